@@ -21,7 +21,7 @@ std::vector<std::uint8_t> readFile(const std::string& path)
 std::map<std::string, std::string> manifest()
 {
     std::map<std::string, std::string> entries;
-    std::ifstream in(BRIVO_RESOURCE_MANIFEST);
+    std::ifstream in(BRIVO_RESOURCE_INDEX);
     std::string line;
     while (std::getline(in, line))
         if (auto tab = line.find('\t'); tab != std::string::npos)
@@ -230,4 +230,47 @@ TEST(ResourceTable, EmptyTableFindsNothingAndNoPageHasScriptHashes)
     EXPECT_TRUE(empty.entries().empty());
     EXPECT_TRUE(table().scriptHashes("/index.html").empty());
     EXPECT_TRUE(table().scriptHashes("/fonts/Inter-Bold.ttf").empty());
+}
+
+namespace {
+
+// The family texts (name id 1 and 16) of a font's Windows name records.
+std::set<std::string> familyNames(const std::vector<std::uint8_t>& font)
+{
+    std::set<std::string> names;
+    const std::size_t tables = std::size_t(font[4]) << 8 | font[5];
+    for (std::size_t t = 0; t < tables; ++t) {
+        const std::size_t at = 12 + 16 * t;
+        if (std::string(font.begin() + long(at), font.begin() + long(at) + 4) != "name")
+            continue;
+        const std::size_t base = be32(font, at + 8);
+        const auto u16 = [&](std::size_t p) { return std::size_t(font[p]) << 8 | font[p + 1]; };
+        const std::size_t count = u16(base + 2), storage = base + u16(base + 4);
+        for (std::size_t r = 0; r < count; ++r) {
+            const std::size_t rec = base + 6 + 12 * r;
+            const std::size_t id = u16(rec + 6), length = u16(rec + 8), offset = u16(rec + 10);
+            if (u16(rec) != 3 || (id != 1 && id != 16))
+                continue;
+            std::string text;
+            for (std::size_t i = 0; i < length; i += 2)
+                text += char(font[storage + offset + i + 1]);
+            names.insert(text);
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(ResourceTable, HandWrittenFacesAreNamedTessaline)
+{
+    for (const char* face : { "Regular", "Italic", "Bold", "BoldItalic" }) {
+        const auto font = table().get(std::string("/fonts/Tessaline-") + face + ".ttf");
+        ASSERT_TRUE(font) << face;
+        EXPECT_EQ(familyNames(*font), std::set<std::string> { "Tessaline" }) << face;
+        EXPECT_EQ(be32(*font, 0), 0x00010000u);
+    }
+    const auto inter = table().get("/fonts/Inter-Thin.ttf");
+    ASSERT_TRUE(inter);
+    EXPECT_EQ(familyNames(*inter), (std::set<std::string> { "Inter", "Inter Thin" }));
 }
