@@ -1,8 +1,7 @@
 #include "engine/render/text/RichText.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <cstdint>
 
 namespace brivo::textLayout {
 
@@ -230,38 +229,6 @@ std::string trimWhiteSpaceEnd(const std::string& text)
 {
     auto [first, last] = nonWhiteSpan(text);
     return first < last ? text.substr(0, last) : std::string();
-}
-
-std::string formatNumber(double value)
-{
-    if (std::isnan(value))
-        return "NaN";
-    if (std::isinf(value))
-        return value > 0 ? "Infinity" : "-Infinity";
-    if (value == 0)
-        return "0";
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    std::string sci(buf, res.ptr);
-    size_t e = sci.find('e');
-    std::string digits = sci.substr(0, e);
-    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
-    int n = std::stoi(sci.substr(e + 1)) + 1;
-    int k = static_cast<int>(digits.size());
-    std::string out = value < 0 ? "-" : "";
-    if (k <= n && n <= 21) {
-        out += digits + std::string(n - k, '0');
-    } else if (0 < n && n <= 21) {
-        out += digits.substr(0, n) + "." + digits.substr(n);
-    } else if (-6 < n && n <= 0) {
-        out += "0." + std::string(-n, '0') + digits;
-    } else {
-        out += digits.substr(0, 1);
-        if (k > 1)
-            out += "." + digits.substr(1);
-        out += "e" + std::string(n - 1 >= 0 ? "+" : "-") + std::to_string(std::abs(n - 1));
-    }
-    return out;
 }
 
 } // namespace brivo::textLayout

@@ -36,7 +36,4 @@ std::string extractTextFromShapes(std::span<const Json* const> boxTexts);
 std::string trimWhiteSpace(const std::string& text);
 std::string trimWhiteSpaceEnd(const std::string& text);
 
-// Writes a number as a browser prints it in text (12, 2.5, 1e+21).
-std::string formatNumber(double value);
-
 } // namespace brivo::textLayout

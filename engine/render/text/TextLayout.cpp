@@ -1,5 +1,6 @@
 #include "engine/render/text/TextLayout.h"
 
+#include "engine/model/JsonWriter.h"
 #include "engine/render/text/RichText.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ const Json* setAttr(const Json* attrs, const char* key)
 std::string cssText(const Json& value)
 {
     return value.is_string() ? value.get<std::string>()
-        : value.is_number()  ? formatNumber(value.get<double>())
+        : value.is_number()  ? jsNumberText(value.get<double>())
                              : "";
 }
 
@@ -250,7 +251,7 @@ void layoutContainer(FontMetrics& metrics, const Json& node, const TextShape& sh
 
 FontSettings TextShape::font() const
 {
-    return { fontFamily, fontSize, fontColor, formatNumber(fontWeight), fontStyle };
+    return { fontFamily, fontSize, fontColor, jsNumberText(fontWeight), fontStyle };
 }
 
 bool PreprocessedTextNode::isContainer() const
@@ -260,7 +261,7 @@ bool PreprocessedTextNode::isContainer() const
 
 std::string toCssFont(const FontSettings& font)
 {
-    return font.fontStyle + " " + font.fontWeight + " " + formatNumber(font.fontSize) + "px \""
+    return font.fontStyle + " " + font.fontWeight + " " + jsNumberText(font.fontSize) + "px \""
         + font.fontFamily + "\"";
 }
 

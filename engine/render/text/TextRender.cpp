@@ -1,5 +1,6 @@
 #include "engine/render/text/TextRender.h"
 
+#include "engine/model/JsonWriter.h"
 #include "engine/render/text/RichText.h"
 
 #include <cmath>
@@ -74,7 +75,7 @@ void renderMarker(TextRecorder& recorder, const PreprocessedTextNode& item, cons
 {
     if (item.content.empty() || item.content.front().lines.empty())
         return;
-    std::string marker = item._list == "ordered" ? formatNumber(item._order) + "." : "•";
+    std::string marker = item._list == "ordered" ? jsNumberText(item._order) + "." : "•";
     recorder.setFont(toCssFont(shape.font()));
     recorder.setFontColor(shape.fontColor);
     double markerWidth = recorder.textMetric(marker + " ").width;

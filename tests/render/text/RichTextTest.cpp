@@ -166,17 +166,5 @@ TEST(GetTextNodeFont, MarksApplyInOrder)
     EXPECT_EQ(toCssFont(base), "normal 400 16px \"Inter\"");
 }
 
-TEST(FormatNumber, BrowserDigits)
-{
-    struct Case {
-        double value;
-        const char* text;
-    } cases[] = { { 3, "3" }, { -0.0, "0" }, { 2.5, "2.5" }, { 0.1 + 0.2, "0.30000000000000004" },
-        { 1e21, "1e+21" }, { 123456789012, "123456789012" }, { 0.000001, "0.000001" }, { 1e-7, "1e-7" },
-        { -12.75, "-12.75" } };
-    for (const Case& c : cases)
-        EXPECT_EQ(formatNumber(c.value), c.text);
-}
-
 } // namespace
 } // namespace brivo::textLayout
