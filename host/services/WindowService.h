@@ -20,8 +20,8 @@ namespace brivo::host {
 
 class EventHub;
 
+// A QObject only to filter the window's events; it declares no signals or slots.
 class WindowService : public QObject, public HostService {
-    Q_OBJECT
 public:
     WindowService(QWidget* mainWindow, std::shared_ptr<EventHub> hub);
     ~WindowService() override;
