@@ -23,9 +23,9 @@ struct Job {
             (*work)();
             result.outcome = ContextThread::Outcome::Finished;
         } catch (const std::exception& e) {
-            result = {ContextThread::Outcome::Failed, e.what()};
+            result = { ContextThread::Outcome::Failed, e.what() };
         } catch (...) {
-            result = {ContextThread::Outcome::Failed, "unknown exception"};
+            result = { ContextThread::Outcome::Failed, "unknown exception" };
         }
     }
 };
@@ -58,7 +58,7 @@ ContextThread::Result ContextThread::run(const std::function<void()>& job, std::
         code = pthread_create(&thread, &attr, &threadMain, &state);
     pthread_attr_destroy(&attr);
     if (code != 0)
-        return {Outcome::NotStarted, std::strerror(code)};
+        return { Outcome::NotStarted, std::strerror(code) };
     pthread_join(thread, nullptr);
 #else
     std::unique_ptr<QThread> thread(QThread::create([&state] { state.execute(); }));
@@ -66,7 +66,7 @@ ContextThread::Result ContextThread::run(const std::function<void()>& job, std::
     thread->setStackSize(static_cast<uint>(stackSize));
     thread->start();
     if (!thread->isRunning() && !thread->isFinished())
-        return {Outcome::NotStarted, "the system refused to create the thread"};
+        return { Outcome::NotStarted, "the system refused to create the thread" };
     thread->wait();
 #endif
     return state.result;

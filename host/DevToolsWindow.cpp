@@ -36,6 +36,7 @@ DevToolsWindow* DevToolsWindow::open()
     if (!window) {
         window = new DevToolsWindow;
         window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setAttribute(Qt::WA_QuitOnClose, false);
     }
     window->show();
     window->raise();

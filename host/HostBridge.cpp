@@ -26,8 +26,7 @@ public:
         : m_context(context)
         , m_name(std::move(name))
         , m_done(std::move(done))
-    {
-    }
+    { }
 
     ~ReplyGuard()
     {
@@ -70,14 +69,14 @@ struct HostBridge::Private {
     CommandHandler commandHandler;
     PermissionCheck permissionCheck;
 
-    void dispatch(const std::string& name, const Json& args, const Responder& respond, const std::string& window);
+    void dispatch(
+        const std::string& name, const Json& args, const Responder& respond, const std::string& window);
 };
 
 HostBridge::HostBridge(QObject* parent)
     : QObject(parent)
     , d(std::make_unique<Private>())
-{
-}
+{ }
 
 HostBridge::~HostBridge() = default;
 
@@ -124,12 +123,15 @@ void HostBridge::invoke(const std::string& name, const Json& args, Responder don
     // Queued even for rejections, so the caller never sees its answer inside this call
     // and calls are taken up in the order they were made.
     QMetaObject::invokeMethod(
-        this, [this, name, args, respond = std::move(respond), window]() { d->dispatch(name, args, respond, window); },
+        this,
+        [this, name, args, respond = std::move(respond), window]() {
+            d->dispatch(name, args, respond, window);
+        },
         Qt::QueuedConnection);
 }
 
-void HostBridge::Private::dispatch(const std::string& name, const Json& args, const Responder& respond,
-                                   const std::string& window)
+void HostBridge::Private::dispatch(
+    const std::string& name, const Json& args, const Responder& respond, const std::string& window)
 {
     try {
         if (!name.starts_with(pluginPrefix)) {

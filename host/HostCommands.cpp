@@ -23,7 +23,7 @@ std::string missingKeyReason(const std::string& command, const std::string& key)
 
 // Takes a required string argument; on failure answers with the argument error.
 bool takeString(const std::string& command, const Json& args, const std::string& key, std::string& out,
-                const Responder& respond)
+    const Responder& respond)
 {
     auto it = args.is_object() ? args.find(key) : args.end();
     if (!args.is_object() || it == args.end()) {
@@ -52,7 +52,8 @@ void openDevtools(const Responder& respond)
 {
     // Opened from the event loop; the caller does not wait for the window.
     if (auto* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { DevToolsWindow::open(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [] { DevToolsWindow::open(); }, Qt::QueuedConnection);
     respond(HostReply::resolve(nullptr));
 }
 

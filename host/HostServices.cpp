@@ -19,8 +19,7 @@ class PlaceholderService : public HostService {
 public:
     explicit PlaceholderService(std::string name)
         : m_name(std::move(name))
-    {
-    }
+    { }
 
     std::string name() const override { return m_name; }
     void invoke(const std::string&, const Json&, Responder respond) override

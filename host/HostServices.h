@@ -12,7 +12,15 @@ struct AppContext;
 
 // The host services in the order they are registered.
 inline constexpr std::array<std::string_view, 9> hostServiceOrder = {
-    "clipboard-manager", "shell", "updater", "dialog", "fs", "window-state", "os", "opener", "process",
+    "clipboard-manager",
+    "shell",
+    "updater",
+    "dialog",
+    "fs",
+    "window-state",
+    "os",
+    "opener",
+    "process",
 };
 
 // Registers the nine services in that order, for the window "main".

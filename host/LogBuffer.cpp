@@ -53,7 +53,8 @@ void LogBuffer::install()
     static std::once_flag once;
     std::call_once(once, [] {
         instance();
-        previousHandler = qInstallMessageHandler(&handleMessage); });
+        previousHandler = qInstallMessageHandler(&handleMessage);
+    });
 }
 
 void LogBuffer::append(QtMsgType type, const QString& message)
@@ -67,7 +68,8 @@ void LogBuffer::append(QtMsgType type, const QString& message)
             m_lines.pop_front();
     }
     // Messages come from any thread; listeners live on the GUI thread.
-    QMetaObject::invokeMethod(this, [this, line] { emit lineAdded(line); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, line] { emit lineAdded(line); }, Qt::QueuedConnection);
 }
 
 QStringList LogBuffer::lines() const

@@ -52,8 +52,7 @@ private:
 
 MainWindow::MainWindow(QWidget* parent)
     : MainWindow(WindowConfig {}, parent)
-{
-}
+{ }
 
 MainWindow::MainWindow(const WindowConfig& config, QWidget* parent)
     : QWidget(parent, Qt::Window)
@@ -92,10 +91,10 @@ void MainWindow::applyConfig(const WindowConfig& config)
     // Drops are left to the widgets that accept them.
     setAcceptDrops(false);
 
-    setMinimumSize(config.minWidth ? toPixels(*config.minWidth) : 0,
-                   config.minHeight ? toPixels(*config.minHeight) : 0);
+    setMinimumSize(
+        config.minWidth ? toPixels(*config.minWidth) : 0, config.minHeight ? toPixels(*config.minHeight) : 0);
     setMaximumSize(config.maxWidth ? toPixels(*config.maxWidth) : QWIDGETSIZE_MAX,
-                   config.maxHeight ? toPixels(*config.maxHeight) : QWIDGETSIZE_MAX);
+        config.maxHeight ? toPixels(*config.maxHeight) : QWIDGETSIZE_MAX);
     resize(toPixels(config.width), toPixels(config.height));
     if (config.x && config.y)
         move(toPixels(*config.x), toPixels(*config.y));

@@ -64,16 +64,16 @@ unsigned takeFlags(const Json& args)
 Json WindowStateRecord::toJson() const
 {
     return Json {
-        {"width", width},
-        {"height", height},
-        {"x", x},
-        {"y", y},
-        {"prev_x", prevX},
-        {"prev_y", prevY},
-        {"maximized", maximized},
-        {"visible", visible},
-        {"decorated", decorated},
-        {"fullscreen", fullscreen},
+        { "width", width },
+        { "height", height },
+        { "x", x },
+        { "y", y },
+        { "prev_x", prevX },
+        { "prev_y", prevY },
+        { "maximized", maximized },
+        { "visible", visible },
+        { "decorated", decorated },
+        { "fullscreen", fullscreen },
     };
 }
 
@@ -86,11 +86,13 @@ std::optional<WindowStateRecord> WindowStateRecord::fromJson(const Json& json)
     auto prevX = takeInt(json, "prev_x"), prevY = takeInt(json, "prev_y");
     auto maximized = takeBool(json, "maximized"), visible = takeBool(json, "visible");
     auto decorated = takeBool(json, "decorated"), fullscreen = takeBool(json, "fullscreen");
-    if (!width || !height || !x || !y || !prevX || !prevY || !maximized || !visible || !decorated || !fullscreen)
+    if (!width || !height || !x || !y || !prevX || !prevY || !maximized || !visible || !decorated
+        || !fullscreen)
         return std::nullopt;
     if (*width <= 0 || *height <= 0)
         return std::nullopt;
-    return WindowStateRecord {*width, *height, *x, *y, *prevX, *prevY, *maximized, *visible, *decorated, *fullscreen};
+    return WindowStateRecord { *width, *height, *x, *y, *prevX, *prevY, *maximized, *visible, *decorated,
+        *fullscreen };
 }
 
 QString WindowStateFile::defaultPath()
@@ -163,9 +165,12 @@ void applyWindowState(QWidget& window, const WindowStateRecord& record, unsigned
     const bool zoomed = record.maximized || record.fullscreen;
     QRect target = window.geometry();
     if (flags & StateSize)
-        target.setSize(QSize(record.width, record.height).expandedTo(window.minimumSize()).boundedTo(window.maximumSize()));
+        target.setSize(QSize(record.width, record.height)
+                           .expandedTo(window.minimumSize())
+                           .boundedTo(window.maximumSize()));
     if (flags & StatePosition) {
-        const QRect placed(QPoint(zoomed ? record.prevX : record.x, zoomed ? record.prevY : record.y), target.size());
+        const QRect placed(
+            QPoint(zoomed ? record.prevX : record.x, zoomed ? record.prevY : record.y), target.size());
         // A window remembered on a screen that is gone would open out of reach.
         if (liesOnAScreen(placed))
             target = placed;
