@@ -6,6 +6,7 @@
 #include "host/LogBuffer.h"
 #include "host/MainWindow.h"
 #include "host/config/HostConfig.h"
+#include "host/config/PageCapability.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -122,6 +123,12 @@ int run(int& argc, char** argv, const RunOptions& options)
         window = std::make_unique<MainWindow>(mainWindowConfig(context));
         registerServices(bridge, context, window.get());
         bridge.setCommandHandler(&handle_host_command);
+        // Without a capability the bridge refuses every service command.
+        if (auto capability = context.capability) {
+            bridge.setPermissionCheck([capability](const std::string& window, const std::string& fullName) {
+                return capability->checkCommand(window, fullName);
+            });
+        }
         if (options.buildContent)
             options.buildContent(bridge, *window, context);
     } catch (const std::exception& e) {

@@ -147,6 +147,31 @@ TEST_F(HostRunTest, ExitCodeOfTheEventLoopIsTheProcessCodeAndStateSurvivesRestar
     EXPECT_EXIT(std::exit(runHost(second)), ::testing::ExitedWithCode(3), "");
 }
 
+TEST_F(HostRunTest, RealContextGuardsServiceCommandsWithItsPermissionTable)
+{
+    RunOptions options;
+    options.createContext = &createContext;
+    options.buildContent = [](HostBridge& bridge, MainWindow&, const AppContext&) {
+        auto results = std::make_shared<std::vector<std::string>>();
+        auto record = [results](HostReply reply) {
+            results->push_back(reply.ok ? reply.value.dump() : reply.errorText());
+            if (results->size() < 3)
+                return;
+            const bool good = (*results)[0] == "Command plugin:shell|execute not allowed by ACL"
+                && (*results)[1] == "\".window-state.json\"" && (*results)[2].starts_with("\"Hello, ");
+            if (!good) {
+                for (const auto& line : *results)
+                    std::fprintf(stderr, "%s\n", line.c_str());
+            }
+            QCoreApplication::exit(good ? 5 : 6);
+        };
+        bridge.invoke("plugin:shell|execute", { { "program", "sh" } }, record);
+        bridge.invoke("plugin:window-state|filename", Json::object(), record);
+        bridge.invoke("greet", { { "name", "x" } }, record);
+    };
+    EXPECT_EXIT(std::exit(runHost(options)), ::testing::ExitedWithCode(5), "");
+}
+
 TEST(HostServicesRegistry, NineServicesInTheirOrder)
 {
     test::ensureApp();
