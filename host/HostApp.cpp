@@ -2,11 +2,11 @@
 
 #include "host/HostBridge.h"
 #include "host/HostCommands.h"
-#include "host/HostServices.h"
 #include "host/LogBuffer.h"
 #include "host/MainWindow.h"
 #include "host/config/HostConfig.h"
 #include "host/config/PageCapability.h"
+#include "host/services/Services.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -121,7 +121,7 @@ int run(int& argc, char** argv, const RunOptions& options)
         setIdentity(context.config, context.package);
         setWindowIcon(context);
         window = std::make_unique<MainWindow>(mainWindowConfig(context));
-        registerServices(bridge, context, window.get());
+        registerHostServices(bridge, context, window.get());
         bridge.setCommandHandler(&handle_host_command);
         // Without a capability the bridge refuses every service command.
         if (auto capability = context.capability) {

@@ -2,10 +2,10 @@
 
 #include "TestEnv.h"
 #include "host/HostBridge.h"
-#include "host/HostServices.h"
 #include "host/MainWindow.h"
 #include "host/WindowState.h"
 #include "host/config/HostConfig.h"
+#include "host/services/Services.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -45,7 +45,7 @@ QString sharedHome(QTemporaryDir& dir)
     if (!qEnvironmentVariableIsSet(key))
         qputenv(key, dir.path().toLocal8Bit());
     const QString home = qEnvironmentVariable(key);
-    test::setHome(home);
+    hosttest::setHome(home);
     return home;
 }
 
@@ -172,14 +172,16 @@ TEST_F(HostRunTest, RealContextGuardsServiceCommandsWithItsPermissionTable)
     EXPECT_EXIT(std::exit(runHost(options)), ::testing::ExitedWithCode(5), "");
 }
 
-TEST(HostServicesRegistry, NineServicesInTheirOrder)
+TEST(HostServicesRegistry, TheNineHostServicesComeFirstInTheirOrder)
 {
-    test::ensureApp();
+    hosttest::ensureApp();
     HostBridge bridge;
     MainWindow window;
-    registerServices(bridge, sampleContext(), &window);
-    EXPECT_EQ(bridge.serviceNames(),
-        std::vector<std::string>({ "clipboard-manager", "shell", "updater", "dialog", "fs", "window-state",
-            "os", "opener", "process" }));
-    EXPECT_EQ(bridge.serviceNames().size(), hostServiceOrder.size());
+    registerHostServices(bridge, sampleContext(), &window);
+    const std::vector<std::string> names = bridge.serviceNames();
+    const std::vector<std::string> order = { "clipboard-manager", "shell", "updater", "dialog", "fs",
+        "window-state", "os", "opener", "process" };
+    ASSERT_GE(names.size(), order.size());
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + order.size()), order);
+    EXPECT_NE(dynamic_cast<WindowStateService*>(bridge.service("window-state")), nullptr);
 }

@@ -8,7 +8,7 @@
 #include <optional>
 
 using namespace brivo::host;
-using brivo::host::test::call;
+using brivo::host::hosttest::call;
 
 namespace {
 
@@ -41,7 +41,7 @@ private:
 struct BridgeTest : ::testing::Test {
     void SetUp() override
     {
-        test::ensureApp();
+        hosttest::ensureApp();
         auto service = std::make_unique<RecordingService>("fs");
         fs = service.get();
         bridge.registerService(std::move(service));

@@ -10,14 +10,14 @@
 #include <gtest/gtest.h>
 
 using namespace brivo::host;
-using brivo::host::test::call;
+using brivo::host::hosttest::call;
 
 namespace {
 
 struct HostCommandsTest : ::testing::Test {
     void SetUp() override
     {
-        test::ensureApp();
+        hosttest::ensureApp();
         bridge.setCommandHandler(&handle_host_command);
     }
     HostBridge bridge;

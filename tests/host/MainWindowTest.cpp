@@ -12,7 +12,7 @@ using namespace brivo::host;
 
 TEST(MainWindow, HasTheConfiguredShape)
 {
-    test::ensureApp();
+    hosttest::ensureApp();
     MainWindow window;
     EXPECT_EQ(window.objectName(), "main");
     EXPECT_EQ(window.windowTitle(), "");
@@ -27,7 +27,7 @@ TEST(MainWindow, HasTheConfiguredShape)
 
 TEST(MainWindow, ContentFillsTheWindowAndIsReplaced)
 {
-    test::ensureApp();
+    hosttest::ensureApp();
     MainWindow window;
     window.show();
     QPointer<QLabel> first = new QLabel("first");
@@ -42,7 +42,7 @@ TEST(MainWindow, ContentFillsTheWindowAndIsReplaced)
 
 TEST(MainWindow, EdgeZonesCoverTheBorderOnlyWhileResizable)
 {
-    test::ensureApp();
+    hosttest::ensureApp();
     MainWindow window;
     window.setContent(new QLabel("content"));
     window.show();

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-namespace brivo::host::test {
+namespace brivo::host::hosttest {
 
 namespace {
 
@@ -36,9 +36,12 @@ void setHome(const QString& home)
 
 void ensureApp()
 {
+    // HOME is read on every lookup of a standard folder, so it is set even when
+    // another helper created the application first.
+    static const bool homeSet = (setHome(homeDir().path()), true);
+    (void)homeSet;
     if (QApplication::instance())
         return;
-    setHome(homeDir().path());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setOrganizationName(QString());
     QCoreApplication::setApplicationName("app.brivo");
@@ -65,4 +68,4 @@ HostReply call(HostBridge& bridge, const std::string& name, const Json& args, co
     return *reply;
 }
 
-} // namespace brivo::host::test
+} // namespace brivo::host::hosttest

@@ -5,7 +5,7 @@
 #include <QString>
 #include <string>
 
-namespace brivo::host::test {
+namespace brivo::host::hosttest {
 
 // Points HOME and the XDG folders at `home` (created when missing).
 void setHome(const QString& home);
@@ -19,4 +19,4 @@ QString testHome();
 HostReply call(HostBridge& bridge, const std::string& name, const Json& args = Json::object(),
     const std::string& window = "main");
 
-} // namespace brivo::host::test
+} // namespace brivo::host::hosttest
