@@ -24,6 +24,11 @@
 #define BRIVO_HAS_UPDATER 1
 #endif
 
+#if __has_include("host/WindowState.h")
+#include "host/WindowState.h"
+#define BRIVO_HAS_WINDOW_STATE 1
+#endif
+
 namespace brivo::host {
 
 namespace {
@@ -62,6 +67,10 @@ void registerHostServices(
     bridge.registerService(std::make_unique<FsService>(scope));
     if (options.windowState)
         bridge.registerService(std::move(options.windowState));
+#ifdef BRIVO_HAS_WINDOW_STATE
+    else
+        bridge.registerService(std::make_unique<WindowStateService>(mainWindow));
+#endif
     bridge.registerService(std::make_unique<OsService>());
     bridge.registerService(std::make_unique<OpenerService>());
     bridge.registerService(std::make_unique<ProcessService>(process));
