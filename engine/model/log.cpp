@@ -8,7 +8,7 @@ namespace {
 Sink& sink()
 {
     static Sink current = [](Level level, const std::string& message) {
-        static const char* const prefixes[] = {"info: ", "warning: ", "error: "};
+        static const char* const prefixes[] = { "info: ", "warning: ", "error: " };
         std::cerr << prefixes[static_cast<int>(level)] << message << '\n';
     };
     return current;

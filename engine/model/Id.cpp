@@ -1,0 +1,119 @@
+#include "engine/model/Id.h"
+
+#include "engine/model/core.h"
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+
+namespace brivo {
+
+namespace {
+
+constexpr std::string_view idAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-";
+
+std::random_device& randomSource()
+{
+    static std::random_device device;
+    return device;
+}
+
+// JavaScript ToInt32.
+int32_t toInt32(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    double m = std::fmod(std::trunc(value), 4294967296.0);
+    if (m < 0)
+        m += 4294967296.0;
+    return static_cast<int32_t>(static_cast<uint32_t>(m));
+}
+
+int32_t shiftLeft(int32_t value, int bits)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(value) << bits);
+}
+
+} // namespace
+
+std::string newId()
+{
+    std::string id(21, ' ');
+    std::random_device& device = randomSource();
+    unsigned bits = 0;
+    int left = 0;
+    for (char& c : id) {
+        if (left == 0) {
+            bits = device();
+            left = 4;
+        }
+        c = idAlphabet[bits & 63];
+        bits >>= 8;
+        --left;
+    }
+    return id;
+}
+
+double hashString(std::string_view utf8)
+{
+    double h = 0;
+    for (char16_t c : toUtf16(utf8)) {
+        int32_t i = toInt32(h);
+        double a = shiftLeft(i, 6);
+        double b = shiftLeft(i, 16);
+        h = static_cast<double>(c) + a + b - h;
+    }
+    return h;
+}
+
+void assertThat(bool condition, const std::string& message)
+{
+    if (!condition)
+        throw Error(message);
+}
+
+std::u16string toUtf16(std::string_view s)
+{
+    std::u16string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+        unsigned char b0 = byte(i);
+        char32_t cp = 0xFFFD;
+        size_t len = 1;
+        if (b0 < 0x80) {
+            cp = b0;
+        } else {
+            size_t need = b0 >= 0xF0 && b0 <= 0xF4 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
+            if (need && i + need <= s.size()) {
+                char32_t v = b0 & (0x7F >> need);
+                bool ok = true;
+                for (size_t k = 1; k < need; ++k) {
+                    unsigned char bk = byte(i + k);
+                    if ((bk & 0xC0) != 0x80) {
+                        ok = false;
+                        break;
+                    }
+                    v = (v << 6) | (bk & 0x3F);
+                }
+                bool overlong = (need == 3 && v < 0x800) || (need == 4 && v < 0x10000);
+                if (ok && !overlong && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
+                    cp = v;
+                    len = need;
+                }
+            }
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += len;
+    }
+    return out;
+}
+
+} // namespace brivo

@@ -1,0 +1,237 @@
+#include "engine/model/JsonWriter.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace brivo {
+
+namespace {
+
+void appendNumber(std::string& out, double value)
+{
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    out += jsNumberText(value);
+}
+
+void appendUtf8Replacement(std::string& out)
+{
+    out += "\xEF\xBF\xBD";
+}
+
+// Length of the well-formed UTF-8 sequence at s[i], or 0.
+size_t utf8SequenceLength(std::string_view s, size_t i)
+{
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char b0 = byte(i);
+    size_t need = b0 >= 0xC2 && b0 <= 0xDF ? 2
+        : b0 >= 0xE0 && b0 <= 0xEF         ? 3
+        : b0 >= 0xF0 && b0 <= 0xF4         ? 4
+                                           : 0;
+    if (need == 0 || i + need > s.size())
+        return 0;
+    for (size_t k = 1; k < need; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+    }
+    unsigned char b1 = byte(i + 1);
+    if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 >= 0xA0) || (b0 == 0xF0 && b1 < 0x90)
+        || (b0 == 0xF4 && b1 >= 0x90))
+        return 0;
+    return need;
+}
+
+void appendString(std::string& out, std::string_view s)
+{
+    out += '"';
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            size_t len = utf8SequenceLength(s, i);
+            if (len == 0) {
+                appendUtf8Replacement(out);
+                ++i;
+            } else {
+                out.append(s.substr(i, len));
+                i += len;
+            }
+            continue;
+        }
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+        ++i;
+    }
+    out += '"';
+}
+
+void newline(std::string& out, int indent, int depth)
+{
+    out += '\n';
+    out.append(static_cast<size_t>(indent) * depth, ' ');
+}
+
+void append(std::string& out, const Json& value, int indent, int depth)
+{
+    switch (value.type()) {
+    case Json::value_t::object: {
+        if (value.empty()) {
+            out += "{}";
+            return;
+        }
+        out += '{';
+        bool first = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!first)
+                out += ',';
+            first = false;
+            if (indent > 0)
+                newline(out, indent, depth + 1);
+            appendString(out, it.key());
+            out += indent > 0 ? ": " : ":";
+            append(out, it.value(), indent, depth + 1);
+        }
+        if (indent > 0)
+            newline(out, indent, depth);
+        out += '}';
+        return;
+    }
+    case Json::value_t::array: {
+        if (value.empty()) {
+            out += "[]";
+            return;
+        }
+        out += '[';
+        bool first = true;
+        for (const Json& element : value) {
+            if (!first)
+                out += ',';
+            first = false;
+            if (indent > 0)
+                newline(out, indent, depth + 1);
+            append(out, element, indent, depth + 1);
+        }
+        if (indent > 0)
+            newline(out, indent, depth);
+        out += ']';
+        return;
+    }
+    case Json::value_t::string:
+        appendString(out, value.get_ref<const std::string&>());
+        return;
+    case Json::value_t::boolean:
+        out += value.get<bool>() ? "true" : "false";
+        return;
+    case Json::value_t::number_integer:
+        appendNumber(out, static_cast<double>(value.get<Json::number_integer_t>()));
+        return;
+    case Json::value_t::number_unsigned:
+        appendNumber(out, static_cast<double>(value.get<Json::number_unsigned_t>()));
+        return;
+    case Json::value_t::number_float:
+        appendNumber(out, value.get<double>());
+        return;
+    case Json::value_t::null:
+    case Json::value_t::binary:
+    case Json::value_t::discarded:
+        out += "null";
+        return;
+    }
+}
+
+} // namespace
+
+std::string jsNumberText(double value)
+{
+    if (std::isnan(value))
+        return "NaN";
+    if (value == 0)
+        return "0";
+    if (std::isinf(value))
+        return value < 0 ? "-Infinity" : "Infinity";
+    std::string sign = value < 0 ? "-" : "";
+    char buf[64];
+    auto result = std::to_chars(buf, buf + sizeof buf, std::abs(value), std::chars_format::scientific);
+    std::string sci(buf, result.ptr);
+    // sci is "d[.ddd]e[+-]xx": the shortest round-trip digits and exponent.
+    size_t ePos = sci.find('e');
+    std::string digits = sci.substr(0, ePos);
+    if (digits.size() > 1)
+        digits.erase(1, 1);
+    int exponent = std::stoi(sci.substr(ePos + 1));
+    int k = static_cast<int>(digits.size());
+    int n = exponent + 1;
+    std::string out;
+    if (k <= n && n <= 21) {
+        out = digits + std::string(n - k, '0');
+    } else if (0 < n && n <= 21) {
+        out = digits.substr(0, n) + "." + digits.substr(n);
+    } else if (-6 < n && n <= 0) {
+        out = "0." + std::string(-n, '0') + digits;
+    } else {
+        int e = n - 1;
+        std::string exp = (e < 0 ? "-" : "+") + std::to_string(std::abs(e));
+        out = k == 1 ? digits + "e" + exp : digits.substr(0, 1) + "." + digits.substr(1) + "e" + exp;
+    }
+    return sign + out;
+}
+
+std::string jsonStringText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    appendString(out, text);
+    return out;
+}
+
+std::string toJsonText(const Json& value, int indent)
+{
+    std::string out;
+    append(out, value, indent, 0);
+    return out;
+}
+
+bool jsonTextEquals(const Json& a, const Json& b)
+{
+    if (a.is_number() && b.is_number()) {
+        double x = a.get<double>(), y = b.get<double>();
+        return x == y || (!std::isfinite(x) && !std::isfinite(y));
+    }
+    if (a.is_string() && b.is_string() && a.get_ref<const std::string&>() == b.get_ref<const std::string&>())
+        return true;
+    return toJsonText(a) == toJsonText(b);
+}
+
+} // namespace brivo

@@ -1,0 +1,28 @@
+#pragma once
+
+// The engine's one JSON writer. It prints as a browser's JSON.stringify does:
+// keys in insertion order, numbers in the shortest form that reads back as the
+// same double (no ".0", exponent only below 1e-6 or from 1e21 up, -0 as 0),
+// non-finite numbers as null, strings escaped the same way (non-ASCII and "/"
+// stay raw; malformed UTF-8 becomes U+FFFD so the output always parses).
+// Never use Json::dump() for anything that is stored or compared.
+
+#include "engine/model/core.h"
+
+#include <string>
+
+namespace brivo {
+
+// indent > 0 lays the text out as JSON.stringify(value, null, indent).
+std::string toJsonText(const Json& value, int indent = 0);
+
+// The JavaScript Number-to-String form of a number ("NaN", "Infinity" included).
+std::string jsNumberText(double value);
+
+// JSON.stringify of one string, quotes included.
+std::string jsonStringText(std::string_view text);
+
+// Equal JSON texts, with a fast path for numbers.
+bool jsonTextEquals(const Json& a, const Json& b);
+
+} // namespace brivo
