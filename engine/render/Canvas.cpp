@@ -28,8 +28,8 @@ double radians(double degrees)
 
 } // namespace
 
-RoughOptions roughStrokeSettings(const RoughOptions& defaults, const CanvasStyle& style, const std::string& stroke,
-                                 double seed, bool preserveVertices, bool disableMultiStroke)
+RoughOptions roughStrokeSettings(const RoughOptions& defaults, const CanvasStyle& style,
+    const std::string& stroke, double seed, bool preserveVertices, bool disableMultiStroke)
 {
     RoughOptions o = defaults;
     o.seed = seed;
@@ -45,15 +45,15 @@ RoughOptions roughStrokeSettings(const RoughOptions& defaults, const CanvasStyle
     return o;
 }
 
-RoughOptions roughFillSettings(const RoughOptions& defaults, const CanvasStyle& style, const std::string& fill,
-                               const std::string& transparent, double seed, bool preserveVertices)
+RoughOptions roughFillSettings(const RoughOptions& defaults, const CanvasStyle& style,
+    const std::string& fill, const std::string& transparent, double seed, bool preserveVertices)
 {
     RoughOptions o = defaults;
     o.seed = seed;
     o.roughness = style.roughness;
     o.fill = fill;
     o.fillStyle = style.fillStyle;
-    o.fillLineDash = std::vector<double>{};
+    o.fillLineDash = std::vector<double> {};
     o.stroke = transparent;
     o.strokeWidth = style.strokeWidth;
     o.preserveVertices = preserveVertices;
@@ -70,16 +70,20 @@ double fillArcAngle(double degrees)
 }
 
 Canvas::Canvas(CanvasElement& element, double ratio, double px)
-    : element(&element), context(contextOf(element)),
-      colorVariables{{"background", "#ffffff"}, {"foreground", "#000000"}, {"transparent", "#ffffff00"}},
-      ratio(ratio), px(px)
-{
-}
+    : element(&element)
+    , context(contextOf(element))
+    , colorVariables { { "background", "#ffffff" }, { "foreground", "#000000" },
+        { "transparent", "#ffffff00" } }
+    , ratio(ratio)
+    , px(px)
+{ }
 
 Canvas::Canvas(Context2D* context, double ratio, double px)
-    : context(context),
-      colorVariables{{"background", "#ffffff"}, {"foreground", "#000000"}, {"transparent", "#ffffff00"}},
-      ratio(ratio), px(px)
+    : context(context)
+    , colorVariables { { "background", "#ffffff" }, { "foreground", "#000000" },
+        { "transparent", "#ffffff00" } }
+    , ratio(ratio)
+    , px(px)
 {
     if (!context)
         throw Error("Failed to create context2d");
@@ -120,12 +124,12 @@ Canvas& Canvas::globalTransform()
 
 Point Canvas::globalCoordTransform(const Point& p) const
 {
-    return {(p[0] + origin[0]) * scale * ratio, (p[1] + origin[1]) * scale * ratio};
+    return { (p[0] + origin[0]) * scale * ratio, (p[1] + origin[1]) * scale * ratio };
 }
 
 Point Canvas::globalCoordTransformRev(const Point& p) const
 {
-    return {p[0] / ratio / scale - origin[0], p[1] / ratio / scale - origin[1]};
+    return { p[0] / ratio / scale - origin[0], p[1] / ratio / scale - origin[1] };
 }
 
 Canvas& Canvas::save()
@@ -155,15 +159,51 @@ void Canvas::scaleTransform(double sx, double sy)
     context->scale(sx, sy);
 }
 
-Canvas& Canvas::setStrokeColor(const std::string& value) { strokeColor = value; return *this; }
-Canvas& Canvas::setStrokeWidth(double value) { strokeWidth = value; return *this; }
-Canvas& Canvas::setStrokePattern(const std::vector<double>& value) { strokePattern = value; return *this; }
-Canvas& Canvas::setFillColor(const std::string& value) { fillColor = value; return *this; }
-Canvas& Canvas::setFillStyle(const std::string& value) { fillStyle = value; return *this; }
-Canvas& Canvas::setFontColor(const std::string& value) { fontColor = value; return *this; }
-Canvas& Canvas::setFont(const std::string& value) { font = value; return *this; }
-Canvas& Canvas::setAlpha(double value) { alpha = value; return *this; }
-Canvas& Canvas::setRoughness(double value) { roughness = value; return *this; }
+Canvas& Canvas::setStrokeColor(const std::string& value)
+{
+    strokeColor = value;
+    return *this;
+}
+Canvas& Canvas::setStrokeWidth(double value)
+{
+    strokeWidth = value;
+    return *this;
+}
+Canvas& Canvas::setStrokePattern(const std::vector<double>& value)
+{
+    strokePattern = value;
+    return *this;
+}
+Canvas& Canvas::setFillColor(const std::string& value)
+{
+    fillColor = value;
+    return *this;
+}
+Canvas& Canvas::setFillStyle(const std::string& value)
+{
+    fillStyle = value;
+    return *this;
+}
+Canvas& Canvas::setFontColor(const std::string& value)
+{
+    fontColor = value;
+    return *this;
+}
+Canvas& Canvas::setFont(const std::string& value)
+{
+    font = value;
+    return *this;
+}
+Canvas& Canvas::setAlpha(double value)
+{
+    alpha = value;
+    return *this;
+}
+Canvas& Canvas::setRoughness(double value)
+{
+    roughness = value;
+    return *this;
+}
 
 std::vector<double> Canvas::scaledPattern() const
 {
@@ -176,7 +216,7 @@ std::vector<double> Canvas::scaledPattern() const
 
 template <class Trace, class Generate>
 Canvas& Canvas::strokeFigure(double seed, bool preserveVertices, Trace trace, Generate generate,
-                             bool roundCapsAndJoins, const Path2D* object)
+    bool roundCapsAndJoins, const Path2D* object)
 {
     context->setStrokeStyle(resolveColor(strokeColor));
     context->setLineWidth(strokeWidth);
@@ -189,8 +229,8 @@ Canvas& Canvas::strokeFigure(double seed, bool preserveVertices, Trace trace, Ge
     if (!(strokeWidth > 0))
         return *this;
     if (roughness > 0) {
-        RoughOptions o = roughStrokeSettings(generator.defaultOptions(), *this, resolveColor(strokeColor), seed,
-                                             preserveVertices, strokePattern.size() > 1);
+        RoughOptions o = roughStrokeSettings(generator.defaultOptions(), *this, resolveColor(strokeColor),
+            seed, preserveVertices, strokePattern.size() > 1);
         drawRoughDrawable(*context, generate(o));
         return *this;
     }
@@ -205,8 +245,8 @@ Canvas& Canvas::strokeFigure(double seed, bool preserveVertices, Trace trace, Ge
 }
 
 template <class Trace, class Generate>
-Canvas& Canvas::fillFigure(double seed, bool preserveVertices, Trace trace, Generate generate,
-                           const Path2D* object)
+Canvas& Canvas::fillFigure(
+    double seed, bool preserveVertices, Trace trace, Generate generate, const Path2D* object)
 {
     context->setFillStyle(resolveColor(fillColor));
     context->setGlobalAlpha(alpha);
@@ -224,7 +264,7 @@ Canvas& Canvas::fillFigure(double seed, bool preserveVertices, Trace trace, Gene
     }
     if (roughness > 0 || fillStyle != FillStyle::SOLID) {
         RoughOptions o = roughFillSettings(generator.defaultOptions(), *this, resolveColor(fillColor),
-                                           resolveColor(std::string(Color::TRANSPARENT)), seed, preserveVertices);
+            resolveColor(std::string(Color::TRANSPARENT)), seed, preserveVertices);
         drawRoughDrawable(*context, generate(o));
         return *this;
     }
@@ -270,7 +310,7 @@ Canvas& Canvas::fillRect(double x1, double y1, double x2, double y2, double seed
     }
     if (roughness > 0 || fillStyle != FillStyle::SOLID) {
         RoughOptions o = roughFillSettings(generator.defaultOptions(), *this, resolveColor(fillColor),
-                                           resolveColor(std::string(Color::TRANSPARENT)), seed, false);
+            resolveColor(std::string(Color::TRANSPARENT)), seed, false);
         drawRoughDrawable(*context, generator.rectangle(b.x, b.y, b.w, b.h, o));
         return *this;
     }
@@ -289,7 +329,9 @@ Canvas& Canvas::strokeRoundRect(double x1, double y1, double x2, double y2, cons
     Box b = normalizeBox(x1, y1, x2, y2);
     return strokeFigure(
         seed, true, [&] { plain::roundRect(*context, b.x, b.y, b.w, b.h, r); },
-        [&](const RoughOptions& o) { return generator.path(plain::roundRectSvgPath(b.x, b.y, b.w, b.h, r), o); });
+        [&](const RoughOptions& o) {
+            return generator.path(plain::roundRectSvgPath(b.x, b.y, b.w, b.h, r), o);
+        });
 }
 
 Canvas& Canvas::fillRoundRect(double x1, double y1, double x2, double y2, const Radii& r, double seed)
@@ -297,7 +339,9 @@ Canvas& Canvas::fillRoundRect(double x1, double y1, double x2, double y2, const 
     Box b = normalizeBox(x1, y1, x2, y2);
     return fillFigure(
         seed, true, [&] { plain::roundRect(*context, b.x, b.y, b.w, b.h, r); },
-        [&](const RoughOptions& o) { return generator.path(plain::roundRectSvgPath(b.x, b.y, b.w, b.h, r), o); });
+        [&](const RoughOptions& o) {
+            return generator.path(plain::roundRectSvgPath(b.x, b.y, b.w, b.h, r), o);
+        });
 }
 
 Canvas& Canvas::roundRect(double x1, double y1, double x2, double y2, const Radii& r, double seed)
@@ -463,12 +507,8 @@ TextMetric Canvas::textMetric(const std::string& text)
 {
     context->setFont(font);
     TextMetrics m = context->measureText(text);
-    return {m.width,
-            m.fontBoundingBoxAscent + m.fontBoundingBoxDescent,
-            m.fontBoundingBoxAscent,
-            m.fontBoundingBoxDescent,
-            m.actualBoundingBoxAscent,
-            m.actualBoundingBoxDescent};
+    return { m.width, m.fontBoundingBoxAscent + m.fontBoundingBoxDescent, m.fontBoundingBoxAscent,
+        m.fontBoundingBoxDescent, m.actualBoundingBoxAscent, m.actualBoundingBoxDescent };
 }
 
 } // namespace brivo

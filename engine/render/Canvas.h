@@ -33,7 +33,7 @@ public:
     double ratio = 1;
     double px = 1;
     std::vector<CanvasStyle> stateStack;
-    Point origin{0, 0};
+    Point origin { 0, 0 };
     double scale = 1;
 
     // "$name" through colorVariables ("#7f7f7f" when missing or empty);
@@ -79,7 +79,8 @@ public:
     Canvas& strokePolygon(const Path& points, double seed = 1);
     Canvas& fillPolygon(const Path& points, double seed = 1);
     Canvas& polygon(const Path& points, double seed = 1);
-    Canvas& strokeArc(double cx, double cy, double r, double startDegrees, double endDegrees, double seed = 1);
+    Canvas& strokeArc(
+        double cx, double cy, double r, double startDegrees, double endDegrees, double seed = 1);
     Canvas& fillArc(double cx, double cy, double r, double startDegrees, double endDegrees, double seed = 1);
     Canvas& arc(double cx, double cy, double r, double startDegrees, double endDegrees, double seed = 1);
     Canvas& strokePath(const PathItems& items, double seed = 1);
@@ -96,18 +97,18 @@ private:
     // The plain branch traces the figure, or paints `object` as itself.
     template <class Trace, class Generate>
     Canvas& strokeFigure(double seed, bool preserveVertices, Trace trace, Generate generate,
-                         bool roundCapsAndJoins = true, const Path2D* object = nullptr);
+        bool roundCapsAndJoins = true, const Path2D* object = nullptr);
     template <class Trace, class Generate>
-    Canvas& fillFigure(double seed, bool preserveVertices, Trace trace, Generate generate,
-                       const Path2D* object = nullptr);
+    Canvas& fillFigure(
+        double seed, bool preserveVertices, Trace trace, Generate generate, const Path2D* object = nullptr);
 };
 
 // Generator settings of a stroke and of a fill for the given style; colours
 // already resolved.
-RoughOptions roughStrokeSettings(const RoughOptions& defaults, const CanvasStyle& style, const std::string& stroke,
-                                 double seed, bool preserveVertices, bool disableMultiStroke);
-RoughOptions roughFillSettings(const RoughOptions& defaults, const CanvasStyle& style, const std::string& fill,
-                               const std::string& transparent, double seed, bool preserveVertices);
+RoughOptions roughStrokeSettings(const RoughOptions& defaults, const CanvasStyle& style,
+    const std::string& stroke, double seed, bool preserveVertices, bool disableMultiStroke);
+RoughOptions roughFillSettings(const RoughOptions& defaults, const CanvasStyle& style,
+    const std::string& fill, const std::string& transparent, double seed, bool preserveVertices);
 
 // Fill arcs move each angle into [0, 360): a negative one gains a turn, one
 // of 360 or more loses a turn, so 0 to 360 covers nothing.

@@ -17,11 +17,15 @@ struct PointerEventSource {
 // A pointer event in canvas pixels, handed to tools and manipulators.
 struct CanvasPointerEvent {
     CanvasPointerEvent(double x, double y, const PointerEventSource& source)
-        : x(x), y(y), button(source.button), shiftDown(source.shiftKey), altDown(source.altKey),
-          ctrlDown(source.ctrlKey), modDown(source.metaKey || source.ctrlKey),
-          touchDistance(source.touchDistance.value_or(0))
-    {
-    }
+        : x(x)
+        , y(y)
+        , button(source.button)
+        , shiftDown(source.shiftKey)
+        , altDown(source.altKey)
+        , ctrlDown(source.ctrlKey)
+        , modDown(source.metaKey || source.ctrlKey)
+        , touchDistance(source.touchDistance.value_or(0))
+    { }
 
     double x;
     double y;

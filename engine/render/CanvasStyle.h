@@ -34,8 +34,12 @@ struct CanvasStyle {
 // Four corner radii: left-top, right-top, right-bottom, left-bottom. One
 // number stands for all four.
 struct Radii {
-    Radii(double r = 0) : values{r, r, r, r} {}
-    Radii(double lt, double rt, double rb, double lb) : values{lt, rt, rb, lb} {}
+    Radii(double r = 0)
+        : values { r, r, r, r }
+    { }
+    Radii(double lt, double rt, double rb, double lb)
+        : values { lt, rt, rb, lb }
+    { }
     double values[4];
     double operator[](int i) const { return values[i]; }
 };

@@ -143,31 +143,31 @@ void Context2D::restore()
 
 void Context2D::translate(double dx, double dy)
 {
-    if (finite({dx, dy}))
+    if (finite({ dx, dy }))
         current.transform.translate(dx, dy);
 }
 
 void Context2D::rotate(double radians)
 {
-    if (finite({radians}))
+    if (finite({ radians }))
         current.transform.rotateRadians(radians);
 }
 
 void Context2D::scale(double sx, double sy)
 {
-    if (finite({sx, sy}))
+    if (finite({ sx, sy }))
         current.transform.scale(sx, sy);
 }
 
 void Context2D::transform(double a, double b, double c, double d, double e, double f)
 {
-    if (finite({a, b, c, d, e, f}))
+    if (finite({ a, b, c, d, e, f }))
         current.transform = QTransform(a, b, c, d, e, f) * current.transform;
 }
 
 void Context2D::setTransform(double a, double b, double c, double d, double e, double f)
 {
-    if (finite({a, b, c, d, e, f}))
+    if (finite({ a, b, c, d, e, f }))
         current.transform = QTransform(a, b, c, d, e, f);
 }
 
@@ -197,7 +197,7 @@ void Context2D::closePath()
 
 void Context2D::moveTo(double x, double y)
 {
-    if (!finite({x, y}))
+    if (!finite({ x, y }))
         return;
     QPointF p = current.transform.map(QPointF(x, y));
     path.moveTo(p);
@@ -213,7 +213,7 @@ void Context2D::ensureSubpath(double x, double y)
 
 void Context2D::lineTo(double x, double y)
 {
-    if (!finite({x, y}))
+    if (!finite({ x, y }))
         return;
     if (!hasSubpath) {
         moveTo(x, y);
@@ -224,7 +224,7 @@ void Context2D::lineTo(double x, double y)
 
 void Context2D::quadraticCurveTo(double cpx, double cpy, double x, double y)
 {
-    if (!finite({cpx, cpy, x, y}))
+    if (!finite({ cpx, cpy, x, y }))
         return;
     ensureSubpath(cpx, cpy);
     const QTransform& t = current.transform;
@@ -233,7 +233,7 @@ void Context2D::quadraticCurveTo(double cpx, double cpy, double x, double y)
 
 void Context2D::bezierCurveTo(double cp1x, double cp1y, double cp2x, double cp2y, double x, double y)
 {
-    if (!finite({cp1x, cp1y, cp2x, cp2y, x, y}))
+    if (!finite({ cp1x, cp1y, cp2x, cp2y, x, y }))
         return;
     ensureSubpath(cp1x, cp1y);
     const QTransform& t = current.transform;
@@ -272,10 +272,10 @@ void Context2D::appendUserPath(const QPainterPath& userSegment, bool connect)
     }
 }
 
-void Context2D::arc(double x, double y, double radius, double startAngle, double endAngle,
-                    bool counterclockwise)
+void Context2D::arc(
+    double x, double y, double radius, double startAngle, double endAngle, bool counterclockwise)
 {
-    if (!finite({x, y, radius, startAngle, endAngle}) || radius < 0)
+    if (!finite({ x, y, radius, startAngle, endAngle }) || radius < 0)
         return;
     // Sweep in screen terms, positive = clockwise.
     double sweep;
@@ -314,7 +314,7 @@ QPointF Context2D::lastUserPoint() const
 
 void Context2D::arcTo(double x1, double y1, double x2, double y2, double radius)
 {
-    if (!finite({x1, y1, x2, y2, radius}) || radius < 0)
+    if (!finite({ x1, y1, x2, y2, radius }) || radius < 0)
         return;
     ensureSubpath(x1, y1);
     QPointF p0 = lastUserPoint();
@@ -346,7 +346,7 @@ void Context2D::arcTo(double x1, double y1, double x2, double y2, double radius)
 
 void Context2D::rect(double x, double y, double w, double h)
 {
-    if (!finite({x, y, w, h}))
+    if (!finite({ x, y, w, h }))
         return;
     moveTo(x, y);
     lineTo(x + w, y);
@@ -416,7 +416,7 @@ void Context2D::clip(const Path2D& source, FillRule rule)
 
 void Context2D::fillRect(double x, double y, double w, double h)
 {
-    if (!finite({x, y, w, h}) || w == 0 || h == 0)
+    if (!finite({ x, y, w, h }) || w == 0 || h == 0)
         return;
     QPainterPath box;
     box.addRect(QRectF(x, y, w, h).normalized());
@@ -426,7 +426,7 @@ void Context2D::fillRect(double x, double y, double w, double h)
 
 void Context2D::strokeRect(double x, double y, double w, double h)
 {
-    if (!finite({x, y, w, h}) || (w == 0 && h == 0))
+    if (!finite({ x, y, w, h }) || (w == 0 && h == 0))
         return;
     QPainterPath box;
     box.moveTo(x, y);
@@ -439,14 +439,14 @@ void Context2D::strokeRect(double x, double y, double w, double h)
 
 void Context2D::fillText(const std::string& text, double x, double y)
 {
-    if (text.empty() || !finite({x, y}) || current.font.sizePx <= 0)
+    if (text.empty() || !finite({ x, y }) || current.font.sizePx <= 0)
         return;
     paintText(text, x, y);
 }
 
 void Context2D::drawImage(const QImage& image, double x, double y, double w, double h)
 {
-    if (image.isNull() || !finite({x, y, w, h}) || w == 0 || h == 0)
+    if (image.isNull() || !finite({ x, y, w, h }) || w == 0 || h == 0)
         return;
     paintImage(image, x, y, w, h);
 }

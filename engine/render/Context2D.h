@@ -93,8 +93,8 @@ public:
     void lineTo(double x, double y);
     void quadraticCurveTo(double cpx, double cpy, double x, double y);
     void bezierCurveTo(double cp1x, double cp1y, double cp2x, double cp2y, double x, double y);
-    void arc(double x, double y, double radius, double startAngle, double endAngle,
-             bool counterclockwise = false);
+    void arc(
+        double x, double y, double radius, double startAngle, double endAngle, bool counterclockwise = false);
     void arcTo(double x1, double y1, double x2, double y2, double radius);
     void rect(double x, double y, double w, double h);
     // The current path in device coordinates.
@@ -122,8 +122,8 @@ protected:
     virtual void paintClip(const QPainterPath& userPath) = 0;
     virtual void paintText(const std::string& text, double x, double y) = 0;
     virtual void paintImage(const QImage& image, double x, double y, double w, double h) = 0;
-    virtual void onSave() {}
-    virtual void onRestore() {}
+    virtual void onSave() { }
+    virtual void onRestore() { }
 
 private:
     void ensureSubpath(double x, double y);

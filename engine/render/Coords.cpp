@@ -18,7 +18,7 @@ Point ccs2gcs(const Canvas& canvas, const Point& p)
 Point gcs2dcs(const Canvas& canvas, const Point& p)
 {
     Point c = gcs2ccs(canvas, p);
-    return {c[0] / canvas.ratio, c[1] / canvas.ratio};
+    return { c[0] / canvas.ratio, c[1] / canvas.ratio };
 }
 
 std::string toCssColor(const std::string& color)
@@ -33,7 +33,8 @@ std::string toCssFont(const std::string& style, double weight, double size, cons
     return toCssFont(style, weight, jsNumberText(size) + "px", family);
 }
 
-std::string toCssFont(const std::string& style, double weight, std::string_view size, const std::string& family)
+std::string toCssFont(
+    const std::string& style, double weight, std::string_view size, const std::string& family)
 {
     return style + " " + jsNumberText(weight) + " " + std::string(size) + " \"" + family + "\"";
 }

@@ -18,7 +18,7 @@ std::string lowerTrimmed(std::string_view text)
     auto end = text.find_last_not_of(" \t\n\r\f");
     std::string out(text.substr(begin, end - begin + 1));
     std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 
@@ -74,8 +74,8 @@ std::optional<Component> parseComponent(std::string_view token)
     if (ec != std::errc() || !std::isfinite(c.value))
         return std::nullopt;
     c.unit.assign(ptr, last);
-    if (c.unit != "" && c.unit != "%" && c.unit != "deg" && c.unit != "rad" && c.unit != "grad" &&
-        c.unit != "turn")
+    if (c.unit != "" && c.unit != "%" && c.unit != "deg" && c.unit != "rad" && c.unit != "grad"
+        && c.unit != "turn")
         return std::nullopt;
     return c;
 }
@@ -162,7 +162,7 @@ std::optional<QColor> parseFunction(const std::string& s)
                 return std::nullopt;
             rgb[i] = std::clamp(std::floor(rgb[i] + 0.5), 0.0, 255.0);
         }
-        QColor color(int(rgb[0]), int(rgb[1]), int(rgb[2]));
+        QColor color(static_cast<int>(rgb[0]), static_cast<int>(rgb[1]), static_cast<int>(rgb[2]));
         color.setAlphaF(float(alpha));
         return color;
     }
@@ -191,7 +191,7 @@ std::optional<QColor> parseFunction(const std::string& s)
         auto f = [&](double n) {
             double k = std::fmod(n + hue / 30, 12);
             double a = sl[0] * std::min(sl[1], 1 - sl[1]);
-            return sl[1] - a * std::max(-1.0, std::min({k - 3, 9 - k, 1.0}));
+            return sl[1] - a * std::max(-1.0, std::min({ k - 3, 9 - k, 1.0 }));
         };
         auto channel = [](double v) { return int(std::clamp(std::floor(v * 255 + 0.5), 0.0, 255.0)); };
         QColor color(channel(f(0)), channel(f(8)), channel(f(4)));
@@ -232,8 +232,8 @@ std::string cssColorText(const QColor& color)
     } else {
         // Browsers serialise alpha with at most three decimals.
         double a = std::floor(color.alphaF() * 1000 + 0.5) / 1000;
-        std::snprintf(buffer, sizeof buffer, "rgba(%d, %d, %d, %g)", color.red(), color.green(),
-                      color.blue(), a);
+        std::snprintf(
+            buffer, sizeof buffer, "rgba(%d, %d, %d, %g)", color.red(), color.green(), color.blue(), a);
     }
     return buffer;
 }

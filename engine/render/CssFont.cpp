@@ -11,8 +11,8 @@ namespace {
 
 std::string lower(std::string s)
 {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(
+        s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -30,8 +30,8 @@ struct Scanner {
     {
         skipSpace();
         size_t start = pos;
-        while (pos < text.size() && !std::isspace(static_cast<unsigned char>(text[pos])) &&
-               text[pos] != '/' && text[pos] != ',' && text[pos] != '"' && text[pos] != '\'')
+        while (pos < text.size() && !std::isspace(static_cast<unsigned char>(text[pos])) && text[pos] != '/'
+            && text[pos] != ',' && text[pos] != '"' && text[pos] != '\'')
             ++pos;
         return std::string(text.substr(start, pos - start));
     }
@@ -40,9 +40,16 @@ struct Scanner {
 std::optional<double> parseLength(const std::string& token)
 {
     static const std::pair<const char*, double> keywords[] = {
-        {"xx-small", 9}, {"x-small", 10}, {"small", 13},  {"medium", 16},
-        {"large", 18},   {"x-large", 24}, {"xx-large", 32}, {"xxx-large", 48},
-        {"smaller", 10 / 1.2}, {"larger", 12},
+        { "xx-small", 9 },
+        { "x-small", 10 },
+        { "small", 13 },
+        { "medium", 16 },
+        { "large", 18 },
+        { "x-large", 24 },
+        { "xx-large", 32 },
+        { "xxx-large", 48 },
+        { "smaller", 10 / 1.2 },
+        { "larger", 12 },
     };
     for (auto& [name, px] : keywords)
         if (token == name)
@@ -58,9 +65,18 @@ std::optional<double> parseLength(const std::string& token)
     std::string unit(ptr, last);
     // Relative units are taken against the canvas default of 10px.
     static const std::pair<const char*, double> units[] = {
-        {"px", 1},        {"pt", 4.0 / 3},  {"pc", 16},      {"in", 96},
-        {"cm", 96 / 2.54}, {"mm", 9.6 / 2.54}, {"q", 2.4 / 2.54}, {"em", 10},
-        {"rem", 16},      {"%", 0.1},       {"ex", 5},       {"ch", 5},
+        { "px", 1 },
+        { "pt", 4.0 / 3 },
+        { "pc", 16 },
+        { "in", 96 },
+        { "cm", 96 / 2.54 },
+        { "mm", 9.6 / 2.54 },
+        { "q", 2.4 / 2.54 },
+        { "em", 10 },
+        { "rem", 16 },
+        { "%", 0.1 },
+        { "ex", 5 },
+        { "ch", 5 },
     };
     for (auto& [name, factor] : units)
         if (unit == name)
@@ -70,8 +86,8 @@ std::optional<double> parseLength(const std::string& token)
     return std::nullopt;
 }
 
-bool isStyleWord(const std::string& w, CssFont& font, bool& seenStyle, bool& seenWeight,
-                 bool& seenVariant, bool& seenStretch)
+bool isStyleWord(const std::string& w, CssFont& font, bool& seenStyle, bool& seenWeight, bool& seenVariant,
+    bool& seenStretch)
 {
     if (w == "normal")
         return true;
@@ -88,9 +104,8 @@ bool isStyleWord(const std::string& w, CssFont& font, bool& seenStyle, bool& see
         seenVariant = true;
         return true;
     }
-    static const char* stretches[] = {"ultra-condensed", "extra-condensed", "condensed",
-                                      "semi-condensed",  "semi-expanded",   "expanded",
-                                      "extra-expanded",  "ultra-expanded"};
+    static const char* stretches[] = { "ultra-condensed", "extra-condensed", "condensed", "semi-condensed",
+        "semi-expanded", "expanded", "extra-expanded", "ultra-expanded" };
     for (const char* s : stretches)
         if (w == s) {
             if (seenStretch)
@@ -138,7 +153,8 @@ std::optional<std::vector<std::string>> parseFamilies(std::string_view text)
                 ++pos;
         } else {
             size_t end = text.find(',', pos);
-            std::string_view raw = text.substr(pos, end == std::string_view::npos ? text.size() - pos : end - pos);
+            std::string_view raw
+                = text.substr(pos, end == std::string_view::npos ? text.size() - pos : end - pos);
             // Unquoted names are identifiers joined by single spaces.
             std::string name;
             bool space = false;
@@ -173,7 +189,7 @@ std::optional<std::vector<std::string>> parseFamilies(std::string_view text)
 std::optional<CssFont> parseCssFont(std::string_view text)
 {
     CssFont font;
-    Scanner scanner{text};
+    Scanner scanner { text };
     bool seenStyle = false, seenWeight = false, seenVariant = false, seenStretch = false;
     std::optional<double> size;
     // At most four style words precede the size.
@@ -181,7 +197,8 @@ std::optional<CssFont> parseCssFont(std::string_view text)
         std::string w = lower(scanner.word());
         if (w.empty())
             return std::nullopt;
-        if (auto length = parseLength(w); length && !(std::all_of(w.begin(), w.end(), ::isdigit) && w != "0")) {
+        if (auto length = parseLength(w);
+            length && !(std::all_of(w.begin(), w.end(), ::isdigit) && w != "0")) {
             size = length;
             break;
         }

@@ -13,7 +13,7 @@ struct CssFont {
     bool italic = false;
     int weight = 400; // CSS scale 1..1000
     double sizePx = 10;
-    std::vector<std::string> families{"sans-serif"};
+    std::vector<std::string> families { "sans-serif" };
 
     // The font at sizePx pixels on a device of the given logical dpi. Sizes
     // are fractional, and hinting is off so advances scale with the zoom.

@@ -22,7 +22,7 @@ Path dot(const Point& c, double r)
     const int steps = 16;
     for (int i = 0; i < steps; ++i) {
         double a = 2 * std::numbers::pi * i / steps;
-        out.push_back({c[0] + r * std::cos(a), c[1] + r * std::sin(a)});
+        out.push_back({ c[0] + r * std::cos(a), c[1] + r * std::sin(a) });
     }
     return out;
 }
@@ -41,16 +41,16 @@ Path getStrokeOutline(const Path& input, const FreehandOptions& o)
 
     // Streamline: each point moves only part of the way to the pen.
     double t = 0.15 + (1 - std::clamp(o.streamline, 0.0, 1.0)) * 0.85;
-    Path pts{raw[0]};
+    Path pts { raw[0] };
     for (size_t i = 1; i < raw.size(); ++i) {
         const Point& prev = pts.back();
-        pts.push_back({prev[0] + (raw[i][0] - prev[0]) * t, prev[1] + (raw[i][1] - prev[1]) * t});
+        pts.push_back({ prev[0] + (raw[i][0] - prev[0]) * t, prev[1] + (raw[i][1] - prev[1]) * t });
     }
     pts.push_back(raw.back());
 
     // Smoothing: drop points too close to the last kept one (the end stays).
     double minDistance = std::max(1e-9, size * std::clamp(o.smoothing, 0.0, 1.0) * 0.25);
-    Path kept{pts[0]};
+    Path kept { pts[0] };
     for (size_t i = 1; i < pts.size(); ++i) {
         bool last = i + 1 == pts.size();
         double d = std::hypot(pts[i][0] - kept.back()[0], pts[i][1] - kept.back()[1]);
@@ -88,39 +88,39 @@ Path getStrokeOutline(const Path& input, const FreehandOptions& o)
         const Point& b = pts[i + 1 == n ? n - 1 : i + 1];
         double dx = b[0] - a[0], dy = b[1] - a[1];
         double l = std::hypot(dx, dy);
-        return l > 0 ? Point{dx / l, dy / l} : Point{1, 0};
+        return l > 0 ? Point { dx / l, dy / l } : Point { 1, 0 };
     };
 
     Path left, right;
     for (size_t i = 0; i < n; ++i) {
         Point d = tangent(i);
-        Point normal{-d[1], d[0]};
-        left.push_back({pts[i][0] + normal[0] * radius[i], pts[i][1] + normal[1] * radius[i]});
-        right.push_back({pts[i][0] - normal[0] * radius[i], pts[i][1] - normal[1] * radius[i]});
+        Point normal { -d[1], d[0] };
+        left.push_back({ pts[i][0] + normal[0] * radius[i], pts[i][1] + normal[1] * radius[i] });
+        right.push_back({ pts[i][0] - normal[0] * radius[i], pts[i][1] - normal[1] * radius[i] });
     }
 
     Path outline = left;
     // End cap: from the left side round the front to the right side.
     {
         Point d = tangent(n - 1);
-        Point normal{-d[1], d[0]};
+        Point normal { -d[1], d[0] };
         double r = radius[n - 1];
         for (int k = 1; k < kCapSteps && r > 0; ++k) {
             double a = std::numbers::pi * k / kCapSteps;
-            outline.push_back({pts[n - 1][0] + r * (normal[0] * std::cos(a) + d[0] * std::sin(a)),
-                               pts[n - 1][1] + r * (normal[1] * std::cos(a) + d[1] * std::sin(a))});
+            outline.push_back({ pts[n - 1][0] + r * (normal[0] * std::cos(a) + d[0] * std::sin(a)),
+                pts[n - 1][1] + r * (normal[1] * std::cos(a) + d[1] * std::sin(a)) });
         }
     }
     outline.insert(outline.end(), right.rbegin(), right.rend());
     // Start cap: from the right side round the back to the left side.
     {
         Point d = tangent(0);
-        Point normal{-d[1], d[0]};
+        Point normal { -d[1], d[0] };
         double r = radius[0];
         for (int k = 1; k < kCapSteps && r > 0; ++k) {
             double a = std::numbers::pi * k / kCapSteps;
-            outline.push_back({pts[0][0] - r * (normal[0] * std::cos(a) + d[0] * std::sin(a)),
-                               pts[0][1] - r * (normal[1] * std::cos(a) + d[1] * std::sin(a))});
+            outline.push_back({ pts[0][0] - r * (normal[0] * std::cos(a) + d[0] * std::sin(a)),
+                pts[0][1] - r * (normal[1] * std::cos(a) + d[1] * std::sin(a)) });
         }
     }
     return outline;

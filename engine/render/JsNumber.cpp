@@ -26,11 +26,13 @@ std::string jsToFixed(double value, int digits)
         std::snprintf(buffer, sizeof buffer, "%.0f", up);
         std::string s = buffer;
         if (digits > 0) {
-            if (static_cast<int>(s.size()) <= digits)
-                s = std::string(digits - s.size() + 1, '0') + s;
-            s.insert(s.size() - digits, ".");
+            while (static_cast<int>(s.size()) <= digits)
+                s.insert(s.begin(), '0');
+            s.insert(s.end() - digits, '.');
         }
-        return (value < 0 ? "-" : "") + s;
+        if (value < 0)
+            s.insert(s.begin(), '-');
+        return s;
     }
     std::snprintf(buffer, sizeof buffer, "%.*f", digits, value);
     return buffer;

@@ -46,8 +46,10 @@ public:
     MemoCanvas& strokeRect(double x1, double y1, double x2, double y2, double seed = 1);
     MemoCanvas& fillRect(double x1, double y1, double x2, double y2, double seed = 1);
     MemoCanvas& rect(double x1, double y1, double x2, double y2, double seed = 1);
-    MemoCanvas& strokeRoundRect(double x1, double y1, double x2, double y2, const Radii& radius, double seed = 1);
-    MemoCanvas& fillRoundRect(double x1, double y1, double x2, double y2, const Radii& radius, double seed = 1);
+    MemoCanvas& strokeRoundRect(
+        double x1, double y1, double x2, double y2, const Radii& radius, double seed = 1);
+    MemoCanvas& fillRoundRect(
+        double x1, double y1, double x2, double y2, const Radii& radius, double seed = 1);
     MemoCanvas& roundRect(double x1, double y1, double x2, double y2, const Radii& radius, double seed = 1);
     MemoCanvas& strokeEllipse(double x1, double y1, double x2, double y2, double seed = 1);
     MemoCanvas& fillEllipse(double x1, double y1, double x2, double y2, double seed = 1);
@@ -59,18 +61,21 @@ public:
     MemoCanvas& strokePolygon(const Path& points, double seed = 1);
     MemoCanvas& fillPolygon(const Path& points, double seed = 1);
     MemoCanvas& polygon(const Path& points, double seed = 1);
-    MemoCanvas& strokeArc(double cx, double cy, double r, double startDegrees, double endDegrees, double seed = 1);
-    MemoCanvas& fillArc(double cx, double cy, double r, double startDegrees, double endDegrees, double seed = 1);
+    MemoCanvas& strokeArc(
+        double cx, double cy, double r, double startDegrees, double endDegrees, double seed = 1);
+    MemoCanvas& fillArc(
+        double cx, double cy, double r, double startDegrees, double endDegrees, double seed = 1);
     MemoCanvas& arc(double cx, double cy, double r, double startDegrees, double endDegrees, double seed = 1);
     // Throws "Invalid path item: " while recording, never on replay.
     MemoCanvas& strokePath(const PathItems& items, double seed = 1);
     MemoCanvas& fillPath(const PathItems& items, double seed = 1);
     MemoCanvas& path(const PathItems& items, double seed = 1);
     // tailTaper and headTaper are fractions of the stroke's length.
-    MemoCanvas& strokeFreehand(const Path& points, double thinning = 0, double startTaper = 0, double endTaper = 0);
+    MemoCanvas& strokeFreehand(
+        const Path& points, double thinning = 0, double startTaper = 0, double endTaper = 0);
     MemoCanvas& fillText(double x, double y, const std::string& text);
     MemoCanvas& drawImage(std::shared_ptr<const CanvasImage> image, double x, double y, double w, double h,
-                          const Radii& radius = Radii());
+        const Radii& radius = Radii());
     // Measures through the bound Canvas with the recorder's font; the Canvas
     // keeps that font.
     TextMetric textMetric(const std::string& text);
@@ -82,9 +87,9 @@ private:
     std::string resolveColor(const std::string& color) const;
     op::Stroke strokeFields() const;
     bool recordRoughStroke(double seed, bool preserveVertices, bool multiStroke,
-                           const std::function<RoughDrawable(const RoughOptions&)>& generate);
+        const std::function<RoughDrawable(const RoughOptions&)>& generate);
     bool recordRoughFill(double seed, bool preserveVertices,
-                         const std::function<RoughDrawable(const RoughOptions&)>& generate);
+        const std::function<RoughDrawable(const RoughOptions&)>& generate);
     std::string fillColorFor() const;
 };
 

@@ -4,6 +4,9 @@
 
 namespace brivo {
 
-Path2D::Path2D(std::string_view svgPathData) : path(parseSvgPath(svgPathData)), pathData(svgPathData) {}
+Path2D::Path2D(std::string_view svgPathData)
+    : path(parseSvgPath(svgPathData))
+    , pathData(svgPathData)
+{ }
 
 } // namespace brivo

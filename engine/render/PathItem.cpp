@@ -10,17 +10,31 @@ int numbersNeeded(const std::string& letter)
     if (letter.size() != 1)
         return -1;
     switch (letter[0]) {
-    case 'M': case 'm': case 'L': case 'l': case 'T': case 't':
+    case 'M':
+    case 'm':
+    case 'L':
+    case 'l':
+    case 'T':
+    case 't':
         return 2;
-    case 'H': case 'h': case 'V': case 'v':
+    case 'H':
+    case 'h':
+    case 'V':
+    case 'v':
         return 1;
-    case 'C': case 'c':
+    case 'C':
+    case 'c':
         return 6;
-    case 'S': case 's': case 'Q': case 'q':
+    case 'S':
+    case 's':
+    case 'Q':
+    case 'q':
         return 4;
-    case 'A': case 'a':
+    case 'A':
+    case 'a':
         return 7;
-    case 'Z': case 'z':
+    case 'Z':
+    case 'z':
         return 0;
     default:
         return -1;
@@ -72,8 +86,8 @@ std::string pathItemsToSvgPath(const PathItems& items)
             text = item.letter + " " + num(0) + " " + num(1) + ", " + num(2) + " " + num(3);
             break;
         case 6:
-            text = item.letter + " " + num(0) + " " + num(1) + ", " + num(2) + " " + num(3) + ", " + num(4) +
-                   " " + num(5);
+            text = item.letter + " " + num(0) + " " + num(1) + ", " + num(2) + " " + num(3) + ", " + num(4)
+                + " " + num(5);
             break;
         case 7:
             text = item.letter;

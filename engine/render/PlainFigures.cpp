@@ -11,7 +11,7 @@ namespace brivo {
 
 Box normalizeBox(double x1, double y1, double x2, double y2)
 {
-    return {std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
+    return { std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1) };
 }
 
 namespace plain {
@@ -89,8 +89,8 @@ void roundRectLine(Context2D& c, const Path& points)
         return;
     auto direction = [](const Point& from, const Point& to) -> Point {
         if (from[0] == to[0])
-            return {0, to[1] > from[1] ? 1.0 : -1.0};
-        return {to[0] > from[0] ? 1.0 : -1.0, 0};
+            return { 0, to[1] > from[1] ? 1.0 : -1.0 };
+        return { to[0] > from[0] ? 1.0 : -1.0, 0 };
     };
     c.moveTo(points[0][0], points[0][1]);
     for (size_t i = 1; i + 1 < points.size(); ++i) {
@@ -123,10 +123,10 @@ std::string roundRectSvgPath(double x, double y, double w, double h, const Radii
 {
     auto n = [](double v) { return jsNumberText(v); };
     auto a = [&](double radius) { return "A " + n(radius) + "," + n(radius) + " 0 0 1 "; };
-    return "M " + n(x + r[0]) + "," + n(y) + " H " + n(x + w - r[1]) + " " + a(r[1]) + n(x + w) + "," +
-           n(y + r[1]) + " V " + n(y + h - r[2]) + " " + a(r[2]) + n(x + w - r[2]) + "," + n(y + h) + " H " +
-           n(x + r[3]) + " " + a(r[3]) + n(x) + "," + n(y + h - r[3]) + " V " + n(y + r[0]) + " " + a(r[0]) +
-           n(x + r[0]) + "," + n(y) + " Z";
+    return "M " + n(x + r[0]) + "," + n(y) + " H " + n(x + w - r[1]) + " " + a(r[1]) + n(x + w) + ","
+        + n(y + r[1]) + " V " + n(y + h - r[2]) + " " + a(r[2]) + n(x + w - r[2]) + "," + n(y + h) + " H "
+        + n(x + r[3]) + " " + a(r[3]) + n(x) + "," + n(y + h - r[3]) + " V " + n(y + r[0]) + " " + a(r[0])
+        + n(x + r[0]) + "," + n(y) + " Z";
 }
 
 } // namespace plain

@@ -18,8 +18,8 @@ void QPainterContext2D::begin(QImage& image)
     if (!painter.begin(&image))
         return;
     dpi = image.logicalDpiY() > 0 ? image.logicalDpiY() : 96;
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
-                           QPainter::TextAntialiasing);
+    painter.setRenderHints(
+        QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
 }
 
 QPainterContext2D::~QPainterContext2D()
@@ -46,12 +46,12 @@ QPen QPainterContext2D::currentPen() const
 {
     const Context2DState& s = state();
     QPen pen(QBrush(s.strokeColor), s.lineWidth);
-    pen.setCapStyle(s.lineCap == LineCap::Round    ? Qt::RoundCap
-                    : s.lineCap == LineCap::Square ? Qt::SquareCap
-                                                   : Qt::FlatCap);
-    pen.setJoinStyle(s.lineJoin == LineJoin::Round   ? Qt::RoundJoin
-                     : s.lineJoin == LineJoin::Bevel ? Qt::BevelJoin
-                                                     : Qt::SvgMiterJoin);
+    pen.setCapStyle(s.lineCap == LineCap::Round ? Qt::RoundCap
+            : s.lineCap == LineCap::Square      ? Qt::SquareCap
+                                                : Qt::FlatCap);
+    pen.setJoinStyle(s.lineJoin == LineJoin::Round ? Qt::RoundJoin
+            : s.lineJoin == LineJoin::Bevel        ? Qt::BevelJoin
+                                                   : Qt::SvgMiterJoin);
     pen.setMiterLimit(s.miterLimit);
     double total = 0;
     for (double d : s.lineDash)

@@ -80,7 +80,8 @@ void drawRoughDrawable(Context2D& context, const RoughDrawable& drawable)
         case RoughOpSet::FillPath: {
             context.save();
             context.setFillStyle(fill);
-            bool evenOdd = drawable.shape == "curve" || drawable.shape == "polygon" || drawable.shape == "path";
+            bool evenOdd
+                = drawable.shape == "curve" || drawable.shape == "polygon" || drawable.shape == "path";
             trace(context, set, o.fixedDecimalPlaceDigits);
             context.fill(evenOdd ? FillRule::EvenOdd : FillRule::NonZero);
             context.restore();

@@ -61,7 +61,7 @@ struct RoughDrawable {
     bool operator==(const RoughDrawable&) const = default;
 };
 
-const char* roughOpName(RoughOp::Kind kind);       // "move", "lineTo", "bcurveTo"
+const char* roughOpName(RoughOp::Kind kind); // "move", "lineTo", "bcurveTo"
 const char* roughOpSetName(RoughOpSet::Kind kind); // "path", "fillPath", "fillSketch"
 
 } // namespace brivo

@@ -50,18 +50,18 @@ struct Builder {
     }
     double jitter(double x, double gain = 1) { return offset(-x, x, gain); }
 
-    static void move(Ops& ops, double x, double y) { ops.push_back({RoughOp::Move, {x, y}}); }
-    static void lineTo(Ops& ops, double x, double y) { ops.push_back({RoughOp::LineTo, {x, y}}); }
+    static void move(Ops& ops, double x, double y) { ops.push_back({ RoughOp::Move, { x, y } }); }
+    static void lineTo(Ops& ops, double x, double y) { ops.push_back({ RoughOp::LineTo, { x, y } }); }
     static void curveTo(Ops& ops, double x1, double y1, double x2, double y2, double x, double y)
     {
-        ops.push_back({RoughOp::BCurveTo, {x1, y1, x2, y2, x, y}});
+        ops.push_back({ RoughOp::BCurveTo, { x1, y1, x2, y2, x, y } });
     }
 
     // One wobbly stroke of a segment: a cubic whose controls bow sideways
     // and whose ends shift a little, both in proportion to the roughness and
     // less for long segments.
     void segment(Ops& ops, double x1, double y1, double x2, double y2, bool startMove, bool overlay,
-                 double gainScale = 1)
+        double gainScale = 1)
     {
         double lengthSq = (x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2);
         double length = std::sqrt(lengthSq);
@@ -130,7 +130,7 @@ struct Builder {
             const Point& p2 = points[i + 1];
             const Point& p3 = points[i + 2 < n ? i + 2 : n - 1];
             curveTo(ops, p1[0] + s * (p2[0] - p0[0]) / 6, p1[1] + s * (p2[1] - p0[1]) / 6,
-                    p2[0] - s * (p3[0] - p1[0]) / 6, p2[1] - s * (p3[1] - p1[1]) / 6, p2[0], p2[1]);
+                p2[0] - s * (p3[0] - p1[0]) / 6, p2[1] - s * (p3[1] - p1[1]) / 6, p2[0], p2[1]);
         }
     }
 
@@ -138,7 +138,7 @@ struct Builder {
     {
         Path out;
         for (const Point& p : points)
-            out.push_back({p[0] + jitter(amount), p[1] + jitter(amount)});
+            out.push_back({ p[0] + jitter(amount), p[1] + jitter(amount) });
         return out;
     }
 
@@ -157,19 +157,20 @@ struct Builder {
 
     // Points round an ellipse with a wobbling radius; the loop overlaps its
     // start a little, as a hand closing a circle does.
-    Path ellipsePoints(double cx, double cy, double rx, double ry, double start, double sweep, double overlap,
-                       double wobble)
+    Path ellipsePoints(
+        double cx, double cy, double rx, double ry, double start, double sweep, double overlap, double wobble)
     {
         double perimeter = std::sqrt(kTau * std::sqrt((rx * rx + ry * ry) / 2));
         int steps = std::clamp(
-            int(std::ceil(std::max<double>(o.curveStepCount, o.curveStepCount / std::sqrt(200.0) * perimeter) *
-                          std::abs(sweep) / kTau)),
+            int(std::ceil(std::max<double>(o.curveStepCount, o.curveStepCount / std::sqrt(200.0) * perimeter)
+                * std::abs(sweep) / kTau)),
             3, 2000);
         Path points;
         double total = sweep + overlap;
         for (int i = 0; i <= steps; ++i) {
             double a = start + total * i / steps;
-            points.push_back({cx + (rx + jitter(rx * wobble)) * std::cos(a), cy + (ry + jitter(ry * wobble)) * std::sin(a)});
+            points.push_back({ cx + (rx + jitter(rx * wobble)) * std::cos(a),
+                cy + (ry + jitter(ry * wobble)) * std::sin(a) });
         }
         return points;
     }
@@ -186,7 +187,7 @@ struct Builder {
         for (const Path& ring : rings) {
             Path r;
             for (const Point& p : ring) {
-                Point q{p[0] * ca + p[1] * sa, -p[0] * sa + p[1] * ca};
+                Point q { p[0] * ca + p[1] * sa, -p[0] * sa + p[1] * ca };
                 minY = std::min(minY, q[1]);
                 maxY = std::max(maxY, q[1]);
                 r.push_back(q);
@@ -211,9 +212,9 @@ struct Builder {
             }
             std::sort(xs.begin(), xs.end());
             for (size_t k = 0; k + 1 < xs.size(); k += 2) {
-                Point s{xs[k] * ca - y * sa, xs[k] * sa + y * ca};
-                Point e{xs[k + 1] * ca - y * sa, xs[k + 1] * sa + y * ca};
-                lines.push_back({s, e});
+                Point s { xs[k] * ca - y * sa, xs[k] * sa + y * ca };
+                Point e { xs[k + 1] * ca - y * sa, xs[k + 1] * sa + y * ca };
+                lines.push_back({ s, e });
             }
         }
         return lines;
@@ -259,10 +260,10 @@ struct Builder {
                     lineTo(ops, r[0][0], r[0][1]);
                 }
             }
-            d.sets.push_back({RoughOpSet::FillPath, std::move(ops)});
+            d.sets.push_back({ RoughOpSet::FillPath, std::move(ops) });
             return;
         }
-        d.sets.push_back({RoughOpSet::FillSketch, sketch(rings)});
+        d.sets.push_back({ RoughOpSet::FillSketch, sketch(rings) });
     }
 
     // Fills pass an invisible stroke; its outline would paint nothing.
@@ -277,7 +278,7 @@ struct Builder {
     void outline(RoughDrawable& d, Ops ops)
     {
         if (!ops.empty())
-            d.sets.push_back({RoughOpSet::Path, std::move(ops)});
+            d.sets.push_back({ RoughOpSet::Path, std::move(ops) });
     }
 };
 
@@ -299,7 +300,7 @@ bool allFinite(const Path& points)
 
 RoughDrawable start(const char* shape, const RoughOptions& o)
 {
-    return RoughDrawable{shape, o, {}};
+    return RoughDrawable { shape, o, {} };
 }
 
 // Closed rings of a flattened path, for hatching.
@@ -309,7 +310,7 @@ std::vector<Path> ringsOf(const QPainterPath& path)
     for (const QPolygonF& polygon : path.toSubpathPolygons()) {
         Path ring;
         for (const QPointF& p : polygon)
-            ring.push_back({p.x(), p.y()});
+            ring.push_back({ p.x(), p.y() });
         if (ring.size() >= 3)
             rings.push_back(std::move(ring));
     }
@@ -320,10 +321,11 @@ std::vector<Path> ringsOf(const QPainterPath& path)
 
 RoughDrawable RoughGenerator::line(double x1, double y1, double x2, double y2, const RoughOptions& o) const
 {
+    ++figures;
     RoughDrawable d = start("line", o);
-    if (!allFinite({x1, y1, x2, y2}))
+    if (!allFinite({ x1, y1, x2, y2 }))
         return d;
-    Builder b{o, Random(o.seed)};
+    Builder b { o, Random(o.seed) };
     if (b.visibleStroke())
         b.outline(d, b.line(x1, y1, x2, y2));
     return d;
@@ -331,12 +333,13 @@ RoughDrawable RoughGenerator::line(double x1, double y1, double x2, double y2, c
 
 RoughDrawable RoughGenerator::rectangle(double x, double y, double w, double h, const RoughOptions& o) const
 {
+    ++figures;
     RoughDrawable d = start("rectangle", o);
-    if (!allFinite({x, y, w, h}))
+    if (!allFinite({ x, y, w, h }))
         return d;
-    Builder b{o, Random(o.seed)};
-    Path corners{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-    b.fillArea(d, {corners});
+    Builder b { o, Random(o.seed) };
+    Path corners { { x, y }, { x + w, y }, { x + w, y + h }, { x, y + h } };
+    b.fillArea(d, { corners });
     if (b.visibleStroke())
         b.outline(d, b.linear(corners, true));
     return d;
@@ -344,10 +347,11 @@ RoughDrawable RoughGenerator::rectangle(double x, double y, double w, double h, 
 
 RoughDrawable RoughGenerator::ellipse(double cx, double cy, double w, double h, const RoughOptions& o) const
 {
+    ++figures;
     RoughDrawable d = start("ellipse", o);
-    if (!allFinite({cx, cy, w, h}))
+    if (!allFinite({ cx, cy, w, h }))
         return d;
-    Builder b{o, Random(o.seed)};
+    Builder b { o, Random(o.seed) };
     double rx = std::abs(w / 2), ry = std::abs(h / 2);
     double fit = 1 - o.curveFitting;
     rx += b.jitter(rx * fit);
@@ -357,25 +361,28 @@ RoughDrawable RoughGenerator::ellipse(double cx, double cy, double w, double h, 
         Path ring = b.ellipsePoints(cx, cy, rx, ry, begin, kTau, 0, fit * 0.5);
         Ops solid;
         b.curveThrough(solid, ring, true);
-        b.fillArea(d, {ring}, &solid);
+        b.fillArea(d, { ring }, &solid);
     }
     if (!b.visibleStroke())
         return d;
     Ops ops;
     b.curveThrough(ops, b.ellipsePoints(cx, cy, rx, ry, begin, kTau, b.offset(0.1, 0.4) * 0.6, fit), true);
     if (!o.disableMultiStroke)
-        b.curveThrough(ops, b.ellipsePoints(cx, cy, rx, ry, begin + b.offset(-0.2, 0.2), kTau, b.offset(0.05, 0.3) * 0.6, fit),
-                       true);
+        b.curveThrough(ops,
+            b.ellipsePoints(
+                cx, cy, rx, ry, begin + b.offset(-0.2, 0.2), kTau, b.offset(0.05, 0.3) * 0.6, fit),
+            true);
     b.outline(d, std::move(ops));
     return d;
 }
 
 RoughDrawable RoughGenerator::linearPath(const Path& points, const RoughOptions& o) const
 {
+    ++figures;
     RoughDrawable d = start("linearPath", o);
     if (!allFinite(points))
         return d;
-    Builder b{o, Random(o.seed)};
+    Builder b { o, Random(o.seed) };
     if (b.visibleStroke())
         b.outline(d, b.linear(points, false));
     return d;
@@ -383,11 +390,12 @@ RoughDrawable RoughGenerator::linearPath(const Path& points, const RoughOptions&
 
 RoughDrawable RoughGenerator::polygon(const Path& points, const RoughOptions& o) const
 {
+    ++figures;
     RoughDrawable d = start("polygon", o);
     if (!allFinite(points) || points.empty())
         return d;
-    Builder b{o, Random(o.seed)};
-    b.fillArea(d, {points});
+    Builder b { o, Random(o.seed) };
+    b.fillArea(d, { points });
     if (b.visibleStroke())
         b.outline(d, b.linear(points, true));
     return d;
@@ -395,10 +403,11 @@ RoughDrawable RoughGenerator::polygon(const Path& points, const RoughOptions& o)
 
 RoughDrawable RoughGenerator::curve(const Path& points, const RoughOptions& o) const
 {
+    ++figures;
     RoughDrawable d = start("curve", o);
     if (!allFinite(points) || points.size() < 2)
         return d;
-    Builder b{o, Random(o.seed)};
+    Builder b { o, Random(o.seed) };
     if (o.fill && points.size() >= 3) {
         Ops solid;
         b.curveThrough(solid, points, true);
@@ -418,13 +427,14 @@ RoughDrawable RoughGenerator::curve(const Path& points, const RoughOptions& o) c
     return d;
 }
 
-RoughDrawable RoughGenerator::arc(double cx, double cy, double w, double h, double begin, double stop, bool closed,
-                                  const RoughOptions& o) const
+RoughDrawable RoughGenerator::arc(double cx, double cy, double w, double h, double begin, double stop,
+    bool closed, const RoughOptions& o) const
 {
+    ++figures;
     RoughDrawable d = start("arc", o);
-    if (!allFinite({cx, cy, w, h, begin, stop}))
+    if (!allFinite({ cx, cy, w, h, begin, stop }))
         return d;
-    Builder b{o, Random(o.seed)};
+    Builder b { o, Random(o.seed) };
     // Clockwise from begin to stop; a full turn or more is a whole circle.
     double sweep = stop - begin;
     if (sweep >= kTau) {
@@ -444,9 +454,9 @@ RoughDrawable RoughGenerator::arc(double cx, double cy, double w, double h, doub
         b.curveThrough(solid, ring, true);
         if (closed) {
             Builder::lineTo(solid, cx, cy);
-            ring.push_back({cx, cy});
+            ring.push_back({ cx, cy });
         }
-        b.fillArea(d, {ring}, &solid);
+        b.fillArea(d, { ring }, &solid);
     }
     if (!b.visibleStroke())
         return d;
@@ -469,11 +479,12 @@ RoughDrawable RoughGenerator::arc(double cx, double cy, double w, double h, doub
 
 RoughDrawable RoughGenerator::path(std::string_view svgPath, const RoughOptions& o) const
 {
+    ++figures;
     RoughDrawable d = start("path", o);
     QPainterPath parsed = parseSvgPath(svgPath);
     if (parsed.isEmpty())
         return d;
-    Builder b{o, Random(o.seed)};
+    Builder b { o, Random(o.seed) };
     if (o.fill) {
         Ops solid;
         for (int i = 0; i < parsed.elementCount(); ++i) {
@@ -514,7 +525,7 @@ RoughDrawable RoughGenerator::path(std::string_view svgPath, const RoughOptions&
                 double ex = end.x + (o.preserveVertices ? 0 : b.jitter(spread));
                 double ey = end.y + (o.preserveVertices ? 0 : b.jitter(spread));
                 Builder::curveTo(ops, e.x + b.jitter(spread), e.y + b.jitter(spread), c2.x + b.jitter(spread),
-                                 c2.y + b.jitter(spread), ex, ey);
+                    c2.y + b.jitter(spread), ex, ey);
                 current = QPointF(end.x, end.y);
                 i += 2;
             }

@@ -14,7 +14,9 @@ namespace brivo {
 class RoughGenerator {
 public:
     RoughGenerator() = default;
-    explicit RoughGenerator(RoughOptions defaults) : defaults(std::move(defaults)) {}
+    explicit RoughGenerator(RoughOptions defaults)
+        : defaults(std::move(defaults))
+    { }
 
     // The generator's defaults; callers copy them and change what they pass.
     const RoughOptions& defaultOptions() const { return defaults; }
@@ -26,11 +28,15 @@ public:
     RoughDrawable polygon(const Path& points, const RoughOptions& o) const;
     RoughDrawable curve(const Path& points, const RoughOptions& o) const;
     RoughDrawable arc(double cx, double cy, double w, double h, double start, double stop, bool closed,
-                      const RoughOptions& o) const;
+        const RoughOptions& o) const;
     RoughDrawable path(std::string_view svgPath, const RoughOptions& o) const;
+
+    // How many figures this generator has made.
+    std::size_t figureCount() const { return figures; }
 
 private:
     RoughOptions defaults;
+    mutable std::size_t figures = 0;
 };
 
 } // namespace brivo

@@ -79,8 +79,8 @@ struct Reader {
 
 } // namespace
 
-void appendSvgArc(QPainterPath& path, double rx, double ry, double rotationDegrees, bool largeArc,
-                  bool sweep, double x, double y)
+void appendSvgArc(QPainterPath& path, double rx, double ry, double rotationDegrees, bool largeArc, bool sweep,
+    double x, double y)
 {
     QPointF p0 = path.currentPosition();
     double x0 = p0.x(), y0 = p0.y();
@@ -142,11 +142,11 @@ void appendSvgArc(QPainterPath& path, double rx, double ry, double rotationDegre
 QPainterPath parseSvgPath(std::string_view data)
 {
     QPainterPath path;
-    Reader r{data};
+    Reader r { data };
     char command = 0;
-    double cx = 0, cy = 0;       // current point
-    double sx = 0, sy = 0;       // subpath start
-    double lcx = 0, lcy = 0;     // last control point for S and T
+    double cx = 0, cy = 0; // current point
+    double sx = 0, sy = 0; // subpath start
+    double lcx = 0, lcy = 0; // last control point for S and T
     char previous = 0;
     bool started = false;
     while (true) {

@@ -11,7 +11,7 @@ namespace brivo {
 QPainterPath parseSvgPath(std::string_view data);
 
 // Appends an SVG elliptical arc from the path's current point.
-void appendSvgArc(QPainterPath& path, double rx, double ry, double rotationDegrees, bool largeArc,
-                  bool sweep, double x, double y);
+void appendSvgArc(QPainterPath& path, double rx, double ry, double rotationDegrees, bool largeArc, bool sweep,
+    double x, double y);
 
 } // namespace brivo

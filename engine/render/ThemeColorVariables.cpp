@@ -6,9 +6,10 @@ namespace brivo {
 namespace {
 
 ColorVariables build(const char* transparent, const char* foreground, const char* background,
-                     const PaletteEntry* palette, std::size_t size)
+    const PaletteEntry* palette, std::size_t size)
 {
-    ColorVariables table{{"transparent", transparent}, {"foreground", foreground}, {"background", background}};
+    ColorVariables table { { "transparent", transparent }, { "foreground", foreground },
+        { "background", background } };
     for (std::size_t i = 0; i < size; ++i)
         table.emplace(palette[i].name, palette[i].color);
     return table;
@@ -18,13 +19,15 @@ ColorVariables build(const char* transparent, const char* foreground, const char
 
 const ColorVariables& ThemeColorVariables::light()
 {
-    static const ColorVariables table = build("#ffffff00", "#000000", "#ffffff", lightPalette, lightPaletteSize);
+    static const ColorVariables table
+        = build("#ffffff00", "#000000", "#ffffff", lightPalette, lightPaletteSize);
     return table;
 }
 
 const ColorVariables& ThemeColorVariables::dark()
 {
-    static const ColorVariables table = build("#00000000", "#ffffff", "#000000", darkPalette, darkPaletteSize);
+    static const ColorVariables table
+        = build("#00000000", "#ffffff", "#000000", darkPalette, darkPaletteSize);
     return table;
 }
 
