@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSslConfiguration>
+#include <QSslSocket>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -167,6 +168,14 @@ struct UpdaterService::Private {
     // Only HTTPS is fetched, redirects included; certificates are always verified.
     void fetch(const QUrl& url, const QByteArray& accept, int channel, std::function<void(Fetched)> done)
     {
+        if (!QSslSocket::supportsSsl()) {
+            later([done, url] {
+                done({ {}, 0,
+                    url.toString().toStdString()
+                        + ": no TLS support (Qt's OpenSSL backend or the OpenSSL library is missing)" });
+            });
+            return;
+        }
         QNetworkRequest request(url);
         request.setAttribute(
             QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);

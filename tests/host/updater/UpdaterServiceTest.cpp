@@ -279,6 +279,20 @@ TEST_F(UpdaterServiceTest, ServerErrorsAndNoContent)
     EXPECT_TRUE(reply->value.is_null());
 }
 
+TEST_F(UpdaterServiceTest, FillsEndpointPlaceholdersAndFallsBackToTheNextEndpoint)
+{
+    AppContext twoEndpoints = context();
+    twoEndpoints.config.updater.endpoints = { server->url("/missing.json").toStdString(),
+        server->url("/{{target}}/{{arch}}/{{current_version}}/latest.json").toStdString() };
+    UpdaterService service(twoEndpoints, options());
+    server->setRoute("/test/x86_64/0.2.3/latest.json",
+        { 200, QByteArray::fromStdString(manifest("0.2.9", "https://u.example/p", "s").dump()) });
+    const auto reply = call(service, "check", Json::object());
+    ASSERT_TRUE(reply && reply->ok) << reply->errorText();
+    EXPECT_EQ(reply->value["version"], "0.2.9");
+    EXPECT_EQ(server->hits("/missing.json"), 1);
+}
+
 TEST_F(UpdaterServiceTest, CorrectlySignedPackageReplacesTheProgramAtomically)
 {
     const QByteArray package = QByteArray("the new program\n").repeated(20000);
