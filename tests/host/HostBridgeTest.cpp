@@ -234,9 +234,8 @@ TEST(BridgeTeardown, PendingCallsAreNotAnsweredByADyingBridge)
     bool answered = false;
     {
         HostBridge bridge;
-        bridge.registerService(std::make_unique<RecordingService>("slow", [&](const std::string&, Responder respond) {
-            kept = std::move(respond);
-        }));
+        bridge.registerService(std::make_unique<RecordingService>(
+            "slow", [&](const std::string&, Responder respond) { kept = std::move(respond); }));
         bridge.setPermissionCheck([](const std::string&, const std::string&) { return std::string(); });
         bridge.invoke("plugin:slow|wait", Json::object(), [&](HostReply) { answered = true; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return bool(kept); }));

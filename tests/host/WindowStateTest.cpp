@@ -1,6 +1,7 @@
+#include "host/WindowState.h"
+
 #include "TestEnv.h"
 #include "host/MainWindow.h"
-#include "host/WindowState.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -40,8 +41,16 @@ struct WindowStateTest : ::testing::Test {
 };
 
 const Json sampleRecord = {
-    {"width", 700},      {"height", 500},   {"x", 30},           {"y", 40},          {"prev_x", 30},
-    {"prev_y", 40},      {"maximized", false}, {"visible", true}, {"decorated", false}, {"fullscreen", false},
+    { "width", 700 },
+    { "height", 500 },
+    { "x", 30 },
+    { "y", 40 },
+    { "prev_x", 30 },
+    { "prev_y", 40 },
+    { "maximized", false },
+    { "visible", true },
+    { "decorated", false },
+    { "fullscreen", false },
 };
 
 } // namespace
@@ -50,7 +59,7 @@ TEST(WindowStateFileLocation, IsTheApplicationDataFolderOfTheIdentifier)
 {
     hosttest::ensureApp();
     EXPECT_EQ(WindowStateFile::defaultPath(),
-              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/.window-state.json");
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/.window-state.json");
     EXPECT_TRUE(WindowStateFile::defaultPath().endsWith("/app.brivo/.window-state.json"));
     EXPECT_TRUE(WindowStateFile::defaultPath().startsWith(hosttest::testHome()));
 }
@@ -61,16 +70,23 @@ TEST(WindowStateRecord, ReadsOnlyWholeRecords)
     ASSERT_TRUE(record);
     EXPECT_EQ(record->toJson(), sampleRecord);
     EXPECT_EQ(record->toJson().dump(),
-              R"({"width":700,"height":500,"x":30,"y":40,"prev_x":30,"prev_y":40,"maximized":false,)"
-              R"("visible":true,"decorated":false,"fullscreen":false})");
+        R"({"width":700,"height":500,"x":30,"y":40,"prev_x":30,"prev_y":40,"maximized":false,)"
+        R"("visible":true,"decorated":false,"fullscreen":false})");
 
     Json fractional = sampleRecord;
     fractional["x"] = 30.6;
     EXPECT_EQ(WindowStateRecord::fromJson(fractional)->x, 31);
 
     const std::vector<std::pair<std::string, Json>> damage = {
-        {"width", -5},     {"height", 0},       {"x", "30"},         {"y", nullptr},        {"prev_x", 1e300},
-        {"maximized", 1},  {"visible", "true"}, {"decorated", Json::array()}, {"width", 5e9},
+        { "width", -5 },
+        { "height", 0 },
+        { "x", "30" },
+        { "y", nullptr },
+        { "prev_x", 1e300 },
+        { "maximized", 1 },
+        { "visible", "true" },
+        { "decorated", Json::array() },
+        { "width", 5e9 },
     };
     for (const auto& [key, value] : damage) {
         Json bad = sampleRecord;
@@ -86,11 +102,12 @@ TEST(WindowStateRecord, ReadsOnlyWholeRecords)
 TEST_F(WindowStateTest, DamagedFilesGiveNoRecordsAndKeepTheirNeighbours)
 {
     QDir().mkpath(dir.filePath("state"));
-    for (QByteArray text : {QByteArray("{not json"), QByteArray("[1,2]"), QByteArray(""), QByteArray("\xff\xfe")}) {
+    for (QByteArray text :
+        { QByteArray("{not json"), QByteArray("[1,2]"), QByteArray(""), QByteArray("\xff\xfe") }) {
         writeText(path, text);
         EXPECT_TRUE(WindowStateFile::read(path).empty()) << text.toStdString();
     }
-    writeText(path, QByteArray::fromStdString(Json {{"main", sampleRecord}, {"other", 5}}.dump()));
+    writeText(path, QByteArray::fromStdString(Json { { "main", sampleRecord }, { "other", 5 } }.dump()));
     const auto records = WindowStateFile::read(path);
     EXPECT_EQ(records.size(), 1u);
     EXPECT_EQ(records.count("main"), 1u);
@@ -140,7 +157,7 @@ TEST_F(WindowStateTest, MaximizedWindowComesBackMaximizedOverItsNormalGeometry)
     record["y"] = 0;
     record["prev_x"] = 60;
     record["prev_y"] = 70;
-    writeText(path, QByteArray::fromStdString(Json {{"main", record}}.dump()));
+    writeText(path, QByteArray::fromStdString(Json { { "main", record } }.dump()));
 
     MainWindow window;
     WindowStateService service(&window, path);
@@ -160,7 +177,7 @@ TEST_F(WindowStateTest, RestoredStateKeepsTheWindowReachableAndLegal)
     record["prev_x"] = screen.right() + 5000;
     record["width"] = 100; // below the minimum size
     record["height"] = 100;
-    writeText(path, QByteArray::fromStdString(Json {{"main", record}}.dump()));
+    writeText(path, QByteArray::fromStdString(Json { { "main", record } }.dump()));
 
     MainWindow window;
     window.move(10, 20);
@@ -172,7 +189,7 @@ TEST_F(WindowStateTest, RestoredStateKeepsTheWindowReachableAndLegal)
 TEST_F(WindowStateTest, RecordsOfOtherWindowsSurviveASave)
 {
     QDir().mkpath(dir.filePath("state"));
-    writeText(path, QByteArray::fromStdString(Json {{"other", sampleRecord}}.dump()));
+    writeText(path, QByteArray::fromStdString(Json { { "other", sampleRecord } }.dump()));
     MainWindow window;
     WindowStateService service(&window, path);
     ASSERT_TRUE(service.save());
@@ -203,19 +220,24 @@ TEST_F(WindowStateTest, CommandsThroughTheBridge)
     EXPECT_EQ(hosttest::call(bridge, "plugin:window-state|filename").value, ".window-state.json");
 
     window.setGeometry(50, 60, 610, 490);
-    ASSERT_TRUE(hosttest::call(bridge, "plugin:window-state|save_window_state", {{"flags", StateAll}}).ok);
+    ASSERT_TRUE(
+        hosttest::call(bridge, "plugin:window-state|save_window_state", { { "flags", StateAll } }).ok);
     EXPECT_EQ(readJson(path)["main"]["width"], 610);
 
     // Only the size is saved: the remembered position stays.
     window.setGeometry(80, 90, 620, 495);
-    ASSERT_TRUE(hosttest::call(bridge, "plugin:window-state|save_window_state", {{"flags", StateSize}}).ok);
+    ASSERT_TRUE(
+        hosttest::call(bridge, "plugin:window-state|save_window_state", { { "flags", StateSize } }).ok);
     const Json saved = readJson(path)["main"];
     EXPECT_EQ(saved["width"], 620);
     EXPECT_EQ(saved["x"], 50);
 
-    ASSERT_TRUE(hosttest::call(bridge, "plugin:window-state|restore_state", {{"label", "main"}, {"flags", StateAll}}).ok);
+    ASSERT_TRUE(hosttest::call(
+        bridge, "plugin:window-state|restore_state", { { "label", "main" }, { "flags", StateAll } })
+                    .ok);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.geometry() == QRect(50, 60, 620, 495); }));
 
     EXPECT_FALSE(hosttest::call(bridge, "plugin:window-state|restore_state", Json::object()).ok);
-    EXPECT_EQ(hosttest::call(bridge, "plugin:window-state|nope").errorText(), "Command window-state|nope not found");
+    EXPECT_EQ(hosttest::call(bridge, "plugin:window-state|nope").errorText(),
+        "Command window-state|nope not found");
 }
