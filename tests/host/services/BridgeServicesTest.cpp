@@ -1,7 +1,7 @@
 // The services as the application reaches them: through HostBridge::invoke with
 // the permission table in front.
 
-#if __has_include("host/config/PageCapability.h") && __has_include("host/HostServices.h")
+#if __has_include("host/config/PageCapability.h") && __has_include("host/WindowState.h")
 
 #include "ServiceTestSupport.h"
 #include "host/config/PageCapability.h"
