@@ -1,0 +1,46 @@
+#pragma once
+
+// Text measurement with Qt's font engine: unhinted outlines at fractional
+// pixel sizes on a 72-dpi device, so a measurement never depends on the zoom
+// at which the text is later painted.
+
+#include "engine/render/text/FontMetrics.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace brivo::textLayout {
+
+// Qt rounds font sizes to whole pixels, so text is measured (and should be
+// painted) at one large reference size and scaled: the advances of unhinted
+// outlines are linear in the size.
+constexpr int kReferencePixelSize = 1000;
+
+struct ScaledFont {
+    QFont font; // at kReferencePixelSize
+    double scale = 1; // CSS pixel size / kReferencePixelSize
+};
+
+// Reads a CSS font shorthand (style, weight, size in px, families). An invalid
+// shorthand gives nothing.
+std::optional<ScaledFont> fontFromCss(const std::string& cssFont);
+
+class QtFontMetrics : public FontMetrics {
+public:
+    QtFontMetrics();
+    ~QtFontMetrics() override;
+
+    void setFont(const std::string& cssFont) override;
+    TextMetric textMetric(const std::string& text) override;
+
+private:
+    struct Entry;
+    std::unordered_map<std::string, std::unique_ptr<Entry>> m_cache;
+    Entry* m_current = nullptr;
+};
+
+} // namespace brivo::textLayout

@@ -1,0 +1,39 @@
+#pragma once
+
+// The rich-text document kept in a box's "text" field, and the plain-text
+// helpers around it. Nodes are JSON objects with "type", optional "attrs",
+// "content" (child nodes) and, for runs, "text" and "marks".
+
+#include "engine/model/core.h"
+
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace brivo::textLayout {
+
+// Cuts after every blank and every "-"; the break stays at the end of its piece.
+std::vector<std::string> splitWords(const std::string& text);
+
+// "12px" -> 12, 12 -> 12, anything else -> -1.
+double stripUnit(const Json& value);
+
+// One paragraph per line of the text; an empty line is a paragraph without content.
+Json convertStringToTextNode(const std::string& text, const std::string& textAlign = "left");
+
+// The plain text of a node: used to tell whether a text is empty or has changed.
+std::string convertTextNodeToString(const Json& node);
+
+// Depth first: the node, then each child in order.
+void visitTextNodes(const Json& node, const std::function<void(const Json&)>& fn);
+void visitTextNodes(Json& node, const std::function<void(Json&)>& fn);
+
+// The trimmed plain texts of the given box texts, the non-empty ones joined with a blank.
+std::string extractTextFromShapes(std::span<const Json* const> boxTexts);
+
+// White space as a browser's String.prototype.trim sees it, on UTF-8 text.
+std::string trimWhiteSpace(const std::string& text);
+std::string trimWhiteSpaceEnd(const std::string& text);
+
+} // namespace brivo::textLayout

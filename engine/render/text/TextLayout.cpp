@@ -1,0 +1,342 @@
+#include "engine/render/text/TextLayout.h"
+
+#include "engine/model/JsonWriter.h"
+#include "engine/render/text/RichText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brivo::textLayout {
+
+namespace {
+
+const std::string& stringField(const Json& object, const char* key)
+{
+    static const std::string none;
+    if (!object.is_object())
+        return none;
+    auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get_ref<const std::string&>() : none;
+}
+
+const Json* field(const Json& object, const char* key)
+{
+    if (!object.is_object())
+        return nullptr;
+    auto it = object.find(key);
+    return it != object.end() && !it->is_null() ? &*it : nullptr;
+}
+
+// A mark attribute counts as set when it is neither null nor the empty text.
+const Json* setAttr(const Json* attrs, const char* key)
+{
+    const Json* value = attrs ? field(*attrs, key) : nullptr;
+    if (value && value->is_string() && value->get_ref<const std::string&>().empty())
+        return nullptr;
+    return value;
+}
+
+std::string cssText(const Json& value)
+{
+    return value.is_string() ? value.get<std::string>()
+        : value.is_number()  ? jsNumberText(value.get<double>())
+                             : "";
+}
+
+bool hasMark(const Json& marks, const char* type)
+{
+    if (!marks.is_array())
+        return false;
+    return std::any_of(
+        marks.begin(), marks.end(), [&](const Json& m) { return stringField(m, "type") == type; });
+}
+
+int countBlanks(const std::string& text)
+{
+    return static_cast<int>(std::count(text.begin(), text.end(), ' '));
+}
+
+class ParagraphLayout {
+public:
+    ParagraphLayout(
+        FontMetrics& metrics, const TextShape& shape, bool wordWrap, double width, PreprocessedTextNode& out)
+        : m_metrics(metrics)
+        , m_shape(shape)
+        , m_wordWrap(wordWrap)
+        , m_width(width)
+        , m_out(out)
+    {
+        const Json* align = m_out.attrs.is_object() ? field(m_out.attrs, "textAlign") : nullptr;
+        m_align = align && align->is_string() ? align->get<std::string>() : "left";
+    }
+
+    void addText(const Json& node)
+    {
+        const std::string& text = stringField(node, "text");
+        if (text.empty())
+            return;
+        FontSettings font = getTextNodeFont(node, m_shape.font());
+        m_metrics.setFont(toCssFont(font));
+        double spaceWidth = m_metrics.textMetric(" ").width;
+        auto marksIt = node.find("marks");
+        Json marks = marksIt != node.end() ? *marksIt : Json();
+        startRun(font, marks, spaceWidth);
+        for (const std::string& piece : splitWords(text)) {
+            TextMetric m = m_metrics.textMetric(piece);
+            // A piece wider than the box starts no empty line of its own.
+            if (m_wordWrap && m_pieces > 0 && m_w + m.width > m_width) {
+                closeRun();
+                closeLine(false);
+                startRun(font, marks, spaceWidth);
+            }
+            m_run.text += piece;
+            m_run._spaces += countBlanks(piece);
+            m_w += m.width;
+            m_h = std::max(m_h, font.fontSize * m_shape.lineHeight);
+            m_a = std::max(m_a, m.ascent);
+            m_d = std::max(m_d, m.descent);
+            ++m_pieces;
+        }
+        closeRun();
+    }
+
+    void addHardBreak() { closeLine(true); }
+
+    void finish()
+    {
+        if (m_w > 0 || !m_line.content.empty())
+            closeLine(false);
+        double em = m_shape.fontSize;
+        m_out._height = std::max(m_out._height, em * m_shape.lineHeight) + m_shape.paragraphSpacing * em;
+        if (!m_out.lines.empty())
+            m_out.lines.back()._last = true;
+    }
+
+private:
+    void startRun(const FontSettings& font, const Json& marks, double spaceWidth)
+    {
+        m_run = PreprocessedRun();
+        m_run.font = font;
+        m_run.marks = marks;
+        m_run.underline = hasMark(marks, "underline");
+        m_run.strike = hasMark(marks, "strike");
+        m_run._spaceWidth = spaceWidth;
+    }
+
+    void closeRun()
+    {
+        if (m_run.text.empty())
+            return;
+        TextMetric m = m_metrics.textMetric(m_run.text);
+        m_run._width = m.width;
+        m_run._height = m.height;
+        m_run._ascent = m.ascent;
+        m_run._descent = m.descent;
+        m_line.content.push_back(std::move(m_run));
+        m_run = PreprocessedRun();
+    }
+
+    void closeLine(bool last)
+    {
+        PreprocessedLine& line = m_line;
+        if (last && line.content.empty() && m_pieces == 0) {
+            // An empty line between hard breaks keeps one line of the shape's font.
+            m_metrics.setFont(toCssFont(m_shape.font()));
+            TextMetric m = m_metrics.textMetric("");
+            m_h = m_shape.fontSize * m_shape.lineHeight;
+            m_a = m.ascent;
+            m_d = m.descent;
+        }
+        line._width = m_w;
+        line._height = m_h;
+        line._ascent = m_a;
+        line._descent = m_d;
+        line._align = m_align;
+        if (m_align == "justify" && !line.content.empty()) {
+            // A line wider than the box is not squeezed: runs would overlap.
+            double gap = std::max(0.0, m_width - m_w);
+            PreprocessedRun& lastRun = line.content.back();
+            std::string trimmed = trimWhiteSpaceEnd(lastRun.text);
+            if (trimmed.size() != lastRun.text.size()) {
+                lastRun.text = trimmed;
+                lastRun._spaces = std::max(0, lastRun._spaces - 1);
+            }
+            double spaceSum = 0;
+            for (const PreprocessedRun& run : line.content)
+                spaceSum += run._spaces * run._spaceWidth;
+            line._gap = gap;
+            line._spaceSum = spaceSum;
+            if (spaceSum > 0)
+                for (PreprocessedRun& run : line.content)
+                    run._gap = gap * run._spaces * run._spaceWidth / spaceSum;
+        }
+        line._last = last;
+        m_out._height += m_h;
+        m_out._width = std::max({ m_out._width, m_w, m_width });
+        m_out._minWidth = std::max(m_out._minWidth, m_w);
+        m_out.lines.push_back(std::move(line));
+        m_line = PreprocessedLine();
+        m_w = m_h = m_a = m_d = 0;
+        m_pieces = 0;
+    }
+
+    FontMetrics& m_metrics;
+    const TextShape& m_shape;
+    bool m_wordWrap;
+    double m_width;
+    PreprocessedTextNode& m_out;
+    std::string m_align;
+    PreprocessedLine m_line;
+    PreprocessedRun m_run;
+    double m_w = 0, m_h = 0, m_a = 0, m_d = 0;
+    int m_pieces = 0;
+};
+
+void layoutParagraph(FontMetrics& metrics, const Json& node, const TextShape& shape, bool wordWrap,
+    double width, PreprocessedTextNode& out)
+{
+    ParagraphLayout layout(metrics, shape, wordWrap, width, out);
+    const Json* content = field(node, "content");
+    if (content && content->is_array()) {
+        for (const Json& child : *content) {
+            const std::string& type = stringField(child, "type");
+            if (type == "text")
+                layout.addText(child);
+            else if (type == "hardBreak")
+                layout.addHardBreak();
+        }
+    }
+    layout.finish();
+}
+
+double listStart(const PreprocessedTextNode& list)
+{
+    const Json* start = field(list.attrs, "start");
+    return start && start->is_number() ? start->get<double>() : 1;
+}
+
+void layoutContainer(FontMetrics& metrics, const Json& node, const TextShape& shape, bool wordWrap,
+    double width, double indentEm, PreprocessedTextNode& out)
+{
+    double indent = out.type == "listItem" ? indentEm * shape.fontSize : 0;
+    double childWidth = width - indent;
+    const Json* content = field(node, "content");
+    if (!content || !content->is_array())
+        return;
+    size_t count = content->size();
+    double start = out.type == "orderedList" ? listStart(out) : 1;
+    for (size_t i = 0; i < count; ++i) {
+        PreprocessedTextNode child
+            = preprocessTextNode(metrics, (*content)[i], shape, wordWrap, childWidth, indentEm);
+        if (out.type == "bulletList") {
+            child._list = "bullet";
+        } else if (out.type == "orderedList") {
+            child._list = "ordered";
+            child._order = static_cast<double>(i) + start;
+        }
+        if (out.type == "doc" && i + 1 == count)
+            child._height -= shape.paragraphSpacing * shape.fontSize;
+        if (out.type == "listItem") {
+            child._width += indent;
+            child._minWidth += indent;
+        }
+        out._height += child._height;
+        out._width = std::max(out._width, child._width);
+        out._minWidth = std::max(out._minWidth, child._minWidth);
+        out.content.push_back(std::move(child));
+    }
+}
+
+} // namespace
+
+FontSettings TextShape::font() const
+{
+    return { fontFamily, fontSize, fontColor, jsNumberText(fontWeight), fontStyle };
+}
+
+bool PreprocessedTextNode::isContainer() const
+{
+    return type == "doc" || type == "bulletList" || type == "orderedList" || type == "listItem";
+}
+
+std::string toCssFont(const FontSettings& font)
+{
+    return font.fontStyle + " " + font.fontWeight + " " + jsNumberText(font.fontSize) + "px \""
+        + font.fontFamily + "\"";
+}
+
+FontSettings getTextNodeFont(const Json& node, const FontSettings& base)
+{
+    const Json* marks = field(node, "marks");
+    if (!marks || !marks->is_array())
+        return base;
+    FontSettings font = base;
+    for (const Json& mark : *marks) {
+        const std::string& type = stringField(mark, "type");
+        if (type == "textStyle") {
+            const Json* attrs = field(mark, "attrs");
+            const Json* family = setAttr(attrs, "fontFamily");
+            const Json* size = setAttr(attrs, "fontSize");
+            const Json* color = setAttr(attrs, "color");
+            const Json* weight = setAttr(attrs, "fontWeight");
+            font.fontFamily = family && family->is_string() ? family->get<std::string>() : base.fontFamily;
+            font.fontSize = size ? stripUnit(*size) : base.fontSize;
+            font.fontColor = color && color->is_string() ? color->get<std::string>() : base.fontColor;
+            if (weight)
+                font.fontWeight = cssText(*weight);
+        } else if (type == "bold") {
+            font.fontWeight = "700";
+        } else if (type == "italic") {
+            font.fontStyle = "italic";
+        }
+    }
+    return font;
+}
+
+PreprocessedTextNode preprocessTextNode(FontMetrics& metrics, const Json& node, const TextShape& shape,
+    bool wordWrap, double width, double indentEm)
+{
+    PreprocessedTextNode out;
+    out.type = stringField(node, "type");
+    if (const Json* attrs = field(node, "attrs"))
+        out.attrs = *attrs;
+    if (out.isParagraph())
+        layoutParagraph(metrics, node, shape, wordWrap, width, out);
+    else if (out.isContainer())
+        layoutContainer(metrics, node, shape, wordWrap, width, indentEm, out);
+    else
+        out.untouched = node;
+    return out;
+}
+
+TextMeasure measureText(FontMetrics& metrics, const TextShape& shape, const Json& doc)
+{
+    TextMeasure result;
+    result.preprocessedDoc
+        = preprocessTextNode(metrics, doc, shape, shape.wordWrap, shape.innerWidth, kListIndentEm);
+    const PreprocessedTextNode& root = result.preprocessedDoc;
+
+    double lastHeight = 0, k = 0;
+    const PreprocessedTextNode* node = &root;
+    while (true) {
+        if (node->isParagraph() && !node->lines.empty()) {
+            const PreprocessedLine& line = node->lines.back();
+            lastHeight = line._height;
+            k = line._ascent + line._descent;
+            break;
+        }
+        if (node->content.empty()) {
+            lastHeight = node->_height;
+            break;
+        }
+        node = &node->content.back();
+    }
+    double counted = std::max(lastHeight, k + (lastHeight - k) / 2);
+    result.height = root._height - lastHeight + counted;
+    result.width = root._width;
+    result.minWidth = root._minWidth;
+    result.lineHeight = shape.fontSize * shape.lineHeight;
+    return result;
+}
+
+} // namespace brivo::textLayout

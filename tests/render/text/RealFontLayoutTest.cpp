@@ -1,0 +1,75 @@
+// Layout with the real built-in faces: measurements come from unhinted
+// outlines at fractional sizes, so they are the same at every zoom.
+
+#include "TestFonts.h"
+#include "engine/render/text/QtFontMetrics.h"
+#include "engine/render/text/RichText.h"
+#include "engine/render/text/TextLayout.h"
+
+#include <QFontInfo>
+#include <gtest/gtest.h>
+
+namespace brivo::textLayout {
+namespace {
+
+class RealFontLayout : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_GT(testing::loadTestFonts(), 0) << "font packages missing: run scripts/setup";
+    }
+};
+
+TEST_F(RealFontLayout, CssFontsResolveToTheBuiltInFaces)
+{
+    struct Case {
+        const char* css;
+        const char* family;
+        bool italic;
+        int weight;
+    } cases[] = {
+        { "normal 400 16px \"Inter\"", "Inter", false, 400 },
+        { "italic 700 12.5px \"Tessaline\"", "Comic Neue", true, 700 },
+        { "normal 300 9px 'Tessaline', sans-serif", "Comic Neue", false, 300 },
+    };
+    for (const Case& c : cases) {
+        std::optional<ScaledFont> scaled = fontFromCss(c.css);
+        ASSERT_TRUE(scaled) << c.css;
+        const QFont* font = &scaled->font;
+        QFontInfo info(*font);
+        EXPECT_EQ(info.family().toStdString(), c.family) << c.css;
+        EXPECT_EQ(info.italic(), c.italic) << c.css;
+        EXPECT_EQ(font->weight(), c.weight) << c.css;
+    }
+    for (const char* bad :
+        { "normal 400 -1px \"Inter\"", "16px", "heavy 16px \"Inter\"", "", "normal 400 NaNpx \"Inter\"" })
+        EXPECT_FALSE(fontFromCss(bad)) << bad;
+}
+
+TEST_F(RealFontLayout, FractionalSizesScaleLinearly)
+{
+    // An unhinted advance at size 2s is twice the advance at s: nothing snaps to pixels.
+    QtFontMetrics metrics;
+    for (const char* family : { "Inter", "Tessaline" }) {
+        for (double size : { 7.3, 13.0, 16.5 }) {
+            metrics.setFont("normal 400 " + std::to_string(size) + "px \"" + family + "\"");
+            TextMetric one = metrics.textMetric("The quick brown fox, jumps!");
+            metrics.setFont("normal 400 " + std::to_string(2 * size) + "px \"" + family + "\"");
+            TextMetric two = metrics.textMetric("The quick brown fox, jumps!");
+            EXPECT_NEAR(two.width, 2 * one.width, 1e-9 * one.width) << family << " " << size;
+            EXPECT_NEAR(two.ascent, 2 * one.ascent, 1e-9) << family << " " << size;
+        }
+    }
+}
+
+TEST_F(RealFontLayout, InvalidFontKeepsThePreviousOne)
+{
+    QtFontMetrics metrics;
+    metrics.setFont("normal 400 20px \"Inter\"");
+    double width = metrics.textMetric("abc").width;
+    metrics.setFont("normal 400 -1px \"Inter\"");
+    EXPECT_DOUBLE_EQ(metrics.textMetric("abc").width, width);
+}
+
+} // namespace
+} // namespace brivo::textLayout
