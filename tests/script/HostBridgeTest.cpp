@@ -1,3 +1,4 @@
+#include "engine/script/HostJson.h"
 #include "engine/script/HostMembers.h"
 #include "engine/script/ScriptEnv.h"
 #include "engine/script/ScriptError.h"
@@ -258,4 +259,16 @@ TEST(HostBridge, NativesDefinedIntoTheRootEnvironment)
     EXPECT_EQ(*evalScript({}, "(twice 4)", ScriptLimits {}, prepare).number(), 8);
     EXPECT_EQ(*evalScript({}, "(try* (twice :x) (catch* e e))", ScriptLimits {}, prepare).string(),
         "twice needs a number");
+}
+
+TEST(HostBridge, JsonDataCrossesBothWays)
+{
+    const auto json
+        = nlohmann::ordered_json::parse(R"({"z": 1, "a": [true, null, "s", 2.5], "o": {"k": -3}})");
+    const HostValue host = hostFromJson(json);
+    EXPECT_EQ(
+        *evalScript({ { "data", host } }, "(pr-str (. data :z) (. data :a) (. (. data :o) :k))").string(),
+        "1 [true nil \"s\" 2.5] -3");
+    EXPECT_EQ(hostToJson(host), json);
+    EXPECT_EQ(hostToJson(evalScript({}, "{:b (/ 1 0) \"a\" [1 :k]}")).dump(), R"({"b":null,"a":[1.0,"k"]})");
 }
