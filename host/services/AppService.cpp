@@ -21,7 +21,7 @@ void AppService::invoke(const std::string& command, const Json&, Responder respo
             return m_version;
         if (command == "identifier")
             return m_identifier;
-        if (command == "host_version")
+        if (command == "shell_version")
             return std::string(qVersion());
         if (command == "bundle_type") {
 #if defined(Q_OS_MACOS)

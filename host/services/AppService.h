@@ -1,7 +1,7 @@
 #pragma once
 
 // "app": the application's name, version and identifier, the kind of package it
-// was installed from, and the version of the host toolkit ("host_version").
+// was installed from, and the version of the toolkit the host is built on ("shell_version").
 
 #include "host/HostBridge.h"
 #include "host/config/HostConfig.h"

@@ -5,6 +5,7 @@
 #include "host/services/ResourceHandles.h"
 #include "host/services/ServiceSupport.h"
 
+#include <QDateTime>
 #include <QSaveFile>
 #include <QUrl>
 #include <set>
@@ -188,11 +189,18 @@ Json FsService::run(const std::string& command, const Json& args)
             throw CommandError("no open file with that handle");
         std::lock_guard lock(handle->mutex);
         if (command == "fstat") {
-            Json result = status(handle->path.parent_path(), true);
+            // The handle's content lives in the pending file until it is closed.
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            Json result = Json::object();
             result["isFile"] = true;
             result["isDirectory"] = false;
             result["isSymlink"] = false;
             result["size"] = std::uint64_t(handle->file->size());
+            result["mtime"] = now.toMSecsSinceEpoch();
+            result["atime"] = now.toMSecsSinceEpoch();
+            result["birthtime"] = nullptr;
+            result["readonly"] = false;
+            result["mode"] = nullptr;
             return result;
         }
         if (command == "ftruncate") {

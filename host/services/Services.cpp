@@ -1,6 +1,7 @@
 #include "host/services/Services.h"
 
 #include "host/services/AppService.h"
+#include "host/services/Channels.h"
 #include "host/services/ClipboardService.h"
 #include "host/services/DialogService.h"
 #include "host/services/EventHub.h"
@@ -17,27 +18,15 @@
 #include "host/services/ServiceSupport.h"
 #include "host/services/ShellService.h"
 #include "host/services/UnavailableService.h"
+#include "host/services/UpdaterService.h"
 #include "host/services/WindowService.h"
 
-#if __has_include("host/services/UpdaterService.h")
-#include "host/services/UpdaterService.h"
-#define BRIVO_HAS_UPDATER 1
+#if __has_include("host/WindowState.h")
+#include "host/WindowState.h"
+#define BRIVO_HAS_WINDOW_STATE 1
 #endif
 
 namespace brivo::host {
-
-namespace {
-#ifndef BRIVO_HAS_UPDATER
-class PendingUpdater : public HostService {
-public:
-    std::string name() const override { return "updater"; }
-    void invoke(const std::string& command, const Json&, Responder respond) override
-    {
-        respondLater(respond, HostReply::reject(unavailableCommand(name(), command)));
-    }
-};
-#endif
-} // namespace
 
 void registerHostServices(
     HostBridge& bridge, const AppContext& context, QWidget* mainWindow, ServiceOptions options)
@@ -53,15 +42,17 @@ void registerHostServices(
     auto hub = std::make_shared<EventHub>();
     bridge.registerService(std::make_unique<ClipboardService>());
     bridge.registerService(std::make_unique<ShellService>());
-#ifdef BRIVO_HAS_UPDATER
-    bridge.registerService(std::make_unique<UpdaterService>(context));
-#else
-    bridge.registerService(std::make_unique<PendingUpdater>());
-#endif
+    auto updater = std::make_unique<UpdaterService>(context);
+    updater->setEventSink([](int channel, const Json& event) { Channels::send(channel, event); });
+    bridge.registerService(std::move(updater));
     bridge.registerService(std::make_unique<DialogService>(scope, mainWindow));
     bridge.registerService(std::make_unique<FsService>(scope));
     if (options.windowState)
         bridge.registerService(std::move(options.windowState));
+#ifdef BRIVO_HAS_WINDOW_STATE
+    else
+        bridge.registerService(std::make_unique<WindowStateService>(mainWindow));
+#endif
     bridge.registerService(std::make_unique<OsService>());
     bridge.registerService(std::make_unique<OpenerService>());
     bridge.registerService(std::make_unique<ProcessService>(process));

@@ -2,6 +2,7 @@
 
 #include "ServiceTestSupport.h"
 #include "host/services/FsScope.h"
+#include "host/services/ResourcesService.h"
 
 #include <QDir>
 #include <QFile>

@@ -140,7 +140,7 @@ TEST(SystemServices, ApplicationInformation)
     EXPECT_EQ(test::call(app, "name").reply.value, "Brivo");
     EXPECT_EQ(test::call(app, "version").reply.value, "0.2.3");
     EXPECT_EQ(test::call(app, "identifier").reply.value, "app.brivo");
-    EXPECT_TRUE(test::call(app, "host_version").reply.ok);
+    EXPECT_TRUE(test::call(app, "shell_version").reply.ok);
     EXPECT_FALSE(test::call(app, "set_app_theme").reply.ok);
 }
 

@@ -1,0 +1,172 @@
+#include "engine/model/Readers.h"
+
+#include "engine/model/JsonWriter.h"
+
+namespace brivo {
+
+namespace {
+
+const Json* member(const Json& json, const std::string& key)
+{
+    if (!json.is_object())
+        return nullptr;
+    auto it = json.find(key);
+    return it == json.end() ? nullptr : &*it;
+}
+
+bool isPoint(const Json& v)
+{
+    return v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number();
+}
+
+template <typename Predicate> bool allOf(const Json& list, Predicate predicate)
+{
+    for (const Json& element : list) {
+        if (!predicate(element))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void setJson(Json& json, const std::string& key, const Json& value, const Json& defaultValue, bool force)
+{
+    if (value.is_discarded())
+        return;
+    if (force || !jsonTextEquals(value, defaultValue))
+        json[key] = value;
+}
+
+Json readAny(const Json& json, const std::string& key, const Json& defaultValue)
+{
+    const Json* v = member(json, key);
+    return v ? *v : defaultValue;
+}
+
+Json readArrayAny(const Json& json, const std::string& key, const Json& defaultValue)
+{
+    const Json* v = member(json, key);
+    return v && v->is_array() ? *v : defaultValue;
+}
+
+Json readNumber(const Json& json, const std::string& key, const Json& defaultValue)
+{
+    const Json* v = member(json, key);
+    return v && v->is_number() ? *v : defaultValue;
+}
+
+Json readArrayNumber(
+    const Json& json, const std::string& key, const Json& defaultValue, std::optional<size_t> length)
+{
+    const Json* v = member(json, key);
+    if (v && v->is_null())
+        return nullptr;
+    if (!v || !v->is_array() || !allOf(*v, [](const Json& e) { return e.is_number(); }))
+        return defaultValue;
+    if (length && v->size() != *length)
+        return defaultValue;
+    return *v;
+}
+
+Json readString(const Json& json, const std::string& key, const Json& defaultValue)
+{
+    const Json* v = member(json, key);
+    return v && v->is_string() ? *v : defaultValue;
+}
+
+Json readArrayString(const Json& json, const std::string& key, const Json& defaultValue)
+{
+    const Json* v = member(json, key);
+    return v && v->is_array() && allOf(*v, [](const Json& e) { return e.is_string(); }) ? *v : defaultValue;
+}
+
+Json readBoolean(const Json& json, const std::string& key, const Json& defaultValue)
+{
+    const Json* v = member(json, key);
+    return v && v->is_boolean() ? *v : defaultValue;
+}
+
+Json readArrayBoolean(
+    const Json& json, const std::string& key, const Json& defaultValue, std::optional<size_t> length)
+{
+    const Json* v = member(json, key);
+    if (!v || !v->is_array() || !allOf(*v, [](const Json& e) { return e.is_boolean(); }))
+        return defaultValue;
+    if (length && v->size() != *length)
+        return defaultValue;
+    return *v;
+}
+
+Json readColor(const Json& json, const std::string& key, const Json& defaultValue)
+{
+    const Json* v = member(json, key);
+    if (v && v->is_string()) {
+        const std::string& s = v->get_ref<const std::string&>();
+        if (!s.empty() && (s[0] == '#' || s[0] == '$'))
+            return *v;
+    }
+    return defaultValue;
+}
+
+Json readEnum(
+    const Json& json, const std::string& key, const std::vector<std::string>& table, const Json& defaultValue)
+{
+    const Json* v = member(json, key);
+    if (v && v->is_string()) {
+        for (const std::string& entry : table) {
+            if (entry == v->get_ref<const std::string&>())
+                return *v;
+        }
+    }
+    return defaultValue;
+}
+
+Json readRef(const Json& json, const std::string& key)
+{
+    const Json* v = member(json, key);
+    return v && (v->is_object() || v->is_string() || v->is_null()) ? *v : Json(nullptr);
+}
+
+Json readPoint(const Json& json, const std::string& key, const Json& defaultValue)
+{
+    const Json* v = member(json, key);
+    return v && isPoint(*v) ? Json::array({ (*v)[0], (*v)[1] }) : defaultValue;
+}
+
+Json readPointOrNull(const Json& json, const std::string& key, const Json& defaultValue)
+{
+    const Json* v = member(json, key);
+    if (v && v->is_null())
+        return nullptr;
+    return readPoint(json, key, defaultValue);
+}
+
+Json readArrayPoint(const Json& json, const std::string& key, const Json& defaultValue)
+{
+    const Json* v = member(json, key);
+    return v && v->is_array() && allOf(*v, isPoint) ? *v : defaultValue;
+}
+
+Reader arrayNumberReader(std::optional<size_t> length)
+{
+    return [length](const Json& json, const std::string& key, const Json& defaultValue) {
+        return readArrayNumber(json, key, defaultValue, length);
+    };
+}
+
+Reader arrayBooleanReader(std::optional<size_t> length)
+{
+    return [length](const Json& json, const std::string& key, const Json& defaultValue) {
+        return readArrayBoolean(json, key, defaultValue, length);
+    };
+}
+
+Reader enumReader(std::vector<std::string> table)
+{
+    return [table = std::move(table)](const Json& json, const std::string& key, const Json& defaultValue) {
+        return readEnum(json, key, table, defaultValue);
+    };
+}
+
+} // namespace brivo

@@ -1,0 +1,104 @@
+#include "engine/model/Store.h"
+
+namespace brivo {
+
+namespace {
+
+DocumentFormat& documentFormat()
+{
+    static DocumentFormat format;
+    return format;
+}
+
+} // namespace
+
+Store::Store(Instantiator& instantiator, StoreOptions options)
+    : instantiator(instantiator)
+    , options(std::move(options))
+{ }
+
+void Store::setDocumentFormat(DocumentFormat format)
+{
+    documentFormat() = std::move(format);
+}
+
+void Store::clear()
+{
+    idIndex.clear();
+    root.reset();
+}
+
+void Store::addToIndex(const ObjPtr& obj)
+{
+    if (!obj)
+        return;
+    obj->traverse([this](Obj& o, Obj*) {
+        idIndex[o.id] = o.self();
+        if (options.objInitializer)
+            options.objInitializer(o);
+    });
+}
+
+void Store::removeFromIndex(const ObjPtr& obj)
+{
+    if (!obj)
+        return;
+    obj->traverse([this](Obj& o, Obj*) {
+        idIndex.erase(o.id);
+        if (options.objFinalizer)
+            options.objFinalizer(o);
+    });
+}
+
+void Store::update(Obj& obj)
+{
+    if (options.objUpdater)
+        options.objUpdater(obj);
+}
+
+ObjPtr Store::getById(const std::string& id) const
+{
+    auto it = idIndex.find(id);
+    return it == idIndex.end() ? nullptr : it->second;
+}
+
+bool Store::has(const Obj& obj) const
+{
+    const Obj* top = &obj;
+    while (top->parent)
+        top = top->parent;
+    if (!root || top != root.get())
+        return false;
+    auto it = idIndex.find(obj.id);
+    return it != idIndex.end() && it->second.get() == &obj;
+}
+
+Json Store::toJSON() const
+{
+    return root ? root->toJSON(true) : Json(nullptr);
+}
+
+void Store::fromJSON(const Json& json)
+{
+    Json upgraded = json;
+    const DocumentFormat& format = documentFormat();
+    if (format.migrateDocJson && upgraded.is_object())
+        format.migrateDocJson(upgraded);
+    ObjPtr built = instantiator.createFromJson(upgraded);
+    if (!built)
+        throw Error("Not a document");
+    if (format.repairDoc)
+        format.repairDoc(*built);
+    setRoot(built);
+}
+
+void Store::setRoot(const ObjPtr& newRoot)
+{
+    if (root)
+        removeFromIndex(root);
+    idIndex.clear();
+    root = newRoot;
+    addToIndex(root);
+}
+
+} // namespace brivo

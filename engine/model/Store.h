@@ -1,0 +1,55 @@
+#pragma once
+
+// One document: its root, an index of every object by id, and the hooks
+// through which the editor learns when objects enter, leave or change.
+// Invariant kept by every mutation: an object is indexed exactly while it is
+// part of the document.
+
+#include "engine/model/Instantiator.h"
+#include "engine/model/Obj.h"
+
+#include <functional>
+
+namespace brivo {
+
+struct StoreOptions {
+    std::function<void(Obj&)> objInitializer;
+    std::function<void(Obj&)> objFinalizer;
+    std::function<void(Obj&)> objUpdater;
+};
+
+// Upgrading and repairing of loaded documents, provided by the document format.
+struct DocumentFormat {
+    std::function<void(Json&)> migrateDocJson;
+    std::function<void(Obj&)> repairDoc;
+};
+
+class Store {
+public:
+    explicit Store(Instantiator& instantiator, StoreOptions options = {});
+
+    Instantiator& instantiator;
+    StoreOptions options;
+    std::unordered_map<std::string, ObjPtr> idIndex;
+    ObjPtr root;
+
+    // Process-wide, set once at engine start.
+    static void setDocumentFormat(DocumentFormat format);
+
+    void clear();
+    void addToIndex(const ObjPtr& obj);
+    void removeFromIndex(const ObjPtr& obj);
+    void update(Obj& obj);
+    ObjPtr getById(const std::string& id) const;
+    bool has(const Obj& obj) const;
+    Json toJSON() const;
+    // Migrates a copy of json, builds, repairs and indexes it. Fails, keeping
+    // the current document, for an unknown type and for JSON that is not a
+    // document ("Not a document").
+    void fromJSON(const Json& json);
+    // The previous tree leaves the index (its finalizer runs) before the new
+    // one enters.
+    void setRoot(const ObjPtr& newRoot);
+};
+
+} // namespace brivo

@@ -1,0 +1,68 @@
+#pragma once
+
+// A batch of elementary changes. Each method applies its change at once,
+// records it and returns true, or changes nothing and returns false; callers
+// combine the results with `changed = op(...) || changed` so every step runs.
+
+#include "engine/model/Mutation.h"
+#include "engine/model/Obj.h"
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace brivo {
+
+class Store;
+
+class Transaction {
+public:
+    explicit Transaction(Store& store);
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    Store& store;
+    std::vector<std::unique_ptr<Mutation>> mutations;
+    ObjPtr recentlyAppendedObj;
+
+    // Enters the index only; attaching to a parent is insertChild.
+    bool appendObj(const ObjPtr& obj);
+    bool deleteObj(const ObjPtr& obj);
+    // Values compare by JSON text. Within one transaction an (object, field)
+    // pair keeps one mutation whose old value is the value before the first
+    // assignment. Throws brivo::Error, changing nothing, for an unknown field
+    // or a value that does not fit it.
+    bool assign(const ObjPtr& obj, std::string_view field, const Json& value);
+    bool assign(const ObjPtr& obj, const Field& field, const Json& value);
+    // Reference fields; compares by identity.
+    bool assignRef(const ObjPtr& obj, std::string_view field, const Ref& ref);
+    bool insertChild(const ObjPtr& parent, const ObjPtr& obj, std::optional<size_t> position = std::nullopt);
+    bool removeChild(const ObjPtr& parent, const ObjPtr& obj);
+    // Records even when the position is obj's own.
+    bool reorderChild(const ObjPtr& parent, const ObjPtr& obj, size_t position);
+
+    // Appends without applying.
+    void push(std::unique_ptr<Mutation> mutation);
+    void apply();
+    void unapply();
+    Json toJSON() const;
+
+private:
+    struct FieldKey {
+        const Obj* obj;
+        const Field* field;
+        bool operator==(const FieldKey&) const = default;
+    };
+    struct FieldKeyHash {
+        size_t operator()(const FieldKey& k) const
+        {
+            return std::hash<const void*>()(k.obj) * 31 ^ std::hash<const void*>()(k.field);
+        }
+    };
+    void applyAndRecord(std::unique_ptr<Mutation> mutation);
+    std::unordered_map<FieldKey, AssignMutation*, FieldKeyHash> assigns_;
+    std::unordered_map<FieldKey, AssignRefMutation*, FieldKeyHash> refAssigns_;
+};
+
+} // namespace brivo
