@@ -3,9 +3,9 @@
 #include "engine/render/text/QtFontMetrics.h"
 #include "engine/render/text/RichText.h"
 #include "engine/render/text/TextRender.h"
+#include "host/config/ResourceTable.h"
 
-#include <QDirIterator>
-#include <QFont>
+#include <QByteArray>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -25,15 +25,14 @@ void loadFonts()
     static QGuiApplication* app = QCoreApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
     (void)app;
     static bool loaded = [] {
-        std::string here = __FILE__;
-        QString root = QString::fromStdString(here.substr(0, here.rfind("/bench/")))
-            + "/resources/fonts/node_modules/@expo-google-fonts/";
-        for (const char* family : { "inter", "comic-neue" }) {
-            QDirIterator it(root + family, { "*.ttf" }, QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext())
-                QFontDatabase::addApplicationFont(it.next());
+        const auto& table = brivo::host::ResourceTable::embedded();
+        for (const auto& entry : table.entries()) {
+            if (!entry.key.starts_with("/fonts/"))
+                continue;
+            if (auto bytes = table.get(entry.key))
+                QFontDatabase::addApplicationFontFromData(QByteArray(
+                    reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size())));
         }
-        QFont::insertSubstitution("Tessaline", "Comic Neue");
         return true;
     }();
     (void)loaded;

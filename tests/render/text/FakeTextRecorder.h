@@ -6,6 +6,7 @@
 #include "engine/render/text/FixedFontMetrics.h"
 #include "engine/render/text/TextRender.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,16 +24,16 @@ struct TextOp {
 
 class FakeTextRecorder : public TextRecorder {
 public:
-    explicit FakeTextRecorder(FixedFontMetrics metrics = FixedFontMetrics())
-        : m_metrics(metrics)
+    explicit FakeTextRecorder(std::unique_ptr<FontMetrics> metrics = std::make_unique<FixedFontMetrics>())
+        : m_metrics(std::move(metrics))
     { }
 
     void setFont(const std::string& cssFont) override
     {
         m_font = cssFont;
-        m_metrics.setFont(cssFont);
+        m_metrics->setFont(cssFont);
     }
-    TextMetric textMetric(const std::string& text) override { return m_metrics.textMetric(text); }
+    TextMetric textMetric(const std::string& text) override { return m_metrics->textMetric(text); }
     void storeState() override { ++depth; }
     void restoreState() override { --depth; }
     void setFontColor(const std::string& color) override { m_fontColor = color; }
@@ -71,7 +72,7 @@ public:
     int depth = 0;
 
 private:
-    FixedFontMetrics m_metrics;
+    std::unique_ptr<FontMetrics> m_metrics;
     std::string m_font, m_fontColor, m_strokeColor;
     double m_strokeWidth = 1;
     std::vector<double> m_pattern { 9 };

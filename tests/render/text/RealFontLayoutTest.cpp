@@ -29,8 +29,8 @@ TEST_F(RealFontLayout, CssFontsResolveToTheBuiltInFaces)
         int weight;
     } cases[] = {
         { "normal 400 16px \"Inter\"", "Inter", false, 400 },
-        { "italic 700 12.5px \"Tessaline\"", "Comic Neue", true, 700 },
-        { "normal 300 9px 'Tessaline', sans-serif", "Comic Neue", false, 300 },
+        { "italic 700 12.5px \"Tessaline\"", "Tessaline", true, 700 },
+        { "normal 300 9px 'Tessaline', sans-serif", "Tessaline", false, 300 },
     };
     for (const Case& c : cases) {
         std::optional<ScaledFont> scaled = fontFromCss(c.css);

@@ -1,14 +1,14 @@
 #pragma once
 
-// The built-in faces for tests, taken straight from the installed font
-// packages, and the one application object Qt's font system needs.
+// The built-in faces for tests, registered from the program's resource table,
+// and the one application object Qt's font system needs.
 
+#include "host/config/ResourceTable.h"
+
+#include <QByteArray>
 #include <QCoreApplication>
-#include <QDirIterator>
-#include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <string>
 
 namespace brivo::textLayout::testing {
 
@@ -23,22 +23,24 @@ inline void ensureGuiApplication()
     (void)app;
 }
 
-// Inter and Comic Neue (served as "Tessaline"); returns the number of faces added.
+// Inter and Tessaline; returns the number of faces added.
 inline int loadTestFonts()
 {
     ensureGuiApplication();
     static int count = [] {
         int added = 0;
-        std::string here = __FILE__;
-        QString root = QString::fromStdString(here.substr(0, here.rfind("/tests/")))
-            + "/resources/fonts/node_modules/@expo-google-fonts/";
-        for (const char* family : { "inter", "comic-neue" }) {
-            QDirIterator it(root + family, { "*.ttf" }, QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext())
-                if (QFontDatabase::addApplicationFont(it.next()) >= 0)
-                    ++added;
+        const auto& table = host::ResourceTable::embedded();
+        for (const auto& entry : table.entries()) {
+            if (!entry.key.starts_with("/fonts/Inter-") && !entry.key.starts_with("/fonts/Tessaline-"))
+                continue;
+            auto bytes = table.get(entry.key);
+            if (!bytes)
+                continue;
+            QByteArray data(
+                reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size()));
+            if (QFontDatabase::addApplicationFontFromData(data) >= 0)
+                ++added;
         }
-        QFont::insertSubstitution("Tessaline", "Comic Neue");
         return added;
     }();
     return count;

@@ -392,7 +392,7 @@ TEST(TextLayout, FontWeightsOfRuns)
         { { { "type", "textStyle" }, { "attrs", { { "color", "#00f" } } } }, { { "type", "bold" } } });
     TextShape s
         = shapeWith(doc({ para("left", { text("a", styled), text("b", thenBold), text("c") }) }), 200);
-    FakeTextRecorder recorder(FixedFontMetrics(0.5, 0.8, 0.2, 2.0));
+    FakeTextRecorder recorder(std::make_unique<FixedFontMetrics>(0.5, 0.8, 0.2, 2.0));
     renderTextShape(recorder, s);
     std::vector<TextOp> texts = recorder.texts();
     ASSERT_EQ(texts.size(), 3u);
