@@ -102,7 +102,13 @@ struct QtFontMetrics::Entry {
     double scale;
     double ascent;
     double descent;
+    // Words repeat; shaping them again is most of the cost of a layout.
+    std::unordered_map<std::string, double> widths;
 };
+
+namespace {
+constexpr size_t kMaxCachedWidths = 8192;
+}
 
 QtFontMetrics::QtFontMetrics()
 {
@@ -128,8 +134,16 @@ TextMetric QtFontMetrics::textMetric(const std::string& text)
     TextMetric m;
     if (!m_current)
         return m;
-    QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    m.width = m_current->metrics.horizontalAdvance(qtext) * m_current->scale;
+    auto cached = m_current->widths.find(text);
+    if (cached != m_current->widths.end()) {
+        m.width = cached->second;
+    } else {
+        QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        m.width = m_current->metrics.horizontalAdvance(qtext) * m_current->scale;
+        if (m_current->widths.size() >= kMaxCachedWidths)
+            m_current->widths.clear();
+        m_current->widths.emplace(text, m.width);
+    }
     m.ascent = m_current->ascent;
     m.descent = m_current->descent;
     m.height = m.ascent + m.descent;

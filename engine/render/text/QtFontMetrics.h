@@ -18,7 +18,7 @@ namespace brivo::textLayout {
 // Qt rounds font sizes to whole pixels, so text is measured (and should be
 // painted) at one large reference size and scaled: the advances of unhinted
 // outlines are linear in the size.
-constexpr int kReferencePixelSize = 1000;
+constexpr int kReferencePixelSize = 100;
 
 struct ScaledFont {
     QFont font; // at kReferencePixelSize

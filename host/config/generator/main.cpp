@@ -2,9 +2,12 @@
 // with brotli, picks the perfect-hash key and displacements, and writes the C++
 // source (plus the blob of bodies it includes) that is compiled into brivo_config.
 //
-// usage: brivo_resgen <manifest> <out.cpp> <out.bin> <window-icon.png> [--array]
-// The manifest has one "key<TAB>file" line per resource.
+// usage: brivo_resgen <manifest> <out.cpp> <out.bin> <window-icon.png> <stored-dir> [--array]
+// The manifest has one "key<TAB>file[<TAB>rename=From>To,...]" line per resource; a rename
+// rewrites a font's name table. <stored-dir> receives the rewritten files and
+// "stored.index", the key and the file holding each entry's exact bytes.
 
+#include "FontNames.h"
 #include "host/config/ResourceTable.h"
 #include "host/config/SipHash.h"
 
@@ -34,6 +37,7 @@ constexpr std::size_t kEntriesPerPair = 5;
 struct Resource {
     std::string key;
     std::string file;
+    std::vector<std::pair<std::string, std::string>> renames;
     std::vector<std::uint8_t> bytes;
     std::vector<std::uint8_t> body;
 };
@@ -72,7 +76,21 @@ std::vector<Resource> readManifest(const std::string& path)
         const auto tab = line.find('\t');
         if (tab == std::string::npos || line[0] != '/')
             throw std::runtime_error("bad manifest line: " + line);
-        resources.push_back({ line.substr(0, tab), line.substr(tab + 1), {}, {} });
+        Resource resource { line.substr(0, tab), line.substr(tab + 1), {}, {}, {} };
+        if (const auto option = resource.file.find('\t'); option != std::string::npos) {
+            std::string renames = resource.file.substr(option + 1);
+            resource.file.resize(option);
+            if (!renames.starts_with("rename="))
+                throw std::runtime_error("bad manifest option: " + renames);
+            std::istringstream list(renames.substr(7));
+            for (std::string pair; std::getline(list, pair, ',');) {
+                const auto arrow = pair.find('>');
+                if (arrow == std::string::npos)
+                    throw std::runtime_error("bad rename: " + pair);
+                resource.renames.emplace_back(pair.substr(0, arrow), pair.substr(arrow + 1));
+            }
+        }
+        resources.push_back(std::move(resource));
     }
     return resources;
 }
@@ -202,15 +220,24 @@ void writeByteList(std::ostringstream& out, const std::vector<std::uint8_t>& byt
 int main(int argc, char** argv)
 {
     try {
-        if (argc < 5)
+        if (argc < 6)
             throw std::runtime_error(
-                "usage: brivo_resgen <manifest> <out.cpp> <out.bin> <icon.png> [--array]");
-        const std::string outCpp = argv[2], outBin = argv[3];
-        const bool asArray = argc > 5 && std::string(argv[5]) == "--array";
+                "usage: brivo_resgen <manifest> <out.cpp> <out.bin> <icon.png> <stored-dir> [--array]");
+        const std::string outCpp = argv[2], outBin = argv[3], storedDir = argv[5];
+        const bool asArray = argc > 6 && std::string(argv[6]) == "--array";
 
         std::vector<Resource> resources = readManifest(argv[1]);
-        for (auto& r : resources)
+        std::string index;
+        for (auto& r : resources) {
             r.bytes = readFile(r.file);
+            std::string stored = r.file;
+            if (!r.renames.empty()) {
+                r.bytes = renameFontFamily(r.bytes, r.renames);
+                stored = storedDir + "/" + r.key.substr(r.key.rfind('/') + 1);
+                writeFile(stored, std::string(r.bytes.begin(), r.bytes.end()));
+            }
+            index += r.key + "\t" + stored + "\n";
+        }
         compressAll(resources);
 
         std::vector<std::string> keys;
@@ -272,6 +299,7 @@ int main(int argc, char** argv)
                 << ", " << spans[s].second << "}},\n";
         cpp << "    });\n    return table;\n}\n\n} // namespace brivo::host\n";
 
+        writeFile(storedDir + "/stored.index", index);
         writeFile(outBin, blob);
         writeFile(outCpp, cpp.str());
         std::size_t raw = 0;
