@@ -1,11 +1,6 @@
-#include <QApplication>
-#include <QWidget>
+#include "host/HostApp.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QWidget window;
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    return brivo::host::app_main(argc, argv);
 }

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "engine/model/core.h"
+#include "engine/render/CanvasStyle.h"
+#include "engine/render/Path2D.h"
+#include "engine/render/PathItem.h"
+#include "engine/render/RoughDrawable.h"
+
+#include <QImage>
+#include <array>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace brivo {
+
+// An image a recording refers to; it may still be loading, and a replay
+// draws it once it is complete.
+struct CanvasImage {
+    QImage image;
+    bool complete = false;
+};
+
+// Recorded steps. Colours are final colour texts (never tokens), dash
+// patterns already scaled by the width, angles in radians.
+namespace op {
+
+struct Stroke {
+    std::string strokeColor;
+    double strokeWidth = 1;
+    std::vector<double> strokeLineDash;
+};
+
+struct Line {
+    double alpha;
+    Stroke stroke;
+    double x1, y1, x2, y2;
+};
+struct StrokeRect {
+    double alpha;
+    Stroke stroke;
+    double x, y, w, h;
+};
+struct FillRect {
+    double alpha;
+    std::string fillColor, fillStyle;
+    double x, y, w, h;
+};
+struct StrokeRoundRect {
+    double alpha;
+    Stroke stroke;
+    double x, y, w, h;
+    std::array<double, 4> radius;
+};
+struct FillRoundRect {
+    double alpha;
+    std::string fillColor, fillStyle;
+    double x, y, w, h;
+    std::array<double, 4> radius;
+};
+struct StrokeEllipse {
+    double alpha;
+    Stroke stroke;
+    double x, y, w, h;
+};
+struct FillEllipse {
+    double alpha;
+    std::string fillColor, fillStyle;
+    double x, y, w, h;
+};
+struct Polyline {
+    double alpha;
+    Stroke stroke;
+    Path path;
+};
+struct StrokeCurve {
+    double alpha;
+    Stroke stroke;
+    Path path;
+};
+struct FillCurve {
+    double alpha;
+    std::string fillColor, fillStyle;
+    Path path;
+};
+struct StrokePolygon {
+    double alpha;
+    Stroke stroke;
+    Path path;
+};
+struct FillPolygon {
+    double alpha;
+    std::string fillColor, fillStyle;
+    Path path;
+};
+struct StrokeArc {
+    double alpha;
+    Stroke stroke;
+    double x, y, r, startAngle, endAngle;
+};
+struct FillArc {
+    double alpha;
+    std::string fillColor, fillStyle;
+    double x, y, r, startAngle, endAngle;
+};
+// Path ops keep their items and the path object made from them.
+struct StrokePath {
+    double alpha;
+    Stroke stroke;
+    PathItems path;
+    std::shared_ptr<const Path2D> path2d;
+};
+struct FillPath {
+    double alpha;
+    std::string fillColor, fillStyle;
+    PathItems path;
+    std::shared_ptr<const Path2D> path2d;
+};
+struct StrokeFreehand {
+    double alpha;
+    std::string strokeColor;
+    std::shared_ptr<const Path2D> path2d;
+    std::string pathData;
+};
+struct FillText {
+    double alpha;
+    std::string fontColor, font;
+    double x, y;
+    std::string text;
+};
+struct DrawImage {
+    double alpha;
+    std::shared_ptr<const CanvasImage> image;
+    double x, y, w, h;
+    std::array<double, 4> radius;
+};
+struct Rough {
+    double alpha;
+    std::shared_ptr<const RoughDrawable> rd;
+};
+
+} // namespace op
+
+using DrawOp = std::variant<op::Line, op::StrokeRect, op::FillRect, op::StrokeRoundRect, op::FillRoundRect,
+    op::StrokeEllipse, op::FillEllipse, op::Polyline, op::StrokeCurve, op::FillCurve, op::StrokePolygon,
+    op::FillPolygon, op::StrokeArc, op::FillArc, op::StrokePath, op::FillPath, op::StrokeFreehand,
+    op::FillText, op::DrawImage, op::Rough>;
+
+// The op's type name: "line", "strokeRect", ..., "rough".
+const char* drawOpType(const DrawOp& op);
+double drawOpAlpha(const DrawOp& op);
+
+} // namespace brivo

@@ -1,0 +1,117 @@
+#include "engine/render/QPainterContext2D.h"
+
+#include <cmath>
+
+namespace brivo {
+
+QPainterContext2D::QPainterContext2D(QImage& image)
+{
+    begin(image);
+}
+
+void QPainterContext2D::begin(QImage& image)
+{
+    end();
+    reset();
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+        return;
+    if (!painter.begin(&image))
+        return;
+    dpi = image.logicalDpiY() > 0 ? image.logicalDpiY() : 96;
+    painter.setRenderHints(
+        QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+}
+
+QPainterContext2D::~QPainterContext2D()
+{
+    end();
+}
+
+void QPainterContext2D::end()
+{
+    if (painter.isActive())
+        painter.end();
+}
+
+bool QPainterContext2D::prepare()
+{
+    if (!painter.isActive())
+        return false;
+    painter.setTransform(state().transform);
+    painter.setOpacity(state().globalAlpha);
+    return true;
+}
+
+QPen QPainterContext2D::currentPen() const
+{
+    const Context2DState& s = state();
+    QPen pen(QBrush(s.strokeColor), s.lineWidth);
+    pen.setCapStyle(s.lineCap == LineCap::Round ? Qt::RoundCap
+            : s.lineCap == LineCap::Square      ? Qt::SquareCap
+                                                : Qt::FlatCap);
+    pen.setJoinStyle(s.lineJoin == LineJoin::Round ? Qt::RoundJoin
+            : s.lineJoin == LineJoin::Bevel        ? Qt::BevelJoin
+                                                   : Qt::SvgMiterJoin);
+    pen.setMiterLimit(s.miterLimit);
+    double total = 0;
+    for (double d : s.lineDash)
+        total += d;
+    if (!s.lineDash.empty() && total > 0) {
+        // Qt counts dashes in pen widths; zero entries become hairline steps
+        // so round caps still make dots.
+        QList<qreal> pattern;
+        for (double d : s.lineDash)
+            pattern << std::max(d, 1e-6 * total) / s.lineWidth;
+        pen.setDashPattern(pattern);
+        pen.setDashOffset(s.lineDashOffset / s.lineWidth);
+    }
+    return pen;
+}
+
+void QPainterContext2D::paintFill(const QPainterPath& userPath, const Path2D*)
+{
+    if (prepare())
+        painter.fillPath(userPath, QBrush(state().fillColor));
+}
+
+void QPainterContext2D::paintStroke(const QPainterPath& userPath, const Path2D*)
+{
+    if (prepare())
+        painter.strokePath(userPath, currentPen());
+}
+
+void QPainterContext2D::paintClip(const QPainterPath& userPath)
+{
+    if (!prepare())
+        return;
+    painter.setClipPath(userPath, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void QPainterContext2D::paintText(const std::string& text, double x, double y)
+{
+    if (!prepare())
+        return;
+    painter.setFont(state().font.toQFont(dpi));
+    painter.setPen(QPen(state().fillColor));
+    painter.drawText(QPointF(x, y), QString::fromStdString(text));
+}
+
+void QPainterContext2D::paintImage(const QImage& image, double x, double y, double w, double h)
+{
+    if (prepare())
+        painter.drawImage(QRectF(x, y, w, h), image);
+}
+
+void QPainterContext2D::onSave()
+{
+    if (painter.isActive())
+        painter.save();
+}
+
+void QPainterContext2D::onRestore()
+{
+    if (painter.isActive())
+        painter.restore();
+}
+
+} // namespace brivo

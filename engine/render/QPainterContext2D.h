@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/render/Context2D.h"
+
+#include <QPainter>
+
+namespace brivo {
+
+// The raster backend: paints onto a QImage with antialiasing, smooth image
+// scaling and antialiased text always on. It paints nothing when the image
+// could not be opened for painting (null or empty).
+class QPainterContext2D : public Context2D {
+public:
+    explicit QPainterContext2D(QImage& image);
+    // Ends painting on the old image and begins on this one, state reset.
+    void begin(QImage& image);
+    ~QPainterContext2D() override;
+    QPainterContext2D(const QPainterContext2D&) = delete;
+    QPainterContext2D& operator=(const QPainterContext2D&) = delete;
+
+    bool isActive() const { return painter.isActive(); }
+    // Finishes painting; the image is complete afterwards.
+    void end();
+
+protected:
+    void paintFill(const QPainterPath& userPath, const Path2D* source) override;
+    void paintStroke(const QPainterPath& userPath, const Path2D* source) override;
+    void paintClip(const QPainterPath& userPath) override;
+    void paintText(const std::string& text, double x, double y) override;
+    void paintImage(const QImage& image, double x, double y, double w, double h) override;
+    void onSave() override;
+    void onRestore() override;
+
+private:
+    bool prepare();
+    QPen currentPen() const;
+
+    QPainter painter;
+    double dpi = 96;
+};
+
+} // namespace brivo

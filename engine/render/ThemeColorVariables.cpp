@@ -1,0 +1,34 @@
+#include "engine/render/ThemeColorVariables.h"
+
+#include "engine/render/ThemePalette.h"
+
+namespace brivo {
+namespace {
+
+ColorVariables build(const char* transparent, const char* foreground, const char* background,
+    const PaletteEntry* palette, std::size_t size)
+{
+    ColorVariables table { { "transparent", transparent }, { "foreground", foreground },
+        { "background", background } };
+    for (std::size_t i = 0; i < size; ++i)
+        table.emplace(palette[i].name, palette[i].color);
+    return table;
+}
+
+} // namespace
+
+const ColorVariables& ThemeColorVariables::light()
+{
+    static const ColorVariables table
+        = build("#ffffff00", "#000000", "#ffffff", lightPalette, lightPaletteSize);
+    return table;
+}
+
+const ColorVariables& ThemeColorVariables::dark()
+{
+    static const ColorVariables table
+        = build("#00000000", "#ffffff", "#000000", darkPalette, darkPaletteSize);
+    return table;
+}
+
+} // namespace brivo

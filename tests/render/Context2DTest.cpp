@@ -1,0 +1,239 @@
+#include "engine/render/Context2D.h"
+
+#include "PixelHelpers.h"
+#include "engine/render/CssFont.h"
+#include "engine/render/RoughDraw.h"
+
+#include <gtest/gtest.h>
+
+using namespace brivo;
+using namespace brivo::test;
+
+namespace {
+
+// Keeps what each paint hook received.
+class LoggingContext : public Context2D {
+public:
+    struct Paint {
+        std::string kind;
+        QPainterPath path;
+        Context2DState state;
+    };
+    std::vector<Paint> paints;
+
+protected:
+    void paintFill(const QPainterPath& p, const Path2D*) override
+    {
+        paints.push_back({ "fill", p, state() });
+    }
+    void paintStroke(const QPainterPath& p, const Path2D*) override
+    {
+        paints.push_back({ "stroke", p, state() });
+    }
+    void paintClip(const QPainterPath& p) override { paints.push_back({ "clip", p, state() }); }
+    void paintText(const std::string&, double, double) override { paints.push_back({ "text", {}, state() }); }
+    void paintImage(const QImage&, double, double, double, double) override
+    {
+        paints.push_back({ "image", {}, state() });
+    }
+};
+
+} // namespace
+
+TEST(Context2D, IgnoresInvalidValues)
+{
+    LoggingContext c;
+    c.setLineWidth(3);
+    for (double bad : { 0.0, -1.0, double(NAN), double(INFINITY) })
+        c.setLineWidth(bad);
+    EXPECT_EQ(c.lineWidth(), 3);
+    c.setGlobalAlpha(0.5);
+    for (double bad : { -0.1, 1.5, double(NAN) })
+        c.setGlobalAlpha(bad);
+    EXPECT_EQ(c.globalAlpha(), 0.5);
+    c.setLineDash({ 1, 2, 3 });
+    EXPECT_EQ(c.lineDash(), (std::vector<double> { 1, 2, 3, 1, 2, 3 }));
+    c.setLineDash({ 1, -2 });
+    c.setLineDash({ 1, NAN });
+    EXPECT_EQ(c.lineDash().size(), 6u);
+    c.setFillStyle("#ff000080");
+    c.setFillStyle("bogus");
+    EXPECT_EQ(c.fillStyle(), "#ff000080");
+    EXPECT_EQ(c.state().fillColor, QColor(255, 0, 0, 128));
+    c.setFont("12.5px serif");
+    c.setFont("-1px serif");
+    c.setFont("16px");
+    EXPECT_EQ(c.font(), "12.5px serif");
+    EXPECT_EQ(c.state().miterLimit, 10);
+}
+
+TEST(Context2D, FillsNonzeroUnlessAsked)
+{
+    LoggingContext c;
+    c.rect(0, 0, 10, 10);
+    c.fill();
+    c.fill(FillRule::EvenOdd);
+    EXPECT_EQ(c.paints[0].path.fillRule(), Qt::WindingFill);
+    EXPECT_EQ(c.paints[1].path.fillRule(), Qt::OddEvenFill);
+}
+
+TEST(Context2D, ArcSweepRules)
+{
+    // Clockwise on screen: from 0 to pi/2 passes through (0, r), below the
+    // centre.
+    LoggingContext c;
+    c.arc(0, 0, 10, 0, M_PI / 2);
+    QRectF quarter = c.currentPath().boundingRect();
+    EXPECT_NEAR(quarter.top(), 0, 1e-6);
+    EXPECT_NEAR(quarter.bottom(), 10, 1e-6);
+    EXPECT_NEAR(quarter.right(), 10, 1e-6);
+    // A sweep of a full turn or more is the whole circle; otherwise modulo.
+    c.beginPath();
+    c.arc(0, 0, 10, 0, 3 * M_PI);
+    EXPECT_NEAR(c.currentPath().boundingRect().width(), 20, 1e-6);
+    c.beginPath();
+    c.arc(0, 0, 10, M_PI / 2, 0); // clockwise the long way: three quarters
+    EXPECT_NEAR(c.currentPath().boundingRect().top(), -10, 1e-6);
+    c.beginPath();
+    c.arc(0, 0, 10, 0, M_PI / 2, true); // counter-clockwise: three quarters
+    EXPECT_NEAR(c.currentPath().boundingRect().left(), -10, 1e-6);
+    // Negative radius is refused.
+    c.beginPath();
+    c.arc(0, 0, -1, 0, 1);
+    EXPECT_TRUE(c.currentPath().isEmpty());
+}
+
+TEST(Context2D, ArcToFollowsTheTangentAlgorithm)
+{
+    LoggingContext c;
+    c.moveTo(0, 0);
+    c.arcTo(10, 0, 10, 10, 5);
+    QPointF end = c.currentPath().currentPosition();
+    EXPECT_NEAR(end.x(), 10, 1e-9); // tangent point on the second line
+    EXPECT_NEAR(end.y(), 5, 1e-9);
+    // Collinear points and radius 0 give a line to (x1, y1).
+    c.beginPath();
+    c.moveTo(0, 0);
+    c.arcTo(5, 0, 10, 0, 3);
+    EXPECT_EQ(c.currentPath().currentPosition(), QPointF(5, 0));
+    c.arcTo(5, 5, 0, 5, 0);
+    EXPECT_EQ(c.currentPath().currentPosition(), QPointF(5, 5));
+    // Without a subpath it starts at (x1, y1).
+    c.beginPath();
+    c.arcTo(3, 4, 10, 10, 2);
+    EXPECT_EQ(c.currentPath().elementAt(0).x, 3);
+}
+
+TEST(Context2D, PathPointsTakeTheTransformWhenAdded)
+{
+    LoggingContext c;
+    c.translate(100, 0);
+    c.moveTo(0, 0);
+    c.resetTransform();
+    c.lineTo(0, 10);
+    EXPECT_EQ(c.currentPath().elementAt(0).x, 100);
+    EXPECT_EQ(c.currentPath().elementAt(1).x, 0);
+}
+
+TEST(CssFont, Shorthand)
+{
+    auto f = parseCssFont("italic bold 12.5px/1.2 \"Inter Display\", sans-serif");
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->italic);
+    EXPECT_EQ(f->weight, 700);
+    EXPECT_EQ(f->sizePx, 12.5);
+    EXPECT_EQ(f->families, (std::vector<std::string> { "Inter Display", "sans-serif" }));
+    auto g = parseCssFont("normal 300 16px Comic Neue");
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->weight, 300);
+    EXPECT_EQ(g->families, std::vector<std::string> { "Comic Neue" });
+    for (const char* bad : { "", "16px", "-1px Inter", "bold Inter", "16px \"Inter", "16 Inter",
+             "huge 16px Inter", "16px Inter," })
+        EXPECT_FALSE(parseCssFont(bad)) << bad;
+}
+
+TEST(TextMetrics, UnhintedAndProportionalToTheSize)
+{
+    Surface s(10, 10);
+    s.canvas.font = "10px sans-serif";
+    TextMetric small = s.canvas.textMetric("Hello, world");
+    s.canvas.font = "40px sans-serif";
+    TextMetric large = s.canvas.textMetric("Hello, world");
+    EXPECT_NEAR(large.width, small.width * 4, small.width * 0.01);
+    s.canvas.font = "10.5px sans-serif";
+    TextMetric fractional = s.canvas.textMetric("Hello, world");
+    EXPECT_GT(fractional.width, small.width);
+    EXPECT_LT(fractional.width, small.width * 1.1);
+    EXPECT_GT(large.actualAscent, 0);
+    EXPECT_LE(large.actualAscent, large.ascent + 1e-9);
+}
+
+TEST(RoughDraw, SetsFollowTheirRules)
+{
+    RoughDrawable d;
+    d.shape = "polygon";
+    d.options.stroke = "none";
+    d.options.strokeWidth = 3;
+    d.options.fill = "#00ff00";
+    RoughOpSet outline { RoughOpSet::Path, { { RoughOp::Move, { 0, 0 } }, { RoughOp::LineTo, { 10, 0 } } } };
+    RoughOpSet area { RoughOpSet::FillPath, outline.ops };
+    RoughOpSet sketch { RoughOpSet::FillSketch, outline.ops };
+    d.sets = { outline, area, sketch };
+    LoggingContext c;
+    drawRoughDrawable(c, d);
+    ASSERT_EQ(c.paints.size(), 3u);
+    EXPECT_EQ(c.paints[0].state.strokeStyle, "transparent");
+    EXPECT_EQ(c.paints[1].path.fillRule(), Qt::OddEvenFill);
+    EXPECT_EQ(c.paints[2].state.lineWidth, 1.5); // fillWeight -1: half the stroke width
+    EXPECT_EQ(c.paints[2].state.strokeStyle, "#00ff00");
+    d.shape = "rectangle";
+    c.paints.clear();
+    drawRoughDrawable(c, d);
+    EXPECT_EQ(c.paints[1].path.fillRule(), Qt::WindingFill);
+    // The caller's state is left as it was.
+    EXPECT_EQ(c.lineWidth(), 1);
+}
+
+TEST(Canvas, ElementWithoutContextFails)
+{
+    for (auto [w, h] : { std::pair { 0.0, 10.0 }, { 10.0, 0.0 }, { double(INFINITY), 10.0 },
+             { double(NAN), double(NAN) }, { -5.0, 5.0 }, { 1e9, 1e9 } }) {
+        RasterElement element(w, h);
+        try {
+            Canvas canvas(element);
+            FAIL() << w << "x" << h;
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), "Failed to create context2d");
+        }
+    }
+    RasterElement truncated(10.9, 3.2);
+    EXPECT_EQ(truncated.width(), 10);
+    EXPECT_EQ(truncated.height(), 3);
+}
+
+TEST(Canvas, StyleStateStack)
+{
+    Surface s(1, 1);
+    s.canvas.restoreState(); // empty: no change
+    EXPECT_EQ(s.canvas.strokeColor, "$foreground");
+    s.canvas.strokeWidth = 3;
+    s.canvas.storeState();
+    s.canvas.strokeWidth = 5;
+    s.canvas.fillStyle = "hachure";
+    s.canvas.restoreState();
+    EXPECT_EQ(s.canvas.strokeWidth, 3);
+    EXPECT_EQ(s.canvas.fillStyle, "solid");
+}
+
+TEST(CanvasPointerEvent, CopiesTheSource)
+{
+    PointerEventSource source;
+    source.button = 2;
+    source.metaKey = true;
+    CanvasPointerEvent e(3, 4, source);
+    EXPECT_EQ(e.button, 2);
+    EXPECT_TRUE(e.modDown);
+    EXPECT_FALSE(e.ctrlDown);
+    EXPECT_FALSE(e.leftButtonDown);
+    EXPECT_EQ(e.touchDistance, 0);
+}

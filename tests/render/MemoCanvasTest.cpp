@@ -1,0 +1,295 @@
+#include "engine/render/MemoCanvas.h"
+
+#include "PixelHelpers.h"
+#include "engine/model/Geometry.h"
+#include "engine/render/ThemeColorVariables.h"
+
+#include <gtest/gtest.h>
+
+using namespace brivo;
+using namespace brivo::test;
+
+namespace {
+
+std::vector<std::string> typesOf(const MemoCanvas& memo)
+{
+    std::vector<std::string> types;
+    for (const DrawOp& op : memo.ops)
+        types.push_back(drawOpType(op));
+    return types;
+}
+
+} // namespace
+
+TEST(MemoCanvas, ResolvesColoursAtRecordingTime)
+{
+    Surface s(10, 10);
+    s.canvas.colorVariables = ThemeColorVariables::light();
+    MemoCanvas memo;
+    memo.setCanvas(&s.canvas);
+    memo.fillColor = "$blue10";
+    memo.strokeWidth = 0;
+    memo.fillRect(0, 0, 10, 10);
+    ASSERT_EQ(memo.ops.size(), 1u);
+    EXPECT_EQ(std::get<op::FillRect>(memo.ops[0]).fillColor, "#0588f0");
+
+    // The theme turns dark: the recording keeps its light colour until it is
+    // recorded again.
+    s.canvas.colorVariables = ThemeColorVariables::dark();
+    memo.draw(s.canvas);
+    EXPECT_EQ(QColor(s.element.image().pixel(5, 5)), QColor("#0588f0"));
+    memo.clear();
+    memo.fillRect(0, 0, 10, 10);
+    s.element.resize(10, 10);
+    memo.draw(s.canvas);
+    EXPECT_EQ(QColor(s.element.image().pixel(5, 5)), QColor("#3b9eff"));
+}
+
+TEST(MemoCanvas, ReplayNeverGeneratesAgain)
+{
+    Surface a(60, 60), b(60, 60);
+    MemoCanvas memo;
+    memo.setCanvas(&a.canvas);
+    memo.roughness = 1.5;
+    memo.fillStyle = "hachure";
+    memo.fillColor = "#ff0000";
+    memo.rect(10, 10, 50, 50, 42);
+    std::size_t generated = memo.generator.figureCount();
+    EXPECT_EQ(generated, 2u);
+    EXPECT_EQ(typesOf(memo), (std::vector<std::string> { "rough", "rough" }));
+    memo.draw(a.canvas);
+    memo.draw(b.canvas);
+    EXPECT_EQ(memo.generator.figureCount(), generated);
+    EXPECT_EQ(a.canvas.generator.figureCount(), 0u);
+    EXPECT_EQ(a.image(), b.image());
+    EXPECT_FALSE(isBlank(a.image()));
+}
+
+TEST(MemoCanvas, HachureGapFollowsTheStrokeWidth)
+{
+    Surface s(10, 10);
+    for (auto [width, gap] : { std::pair { 1.0, 4.0 }, { 2.0, 6.0 }, { 0.5, 4.0 }, { 3.0, 9.0 } }) {
+        MemoCanvas memo;
+        memo.setCanvas(&s.canvas);
+        memo.fillStyle = "hachure";
+        memo.strokeWidth = width;
+        memo.fillRect(0, 0, 100, 100);
+        ASSERT_EQ(memo.ops.size(), 1u);
+        const auto& rough = std::get<op::Rough>(memo.ops[0]);
+        EXPECT_EQ(rough.rd->options.hachureGap, gap) << width;
+    }
+}
+
+TEST(MemoCanvas, RecordedHachureIsMeasurableInThePixels)
+{
+    for (auto [width, gap] : { std::pair { 1.0, 4.0 }, { 2.0, 6.0 } }) {
+        Surface s(240, 60);
+        MemoCanvas memo;
+        memo.setCanvas(&s.canvas);
+        memo.fillStyle = "hachure";
+        memo.fillColor = "#000000";
+        memo.strokeWidth = width;
+        memo.fillRect(0, 0, 240, 60);
+        memo.draw(s.canvas);
+        auto runs = runsInRow(s.image(), 30, 40);
+        ASSERT_GE(runs.size(), 10u);
+        double period = double(runs.back().first - runs.front().first) / double(runs.size() - 1);
+        EXPECT_NEAR(period, gap / std::sin(41 * M_PI / 180), 0.3) << width;
+    }
+}
+
+TEST(MemoCanvas, StrokeWidthZeroRecordsOnlyFills)
+{
+    Surface s(10, 10);
+    MemoCanvas memo;
+    memo.setCanvas(&s.canvas);
+    memo.strokeWidth = 0;
+    memo.rect(0, 0, 10, 10).ellipse(0, 0, 10, 10).line(0, 0, 5, 5).strokeFreehand({ { 0, 0 }, { 5, 5 } });
+    EXPECT_EQ(typesOf(memo), (std::vector<std::string> { "fillRect", "fillEllipse" }));
+}
+
+TEST(MemoCanvas, FillStyleNoneRecordsOneInvisiblePlainFill)
+{
+    Surface s(10, 10);
+    MemoCanvas memo;
+    memo.setCanvas(&s.canvas);
+    memo.roughness = 2;
+    memo.fillStyle = "none";
+    memo.fillColor = "#ff0000";
+    memo.fillEllipse(0, 0, 10, 10);
+    ASSERT_EQ(typesOf(memo), std::vector<std::string> { "fillEllipse" });
+    EXPECT_EQ(std::get<op::FillEllipse>(memo.ops[0]).fillColor, "#ffffff00");
+    memo.draw(s.canvas);
+    EXPECT_TRUE(isBlank(s.image()));
+}
+
+TEST(MemoCanvas, RecordsNormalisedGeometry)
+{
+    Surface s(10, 10);
+    MemoCanvas memo;
+    memo.setCanvas(&s.canvas);
+    memo.strokePattern = { 2, 1 };
+    memo.strokeWidth = 3;
+    memo.alpha = 0.25;
+    memo.strokeRect(10, 20, 0, 5);
+    memo.strokeRoundRect(0, 0, 10, 10, Radii(1, 2, 3, 4));
+    memo.fillArc(0, 0, 5, -90, 360);
+    const auto& rect = std::get<op::StrokeRect>(memo.ops[0]);
+    EXPECT_EQ(rect.x, 0);
+    EXPECT_EQ(rect.y, 5);
+    EXPECT_EQ(rect.w, 10);
+    EXPECT_EQ(rect.h, 15);
+    EXPECT_EQ(rect.alpha, 0.25);
+    EXPECT_EQ(rect.stroke.strokeLineDash, (std::vector<double> { 6, 3 }));
+    EXPECT_EQ(rect.stroke.strokeColor, "#000000");
+    EXPECT_EQ(std::get<op::StrokeRoundRect>(memo.ops[1]).radius, (std::array<double, 4> { 1, 2, 3, 4 }));
+    const auto& arc = std::get<op::FillArc>(memo.ops[2]);
+    EXPECT_DOUBLE_EQ(arc.startAngle, 270 * M_PI / 180);
+    EXPECT_DOUBLE_EQ(arc.endAngle, 0);
+}
+
+TEST(MemoCanvas, RecordedLineKeepsTheDoubleOutlineWhenDashed)
+{
+    Surface s(10, 10);
+    MemoCanvas memo;
+    memo.setCanvas(&s.canvas);
+    memo.roughness = 1;
+    memo.strokePattern = { 4, 2 };
+    memo.line(0, 0, 100, 0);
+    memo.strokeRect(0, 0, 50, 50);
+    EXPECT_FALSE(std::get<op::Rough>(memo.ops[0]).rd->options.disableMultiStroke);
+    EXPECT_TRUE(std::get<op::Rough>(memo.ops[1]).rd->options.disableMultiStroke);
+}
+
+TEST(MemoCanvas, DashedLineReplaysWithTheCanvasDashes)
+{
+    // A replayed line is not closed, so it is not traced back over itself.
+    Surface direct(80, 20), replayed(80, 20);
+    direct.canvas.strokeWidth = 2;
+    direct.canvas.strokePattern = { 3, 4 };
+    direct.canvas.line(0, 10, 80, 10);
+    MemoCanvas memo;
+    memo.setCanvas(&replayed.canvas);
+    memo.strokeWidth = 2;
+    memo.strokePattern = { 3, 4 };
+    memo.line(0, 10, 80, 10);
+    memo.draw(replayed.canvas);
+    EXPECT_EQ(runsInRow(direct.image(), 10), runsInRow(replayed.image(), 10));
+}
+
+TEST(MemoCanvas, FreehandStrokeTapers)
+{
+    Surface s(200, 40);
+    MemoCanvas memo;
+    memo.setCanvas(&s.canvas);
+    memo.strokeColor = "#000000";
+    memo.strokeWidth = 10;
+    Path points;
+    for (int x = 10; x <= 190; x += 5)
+        points.push_back({ double(x), 20 });
+    memo.strokeFreehand(points, 0, 0.5, 0);
+    ASSERT_EQ(typesOf(memo), std::vector<std::string> { "strokeFreehand" });
+    const auto& freehand = std::get<op::StrokeFreehand>(memo.ops[0]);
+    EXPECT_EQ(freehand.pathData.substr(0, 1), "M");
+    EXPECT_EQ(freehand.pathData.back(), 'Z');
+    memo.draw(s.canvas);
+    const QImage& img = s.image();
+    EXPECT_LE(thicknessAt(img, 16), 3); // the tapered start
+    EXPECT_NEAR(thicknessAt(img, 60), 7, 2); // still narrowing
+    EXPECT_NEAR(thicknessAt(img, 110), 10, 1);
+    EXPECT_NEAR(thicknessAt(img, 180), 10, 1); // untapered end
+}
+
+TEST(MemoCanvas, SinglePointFreehandIsADot)
+{
+    Surface s(20, 20);
+    MemoCanvas memo;
+    memo.setCanvas(&s.canvas);
+    memo.strokeWidth = 6;
+    memo.strokeFreehand({ { 10, 10 } });
+    memo.draw(s.canvas);
+    EXPECT_TRUE(painted(s.image(), 10, 10));
+}
+
+TEST(MemoCanvas, ImageNotLoadedIsSkippedAndTheRestReplays)
+{
+    Surface s(20, 20);
+    MemoCanvas memo;
+    memo.setCanvas(&s.canvas);
+    auto image = std::make_shared<CanvasImage>();
+    image->image = QImage(4, 4, QImage::Format_ARGB32_Premultiplied);
+    image->image.fill(Qt::red);
+    memo.drawImage(image, 0, 0, 10, 10);
+    memo.fillColor = "#0000ff";
+    memo.fillRect(12, 12, 20, 20);
+    memo.draw(s.canvas);
+    EXPECT_EQ(alphaAt(s.element.image(), 5, 5), 0);
+    EXPECT_EQ(QColor(s.element.image().pixel(15, 15)), QColor(0, 0, 255));
+
+    // Once loaded it draws, clipped to its box; later ops are not clipped.
+    image->complete = true;
+    s.element.resize(20, 20);
+    memo.draw(s.canvas);
+    EXPECT_EQ(QColor(s.element.image().pixel(5, 5)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(s.element.image().pixel(15, 15)), QColor(0, 0, 255));
+}
+
+TEST(MemoCanvas, CurveReplayKeepsTheOpAndItsStyle)
+{
+    Surface s(60, 60);
+    MemoCanvas memo;
+    memo.setCanvas(&s.canvas);
+    memo.strokeColor = "#00ff00";
+    memo.strokeWidth = 3;
+    memo.strokeCurve({ { 5, 30 }, { 30, 10 }, { 55, 30 } });
+    s.canvas.strokeColor = "#ff0000";
+    s.canvas.strokeWidth = 9;
+    auto before = std::get<op::StrokeCurve>(memo.ops[0]).path;
+    memo.draw(s.canvas);
+    EXPECT_EQ(std::get<op::StrokeCurve>(memo.ops[0]).path, before);
+    EXPECT_EQ(memo.ops.size(), 1u);
+    int green = 0, red = 0;
+    const QImage& img = s.image();
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) {
+            QColor c = img.pixelColor(x, y);
+            green += c.alpha() > 200 && c.green() > 200 ? 1 : 0;
+            red += c.alpha() > 0 && c.red() > 0 ? 1 : 0;
+        }
+    EXPECT_GT(green, 50);
+    EXPECT_EQ(red, 0);
+}
+
+TEST(MemoCanvas, TextMetricGoesThroughTheBoundCanvas)
+{
+    Surface s(10, 10);
+    MemoCanvas memo;
+    memo.setCanvas(&s.canvas);
+    memo.font = "20px sans-serif";
+    TextMetric viaMemo = memo.textMetric("Hello");
+    EXPECT_EQ(s.canvas.font, "20px sans-serif");
+    TextMetric direct = s.canvas.textMetric("Hello");
+    EXPECT_EQ(viaMemo.width, direct.width);
+    EXPECT_EQ(viaMemo.height, direct.height);
+    EXPECT_GT(direct.width, 20);
+    EXPECT_DOUBLE_EQ(direct.height, direct.ascent + direct.descent);
+}
+
+TEST(MemoCanvas, InvalidPathItemFailsWhileRecordingAndKeepsEarlierOps)
+{
+    Surface s(10, 10);
+    MemoCanvas memo;
+    memo.setCanvas(&s.canvas);
+    memo.line(0, 0, 1, 1);
+    EXPECT_THROW(
+        {
+            try {
+                memo.strokePath({ { "M", { 0, 0 } }, { "L", { 1 } } });
+            } catch (const Error& e) {
+                EXPECT_STREQ(e.what(), "Invalid path item: [\"L\",1]");
+                throw;
+            }
+        },
+        Error);
+    EXPECT_EQ(typesOf(memo), std::vector<std::string> { "line" });
+}
