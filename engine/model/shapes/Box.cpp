@@ -41,9 +41,9 @@ const FieldTable& Box::fieldTable()
     return table;
 }
 
-Radii Box::computeCorners() const
+CornerRadii Box::computeCorners() const
 {
-    Radii out { 0, 0, 0, 0 };
+    CornerRadii out { 0, 0, 0, 0 };
     for (size_t i = 0; i < 4 && i < corners.size(); ++i) {
         double r = corners[i];
         out[i] = r >= 0 ? r : std::min(width, height) * std::min(std::abs(r) / 100, 0.5);
@@ -63,7 +63,7 @@ Rect Box::borderRect() const
 
 void Box::renderBorders(ShapeCanvas& canvas, double x1, double y1, double x2, double y2)
 {
-    Radii r = computeCorners();
+    CornerRadii r = computeCorners();
     double lt = r[0], rt = r[1], rb = r[2], lb = r[3];
     bool visibleSide[4];
     for (size_t i = 0; i < 4; ++i)

@@ -43,7 +43,7 @@ public:
     double innerWidth() const { return innerRight() - innerLeft(); }
     double innerHeight() const { return innerBottom() - innerTop(); }
 
-    Radii computeCorners() const;
+    CornerRadii computeCorners() const;
     void renderBorders(ShapeCanvas& canvas, double x1, double y1, double x2, double y2);
     void renderDefault(ShapeCanvas& canvas) override;
     void renderText(ShapeCanvas& canvas);

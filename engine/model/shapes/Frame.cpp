@@ -106,7 +106,7 @@ void Frame::draw(ShapeDrawTarget& target, bool)
     target.setFillStyle(fillStyle);
     target.setStrokeWidth(strokeWidth);
     target.setRoughness(roughness);
-    Radii radii = computeCorners();
+    CornerRadii radii = computeCorners();
     if (fillStyle != "none")
         target.fillRoundRect(left, top, right(), bottom(), radii, getSeed());
     target.clipRoundRect(left, top, right(), bottom(), radii);

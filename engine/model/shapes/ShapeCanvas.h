@@ -13,7 +13,7 @@
 
 namespace brivo {
 
-using Radii = std::array<double, 4>; // left-top, right-top, right-bottom, left-bottom
+using CornerRadii = std::array<double, 4>; // left-top, right-top, right-bottom, left-bottom
 
 // One step of a stroked path: "M" x y, "L" x y, or "A" rx ry rotation large-arc sweep x y.
 struct ShapePathItem {
@@ -69,9 +69,11 @@ public:
 
     virtual void line(double x1, double y1, double x2, double y2, double seed) = 0;
     virtual void strokeRect(double x1, double y1, double x2, double y2, double seed) = 0;
-    virtual void strokeRoundRect(double x1, double y1, double x2, double y2, const Radii& radii, double seed)
+    virtual void strokeRoundRect(
+        double x1, double y1, double x2, double y2, const CornerRadii& radii, double seed)
         = 0;
-    virtual void fillRoundRect(double x1, double y1, double x2, double y2, const Radii& radii, double seed)
+    virtual void fillRoundRect(
+        double x1, double y1, double x2, double y2, const CornerRadii& radii, double seed)
         = 0;
     virtual void strokeEllipse(double x1, double y1, double x2, double y2, double seed) = 0;
     virtual void fillEllipse(double x1, double y1, double x2, double y2, double seed) = 0;
@@ -87,7 +89,7 @@ public:
     virtual void strokeFreehand(const Path& points, double thinning, double startTaper, double endTaper) = 0;
     virtual void fillText(double x, double y, const std::string& text) = 0;
     virtual void drawImage(
-        const std::string& imageData, double x, double y, double w, double h, const Radii& radii)
+        const std::string& imageData, double x, double y, double w, double h, const CornerRadii& radii)
         = 0;
     // In the current font.
     virtual ShapeTextMetric textMetric(const std::string& text) = 0;
@@ -129,10 +131,11 @@ public:
     virtual void setFillStyle(const std::string& value) = 0;
     virtual void setStrokeWidth(double value) = 0;
     virtual void setRoughness(double value) = 0;
-    virtual void fillRoundRect(double x1, double y1, double x2, double y2, const Radii& radii, double seed)
+    virtual void fillRoundRect(
+        double x1, double y1, double x2, double y2, const CornerRadii& radii, double seed)
         = 0;
     // Intersects the clip with the rounded rect.
-    virtual void clipRoundRect(double x1, double y1, double x2, double y2, const Radii& radii) = 0;
+    virtual void clipRoundRect(double x1, double y1, double x2, double y2, const CornerRadii& radii) = 0;
 };
 
 } // namespace brivo

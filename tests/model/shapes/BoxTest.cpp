@@ -1,5 +1,4 @@
 #include "FakeCanvas.h"
-
 #include "engine/model/shapes/Ellipse.h"
 #include "engine/model/shapes/Embed.h"
 #include "engine/model/shapes/Group.h"
@@ -38,7 +37,7 @@ TEST(BoxTest, NegativeCornersArePercentagesOfTheShorterSide)
 {
     auto box = make<Box>(0, 0, 200, 100);
     box->corners = { -10, 8, 0, -100 };
-    EXPECT_EQ(box->computeCorners(), (Radii { 10, 8, 0, 50 }));
+    EXPECT_EQ(box->computeCorners(), (CornerRadii { 10, 8, 0, 50 }));
 }
 
 TEST(BoxTest, BordersDrawTheVisibleSides)
@@ -69,8 +68,9 @@ TEST(BoxTest, BordersDrawTheVisibleSides)
             if (op.name != "renderText")
                 names.push_back(op.name);
         EXPECT_EQ(names, c.ops);
-        if (!c.commands.empty())
+        if (!c.commands.empty()) {
             EXPECT_EQ(canvas.named("strokePath")[0].text, c.commands);
+        }
     }
     // Top and right: from the top-left tangent point, through the right-top arc, to the right side's end.
     auto box = make<Box>(0, 0, 100, 50);
@@ -93,7 +93,8 @@ TEST(BoxTest, BorderPositionMovesTheStrokeNotTheFill)
     EXPECT_EQ(canvas.named("fillRoundRect")[0].values, (std::vector<double> { 0, 0, 100, 50, 0, 0, 0, 0 }));
     EXPECT_EQ(canvas.named("strokeRoundRect")[0].values, (std::vector<double> { 2, 2, 98, 48, 0, 0, 0, 0 }));
     box->borderPosition = "outside";
-    EXPECT_EQ(rendered(*box).named("strokeRoundRect")[0].values, (std::vector<double> { -2, -2, 102, 52, 0, 0, 0, 0 }));
+    EXPECT_EQ(rendered(*box).named("strokeRoundRect")[0].values,
+        (std::vector<double> { -2, -2, 102, 52, 0, 0, 0, 0 }));
     // Text is laid out in the inner box, unless an editor shows it.
     box->padding = { 1, 2, 3, 4 };
     EXPECT_EQ(rendered(*box).named("renderText")[0].values, (std::vector<double> { 4, 1, 94, 46, 0 }));
@@ -163,7 +164,8 @@ TEST(ImageTest, DrawsOnlyThePictureAndARoundedShadow)
 {
     auto image = make<Image>(0, 0, 64, 32);
     image->imageData = "data:image/png;base64,AAAA";
-    image->text = Json::parse(R"({"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"x"}]}]})");
+    image->text = Json::parse(
+        R"({"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"x"}]}]})");
     image->shadow = true;
     FakeCanvas& canvas = rendered(*image);
     EXPECT_EQ(canvas.named("drawImage").size(), 1u);

@@ -76,11 +76,11 @@ public:
     {
         add("strokeRect", { x1, y1, x2, y2 });
     }
-    void strokeRoundRect(double x1, double y1, double x2, double y2, const Radii& r, double) override
+    void strokeRoundRect(double x1, double y1, double x2, double y2, const CornerRadii& r, double) override
     {
         add("strokeRoundRect", { x1, y1, x2, y2, r[0], r[1], r[2], r[3] });
     }
-    void fillRoundRect(double x1, double y1, double x2, double y2, const Radii& r, double) override
+    void fillRoundRect(double x1, double y1, double x2, double y2, const CornerRadii& r, double) override
     {
         add("fillRoundRect", { x1, y1, x2, y2, r[0], r[1], r[2], r[3] }, fillColor);
     }
@@ -120,7 +120,8 @@ public:
         add("strokeFreehand", values, fillColor);
     }
     void fillText(double x, double y, const std::string& text) override { add("fillText", { x, y }, text); }
-    void drawImage(const std::string& data, double x, double y, double w, double h, const Radii&) override
+    void drawImage(
+        const std::string& data, double x, double y, double w, double h, const CornerRadii&) override
     {
         add("drawImage", { x, y, w, h }, data);
     }
@@ -180,11 +181,14 @@ public:
     void setFillStyle(const std::string&) override { }
     void setStrokeWidth(double) override { }
     void setRoughness(double) override { }
-    void fillRoundRect(double, double, double, double, const Radii&, double) override
+    void fillRoundRect(double, double, double, double, const CornerRadii&, double) override
     {
         calls.push_back("fill");
     }
-    void clipRoundRect(double, double, double, double, const Radii&) override { calls.push_back("clip"); }
+    void clipRoundRect(double, double, double, double, const CornerRadii&) override
+    {
+        calls.push_back("clip");
+    }
 };
 
 } // namespace brivo::test

@@ -1,5 +1,4 @@
 #include "FakeCanvas.h"
-
 #include "engine/model/shapes/Frame.h"
 #include "engine/model/shapes/Mirror.h"
 #include "engine/model/shapes/Page.h"
@@ -81,8 +80,8 @@ TEST(FrameTest, DrawsShadowFillClippedChildrenThenTitleAndEdge)
     FakeDrawTarget draw;
     frame->draw(draw);
     EXPECT_EQ(draw.calls,
-        (std::vector<std::string> { "save", "replay", "fill", "clip", "save", "replay", "restore", "restore", "save",
-            "replay", "restore" }));
+        (std::vector<std::string> { "save", "replay", "fill", "clip", "save", "replay", "restore", "restore",
+            "save", "replay", "restore" }));
 }
 
 TEST(MirrorTest, CrossedBoxWithoutSubjectAndScaledSubject)

@@ -1,5 +1,4 @@
 #include "FakeCanvas.h"
-
 #include "engine/model/Geometry.h"
 #include "engine/model/shapes/Connector.h"
 #include "engine/model/shapes/Freehand.h"
@@ -246,8 +245,8 @@ TEST(FreehandTest, TapersFillAndStrokeWidth)
 TEST(PathGeometryTest, ProjectingAFlatPathKeepsItsOffsets)
 {
     brivo::Path points { { 5, 0 }, { 5, 100 } };
-    brivo::Path moved = geometry::projectPoints(points, { Point { 5, 0 }, Point { 5, 100 } },
-        { Point { 10, 0 }, Point { 10, 200 } });
+    brivo::Path moved = geometry::projectPoints(
+        points, { Point { 5, 0 }, Point { 5, 100 } }, { Point { 10, 0 }, Point { 10, 200 } });
     for (const Point& p : moved) {
         EXPECT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]));
     }
