@@ -30,7 +30,7 @@ Path Ellipse::renderOutlineDefault(ShapeCanvas*)
     // A document may hold any size; keep the point count sane.
     int count = std::isfinite(n) ? int(std::min(n, 100000.0)) : 30;
     Path points = geometry::pointsOnEllipse(getCenter(), width / 2, height / 2, count);
-    if (!points.empty())
+    if (!points.empty() && points.front() != points.back())
         points.push_back(points.front());
     return points;
 }

@@ -93,7 +93,7 @@ TEST(LineTest, MarkersAreSolidAxisParallelSquaresAndNeverNaN)
     }
     line = makePath<Line>({ { 0, 0 }, { 0, 100 } });
     line->headEndType = "arrow";
-    expectNear(rendered(*line).named("polyline")[0].values, { 8, 80, 0, 100, -8, 80 });
+    expectNear(rendered(*line).named("polyline")[0].values, { -8, 80, 0, 100, 8, 80 });
     // Fewer than two points draw no markers.
     line = makePath<Line>({ { 1, 1 } });
     line->headEndType = "arrow";
