@@ -1,0 +1,224 @@
+#include "engine/model/format/DocFormat.h"
+
+#include "engine/model/Geometry.h"
+#include "engine/model/Id.h"
+#include "engine/model/Instantiator.h"
+#include "engine/model/JsonWriter.h"
+#include "engine/model/Store.h"
+#include "engine/model/log.h"
+#include "engine/model/shapes/Connector.h"
+#include "engine/model/shapes/Doc.h"
+#include "engine/model/shapes/Page.h"
+#include "engine/model/shapes/ShapeTypes.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace brivo {
+
+namespace {
+
+// Deepest nesting of the text, outside strings; stops once over the limit.
+int nestingDepth(std::string_view text, int limit)
+{
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit)
+                return deepest;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+} // namespace
+
+Json parseDocumentText(std::string_view text)
+{
+    if (nestingDepth(text, MAX_JSON_DEPTH) > MAX_JSON_DEPTH)
+        throw Error("Document nested too deeply");
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const Json::exception& e) {
+        throw Error(std::string("Invalid JSON: ") + e.what());
+    }
+}
+
+Json convertStringToTextNode(const std::string& text, const std::string& textAlign)
+{
+    Json doc = { { "type", "doc" }, { "content", Json::array() } };
+    size_t start = 0;
+    while (true) {
+        size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        Json paragraph = { { "type", "paragraph" }, { "attrs", { { "textAlign", textAlign } } } };
+        if (text.empty())
+            paragraph["content"] = Json::array();
+        else if (!line.empty())
+            paragraph["content"] = Json::array({ { { "type", "text" }, { "text", line } } });
+        doc["content"].push_back(std::move(paragraph));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return doc;
+}
+
+Json& migrateDocJson(Json& json)
+{
+    if (!json.is_object())
+        return json;
+    auto type = json.find("type");
+    if (type != json.end() && (*type == "Diagram" || *type == "Document"))
+        *type = "Doc";
+    auto children = json.find("children");
+    if (children == json.end() || !children->is_array()) {
+        json["children"] = Json::array();
+        children = json.find("children");
+    }
+    bool isDoc = json.value("type", Json()) == "Doc";
+    Json rootId = json.contains("id") ? json["id"] : Json(nullptr);
+    Json size = nullptr;
+    if (isDoc && json.contains("pageSize") && !json["pageSize"].is_null())
+        size = json["pageSize"];
+
+    for (Json& child : *children) {
+        if (!child.is_object())
+            continue;
+        if (!child.contains("size"))
+            child["size"] = size;
+        if (child.value("type", Json()) == "Page") {
+            auto parent = child.find("parent");
+            if (parent == child.end() || parent->is_null()
+                || (parent->is_string() && parent->get_ref<const std::string&>().empty()))
+                child["parent"] = rootId;
+        }
+    }
+
+    if (isDoc && !children->empty()) {
+        const Json& first = children->front();
+        if (!(first.is_object() && first.value("type", Json()) == "Page")) {
+            Json page = Json::object();
+            page["id"] = newId();
+            page["type"] = "Page";
+            page["parent"] = rootId;
+            if (json.contains("name"))
+                page["name"] = json["name"];
+            if (json.contains("description"))
+                page["description"] = json["description"];
+            Json moved = Json::array();
+            for (const Json& child : *children) {
+                Json copy = child;
+                if (copy.is_object())
+                    copy["parent"] = page["id"];
+                moved.push_back(std::move(copy));
+            }
+            page["children"] = std::move(moved);
+            json["children"] = Json::array({ std::move(page) });
+        }
+    }
+
+    // Plain texts of older documents become rich-text documents; the walk
+    // keeps its own stack, so deep input cannot exhaust the call stack.
+    std::vector<Json*> stack { &json };
+    while (!stack.empty()) {
+        Json* obj = stack.back();
+        stack.pop_back();
+        if (!obj->is_object())
+            continue;
+        auto text = obj->find("text");
+        if (text != obj->end() && text->is_string()) {
+            auto align = obj->find("horzAlign");
+            std::string textAlign
+                = align != obj->end() && align->is_string() ? align->get<std::string>() : "left";
+            *text = convertStringToTextNode(text->get<std::string>(), textAlign);
+        }
+        auto list = obj->find("children");
+        if (list != obj->end() && list->is_array()) {
+            for (auto it = list->rbegin(); it != list->rend(); ++it)
+                stack.push_back(&*it);
+        }
+    }
+    return json;
+}
+
+namespace {
+
+void repairConnector(Connector& c)
+{
+    for (Point* anchor : { &c.tailAnchor, &c.headAnchor }) {
+        for (double& v : *anchor)
+            v = v == v ? std::clamp(v, 0.0, 1.0) : 0;
+    }
+    if (c.path.size() >= 2)
+        return;
+    // An unattached end of an empty path has no point to stand on.
+    if (c.path.empty() && (!c.headShape() || !c.tailShape()))
+        c.path = { { 0, 0 }, { 100, 100 } };
+    else
+        c.path = { c.getTailAnchorPoint(), c.getHeadAnchorPoint() };
+    // The box always spans the path.
+    Rect r = geometry::boundingRect(c.path);
+    c.left = r[0][0];
+    c.top = r[0][1];
+    c.width = r[1][0] - r[0][0];
+    c.height = r[1][1] - r[0][1];
+}
+
+} // namespace
+
+void repairDoc(Obj& root)
+{
+    root.traverse([&](Obj& obj, Obj* holder) {
+        try {
+            if (auto* c = dynamic_cast<Connector*>(&obj))
+                repairConnector(*c);
+            if (&obj != &root && obj.parent != holder)
+                obj.parent = holder;
+        } catch (const std::exception& e) {
+            log::error("Error fixing object: " + toJsonText(obj.toJSON()) + " " + e.what());
+        }
+    });
+}
+
+void installDocumentFormat()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        registerShapeTypes(shapeInstantiator());
+        DocumentFormat format;
+        format.migrateDocJson = [](Json& json) { migrateDocJson(json); };
+        format.repairDoc = [](Obj& root) {
+            if (!dynamic_cast<Doc*>(&root))
+                throw Error("Not a document");
+            repairDoc(root);
+        };
+        Store::setDocumentFormat(std::move(format));
+    });
+}
+
+std::shared_ptr<Doc> newDocument()
+{
+    auto doc = std::make_shared<Doc>();
+    auto page = std::make_shared<Page>();
+    page->name = "Page 1";
+    page->parent = doc.get();
+    doc->children.push_back(page);
+    return doc;
+}
+
+} // namespace brivo

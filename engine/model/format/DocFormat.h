@@ -1,0 +1,41 @@
+#pragma once
+
+// The document JSON format: reading document text safely, upgrading older
+// documents, repairing freshly read trees, and the engine's set-up.
+
+#include "engine/model/Obj.h"
+
+#include <string_view>
+
+namespace brivo {
+
+class Doc;
+class Store;
+
+// Deepest nesting of arrays and objects a document text may have.
+inline constexpr int MAX_JSON_DEPTH = 512;
+
+// Parses document text. Fails with "Invalid JSON: <reason>" for text that
+// does not parse and "Document nested too deeply" beyond MAX_JSON_DEPTH,
+// checked before parsing so hostile input cannot exhaust the stack.
+Json parseDocumentText(std::string_view text);
+
+// Upgrades a document JSON in place and returns it.
+Json& migrateDocJson(Json& json);
+
+// Repairs a freshly built tree: connector anchors clamped into [0, 1],
+// connector paths of fewer than two points rebuilt, missing parents set.
+void repairDoc(Obj& root);
+
+// Registers the shape types with the engine's instantiator and the
+// migration and repair with every Store. Idempotent. A store then refuses
+// JSON whose root is not a document with "Not a document".
+void installDocumentFormat();
+
+// A new document: a Doc holding one Page named "Page 1".
+std::shared_ptr<Doc> newDocument();
+
+// A plain text as a rich-text document: one paragraph per line.
+Json convertStringToTextNode(const std::string& text, const std::string& textAlign = "left");
+
+} // namespace brivo

@@ -1,0 +1,575 @@
+#include "engine/model/shapes/Shape.h"
+
+#include "engine/model/Constants.h"
+#include "engine/model/Geometry.h"
+#include "engine/model/Id.h"
+#include "engine/model/JsonWriter.h"
+#include "engine/model/log.h"
+#include "engine/model/shapes/Page.h"
+#include "engine/model/shapes/ShapeScripts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace brivo {
+
+namespace {
+
+std::string trim(const std::string& text)
+{
+    const char* spaces = " \t\n\r\f\v";
+    size_t begin = text.find_first_not_of(spaces);
+    if (begin == std::string::npos)
+        return {};
+    size_t end = text.find_last_not_of(spaces);
+    return text.substr(begin, end - begin + 1);
+}
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (true) {
+        size_t end = text.find(separator, start);
+        out.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return out;
+        start = end + 1;
+    }
+}
+
+bool excluded(const std::vector<const Shape*>& exclude, const Shape* shape)
+{
+    return std::find(exclude.begin(), exclude.end(), shape) != exclude.end();
+}
+
+std::string cssFont(const std::string& style, double weight, double size, const std::string& family)
+{
+    return style + " " + jsNumberText(weight) + " " + jsNumberText(size) + "px \"" + family + "\"";
+}
+
+} // namespace
+
+Shape::Shape()
+{
+    type = "Shape";
+}
+
+const FieldTable& Shape::fieldTable()
+{
+    static const FieldTable table(Obj::fieldTable(),
+        {
+            field("name", &Shape::name, "", readString),
+            field("description", &Shape::description, "", readString),
+            field("proto", &Shape::proto, false, readBoolean),
+            field("tags", &Shape::tags, Json::array(), readArrayString),
+            field("enable", &Shape::enable, true, readBoolean),
+            field("visible", &Shape::visible, true, readBoolean),
+            field("movable", &Shape::movable, "free", readString),
+            field("sizable", &Shape::sizable, "free", readString),
+            field("rotatable", &Shape::rotatable, true, readBoolean),
+            field("containable", &Shape::containable, false, readBoolean),
+            field("containableFilter", &Shape::containableFilter, "", readString),
+            field("movableParentFilter", &Shape::movableParentFilter, "", readString),
+            field("connectable", &Shape::connectable, true, readBoolean),
+            field("left", &Shape::left, 0, readNumber, 2),
+            field("top", &Shape::top, 0, readNumber, 2),
+            field("width", &Shape::width, 0, readNumber, 2),
+            field("height", &Shape::height, 0, readNumber, 2),
+            field("rotate", &Shape::rotate, 0, readNumber, 2),
+            field("strokeColor", &Shape::strokeColor, "$foreground", readColor),
+            field("strokeWidth", &Shape::strokeWidth, 1, readNumber),
+            field("strokePattern", &Shape::strokePattern, Json::array(), arrayNumberReader()),
+            field("fillColor", &Shape::fillColor, "$background", readColor),
+            field("fillStyle", &Shape::fillStyle, "solid", enumReader(ShapeTables::fillStyle())),
+            field("fontColor", &Shape::fontColor, "$foreground", readColor),
+            field("fontFamily", &Shape::fontFamily, "Inter", readString),
+            field("fontSize", &Shape::fontSize, DEFAULT_FONT_SIZE, readNumber),
+            field("fontStyle", &Shape::fontStyle, "normal", readString),
+            field("fontWeight", &Shape::fontWeight, 400, readNumber),
+            field("opacity", &Shape::opacity, 1, readNumber),
+            field("roughness", &Shape::roughness, 0, readNumber),
+            field("shadow", &Shape::shadow, false, readBoolean),
+            field("shadowColor", &Shape::shadowColor, "$foreground", readColor),
+            field("shadowOffset", &Shape::shadowOffset, Json::array({ 0, 0 }), readPoint, 2),
+            field("link", &Shape::link, "", readAny),
+            refField("reference", &Shape::reference),
+            field("constraints", &Shape::constraints, Json::array(), readArrayAny),
+            field("properties", &Shape::properties, Json::array(), readArrayAny),
+            field("scripts", &Shape::scripts, Json::array(), readArrayAny),
+        });
+    return table;
+}
+
+Shape* asShape(Obj* obj)
+{
+    return dynamic_cast<Shape*>(obj);
+}
+
+const Shape* asShape(const Obj* obj)
+{
+    return dynamic_cast<const Shape*>(obj);
+}
+
+ShapePtr asShapePtr(const ObjPtr& obj)
+{
+    return std::dynamic_pointer_cast<Shape>(obj);
+}
+
+Shape* Shape::parentShape() const
+{
+    return asShape(parent);
+}
+
+Page* Shape::getPage()
+{
+    for (Obj* p = parent; p; p = p->parent) {
+        if (auto* page = dynamic_cast<Page*>(p))
+            return page;
+    }
+    return nullptr;
+}
+
+double Shape::getSeed()
+{
+    if (!memoSeed)
+        memoSeed = hashString(id);
+    return *memoSeed;
+}
+
+void Shape::initialze(ShapeRenderTarget*) { }
+
+void Shape::finalize(ShapeRenderTarget*) { }
+
+void Shape::update(ShapeRenderTarget* target)
+{
+    ShapeCanvas* canvas = nullptr;
+    if (target) {
+        if (!memoCanvas)
+            memoCanvas = target->createRecording();
+        if (memoCanvas) {
+            target->bind(*memoCanvas);
+            canvas = memoCanvas.get();
+        }
+    } else if (memoCanvas) {
+        memoCanvas->clear();
+    }
+    render(canvas);
+    for (const ObjPtr& child : std::vector<ObjPtr>(children)) {
+        if (Shape* s = asShape(child.get()))
+            s->update(target);
+    }
+}
+
+ShapePtr Shape::getShapeAt(
+    double px, const Point& point, const std::vector<const Shape*>& exclude, bool force)
+{
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        Shape* child = asShape(it->get());
+        if (!child)
+            continue;
+        ShapePtr r = child->getShapeAt(px, point, exclude, force);
+        if (r && !excluded(exclude, r.get()))
+            return r;
+    }
+    if ((force || (enable && visible)) && containsPoint(px, point))
+        return std::static_pointer_cast<Shape>(self());
+    return nullptr;
+}
+
+ShapePtr Shape::getContainerAt(double px, const Point& point, const std::vector<const Shape*>& exclude)
+{
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        Shape* child = asShape(it->get());
+        if (!child)
+            continue;
+        ShapePtr r = child->getContainerAt(px, point, exclude);
+        if (r && !excluded(exclude, r.get()))
+            return r;
+    }
+    if (enable && visible && containable && containsPoint(px, point, false))
+        return std::static_pointer_cast<Shape>(self());
+    return nullptr;
+}
+
+void Shape::visit(const ShapeVisitor& fn, Shape* parentArg)
+{
+    fn(*this, parentArg);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        ObjPtr child = *it;
+        if (Shape* s = asShape(child.get()))
+            s->visit(fn, this);
+    }
+}
+
+double Shape::computeOpacity() const
+{
+    const Shape* p = parentShape();
+    if (p && (p->type == "Group" || p->type == "Frame"))
+        return opacity * p->computeOpacity();
+    return opacity;
+}
+
+void Shape::assignStyles(ShapeCanvas& canvas) const
+{
+    canvas.setStrokeColor(strokeColor);
+    canvas.setStrokeWidth(strokeWidth);
+    canvas.setStrokePattern(strokePattern);
+    canvas.setFillColor(fillColor);
+    canvas.setFillStyle(fillStyle);
+    canvas.setFontColor(fontColor);
+    canvas.setFont(cssFont(fontStyle, fontWeight, fontSize, fontFamily));
+    canvas.setRoughness(roughness);
+    canvas.setAlpha(computeOpacity());
+}
+
+Point Shape::localCoordTransform(const Point& point, bool chained) const
+{
+    Point p = rotate != 0 ? geometry::rotate(point, rotate, getCenter()) : point;
+    if (chained) {
+        if (const Shape* s = parentShape())
+            p = s->localCoordTransform(p, true);
+    }
+    return p;
+}
+
+Point Shape::localCoordTransformRev(const Point& point, bool chained) const
+{
+    Point p = point;
+    if (chained) {
+        if (const Shape* s = parentShape())
+            p = s->localCoordTransformRev(p, true);
+    }
+    return rotate != 0 ? geometry::rotate(p, -rotate, getCenter()) : p;
+}
+
+Path Shape::localCoordTransformPath(const Path& points, bool chained) const
+{
+    Path out;
+    out.reserve(points.size());
+    for (const Point& p : points)
+        out.push_back(localCoordTransform(p, chained));
+    return out;
+}
+
+Path Shape::outlineInDocument() const
+{
+    return localCoordTransformPath(memoOutline, true);
+}
+
+void Shape::render(ShapeCanvas* canvas)
+{
+    if (canvas)
+        assignStyles(*canvas);
+    renderOutline(canvas);
+    renderViewport(canvas);
+    if (!canvas)
+        return;
+    renderShadowPass(*canvas);
+    if (auto source = getScript(ScriptId::RENDER)) {
+        try {
+            runShapeScript(*this, *source, canvas);
+        } catch (const std::exception& e) {
+            log::error(std::string("[Script Error] ") + e.what());
+        }
+    } else {
+        renderDefault(*canvas);
+    }
+}
+
+void Shape::renderDefault(ShapeCanvas&) { }
+
+void Shape::renderOutline(ShapeCanvas* canvas)
+{
+    auto source = getScript(ScriptId::OUTLINE);
+    if (!source) {
+        memoOutline = renderOutlineDefault(canvas);
+        return;
+    }
+    try {
+        Json result = runShapeScript(*this, *source, nullptr);
+        Path outline;
+        if (result.is_array()) {
+            for (const Json& p : result) {
+                if (p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number())
+                    outline.push_back({ p[0].get<double>(), p[1].get<double>() });
+            }
+        }
+        memoOutline = std::move(outline);
+    } catch (const std::exception& e) {
+        log::error(std::string("[Script Error] ") + e.what());
+    }
+}
+
+Path Shape::renderOutlineDefault(ShapeCanvas*)
+{
+    return {};
+}
+
+void Shape::renderShadow(ShapeCanvas&) { }
+
+void Shape::draw(ShapeDrawTarget& target, bool)
+{
+    if (!visible)
+        return;
+    target.save();
+    localTransform(target);
+    if (memoCanvas)
+        target.replay(*memoCanvas);
+    for (const ObjPtr& child : std::vector<ObjPtr>(children)) {
+        if (Shape* s = asShape(child.get()))
+            s->draw(target);
+    }
+    target.restore();
+}
+
+void Shape::localTransform(ShapeDrawTarget& target, bool chained) const
+{
+    if (chained) {
+        if (const Shape* s = parentShape())
+            s->localTransform(target, true);
+    }
+    if (rotate != 0) {
+        Point c = getCenter();
+        target.translate(c[0], c[1]);
+        target.rotate(rotate);
+        target.translate(-c[0], -c[1]);
+    }
+}
+
+Point Shape::getCenter() const
+{
+    return geometry::center(getBoundingRect());
+}
+
+Rect Shape::getBoundingRect(bool) const
+{
+    return { Point { left, top }, Point { right(), bottom() } };
+}
+
+void Shape::renderViewport(ShapeCanvas* canvas)
+{
+    auto source = getScript(ScriptId::VIEWPORT);
+    if (!source) {
+        memoViewport = renderViewportDefault(canvas);
+        return;
+    }
+    try {
+        Json result = runShapeScript(*this, *source, nullptr);
+        auto isPoint = [](const Json& p) {
+            return p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number();
+        };
+        if (result.is_array() && result.size() == 2 && isPoint(result[0]) && isPoint(result[1]))
+            memoViewport = Rect { Point { result[0][0].get<double>(), result[0][1].get<double>() },
+                Point { result[1][0].get<double>(), result[1][1].get<double>() } };
+        else
+            memoViewport.reset();
+    } catch (const std::exception& e) {
+        log::error(std::string("[Script Error] ") + e.what());
+    }
+}
+
+Rect Shape::expandViewport(const Rect& rect) const
+{
+    Rect r = geometry::expandRect(rect, strokeWidth / 2 + roughness * 1.5);
+    if (shadow) {
+        if (shadowOffset[0] > 0)
+            r[1][0] += shadowOffset[0];
+        else
+            r[0][0] += shadowOffset[0];
+        if (shadowOffset[1] > 0)
+            r[1][1] += shadowOffset[1];
+        else
+            r[0][1] += shadowOffset[1];
+    }
+    return r;
+}
+
+std::optional<Rect> Shape::renderViewportDefault(ShapeCanvas*)
+{
+    Path points = outlineInDocument();
+    if (points.empty())
+        return std::nullopt;
+    return expandViewport(geometry::boundingRect(points));
+}
+
+Rect Shape::getViewport() const
+{
+    return memoViewport ? *memoViewport : getBoundingRect();
+}
+
+Rect Shape::getChildrenBoundingRect() const
+{
+    std::optional<Rect> result;
+    for (const ObjPtr& child : children) {
+        const Shape* s = asShape(child.get());
+        if (!s || !s->visible)
+            continue;
+        Rect r = s->getBoundingRect();
+        result = result ? geometry::unionRect(*result, r) : r;
+    }
+    if (!result)
+        throw Error("No visible children");
+    return *result;
+}
+
+Path Shape::getEnclosure() const
+{
+    return { { left, top }, { right(), top }, { right(), bottom() }, { left, bottom() }, { left, top } };
+}
+
+bool Shape::containsPoint(double px, const Point& point, bool fillTest)
+{
+    Path outline = outlineInDocument();
+    if (fillTest && fillStyle == "none")
+        return geometry::getNearSegment(point, outline, LINE_SELECTION_THRESHOLD * px) >= 0;
+    return geometry::inPolygon(point, outline);
+}
+
+bool Shape::overlapClippingArea(double, const Rect&)
+{
+    return true;
+}
+
+bool Shape::overlapRect(double px, const Rect& rect)
+{
+    if (fillStyle == "none") {
+        Path outline = outlineInDocument();
+        for (size_t i = 1; i < outline.size(); ++i) {
+            if (geometry::lineOverlapRect({ outline[i - 1], outline[i] }, rect))
+                return true;
+        }
+        return false;
+    }
+    if (Shape* p = parentShape()) {
+        if (!p->overlapClippingArea(px, rect))
+            return false;
+    }
+    return geometry::overlapRect(rect, getBoundingRect());
+}
+
+std::optional<ParsedQuery> Shape::parseQueryString(const std::optional<std::string>& query)
+{
+    if (!query)
+        return std::nullopt;
+    ParsedQuery out;
+    for (const std::string& piece : split(trim(*query), '|')) {
+        std::string alternative = trim(piece);
+        if (alternative.empty())
+            continue;
+        QueryTerm term;
+        for (const std::string& rawTerm : split(alternative, '&')) {
+            std::string t = trim(rawTerm);
+            if (!t.empty() && t[0] == '@')
+                term.type = t.substr(1);
+            else if (!t.empty() && t[0] == '#')
+                term.tag = t.substr(1);
+            else
+                term.name = t;
+        }
+        out.push_back(std::move(term));
+    }
+    return out;
+}
+
+bool Shape::match(const ParsedQuery& query) const
+{
+    if (query.empty())
+        return true;
+    for (const QueryTerm& term : query) {
+        if (term.type && type != *term.type)
+            continue;
+        if (term.tag && std::find(tags.begin(), tags.end(), *term.tag) == tags.end())
+            continue;
+        if (term.name && name != *term.name)
+            continue;
+        return true;
+    }
+    return false;
+}
+
+ShapePtr Shape::findByQuery(const std::optional<std::string>& query)
+{
+    auto parsed = parseQueryString(query);
+    if (!parsed)
+        return nullptr;
+    return findByQuery(*parsed);
+}
+
+ShapePtr Shape::findByQuery(const ParsedQuery& query)
+{
+    return asShapePtr(find([&](const Obj& obj) {
+        const Shape* s = asShape(&obj);
+        return s && s->match(query);
+    }));
+}
+
+std::vector<ShapePtr> Shape::findAllByQuery(const std::optional<std::string>& query)
+{
+    std::vector<ShapePtr> out;
+    auto parsed = parseQueryString(query);
+    if (!parsed)
+        return out;
+    for (const ObjPtr& obj : traverseSequence()) {
+        ShapePtr s = asShapePtr(obj);
+        if (s && s->match(*parsed))
+            out.push_back(s);
+    }
+    return out;
+}
+
+bool Shape::canContain(const Shape& shape) const
+{
+    if (!containable)
+        return false;
+    if (trim(containableFilter).empty())
+        return true;
+    auto parsed = parseQueryString(containableFilter);
+    return parsed && shape.match(*parsed);
+}
+
+std::optional<Json> Shape::getProperty(const std::string& propertyName) const
+{
+    if (!properties.is_array())
+        return std::nullopt;
+    for (const Json& entry : properties) {
+        if (!entry.is_object())
+            continue;
+        auto it = entry.find("name");
+        if (it != entry.end() && it->is_string() && it->get_ref<const std::string&>() == propertyName)
+            return entry;
+    }
+    return std::nullopt;
+}
+
+std::optional<Json> Shape::getPropertyValue(const std::string& propertyName) const
+{
+    auto entry = getProperty(propertyName);
+    if (!entry)
+        return std::nullopt;
+    auto it = entry->find("value");
+    if (it == entry->end())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<std::string> Shape::getScript(std::string_view scriptId) const
+{
+    if (!scripts.is_array())
+        return std::nullopt;
+    for (const Json& entry : scripts) {
+        if (!entry.is_object())
+            continue;
+        auto it = entry.find("id");
+        if (it == entry.end() || !it->is_string() || it->get_ref<const std::string&>() != scriptId)
+            continue;
+        auto script = entry.find("script");
+        if (script != entry.end() && script->is_string())
+            return script->get<std::string>();
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace brivo

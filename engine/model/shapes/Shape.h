@@ -1,0 +1,157 @@
+#pragma once
+
+// The base of every drawable object: the page and every shape type. It adds
+// the fields every shape carries, the caches one rendering fills, and the
+// operations the engine calls on any shape. Hit tests take the device pixel
+// ratio (`px`) of the canvas they are made for.
+
+#include "engine/model/Obj.h"
+#include "engine/model/shapes/ShapeCanvas.h"
+#include "engine/model/shapes/ShapeTables.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brivo {
+
+class Shape;
+class Page;
+using ShapePtr = std::shared_ptr<Shape>;
+
+// One alternative of a query: each requirement is optional.
+struct QueryTerm {
+    std::optional<std::string> type;
+    std::optional<std::string> tag;
+    std::optional<std::string> name;
+};
+using ParsedQuery = std::vector<QueryTerm>;
+
+class Shape : public Obj {
+public:
+    Shape();
+
+    static const FieldTable& fieldTable();
+    const FieldTable& fields() const override { return fieldTable(); }
+
+    std::string name;
+    std::string description;
+    bool proto = false;
+    std::vector<std::string> tags;
+    bool enable = true;
+    bool visible = true;
+    std::string movable = "free";
+    std::string sizable = "free";
+    bool rotatable = true;
+    bool containable = false;
+    std::string containableFilter;
+    std::string movableParentFilter;
+    bool connectable = true;
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+    double rotate = 0;
+    std::string strokeColor = "$foreground";
+    double strokeWidth = 1;
+    std::vector<double> strokePattern;
+    std::string fillColor = "$background";
+    std::string fillStyle = "solid";
+    std::string fontColor = "$foreground";
+    std::string fontFamily = "Inter";
+    double fontSize = 16;
+    std::string fontStyle = "normal";
+    double fontWeight = 400;
+    double opacity = 1;
+    double roughness = 0;
+    bool shadow = false;
+    std::string shadowColor = "$foreground";
+    Point shadowOffset { 0, 0 };
+    Json link = "";
+    Ref reference;
+    Json constraints = Json::array();
+    Json properties = Json::array();
+    Json scripts = Json::array();
+
+    // Caches of the last rendering; never persisted.
+    std::optional<double> memoSeed;
+    std::unique_ptr<ShapeCanvas> memoCanvas;
+    Path memoOutline;
+    std::optional<Rect> memoViewport; // none: the drawn area is the bounding rect
+
+    double right() const { return left + width; }
+    double bottom() const { return top + height; }
+
+    Shape* parentShape() const;
+    virtual Page* getPage();
+    double getSeed();
+
+    virtual void initialze(ShapeRenderTarget* target);
+    virtual void finalize(ShapeRenderTarget* target);
+    // Renders the shape and its subtree again. Without a target only the
+    // outline and viewport are computed (nothing is recorded).
+    virtual void update(ShapeRenderTarget* target);
+
+    virtual ShapePtr getShapeAt(
+        double px, const Point& point, const std::vector<const Shape*>& exclude = {}, bool force = false);
+    virtual ShapePtr getContainerAt(
+        double px, const Point& point, const std::vector<const Shape*>& exclude = {});
+    using ShapeVisitor = std::function<void(Shape& shape, Shape* parentArg)>;
+    virtual void visit(const ShapeVisitor& fn, Shape* parentArg = nullptr);
+    virtual double computeOpacity() const;
+    virtual void assignStyles(ShapeCanvas& canvas) const;
+
+    virtual Point localCoordTransform(const Point& point, bool chained = false) const;
+    virtual Point localCoordTransformRev(const Point& point, bool chained = false) const;
+    Path localCoordTransformPath(const Path& points, bool chained = true) const;
+
+    // The rendering pipeline; canvas is null when nothing is recorded.
+    virtual void render(ShapeCanvas* canvas);
+    virtual void renderDefault(ShapeCanvas& canvas);
+    void renderOutline(ShapeCanvas* canvas);
+    virtual Path renderOutlineDefault(ShapeCanvas* canvas);
+    virtual void renderShadow(ShapeCanvas& canvas);
+    const Path& getOutline() const { return memoOutline; }
+
+    // Replays the shape and its subtree (nothing when invisible).
+    virtual void draw(ShapeDrawTarget& target, bool showDOM = false);
+    // The shape's own rotation about its centre.
+    void localTransform(ShapeDrawTarget& target, bool chained = false) const;
+
+    virtual Point getCenter() const;
+    virtual Rect getBoundingRect(bool includeAnchors = false) const;
+    void renderViewport(ShapeCanvas* canvas);
+    virtual std::optional<Rect> renderViewportDefault(ShapeCanvas* canvas);
+    virtual Rect getViewport() const;
+    // Fails with "No visible children" when no child is visible.
+    Rect getChildrenBoundingRect() const;
+    Path getEnclosure() const;
+    virtual bool containsPoint(double px, const Point& point, bool fillTest = true);
+    virtual bool overlapClippingArea(double px, const Rect& rect);
+    virtual bool overlapRect(double px, const Rect& rect);
+
+    static std::optional<ParsedQuery> parseQueryString(const std::optional<std::string>& query);
+    bool match(const ParsedQuery& query) const;
+    ShapePtr findByQuery(const std::optional<std::string>& query);
+    ShapePtr findByQuery(const ParsedQuery& query);
+    std::vector<ShapePtr> findAllByQuery(const std::optional<std::string>& query);
+    bool canContain(const Shape& shape) const;
+    std::optional<Json> getProperty(const std::string& name) const;
+    std::optional<Json> getPropertyValue(const std::string& name) const;
+    std::optional<std::string> getScript(std::string_view id) const;
+
+protected:
+    // Where the pipeline draws the shadow: the main recording here.
+    virtual void renderShadowPass(ShapeCanvas& canvas) { renderShadow(canvas); }
+    // The outline mapped to document coordinates.
+    Path outlineInDocument() const;
+    // A viewport grown by the stroke, roughness and shadow.
+    Rect expandViewport(const Rect& rect) const;
+};
+
+// s as Shape, or null.
+Shape* asShape(Obj* obj);
+const Shape* asShape(const Obj* obj);
+ShapePtr asShapePtr(const ObjPtr& obj);
+
+} // namespace brivo

@@ -1,0 +1,28 @@
+#pragma once
+
+// Runs a shape's "render", "outline" and "viewport" scripts. The shape is
+// bound as "shape" (its fields by name, read-only); a layer above may add
+// bindings ("geometry", "canvas" for the recording) through the hook.
+
+#include "engine/model/core.h"
+#include "engine/script/HostValue.h"
+
+#include <functional>
+#include <string>
+
+namespace brivo {
+
+class Shape;
+class ShapeCanvas;
+
+using ShapeScriptBindings
+    = std::function<void(script::HostValue::Record& bindings, Shape& shape, ShapeCanvas* canvas)>;
+void setShapeScriptBindings(ShapeScriptBindings bindings);
+
+// The script's result as JSON; fails with the script's error.
+Json runShapeScript(Shape& shape, const std::string& source, ShapeCanvas* canvas);
+
+script::HostValue jsonToHostValue(const Json& json);
+Json hostValueToJson(const script::HostValue& value);
+
+} // namespace brivo

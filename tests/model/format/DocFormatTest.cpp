@@ -1,0 +1,190 @@
+#include "engine/model/format/DocFormat.h"
+
+#include "engine/model/JsonWriter.h"
+#include "engine/model/Store.h"
+#include "engine/model/shapes/Connector.h"
+#include "engine/model/shapes/Doc.h"
+#include "engine/model/shapes/Frame.h"
+#include "engine/model/shapes/Image.h"
+#include "engine/model/shapes/Mirror.h"
+#include "engine/model/shapes/Page.h"
+#include "engine/model/shapes/Rectangle.h"
+#include "engine/model/shapes/Text.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace brivo {
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class DocFormatTest : public ::testing::Test {
+protected:
+    void SetUp() override { installDocumentFormat(); }
+    Store store { shapeInstantiator() };
+
+    // The document's text after reading text and writing it again.
+    std::string roundTrip(const std::string& text)
+    {
+        store.fromJSON(parseDocumentText(text));
+        return toJsonText(store.toJSON());
+    }
+    ObjPtr readShape(const Json& json) { return shapeInstantiator().createFromJson(json); }
+};
+
+TEST_F(DocFormatTest, NewDocumentHasTheExactText)
+{
+    auto doc = newDocument();
+    const std::string& d = doc->id;
+    const std::string& p = doc->children.at(0)->id;
+    EXPECT_EQ(d.size(), 21u);
+    EXPECT_EQ(toJsonText(doc->toJSON(true)),
+        "{\"id\":\"" + d + "\",\"type\":\"Doc\",\"parent\":null,\"children\":[{\"id\":\"" + p
+            + "\",\"type\":\"Page\",\"parent\":\"" + d + "\",\"name\":\"Page 1\",\"enable\":false}]}");
+}
+
+TEST_F(DocFormatTest, EveryShapeTypeRoundTripsByteForByte)
+{
+    std::string text = readFile(std::string(BRIVO_TEST_DATA) + "/shapes/every-shape.json");
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(roundTrip(text), text);
+    // Every registered type is in the fixture.
+    for (const std::string& type : shapeInstantiator().types())
+        EXPECT_NE(text.find("\"type\":\"" + type + "\""), std::string::npos) << type;
+    // References came back as objects.
+    auto connector = std::dynamic_pointer_cast<Connector>(store.getById("connector1___________"));
+    ASSERT_TRUE(connector);
+    EXPECT_TRUE(connector->head.isObject());
+    EXPECT_TRUE(connector->tail.isObject());
+    auto mirror = std::dynamic_pointer_cast<Mirror>(store.getById("mirror1______________"));
+    ASSERT_TRUE(mirror && mirror->subject.isObject());
+}
+
+TEST_F(DocFormatTest, NumbersAreCutWhenWritten)
+{
+    struct Case {
+        const char* key;
+        Json stored;
+        const char* written;
+    };
+    const Case cases[] = {
+        { "left", 10.005, "10" },
+        { "top", 0.29, "0.28" },
+        { "width", -1.234, "-1.24" },
+        { "anchorPosition", 0.12345, "0.123" },
+        { "anchorAngle", 45.999, "45.99" },
+        { "shadowOffset", Json::array({ 1.119, -2.5 }), "[1.11,-2.5]" },
+    };
+    for (const Case& c : cases) {
+        Json json = { { "type", "Rectangle" }, { c.key, c.stored } };
+        Json out = readShape(json)->toJSON();
+        ASSERT_TRUE(out.contains(c.key)) << c.key;
+        EXPECT_EQ(toJsonText(out[c.key]), c.written) << c.key;
+    }
+    Json connector = { { "type", "Connector" }, { "headAnchor", { 0.5, 0.9999 } },
+        { "tailAnchor", { 0.12399, 1 } }, { "path", { { 0.125, 10.555 }, { 3, 4 } } } };
+    Json out = readShape(connector)->toJSON();
+    EXPECT_EQ(toJsonText(out["headAnchor"]), "[0.5,0.999]");
+    EXPECT_EQ(toJsonText(out["tailAnchor"]), "[0.123,1]");
+    EXPECT_EQ(toJsonText(out["path"]), "[[0.12,10.55],[3,4]]");
+    // A value cut to its default is left out.
+    EXPECT_FALSE(readShape({ { "type", "Box" }, { "left", 0.001 } })->toJSON().contains("left"));
+}
+
+TEST_F(DocFormatTest, BaseDefaultsAreLeftOutAndSubclassDefaultsWritten)
+{
+    struct Case {
+        const char* type;
+        const char* keys; // the class keys a new object writes
+    };
+    const Case cases[] = {
+        { "Shape", "" },
+        { "Box", "" },
+        { "Rectangle", "wordWrap" },
+        { "Ellipse", "wordWrap" },
+        { "Text", "strokeColor fillColor horzAlign vertAlign" },
+        { "Image", "sizable" },
+        { "Frame", "name containable fillStyle" },
+        { "Mirror", "name rotatable containable" },
+        { "Page", "enable" },
+        { "Connector", "" },
+        { "Embed", "" },
+        { "Doc", "" },
+    };
+    for (const Case& c : cases) {
+        ObjPtr obj = shapeInstantiator().fnMap.at(c.type)();
+        Json json = obj->toJSON();
+        std::string keys;
+        for (auto it = json.begin(); it != json.end(); ++it) {
+            if (it.key() == "id" || it.key() == "type" || it.key() == "parent")
+                continue;
+            keys += (keys.empty() ? "" : " ") + it.key();
+        }
+        EXPECT_EQ(keys, c.keys) << c.type;
+        // Read back, the object writes the same text.
+        EXPECT_EQ(toJsonText(readShape(json)->toJSON()), toJsonText(json)) << c.type;
+    }
+}
+
+TEST_F(DocFormatTest, MissingKeysReadAsTheBaseDefault)
+{
+    auto text = std::dynamic_pointer_cast<Text>(readShape({ { "type", "Text" } }));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->horzAlign, "center");
+    EXPECT_EQ(text->fillColor, "$background");
+    EXPECT_FALSE(text->toJSON().contains("horzAlign"));
+    auto page = std::dynamic_pointer_cast<Page>(readShape({ { "type", "Page" } }));
+    EXPECT_TRUE(page->enable);
+    // Doc version 1 is left out; another one is kept.
+    EXPECT_FALSE(readShape({ { "type", "Doc" }, { "version", 1 } })->toJSON().contains("version"));
+    EXPECT_EQ(readShape({ { "type", "Doc" }, { "version", 3 } })->toJSON()["version"], 3);
+}
+
+TEST_F(DocFormatTest, LinksAreWrittenUnlessEmptyText)
+{
+    auto shape = std::dynamic_pointer_cast<Shape>(readShape({ { "type", "Shape" }, { "link", "" } }));
+    EXPECT_FALSE(shape->toJSON().contains("link"));
+    Json link = { { "url", "https://example.com" }, { "n", 1 } };
+    shape = std::dynamic_pointer_cast<Shape>(readShape({ { "type", "Shape" }, { "link", link } }));
+    EXPECT_EQ(shape->toJSON()["link"], link);
+}
+
+TEST_F(DocFormatTest, NonFiniteNumbersAreWrittenAsNullAndReadAsDefault)
+{
+    auto rect = std::make_shared<Rectangle>();
+    rect->left = std::numeric_limits<double>::quiet_NaN();
+    rect->strokeWidth = std::numeric_limits<double>::infinity();
+    std::string text = toJsonText(rect->toJSON());
+    EXPECT_NE(text.find("\"left\":null"), std::string::npos);
+    EXPECT_NE(text.find("\"strokeWidth\":null"), std::string::npos);
+    auto back = std::dynamic_pointer_cast<Rectangle>(readShape(parseDocumentText(text)));
+    EXPECT_EQ(back->left, 0);
+    EXPECT_EQ(back->strokeWidth, 1);
+}
+
+TEST_F(DocFormatTest, UnresolvedReferencesAreDroppedOnSave)
+{
+    Json json = { { "id", "d" }, { "type", "Doc" },
+        { "children",
+            { { { "id", "p" }, { "type", "Page" },
+                { "children",
+                    { { { "id", "c" }, { "type", "Connector" }, { "head", "missing" },
+                        { "reference", "gone" }, { "path", { { 0, 0 }, { 10, 10 } } } } } } } } } };
+    store.fromJSON(json);
+    auto c = std::dynamic_pointer_cast<Connector>(store.getById("c"));
+    EXPECT_FALSE(c->headShape());
+    Json out = c->toJSON();
+    EXPECT_FALSE(out.contains("head"));
+    EXPECT_FALSE(out.contains("reference"));
+}
+
+} // namespace
+} // namespace brivo
