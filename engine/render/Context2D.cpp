@@ -359,6 +359,10 @@ bool Context2D::userPathOf(QPainterPath& out) const
 {
     if (path.isEmpty())
         return false;
+    if (current.transform.isIdentity()) {
+        out = path;
+        return true;
+    }
     bool invertible = false;
     QTransform inverse = current.transform.inverted(&invertible);
     if (!invertible)
