@@ -16,6 +16,7 @@
 #include <atomic>
 #include <brotli/encode.h>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <numeric>
@@ -106,15 +107,34 @@ std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& bytes)
     return out;
 }
 
-void compressAll(std::vector<Resource>& resources)
+// Compressed bodies are kept in `cacheDir` under a hash of their input, so changing one
+// resource (the style sheet) does not recompress the 70 fonts.
+void compressAll(std::vector<Resource>& resources, const std::string& cacheDir)
 {
+    std::filesystem::create_directories(cacheDir);
     const unsigned workers = std::max(1u, std::min(3u, std::thread::hardware_concurrency()));
     std::atomic<std::size_t> next { 0 };
     std::vector<std::thread> threads;
     for (unsigned w = 0; w < workers; ++w)
         threads.emplace_back([&] {
-            for (std::size_t i; (i = next++) < resources.size();)
-                resources[i].body = compress(resources[i].bytes);
+            for (std::size_t i; (i = next++) < resources.size();) {
+                Resource& r = resources[i];
+                const std::string_view bytes(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
+                const auto hash = brivo::host::sipHash128(2, 4, kBrotliQuality, kBrotliWindowBits, bytes);
+                char name[64];
+                std::snprintf(name, sizeof name, "%016llx%016llx-%zu.br",
+                    static_cast<unsigned long long>(hash.high), static_cast<unsigned long long>(hash.low),
+                    r.bytes.size());
+                const std::string cached = cacheDir + "/" + name;
+                if (std::filesystem::exists(cached)) {
+                    r.body = readFile(cached);
+                    // A stale or broken cache entry is simply made again.
+                    if (ResourceTable::decompress(r.body) == r.bytes)
+                        continue;
+                }
+                r.body = compress(r.bytes);
+                writeFile(cached, std::string(r.body.begin(), r.body.end()));
+            }
         });
     for (auto& t : threads)
         t.join();
@@ -238,7 +258,7 @@ int main(int argc, char** argv)
             }
             index += r.key + "\t" + stored + "\n";
         }
-        compressAll(resources);
+        compressAll(resources, storedDir + "/cache");
 
         std::vector<std::string> keys;
         for (const auto& r : resources)
