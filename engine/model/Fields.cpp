@@ -46,7 +46,7 @@ void FieldTable::add(Field field)
 
 const Field* FieldTable::find(std::string_view name) const
 {
-    auto it = index_.find(std::string(name));
+    auto it = index_.find(name);
     return it == index_.end() ? nullptr : &rows_[it->second];
 }
 

@@ -86,7 +86,11 @@ public:
 private:
     void add(Field field);
     std::vector<Field> rows_;
-    std::unordered_map<std::string, size_t> index_;
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> index_;
 };
 
 // Conversions between a member type and its JSON value.
