@@ -16,6 +16,17 @@ namespace {
 // Below this size a linear search beats hashing.
 constexpr std::size_t kIndexThreshold = 12;
 
+// Interned names live as long as the program, so scripts that mint names
+// from data (symbol, keyword, read-string) must not grow the tables without
+// end across evaluations.
+constexpr std::size_t kMaxInternedNames = 200000;
+
+void checkRoomForName(std::size_t tableSize)
+{
+    if (tableSize >= kMaxInternedNames)
+        throw ScriptError("too many distinct names");
+}
+
 SpecialForm specialFormOf(std::string_view name)
 {
     static const std::pair<std::string_view, SpecialForm> table[] = {
@@ -133,6 +144,7 @@ public:
         auto it = table.find(std::string(name));
         if (it != table.end())
             return it->second;
+        checkRoomForName(table.size());
         auto* symbol = new ScriptSymbol(std::string(name), specialFormOf(name));
         symbol->makeImmortal();
         table.emplace(std::string(name), symbol);
@@ -150,6 +162,7 @@ public:
         auto it = table.find(std::string(name));
         if (it != table.end())
             return it->second;
+        checkRoomForName(table.size());
         auto* keyword = new ScriptKeyword(std::string(name));
         keyword->makeImmortal();
         table.emplace(std::string(name), keyword);
