@@ -6,6 +6,10 @@ function(brivo_warnings target)
     target_compile_options(${target} PRIVATE /W4 $<$<BOOL:${BRIVO_WERROR}>:/WX>)
   else()
     target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${BRIVO_WERROR}>:-Werror>)
+    # GCC 12 reports -Wrestrict inside libstdc++'s own string code at -O3 (a known false positive).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE -Wno-restrict)
+    endif()
   endif()
 endfunction()
 

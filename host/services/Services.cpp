@@ -1,5 +1,6 @@
 #include "host/services/Services.h"
 
+#include "host/WindowState.h"
 #include "host/services/AppService.h"
 #include "host/services/Channels.h"
 #include "host/services/ClipboardService.h"
@@ -20,11 +21,6 @@
 #include "host/services/UnavailableService.h"
 #include "host/services/UpdaterService.h"
 #include "host/services/WindowService.h"
-
-#if __has_include("host/WindowState.h")
-#include "host/WindowState.h"
-#define BRIVO_HAS_WINDOW_STATE 1
-#endif
 
 namespace brivo::host {
 
@@ -49,10 +45,8 @@ void registerHostServices(
     bridge.registerService(std::make_unique<FsService>(scope));
     if (options.windowState)
         bridge.registerService(std::move(options.windowState));
-#ifdef BRIVO_HAS_WINDOW_STATE
     else
         bridge.registerService(std::make_unique<WindowStateService>(mainWindow));
-#endif
     bridge.registerService(std::make_unique<OsService>());
     bridge.registerService(std::make_unique<OpenerService>());
     bridge.registerService(std::make_unique<ProcessService>(process));

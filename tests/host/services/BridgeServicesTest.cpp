@@ -1,8 +1,6 @@
 // The services as the application reaches them: through HostBridge::invoke with
 // the permission table in front.
 
-#if __has_include("host/config/PageCapability.h") && __has_include("host/HostServices.h")
-
 #include "ServiceTestSupport.h"
 #include "host/config/PageCapability.h"
 #include "host/services/FsScope.h"
@@ -133,5 +131,3 @@ TEST_F(BridgeServicesTest, RefusalsOfTheTableAndOfTheScopes)
 }
 
 } // namespace
-
-#endif
