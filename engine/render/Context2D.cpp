@@ -359,6 +359,10 @@ bool Context2D::userPathOf(QPainterPath& out) const
 {
     if (path.isEmpty())
         return false;
+    if (current.transform.isIdentity()) {
+        out = path;
+        return true;
+    }
     bool invertible = false;
     QTransform inverse = current.transform.inverted(&invertible);
     if (!invertible)
@@ -456,7 +460,11 @@ TextMetrics Context2D::measureText(const std::string& text) const
     TextMetrics m;
     if (current.font.sizePx <= 0)
         return m;
-    QFontMetricsF fm(current.font.toQFont(72), &metricsDevice());
+    if (!metrics || metricsFont != current.fontText) {
+        metrics.emplace(current.font.toQFont(72), &metricsDevice());
+        metricsFont = current.fontText;
+    }
+    const QFontMetricsF& fm = *metrics;
     QString q = QString::fromStdString(text);
     m.width = fm.horizontalAdvance(q);
     m.fontBoundingBoxAscent = fm.ascent();

@@ -4,9 +4,11 @@
 #include "engine/render/Path2D.h"
 
 #include <QColor>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainterPath>
 #include <QTransform>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,6 +136,9 @@ private:
     Context2DState current;
     std::vector<Context2DState> stack;
     QPainterPath path; // device space
+    // Metrics of the last measured font; text layout measures word by word.
+    mutable std::string metricsFont;
+    mutable std::optional<QFontMetricsF> metrics;
     bool hasSubpath = false;
     QPointF subpathStart; // device space
 };

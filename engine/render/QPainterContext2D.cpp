@@ -70,13 +70,14 @@ QPen QPainterContext2D::currentPen() const
 
 void QPainterContext2D::paintFill(const QPainterPath& userPath, const Path2D*)
 {
-    if (prepare())
+    // A fully transparent colour changes no pixel under source-over.
+    if (state().fillColor.alpha() > 0 && prepare())
         painter.fillPath(userPath, QBrush(state().fillColor));
 }
 
 void QPainterContext2D::paintStroke(const QPainterPath& userPath, const Path2D*)
 {
-    if (prepare())
+    if (state().strokeColor.alpha() > 0 && prepare())
         painter.strokePath(userPath, currentPen());
 }
 
@@ -89,7 +90,7 @@ void QPainterContext2D::paintClip(const QPainterPath& userPath)
 
 void QPainterContext2D::paintText(const std::string& text, double x, double y)
 {
-    if (!prepare())
+    if (state().fillColor.alpha() == 0 || !prepare())
         return;
     painter.setFont(state().font.toQFont(dpi));
     painter.setPen(QPen(state().fillColor));

@@ -63,10 +63,19 @@ void drawRoughDrawable(Context2D& context, const RoughDrawable& drawable)
 {
     const RoughOptions& o = drawable.options;
     const std::string fill = o.fill.value_or("");
+    // Each set changes a few properties and puts them back, as a
+    // save/restore pair would, without copying the whole state.
+    const Context2DState before = context.state();
+    auto putBack = [&] {
+        context.setStrokeStyle(before.strokeStyle);
+        context.setFillStyle(before.fillStyle);
+        context.setLineWidth(before.lineWidth);
+        context.setLineDash(before.lineDash);
+        context.setLineDashOffset(before.lineDashOffset);
+    };
     for (const RoughOpSet& set : drawable.sets) {
         switch (set.type) {
         case RoughOpSet::Path:
-            context.save();
             context.setStrokeStyle(o.stroke == "none" ? "transparent" : o.stroke);
             context.setLineWidth(o.strokeWidth);
             if (o.strokeLineDash)
@@ -75,20 +84,18 @@ void drawRoughDrawable(Context2D& context, const RoughDrawable& drawable)
                 context.setLineDashOffset(o.strokeLineDashOffset);
             trace(context, set, o.fixedDecimalPlaceDigits);
             context.stroke();
-            context.restore();
+            putBack();
             break;
         case RoughOpSet::FillPath: {
-            context.save();
             context.setFillStyle(fill);
             bool evenOdd
                 = drawable.shape == "curve" || drawable.shape == "polygon" || drawable.shape == "path";
             trace(context, set, o.fixedDecimalPlaceDigits);
             context.fill(evenOdd ? FillRule::EvenOdd : FillRule::NonZero);
-            context.restore();
+            putBack();
             break;
         }
         case RoughOpSet::FillSketch: {
-            context.save();
             double weight = o.fillWeight < 0 ? o.strokeWidth / 2 : o.fillWeight;
             if (o.fillLineDash)
                 context.setLineDash(*o.fillLineDash);
@@ -98,7 +105,7 @@ void drawRoughDrawable(Context2D& context, const RoughDrawable& drawable)
             context.setLineWidth(weight);
             trace(context, set, o.fixedDecimalPlaceDigits);
             context.stroke();
-            context.restore();
+            putBack();
             break;
         }
         }

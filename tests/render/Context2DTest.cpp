@@ -237,3 +237,28 @@ TEST(CanvasPointerEvent, CopiesTheSource)
     EXPECT_FALSE(e.leftButtonDown);
     EXPECT_EQ(e.touchDistance, 0);
 }
+
+TEST(TextMetrics, TextPaintsWhereItIsMeasured)
+{
+    Surface s(200, 60);
+    s.canvas.font = "20.5px sans-serif";
+    s.canvas.fontColor = "#000000";
+    TextMetric m = s.canvas.textMetric("Hello");
+    s.canvas.fillText(10, 40, "Hello");
+    const QImage& img = s.image();
+    int left = 200, right = -1, top = 60, bottom = -1;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (alphaAt(img, x, y) > 60) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0);
+    EXPECT_NEAR(top, 40 - m.actualAscent, 1.5);
+    EXPECT_NEAR(bottom + 1, 40 + m.actualDescent, 1.5);
+    EXPECT_LE(right + 1, 10 + m.width + 1);
+    EXPECT_GE(right + 1, 10 + m.width - 4);
+    EXPECT_NEAR(left, 10, 3);
+}

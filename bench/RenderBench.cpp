@@ -1,0 +1,135 @@
+// Recording and replaying shapes: the editor's hot path is the replay.
+#include "engine/render/Canvas.h"
+#include "engine/render/CanvasElement.h"
+#include "engine/render/MemoCanvas.h"
+#include "engine/render/ThemeColorVariables.h"
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+
+using namespace brivo;
+
+namespace {
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char arg0[] = "RenderBench";
+    static char* argv[] = { arg0, nullptr };
+    static std::unique_ptr<QGuiApplication> app;
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+}
+
+struct Screen {
+    Screen()
+        : element(1920, 1080)
+        , canvas(element)
+    {
+        canvas.colorVariables = ThemeColorVariables::light();
+    }
+    RasterElement element;
+    Canvas canvas;
+};
+
+// Shapes on a grid that covers the screen.
+std::pair<double, double> cell(int i, int columns, double size)
+{
+    return { (i % columns) * size, (i / columns % columns) * size };
+}
+
+void recordHandDrawnRect(MemoCanvas& memo, Canvas& canvas, int i)
+{
+    auto [x, y] = cell(i, 100, 19.2);
+    memo.clear();
+    memo.setCanvas(&canvas);
+    memo.roughness = 1;
+    memo.fillStyle = "hachure";
+    memo.fillColor = "$red9";
+    memo.strokeColor = "$blue10";
+    memo.rect(x + 2, y + 2, x + 17, y + 12, 1000 + i);
+}
+
+void BM_RecordHandDrawnRects(benchmark::State& state)
+{
+    ensureApplication();
+    Screen screen;
+    std::vector<MemoCanvas> memos(state.range(0));
+    for (auto _ : state)
+        for (int i = 0; i < state.range(0); ++i)
+            recordHandDrawnRect(memos[i], screen.canvas, i);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RecordHandDrawnRects)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ReplayHandDrawnRects(benchmark::State& state)
+{
+    ensureApplication();
+    Screen screen;
+    std::vector<MemoCanvas> memos(state.range(0));
+    for (int i = 0; i < state.range(0); ++i)
+        recordHandDrawnRect(memos[i], screen.canvas, i);
+    for (auto _ : state)
+        for (const MemoCanvas& memo : memos)
+            memo.draw(screen.canvas);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReplayHandDrawnRects)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_RecordAndReplayHandDrawnRects(benchmark::State& state)
+{
+    ensureApplication();
+    Screen screen;
+    std::vector<MemoCanvas> memos(state.range(0));
+    for (auto _ : state) {
+        for (int i = 0; i < state.range(0); ++i)
+            recordHandDrawnRect(memos[i], screen.canvas, i);
+        for (const MemoCanvas& memo : memos)
+            memo.draw(screen.canvas);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RecordAndReplayHandDrawnRects)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// 100,000 plain shapes of the usual kinds (box, ellipse, line, polygon),
+// each with its own recording, replayed onto a 1920 x 1080 image.
+void BM_ReplayShapes(benchmark::State& state)
+{
+    ensureApplication();
+    Screen screen;
+    std::vector<MemoCanvas> memos(state.range(0));
+    for (int i = 0; i < state.range(0); ++i) {
+        auto [x, y] = cell(i, 316, 6.1);
+        MemoCanvas& m = memos[i];
+        m.setCanvas(&screen.canvas);
+        m.fillColor = i % 3 ? "$blue4" : "$green9";
+        m.strokeColor = "$foreground";
+        switch (i % 4) {
+        case 0:
+            m.rect(x, y, x + 5, y + 5, i);
+            break;
+        case 1:
+            m.ellipse(x, y, x + 5, y + 5, i);
+            break;
+        case 2:
+            m.line(x, y, x + 5, y + 5, i);
+            break;
+        default:
+            m.polygon({ { x, y + 5 }, { x + 2.5, y }, { x + 5, y + 5 } }, i);
+        }
+    }
+    for (auto _ : state)
+        for (const MemoCanvas& memo : memos) {
+            screen.canvas.save();
+            memo.draw(screen.canvas);
+            screen.canvas.restore();
+        }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReplayShapes)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,188 @@
+#include "engine/render/RoughGenerator.h"
+
+#include "PixelHelpers.h"
+#include "engine/render/Context2D.h"
+#include "engine/render/SvgPath.h"
+
+#include <gtest/gtest.h>
+
+using namespace brivo;
+
+namespace {
+
+RoughOptions withSeed(double seed)
+{
+    RoughOptions o;
+    o.seed = seed;
+    o.roughness = 1.5;
+    return o;
+}
+
+// Built out of line: GCC 12 warns falsely about the optional fill when this
+// is inlined into a test body.
+[[gnu::noinline]] RoughOptions flatHatch()
+{
+    RoughOptions o;
+    o.roughness = 0;
+    o.fill = "#000";
+    o.hachureGap = 5;
+    o.hachureAngle = 0; // horizontal lines
+    return o;
+}
+
+int countOps(const RoughDrawable& d, RoughOpSet::Kind set, RoughOp::Kind kind)
+{
+    int n = 0;
+    for (const RoughOpSet& s : d.sets)
+        if (s.type == set)
+            for (const RoughOp& op : s.ops)
+                n += op.op == kind ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+TEST(RoughGenerator, SameSeedSameFigureEveryFigure)
+{
+    RoughGenerator g;
+    for (double seed : { 1.0, 0.0, -2.5e11, 9.9e15 }) {
+        RoughOptions o = withSeed(seed);
+        o.fill.emplace("#ff0000");
+        std::vector<RoughDrawable (*)(const RoughGenerator&, const RoughOptions&)> figures = {
+            [](const RoughGenerator& g, const RoughOptions& o) { return g.line(0, 0, 50, 20, o); },
+            [](const RoughGenerator& g, const RoughOptions& o) { return g.rectangle(0, 0, 50, 20, o); },
+            [](const RoughGenerator& g, const RoughOptions& o) { return g.ellipse(0, 0, 50, 20, o); },
+            [](const RoughGenerator& g, const RoughOptions& o) {
+                return g.linearPath({ { 0, 0 }, { 5, 9 }, { 20, 3 } }, o);
+            },
+            [](const RoughGenerator& g, const RoughOptions& o) {
+                return g.polygon({ { 0, 0 }, { 5, 9 }, { 20, 3 } }, o);
+            },
+            [](const RoughGenerator& g, const RoughOptions& o) {
+                return g.curve({ { 0, 0 }, { 5, 9 }, { 20, 3 } }, o);
+            },
+            [](const RoughGenerator& g, const RoughOptions& o) { return g.arc(0, 0, 40, 40, 0, 2, true, o); },
+            [](const RoughGenerator& g, const RoughOptions& o) {
+                return g.path("M 0 0 L 10 0 Q 20 10 0 20 Z", o);
+            },
+        };
+        for (size_t i = 0; i < figures.size(); ++i) {
+            RoughDrawable a = figures[i](g, o), b = figures[i](g, o);
+            EXPECT_TRUE(a == b) << i << " seed " << seed;
+            EXPECT_FALSE(a.sets.empty()) << i;
+            RoughOptions other = o;
+            other.seed = seed * 2 + 3;
+            EXPECT_FALSE(a.sets == figures[i](g, other).sets) << i;
+        }
+    }
+}
+
+TEST(RoughGenerator, MultiStrokeAndVertices)
+{
+    RoughGenerator g;
+    RoughOptions o = withSeed(3);
+    RoughDrawable twice = g.line(0, 0, 100, 0, o);
+    o.disableMultiStroke = true;
+    RoughDrawable once = g.line(0, 0, 100, 0, o);
+    EXPECT_EQ(countOps(twice, RoughOpSet::Path, RoughOp::Move), 2);
+    EXPECT_EQ(countOps(once, RoughOpSet::Path, RoughOp::Move), 1);
+
+    o.preserveVertices = true;
+    RoughDrawable poly = g.polygon({ { 0, 0 }, { 40, 0 }, { 20, 30 } }, o);
+    const auto& ops = poly.sets.at(0).ops;
+    EXPECT_EQ(ops[0].data, (std::vector<double> { 0, 0 }));
+    EXPECT_EQ(ops[1].data[4], 40);
+    EXPECT_EQ(ops[1].data[5], 0);
+}
+
+TEST(RoughGenerator, RoughnessZeroGivesStraightLines)
+{
+    RoughGenerator g;
+    RoughOptions o;
+    o.roughness = 0;
+    RoughDrawable d = g.line(0, 5, 100, 5, o);
+    for (const RoughOp& op : d.sets.at(0).ops)
+        for (size_t i = 1; i < op.data.size(); i += 2)
+            EXPECT_DOUBLE_EQ(op.data[i], 5);
+}
+
+TEST(RoughGenerator, HatchLinesStayInsideAndFollowTheGap)
+{
+    RoughGenerator g;
+    RoughOptions o = flatHatch();
+    RoughDrawable d = g.rectangle(0, 0, 100, 50, o);
+    ASSERT_EQ(d.sets.at(0).type, RoughOpSet::FillSketch);
+    std::vector<double> ys;
+    for (const RoughOp& op : d.sets[0].ops)
+        if (op.op == RoughOp::Move)
+            ys.push_back(op.data[1]);
+    ASSERT_EQ(ys.size(), 10u);
+    for (size_t i = 1; i < ys.size(); ++i)
+        EXPECT_NEAR(ys[i] - ys[i - 1], 5, 1e-9);
+    o.fillStyle = "cross-hatch";
+    EXPECT_EQ(countOps(g.rectangle(0, 0, 100, 50, o), RoughOpSet::FillSketch, RoughOp::Move), 10 + 20);
+    // A huge area is capped rather than hatched line by line without end.
+    RoughDrawable huge = g.rectangle(0, 0, 1e9, 1e9, o);
+    EXPECT_LE(countOps(huge, RoughOpSet::FillSketch, RoughOp::Move), 40000);
+}
+
+TEST(RoughGenerator, NonFiniteInputGivesNothing)
+{
+    RoughGenerator g;
+    RoughOptions o = withSeed(1);
+    EXPECT_TRUE(g.line(0, 0, NAN, 1, o).sets.empty());
+    EXPECT_TRUE(g.rectangle(0, 0, INFINITY, 1, o).sets.empty());
+    EXPECT_TRUE(g.polygon({ { 0, 0 }, { NAN, 1 }, { 2, 2 } }, o).sets.empty());
+    EXPECT_TRUE(g.path("not a path", o).sets.empty());
+}
+
+TEST(CanvasRough, DashPatternTurnsTheDoubleOutlineOff)
+{
+    for (auto [pattern, multi] :
+        { std::pair { std::vector<double> {}, true }, { { 3 }, true }, { { 3, 2 }, false } }) {
+        test::Surface a(60, 60);
+        a.canvas.roughness = 1;
+        a.canvas.strokePattern = pattern;
+        a.canvas.generator = RoughGenerator();
+        a.canvas.strokeRect(5, 5, 55, 55);
+        EXPECT_EQ(a.canvas.generator.figureCount(), 1u);
+        RoughOptions o
+            = roughStrokeSettings(RoughOptions(), a.canvas, "#000000", 1, false, pattern.size() > 1);
+        EXPECT_EQ(o.disableMultiStroke, !multi);
+    }
+    // Roughness 0 with a hatch fill still goes through the generator; solid
+    // does not.
+    test::Surface b(20, 20);
+    b.canvas.fillStyle = "hachure";
+    b.canvas.fillRect(0, 0, 20, 20);
+    EXPECT_EQ(b.canvas.generator.figureCount(), 1u);
+    b.canvas.fillStyle = "solid";
+    b.canvas.fillRect(0, 0, 20, 20);
+    EXPECT_EQ(b.canvas.generator.figureCount(), 1u);
+}
+
+TEST(SvgPath, ParsesEveryCommand)
+{
+    struct Case {
+        const char* data;
+        QRectF bounds;
+    } cases[] = {
+        { "M10 10 l5 0 0 5z", { 10, 10, 5, 5 } }, { "M0,0H10V10H0Z", { 0, 0, 10, 10 } },
+        { "m5 5 h10 v10 h-10 z m20 0 h5", { 5, 5, 25, 10 } },
+        { "M0 0C0 10 10 10 10 0S20 -10 20 0", { 0, -7.5, 20, 15 } },
+        { "M0 0Q5 10 10 0T20 0", { 0, -5, 20, 10 } }, { "M0 10A10 10 0 0 1 20 10", { 0, 0, 20, 10 } },
+        { "M0 10a10 10 0 1 0 20 0", { 0, 10, 20, 10 } },
+        { "M0 0L1e1 0L10 1.5.5", { 0, 0, 10, 1.5 } }, // "1.5.5" is 1.5 then .5: the stray number stops
+        { "M0 0 L10 0 X 5 5", { 0, 0, 10, 0 } }, // stops at the error, keeps what came before
+        { "M0 10 A5 5 0 0110 10", { 0, 5, 10, 5 } }, // packed flags
+    };
+    for (const Case& c : cases) {
+        QRectF r = parseSvgPath(c.data).boundingRect();
+        EXPECT_NEAR(r.left(), c.bounds.left(), 0.05) << c.data;
+        EXPECT_NEAR(r.top(), c.bounds.top(), 0.05) << c.data;
+        EXPECT_NEAR(r.right(), c.bounds.right(), 0.05) << c.data;
+        EXPECT_NEAR(r.bottom(), c.bounds.bottom(), 0.05) << c.data;
+    }
+    EXPECT_TRUE(parseSvgPath("L 10 10").isEmpty()); // must start with a move
+    EXPECT_TRUE(parseSvgPath("").isEmpty());
+}
