@@ -95,8 +95,6 @@ int run(int& argc, char** argv, const RunOptions& options)
     std::optional<StartupPhase> startup(std::in_place);
     setIdentity(HostConfig {}, PackageInfo {});
     QApplication app(argc, argv);
-    // The first read fixes the installed font list, before the application adds its own fonts.
-    systemFontFamilies();
 
     AppContext context;
     const auto built = ContextThread::run(
@@ -114,6 +112,9 @@ int run(int& argc, char** argv, const RunOptions& options)
     case ContextThread::Outcome::Finished:
         break;
     }
+
+    // The first read fixes the installed font list, before the application adds its own fonts.
+    systemFontFamilies();
 
     HostBridge bridge;
     std::unique_ptr<MainWindow> window;

@@ -22,8 +22,9 @@ std::string aclRefusal(const std::string& fullName)
 // second answer is dropped, and a responder that is dropped unanswered rejects.
 class ReplyGuard {
 public:
-    ReplyGuard(QObject* context, std::string name, Responder done)
+    ReplyGuard(QObject* context, std::shared_ptr<std::atomic<bool>> open, std::string name, Responder done)
         : m_context(context)
+        , m_open(std::move(open))
         , m_name(std::move(name))
         , m_done(std::move(done))
     { }
@@ -44,7 +45,8 @@ public:
 private:
     void deliver(HostReply reply)
     {
-        if (!m_context)
+        // A bridge being torn down answers no more: its callers may be gone already.
+        if (!m_context || !*m_open)
             return;
         if (QThread::currentThread() == m_context->thread()) {
             m_done(std::move(reply));
@@ -56,6 +58,7 @@ private:
     }
 
     QPointer<QObject> m_context;
+    std::shared_ptr<std::atomic<bool>> m_open;
     std::string m_name;
     Responder m_done;
     std::atomic<bool> m_answered = false;
@@ -64,6 +67,7 @@ private:
 } // namespace
 
 struct HostBridge::Private {
+    std::shared_ptr<std::atomic<bool>> open = std::make_shared<std::atomic<bool>>(true);
     std::vector<std::unique_ptr<HostService>> services;
     std::map<std::string, HostService*, std::less<>> byName;
     CommandHandler commandHandler;
@@ -78,7 +82,10 @@ HostBridge::HostBridge(QObject* parent)
     , d(std::make_unique<Private>())
 { }
 
-HostBridge::~HostBridge() = default;
+HostBridge::~HostBridge()
+{
+    *d->open = false;
+}
 
 void HostBridge::registerService(std::unique_ptr<HostService> service)
 {
@@ -118,7 +125,7 @@ void HostBridge::setPermissionCheck(PermissionCheck check)
 
 void HostBridge::invoke(const std::string& name, const Json& args, Responder done, const std::string& window)
 {
-    auto guard = std::make_shared<ReplyGuard>(this, name, std::move(done));
+    auto guard = std::make_shared<ReplyGuard>(this, d->open, name, std::move(done));
     Responder respond = [guard](HostReply reply) { guard->answer(std::move(reply)); };
     // Queued even for rejections, so the caller never sees its answer inside this call
     // and calls are taken up in the order they were made.

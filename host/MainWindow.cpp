@@ -3,8 +3,10 @@
 #include "host/config/HostConfig.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cmath>
@@ -96,8 +98,12 @@ void MainWindow::applyConfig(const WindowConfig& config)
     setMaximumSize(config.maxWidth ? toPixels(*config.maxWidth) : QWIDGETSIZE_MAX,
         config.maxHeight ? toPixels(*config.maxHeight) : QWIDGETSIZE_MAX);
     resize(toPixels(config.width), toPixels(config.height));
-    if (config.x && config.y)
+    if (config.x && config.y) {
         move(toPixels(*config.x), toPixels(*config.y));
+    } else if (config.center) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
     setResizable(config.resizable);
 
     Qt::WindowStates states = Qt::WindowNoState;

@@ -53,8 +53,8 @@ unsigned takeFlags(const Json& args)
 {
     if (args.is_object()) {
         auto it = args.find("flags");
-        if (it != args.end() && it->is_number_unsigned())
-            return static_cast<unsigned>(it->get<std::uint64_t>() & StateAll);
+        if (it != args.end() && it->is_number_integer() && it->get<std::int64_t>() >= 0)
+            return static_cast<unsigned>(it->get<std::int64_t>() & StateAll);
     }
     return StateAll;
 }

@@ -18,17 +18,19 @@
 //         {
 //             static const FieldTable table(Shape::fieldTable(), {
 //                 field("corners", &Box::corners, Json::array({0, 0, 0, 0}), arrayNumberReader(4)),
-//                 field("left", &Box::left, 0, readNumber, 2), // written cut to 2 decimals
+//                 field("anchorPosition", &Box::anchorPosition, 0.5, readNumber, 3), // cut to 3 decimals
 //                 refField("subject", &Box::subject),
 //             });
 //             return table;
 //         }
 //         const FieldTable& fields() const override { return fieldTable(); }
 //         std::vector<double> corners {0, 0, 0, 0};
+//         double anchorPosition = 0.5;
 //         Ref subject;
 //     };
 //
-// Members start at the base default; a subclass constructor may set another
+// Register the class with an Instantiator (registerType<Box>("Box")) at
+// engine start. Members start at the base default; a subclass constructor may set another
 // value (it is then always written, since only the base default is left out).
 // Member types with built-in checks: double, bool, std::string, Point, Path,
 // std::vector<double|std::string|bool>, std::optional of those, and Json

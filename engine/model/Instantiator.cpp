@@ -33,6 +33,7 @@ ObjPtr Instantiator::build(const Json& json, int depth) const
     obj->fromJSON(json);
     auto children = json.find("children");
     if (children != json.end() && children->is_array()) {
+        obj->children.clear();
         for (const Json& childJson : *children) {
             ObjPtr child = build(childJson, depth + 1);
             if (!child)

@@ -181,31 +181,48 @@ std::string jsNumberText(double value)
         return "0";
     if (std::isinf(value))
         return value < 0 ? "-Infinity" : "Infinity";
-    std::string sign = value < 0 ? "-" : "";
     char buf[64];
     auto result = std::to_chars(buf, buf + sizeof buf, std::abs(value), std::chars_format::scientific);
-    std::string sci(buf, result.ptr);
-    // sci is "d[.ddd]e[+-]xx": the shortest round-trip digits and exponent.
+    // buf holds "d[.ddd]e[+-]xx": the shortest round-trip digits and exponent.
+    std::string_view sci(buf, static_cast<size_t>(result.ptr - buf));
     size_t ePos = sci.find('e');
-    std::string digits = sci.substr(0, ePos);
-    if (digits.size() > 1)
-        digits.erase(1, 1);
-    int exponent = std::stoi(sci.substr(ePos + 1));
+    std::string digits;
+    for (char c : sci.substr(0, ePos)) {
+        if (c != '.')
+            digits.push_back(c);
+    }
+    int exponent = 0;
+    std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+'), sci.data() + sci.size(), exponent);
     int k = static_cast<int>(digits.size());
     int n = exponent + 1;
+
     std::string out;
+    out.reserve(32);
+    if (value < 0)
+        out.push_back('-');
     if (k <= n && n <= 21) {
-        out = digits + std::string(n - k, '0');
+        out.append(digits);
+        out.append(static_cast<size_t>(n - k), '0');
     } else if (0 < n && n <= 21) {
-        out = digits.substr(0, n) + "." + digits.substr(n);
+        out.append(digits, 0, static_cast<size_t>(n));
+        out.push_back('.');
+        out.append(digits, static_cast<size_t>(n));
     } else if (-6 < n && n <= 0) {
-        out = "0." + std::string(-n, '0') + digits;
+        out.append("0.");
+        out.append(static_cast<size_t>(-n), '0');
+        out.append(digits);
     } else {
         int e = n - 1;
-        std::string exp = (e < 0 ? "-" : "+") + std::to_string(std::abs(e));
-        out = k == 1 ? digits + "e" + exp : digits.substr(0, 1) + "." + digits.substr(1) + "e" + exp;
+        out.push_back(digits[0]);
+        if (k > 1) {
+            out.push_back('.');
+            out.append(digits, 1);
+        }
+        out.push_back('e');
+        out.push_back(e < 0 ? '-' : '+');
+        out.append(std::to_string(std::abs(e)));
     }
-    return sign + out;
+    return out;
 }
 
 std::string jsonStringText(std::string_view text)

@@ -3,6 +3,7 @@
 // The few value types every part of the engine speaks.
 
 #include <array>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -21,5 +22,11 @@ class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The engine's rounding to an integer: halves go up, also below zero (-2.5 gives -2).
+inline double roundHalfUp(double x)
+{
+    return std::floor(x + 0.5);
+}
 
 } // namespace brivo

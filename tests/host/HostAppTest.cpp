@@ -77,7 +77,10 @@ TEST_F(HostRunTest, ContextThreadThatCannotStartEndsWithCode101)
 {
     RunOptions options;
     options.createContext = sampleContext;
-    options.contextStackSize = std::size_t(1) << 46; // more than any machine can reserve
+    options.contextStackSize = std::size_t(1) << 62; // beyond any address space
+    options.buildContent = [](HostBridge&, MainWindow&, const AppContext&) {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    };
     EXPECT_EXIT(std::exit(runHost(options)), ::testing::ExitedWithCode(101),
         "^unable to create thread with 8MiB stack: [^\n]+\n$");
 }

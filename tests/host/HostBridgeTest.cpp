@@ -226,3 +226,22 @@ TEST(BridgeRegistry, KeepsRegistrationOrderAndRefusesDuplicates)
     EXPECT_THROW(bridge.registerService(std::make_unique<RecordingService>("a")), std::logic_error);
     EXPECT_EQ(bridge.serviceNames().size(), 3u);
 }
+
+TEST(BridgeTeardown, PendingCallsAreNotAnsweredByADyingBridge)
+{
+    hosttest::ensureApp();
+    Responder kept;
+    bool answered = false;
+    {
+        HostBridge bridge;
+        bridge.registerService(std::make_unique<RecordingService>(
+            "slow", [&](const std::string&, Responder respond) { kept = std::move(respond); }));
+        bridge.setPermissionCheck([](const std::string&, const std::string&) { return std::string(); });
+        bridge.invoke("plugin:slow|wait", Json::object(), [&](HostReply) { answered = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(kept); }));
+    }
+    kept(HostReply::resolve(1));
+    kept = nullptr;
+    QTest::qWait(10);
+    EXPECT_FALSE(answered);
+}
