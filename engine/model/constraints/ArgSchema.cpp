@@ -32,10 +32,12 @@ std::optional<Json> ArgSchema::parse(const Json& input) const
     Json out = input;
     for (const ArgSpec& spec : specs_) {
         auto it = input.find(spec.key);
-        if (it == input.end())
-            out[spec.key] = spec.defaultValue;
-        else if (!fits(spec, *it))
+        const Json& value = it == input.end() ? spec.defaultValue : *it;
+        // A default outside its own schema fails the parse like a bad value.
+        if (!fits(spec, value))
             return std::nullopt;
+        if (it == input.end())
+            out[spec.key] = value;
     }
     return out;
 }
