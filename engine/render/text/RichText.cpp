@@ -157,26 +157,6 @@ double stripUnit(const Json& value)
     return result;
 }
 
-Json convertStringToTextNode(const std::string& text, const std::string& textAlign)
-{
-    Json doc = { { "type", "doc" }, { "content", Json::array() } };
-    size_t start = 0;
-    while (true) {
-        size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        Json paragraph = { { "type", "paragraph" }, { "attrs", { { "textAlign", textAlign } } } };
-        if (text.empty())
-            paragraph["content"] = Json::array();
-        else if (!line.empty())
-            paragraph["content"] = Json::array({ { { "type", "text" }, { "text", line } } });
-        doc["content"].push_back(std::move(paragraph));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return doc;
-}
-
 std::string convertTextNodeToString(const Json& node)
 {
     std::string out;

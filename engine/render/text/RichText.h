@@ -5,6 +5,7 @@
 // "content" (child nodes) and, for runs, "text" and "marks".
 
 #include "engine/model/core.h"
+#include "engine/model/format/DocFormat.h"
 
 #include <functional>
 #include <span>
@@ -19,8 +20,9 @@ std::vector<std::string> splitWords(const std::string& text);
 // "12px" -> 12, 12 -> 12, anything else -> -1.
 double stripUnit(const Json& value);
 
-// One paragraph per line of the text; an empty line is a paragraph without content.
-Json convertStringToTextNode(const std::string& text, const std::string& textAlign = "left");
+// One paragraph per line of the text; the document format owns it because
+// migration of plain-text boxes needs it below the drawing layer.
+using brivo::convertStringToTextNode;
 
 // The plain text of a node: used to tell whether a text is empty or has changed.
 std::string convertTextNodeToString(const Json& node);
