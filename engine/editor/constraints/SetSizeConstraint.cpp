@@ -10,7 +10,7 @@ static const std::vector<std::string> sizeModes { "ignore", "children", "text", 
 
 ArgSchema setSizeSchema()
 {
-    using T = ArgSpec::Type;
+    using T = ArgRule::Type;
     return ArgSchema({
         { "width", T::String, "ignore", sizeModes },
         { "height", T::String, "ignore", sizeModes },

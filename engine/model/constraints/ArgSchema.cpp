@@ -4,23 +4,23 @@
 
 namespace brivo {
 
-ArgSchema::ArgSchema(std::vector<ArgSpec> specs)
-    : specs_(std::move(specs))
+ArgSchema::ArgSchema(std::vector<ArgRule> rules)
+    : rules_(std::move(rules))
 { }
 
-static bool fits(const ArgSpec& spec, const Json& value)
+static bool fits(const ArgRule& rule, const Json& value)
 {
-    switch (spec.type) {
-    case ArgSpec::Type::Number:
+    switch (rule.type) {
+    case ArgRule::Type::Number:
         return value.is_number();
-    case ArgSpec::Type::Boolean:
+    case ArgRule::Type::Boolean:
         return value.is_boolean();
-    case ArgSpec::Type::String:
+    case ArgRule::Type::String:
         if (!value.is_string())
             return false;
-        return spec.allowed.empty()
-            || std::find(spec.allowed.begin(), spec.allowed.end(), value.get<std::string>())
-            != spec.allowed.end();
+        return rule.allowed.empty()
+            || std::find(rule.allowed.begin(), rule.allowed.end(), value.get<std::string>())
+            != rule.allowed.end();
     }
     return false;
 }
@@ -30,14 +30,14 @@ std::optional<Json> ArgSchema::parse(const Json& input) const
     if (!input.is_object())
         return std::nullopt;
     Json out = input;
-    for (const ArgSpec& spec : specs_) {
-        auto it = input.find(spec.key);
-        const Json& value = it == input.end() ? spec.defaultValue : *it;
+    for (const ArgRule& rule : rules_) {
+        auto it = input.find(rule.key);
+        const Json& value = it == input.end() ? rule.defaultValue : *it;
         // A default outside its own schema fails the parse like a bad value.
-        if (!fits(spec, value))
+        if (!fits(rule, value))
             return std::nullopt;
         if (it == input.end())
-            out[spec.key] = value;
+            out[rule.key] = value;
     }
     return out;
 }

@@ -11,7 +11,7 @@
 
 namespace brivo {
 
-struct ArgSpec {
+struct ArgRule {
     enum class Type { String, Number, Boolean };
     std::string key;
     Type type = Type::String;
@@ -22,15 +22,15 @@ struct ArgSpec {
 class ArgSchema {
 public:
     ArgSchema() = default;
-    explicit ArgSchema(std::vector<ArgSpec> specs);
+    explicit ArgSchema(std::vector<ArgRule> rules);
 
-    const std::vector<ArgSpec>& specs() const { return specs_; }
+    const std::vector<ArgRule>& rules() const { return rules_; }
     // The input completed with defaults, or none when a present key has the
     // wrong type or a value that is not allowed, or the input is no object.
     std::optional<Json> parse(const Json& input) const;
 
 private:
-    std::vector<ArgSpec> specs_;
+    std::vector<ArgRule> rules_;
 };
 
 } // namespace brivo

@@ -39,7 +39,7 @@ bool noChange(Transaction&, const ObjPtr&, const ObjPtr&, ShapeCanvas*, const Js
 TEST(ConstraintManagerTest, DefineGetSchemaAndCreate)
 {
     ConstraintManager manager;
-    using T = ArgSpec::Type;
+    using T = ArgRule::Type;
     manager.define("first", noChange,
         ArgSchema({ { "mode", T::String, "a", { "a", "b" } }, { "n", T::Number, 0, {} } }));
     manager.define("second", noChange, ArgSchema({ { "mode", T::String, 5, { "a" } } }));
@@ -72,7 +72,7 @@ TEST(ConstraintManagerTest, DefineGetSchemaAndCreate)
 
 TEST(ArgSchemaTest, ParseChecksPresentKeysAndFillsAbsentOnes)
 {
-    using T = ArgSpec::Type;
+    using T = ArgRule::Type;
     ArgSchema schema({ { "mode", T::String, "a", { "a", "b" } }, { "n", T::Number, 1, {} },
         { "flag", T::Boolean, false, {} } });
     struct Case {
