@@ -1,94 +1,19 @@
 #include "engine/render/text/QtFontMetrics.h"
 
-#include <QString>
-#include <QStringList>
+#include "engine/render/CssFont.h"
+
 #include <cmath>
 
 namespace brivo::textLayout {
 
-namespace {
-
-// Splits at white space outside quotes.
-QStringList cssTokens(const QString& text)
-{
-    QStringList tokens;
-    QString current;
-    QChar quote;
-    for (QChar c : text) {
-        if (!quote.isNull()) {
-            current += c;
-            if (c == quote)
-                quote = QChar();
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-            current += c;
-        } else if (c.isSpace()) {
-            if (!current.isEmpty())
-                tokens << current;
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!current.isEmpty())
-        tokens << current;
-    return tokens;
-}
-
-QString firstFamily(const QString& families)
-{
-    QString first = families.section(',', 0, 0).trimmed();
-    if (first.size() >= 2 && (first.front() == '"' || first.front() == '\'') && first.back() == first.front())
-        first = first.mid(1, first.size() - 2);
-    return first;
-}
-
-} // namespace
-
 std::optional<ScaledFont> fontFromCss(const std::string& cssFont)
 {
-    QStringList tokens = cssTokens(QString::fromStdString(cssFont));
-    bool italic = false;
-    int weight = 400;
-    for (int i = 0; i < tokens.size(); ++i) {
-        const QString& token = tokens[i];
-        QString size = token.section('/', 0, 0);
-        if (size.endsWith("px")) {
-            bool ok = false;
-            double px = size.chopped(2).toDouble(&ok);
-            QString family = firstFamily(tokens.mid(i + 1).join(' '));
-            if (!ok || !(px > 0) || !std::isfinite(px) || family.isEmpty())
-                return std::nullopt;
-            QFont font;
-            if (family == "sans-serif")
-                font.setStyleHint(QFont::SansSerif);
-            else if (family == "serif")
-                font.setStyleHint(QFont::Serif);
-            else if (family == "monospace")
-                font.setStyleHint(QFont::Monospace);
-            else
-                font.setFamilies({ family });
-            font.setPixelSize(kReferencePixelSize);
-            font.setWeight(static_cast<QFont::Weight>(weight));
-            font.setItalic(italic);
-            font.setHintingPreference(QFont::PreferNoHinting);
-            font.setKerning(true);
-            return ScaledFont { font, px / kReferencePixelSize };
-        }
-        bool isNumber = false;
-        int value = token.toInt(&isNumber);
-        if (token == "italic" || token == "oblique")
-            italic = true;
-        else if (token == "bold" || token == "bolder")
-            weight = 700;
-        else if (token == "lighter")
-            weight = 300;
-        else if (isNumber && value >= 1 && value <= 1000)
-            weight = value;
-        else if (token != "normal" && token != "small-caps")
-            return std::nullopt;
-    }
-    return std::nullopt;
+    std::optional<CssFont> css = parseCssFont(cssFont);
+    if (!css || !(css->sizePx > 0) || !std::isfinite(css->sizePx))
+        return std::nullopt;
+    QFont font = css->toQFont();
+    font.setPixelSize(kReferencePixelSize);
+    return ScaledFont { font, css->sizePx / kReferencePixelSize };
 }
 
 struct QtFontMetrics::Entry {
