@@ -1,5 +1,7 @@
 #include "engine/model/JsonWriter.h"
 
+#include "engine/script/NumberText.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -175,54 +177,8 @@ void append(std::string& out, const Json& value, int indent, int depth)
 
 std::string jsNumberText(double value)
 {
-    if (std::isnan(value))
-        return "NaN";
-    if (value == 0)
-        return "0";
-    if (std::isinf(value))
-        return value < 0 ? "-Infinity" : "Infinity";
-    char buf[64];
-    auto result = std::to_chars(buf, buf + sizeof buf, std::abs(value), std::chars_format::scientific);
-    // buf holds "d[.ddd]e[+-]xx": the shortest round-trip digits and exponent.
-    std::string_view sci(buf, static_cast<size_t>(result.ptr - buf));
-    size_t ePos = sci.find('e');
-    std::string digits;
-    for (char c : sci.substr(0, ePos)) {
-        if (c != '.')
-            digits.push_back(c);
-    }
-    int exponent = 0;
-    std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+'), sci.data() + sci.size(), exponent);
-    int k = static_cast<int>(digits.size());
-    int n = exponent + 1;
-
-    std::string out;
-    out.reserve(32);
-    if (value < 0)
-        out.push_back('-');
-    if (k <= n && n <= 21) {
-        out.append(digits);
-        out.append(static_cast<size_t>(n - k), '0');
-    } else if (0 < n && n <= 21) {
-        out.append(digits, 0, static_cast<size_t>(n));
-        out.push_back('.');
-        out.append(digits, static_cast<size_t>(n));
-    } else if (-6 < n && n <= 0) {
-        out.append("0.");
-        out.append(static_cast<size_t>(-n), '0');
-        out.append(digits);
-    } else {
-        int e = n - 1;
-        out.push_back(digits[0]);
-        if (k > 1) {
-            out.push_back('.');
-            out.append(digits, 1);
-        }
-        out.push_back('e');
-        out.push_back(e < 0 ? '-' : '+');
-        out.append(std::to_string(std::abs(e)));
-    }
-    return out;
+    // Scripts print numbers the same way; one implementation serves both.
+    return script::numberToString(value);
 }
 
 std::string jsonStringText(std::string_view text)
