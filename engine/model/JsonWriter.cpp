@@ -196,15 +196,92 @@ std::string toJsonText(const Json& value, int indent)
     return out;
 }
 
+namespace {
+
+// Values that print as "null": null itself, non-finite numbers, and what has no JSON form.
+bool printsNull(const Json& v)
+{
+    switch (v.type()) {
+    case Json::value_t::null:
+    case Json::value_t::binary:
+    case Json::value_t::discarded:
+        return true;
+    case Json::value_t::number_float:
+        return !std::isfinite(v.get<double>());
+    default:
+        return false;
+    }
+}
+
+bool validUtf8(std::string_view s)
+{
+    for (size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len = utf8SequenceLength(s, i);
+        if (len == 0)
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+// Escaping is one-to-one on well-formed UTF-8; malformed bytes all print as
+// U+FFFD, so only then do the printed texts decide.
+bool stringTextEquals(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    if (validUtf8(a) && validUtf8(b))
+        return false;
+    return jsonStringText(a) == jsonStringText(b);
+}
+
+// The same answer as comparing toJsonText of both, without printing.
+bool textEquals(const Json& a, const Json& b)
+{
+    const bool nullA = printsNull(a), nullB = printsNull(b);
+    if (nullA || nullB)
+        return nullA && nullB;
+    if (a.is_number() || b.is_number())
+        return a.is_number() && b.is_number() && a.get<double>() == b.get<double>();
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+    case Json::value_t::boolean:
+        return a.get<bool>() == b.get<bool>();
+    case Json::value_t::string:
+        return stringTextEquals(a.get_ref<const std::string&>(), b.get_ref<const std::string&>());
+    case Json::value_t::array: {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (!textEquals(a[i], b[i]))
+                return false;
+        }
+        return true;
+    }
+    case Json::value_t::object: {
+        if (a.size() != b.size())
+            return false;
+        for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
+            if (!stringTextEquals(x.key(), y.key()) || !textEquals(x.value(), y.value()))
+                return false;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool jsonTextEquals(const Json& a, const Json& b)
 {
-    if (a.is_number() && b.is_number()) {
-        double x = a.get<double>(), y = b.get<double>();
-        return x == y || (!std::isfinite(x) && !std::isfinite(y));
-    }
-    if (a.is_string() && b.is_string() && a.get_ref<const std::string&>() == b.get_ref<const std::string&>())
-        return true;
-    return toJsonText(a) == toJsonText(b);
+    return textEquals(a, b);
 }
 
 } // namespace brivo

@@ -38,6 +38,14 @@ void setJson(Json& json, const std::string& key, const Json& value, const Json& 
         json[key] = value;
 }
 
+void setJson(Json& json, const std::string& key, Json&& value, const Json& defaultValue, bool force)
+{
+    if (value.is_discarded())
+        return;
+    if (force || !jsonTextEquals(value, defaultValue))
+        json[key] = std::move(value);
+}
+
 Json readAny(const Json& json, const std::string& key, const Json& defaultValue)
 {
     const Json* v = member(json, key);

@@ -17,6 +17,8 @@ namespace brivo {
 // the key is written only when its JSON text differs from the default's.
 void setJson(
     Json& json, const std::string& key, const Json& value, const Json& defaultValue, bool force = false);
+// The same, taking the value over instead of copying it.
+void setJson(Json& json, const std::string& key, Json&& value, const Json& defaultValue, bool force = false);
 
 Json readAny(const Json& json, const std::string& key, const Json& defaultValue);
 Json readArrayAny(const Json& json, const std::string& key, const Json& defaultValue);

@@ -80,7 +80,11 @@ Json Store::toJSON() const
 
 void Store::fromJSON(const Json& json)
 {
-    Json upgraded = json;
+    fromJSON(Json(json));
+}
+
+void Store::fromJSON(Json&& upgraded)
+{
     const DocumentFormat& format = documentFormat();
     if (format.migrateDocJson && upgraded.is_object())
         format.migrateDocJson(upgraded);

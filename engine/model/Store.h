@@ -47,6 +47,8 @@ public:
     // the current document, for an unknown type and for JSON that is not a
     // document ("Not a document").
     void fromJSON(const Json& json);
+    // The same, migrating json itself instead of a copy.
+    void fromJSON(Json&& json);
     // The previous tree leaves the index (its finalizer runs) before the new
     // one enters.
     void setRoot(const ObjPtr& newRoot);
