@@ -71,13 +71,24 @@ void BM_WriteDocument(benchmark::State& state)
     auto doc = makeDocument(int(state.range(0)));
     size_t bytes = 0;
     for (auto _ : state) {
-        std::string text = toJsonText(doc->toJSON(true));
+        std::string text = documentText(*doc);
         bytes = text.size();
         benchmark::DoNotOptimize(text);
     }
     state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_WriteDocument)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same text through the JSON tree of the document.
+void BM_WriteDocumentTree(benchmark::State& state)
+{
+    auto doc = makeDocument(int(state.range(0)));
+    for (auto _ : state) {
+        std::string text = toJsonText(doc->toJSON(true));
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_WriteDocumentTree)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ReadDocument(benchmark::State& state)
 {

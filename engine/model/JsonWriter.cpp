@@ -189,6 +189,16 @@ std::string jsonStringText(std::string_view text)
     return out;
 }
 
+void appendJsonText(std::string& out, const Json& value)
+{
+    append(out, value, 0, 0);
+}
+
+void appendJsonString(std::string& out, std::string_view text)
+{
+    appendString(out, text);
+}
+
 std::string toJsonText(const Json& value, int indent)
 {
     std::string out;

@@ -22,7 +22,12 @@ std::string jsNumberText(double value);
 // JSON.stringify of one string, quotes included.
 std::string jsonStringText(std::string_view text);
 
-// Equal JSON texts, with a fast path for numbers.
+// toJsonText (compact) appended to out.
+void appendJsonText(std::string& out, const Json& value);
+// jsonStringText appended to out.
+void appendJsonString(std::string& out, std::string_view text);
+
+// Equal JSON texts, decided without printing.
 bool jsonTextEquals(const Json& a, const Json& b);
 
 } // namespace brivo

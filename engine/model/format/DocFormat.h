@@ -20,6 +20,11 @@ inline constexpr int MAX_JSON_DEPTH = 512;
 // checked before parsing so hostile input cannot exhaust the stack.
 Json parseDocumentText(std::string_view text);
 
+// The text of toJsonText(root.toJSON(true)), written straight from the
+// objects without building the JSON tree first. Every class whose JSON is
+// its field table (every document class) writes this way.
+std::string documentText(const Obj& root);
+
 // Upgrades a document JSON in place and returns it.
 Json& migrateDocJson(Json& json);
 

@@ -56,6 +56,7 @@ TEST_F(DocFormatTest, EveryShapeTypeRoundTripsByteForByte)
     std::string text = readFile(std::string(BRIVO_TEST_DATA) + "/shapes/every-shape.json");
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(roundTrip(text), text);
+    EXPECT_EQ(documentText(*store.root), text);
     // Every registered type is in the fixture.
     for (const std::string& type : shapeInstantiator().types())
         EXPECT_NE(text.find("\"type\":\"" + type + "\""), std::string::npos) << type;
@@ -184,6 +185,31 @@ TEST_F(DocFormatTest, UnresolvedReferencesAreDroppedOnSave)
     Json out = c->toJSON();
     EXPECT_FALSE(out.contains("head"));
     EXPECT_FALSE(out.contains("reference"));
+}
+
+TEST_F(DocFormatTest, DocumentTextIsTheTreeWritersText)
+{
+    auto doc = newDocument();
+    EXPECT_EQ(documentText(*doc), toJsonText(doc->toJSON(true)));
+    // Values the writer treats specially: non-finite numbers, unresolved
+    // references, malformed text, subclass defaults, nested children.
+    Json json = {
+        { "id", "d" }, { "type", "Doc" },
+        { "children",
+            { { { "id", "p" }, { "type", "Page" },
+                { "children",
+                    { { { "id", "c" }, { "type", "Connector" }, { "head", "missing" }, { "tail", "r" },
+                          { "path", { { 0, 0 }, { 10.005, 10 } } } },
+                        { { "id", "r" }, { "type", "Rectangle" }, { "name", "bad \xff text" },
+                            { "link", { { "url", "x" } } },
+                            { "children",
+                                { { { "id", "t" }, { "type", "Text" }, { "left", 0.12345 } } } } } } } } } }
+    };
+    store.fromJSON(json);
+    auto rect = std::dynamic_pointer_cast<Rectangle>(store.getById("r"));
+    rect->top = std::numeric_limits<double>::quiet_NaN();
+    rect->strokeWidth = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(documentText(*store.root), toJsonText(store.root->toJSON(true)));
 }
 
 } // namespace
