@@ -1,11 +1,19 @@
-// Exporting a page of recorded shapes (boxes, ellipses, texts) to PNG and SVG.
+// Exporting a page of recorded shapes, and a real page read with the
+// document format (rectangles, ellipses, texts), to PNG and SVG.
 
+#include "engine/model/Store.h"
+#include "engine/model/format/DocFormat.h"
+#include "engine/model/shapes/Page.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/CanvasElement.h"
 #include "engine/render/ThemeColorVariables.h"
 #include "engine/render/export/Export.h"
+#include "engine/render/export/PageScene.h"
 #include "engine/render/export/RecordedScene.h"
+#include "engine/render/shapes/CanvasShapeTarget.h"
+#include "host/config/ResourceTable.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <string>
@@ -21,6 +29,18 @@ void ensureApp()
     static char* argv[] = { name, nullptr };
     static QGuiApplication* app = QCoreApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
     (void)app;
+    static bool fonts = [] {
+        const auto& table = host::ResourceTable::embedded();
+        for (const auto& entry : table.entries()) {
+            if (!entry.key.starts_with("/fonts/Inter-"))
+                continue;
+            if (auto bytes = table.get(entry.key))
+                QFontDatabase::addApplicationFontFromData(QByteArray(
+                    reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size())));
+        }
+        return true;
+    }();
+    (void)fonts;
 }
 
 // A grid of shapes 20 units apart, 100 to a row.
@@ -85,5 +105,75 @@ void BM_ExportSvg(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ExportSvg)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The document text of a page of count shapes in a grid, 100 to a row.
+std::string documentOf(int count)
+{
+    Json shapes = Json::array();
+    for (int i = 0; i < count; ++i) {
+        const double x = (i % 100) * 20.0, y = (i / 100) * 20.0;
+        static const char* types[] = { "Rectangle", "Ellipse", "Text" };
+        Json s = { { "id", "s" + std::to_string(i) }, { "type", types[i % 3] }, { "parent", "page" },
+            { "left", x }, { "top", y }, { "width", 16 }, { "height", 16 } };
+        if (i % 2)
+            s["fillColor"] = "$blue5";
+        if (i % 3 == 2) {
+            s["fontSize"] = 8;
+            s["text"] = convertStringToTextNode("T" + std::to_string(i));
+        }
+        shapes.push_back(std::move(s));
+    }
+    Json page = { { "id", "page" }, { "type", "Page" }, { "parent", "doc" }, { "children", shapes } };
+    Json doc = { { "id", "doc" }, { "type", "Doc" }, { "parent", nullptr },
+        { "children", Json::array({ page }) } };
+    return doc.dump();
+}
+
+struct PageFixture {
+    PageFixture(int count)
+        : store((installDocumentFormat(), shapeInstantiator()))
+        , element(64, 64)
+        , canvas(element)
+    {
+        store.fromJSON(parseDocumentText(documentOf(count)));
+        page = std::dynamic_pointer_cast<Page>(store.root->children.at(0));
+        canvas.colorVariables = ThemeColorVariables::light();
+        CanvasShapeTarget target(canvas);
+        page->update(&target);
+    }
+    Store store;
+    std::shared_ptr<Page> page;
+    RasterElement element;
+    Canvas canvas;
+};
+
+// Each export records the whole page twice: for the export, then for the editor.
+void BM_ExportPagePng(benchmark::State& state)
+{
+    ensureApp();
+    PageFixture f(int(state.range(0)));
+    ExportImageOptions options;
+    for (auto _ : state) {
+        PageScene scene(*f.page);
+        auto data = exportImage(f.canvas, scene, options);
+        benchmark::DoNotOptimize(data);
+        state.counters["bytes"] = data ? double(data->size()) : 0;
+    }
+}
+BENCHMARK(BM_ExportPagePng)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ExportPageSvg(benchmark::State& state)
+{
+    ensureApp();
+    PageFixture f(int(state.range(0)));
+    ExportImageOptions options;
+    for (auto _ : state) {
+        PageScene scene(*f.page);
+        std::string svg = exportSvg(f.canvas, scene, options, "@font-face { font-family: 'Inter'; }");
+        benchmark::DoNotOptimize(svg);
+        state.counters["bytes"] = double(svg.size());
+    }
+}
+BENCHMARK(BM_ExportPageSvg)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -50,7 +50,7 @@ public:
         m_font = cssFont;
         m_metrics.setFont(cssFont);
     }
-    TextMetric textMetric(const std::string& text) override { return m_metrics.textMetric(text); }
+    textLayout::TextMetric textMetric(const std::string& text) override { return m_metrics.textMetric(text); }
     void storeState() override { }
     void restoreState() override { }
     void setFontColor(const std::string& color) override { m_color = color; }

@@ -6,6 +6,7 @@
 #include "engine/render/Context2D.h"
 #include "engine/render/PlainFigures.h"
 #include "engine/render/RoughDraw.h"
+#include "engine/render/text/QtFontMetrics.h"
 
 #include <cmath>
 #include <numbers>
@@ -505,10 +506,9 @@ Canvas& Canvas::drawImage(const QImage& image, double x, double y, double w, dou
 
 TextMetric Canvas::textMetric(const std::string& text)
 {
+    // The context keeps its previous font when this one is invalid.
     context->setFont(font);
-    TextMetrics m = context->measureText(text);
-    return { m.width, m.fontBoundingBoxAscent + m.fontBoundingBoxDescent, m.fontBoundingBoxAscent,
-        m.fontBoundingBoxDescent, m.actualBoundingBoxAscent, m.actualBoundingBoxDescent };
+    return textLayout::measureAtReferenceSize(context->font(), text);
 }
 
 } // namespace brivo

@@ -1,5 +1,7 @@
 #include "engine/render/QPainterContext2D.h"
 
+#include "engine/render/text/QtFontMetrics.h"
+
 #include <cmath>
 
 namespace brivo {
@@ -17,7 +19,6 @@ void QPainterContext2D::begin(QImage& image)
         return;
     if (!painter.begin(&image))
         return;
-    dpi = image.logicalDpiY() > 0 ? image.logicalDpiY() : 96;
     painter.setRenderHints(
         QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
 }
@@ -92,9 +93,13 @@ void QPainterContext2D::paintText(const std::string& text, double x, double y)
 {
     if (state().fillColor.alpha() == 0 || !prepare())
         return;
-    painter.setFont(state().font.toQFont(dpi));
+    // Drawn at the size text is measured at and scaled, so the ink matches
+    // the layout at every zoom.
+    const textLayout::ScaledFont font = textLayout::referenceFont(state().font);
+    painter.setTransform(QTransform::fromScale(font.scale, font.scale) * state().transform);
+    painter.setFont(font.font);
     painter.setPen(QPen(state().fillColor));
-    painter.drawText(QPointF(x, y), QString::fromStdString(text));
+    painter.drawText(QPointF(x / font.scale, y / font.scale), QString::fromStdString(text));
 }
 
 void QPainterContext2D::paintImage(const QImage& image, double x, double y, double w, double h)

@@ -36,7 +36,6 @@ private:
     QPen currentPen() const;
 
     QPainter painter;
-    double dpi = 96;
 };
 
 } // namespace brivo

@@ -5,6 +5,7 @@
 #include "engine/render/Context2D.h"
 #include "engine/render/ThemeColorVariables.h"
 #include "engine/render/export/ExportScene.h"
+#include "engine/render/export/PageScene.h"
 
 #include <cmath>
 
@@ -46,6 +47,12 @@ QImage renderPreview(ExportScene& scene, const PreviewOptions& options)
     QImage image = element.image();
     image.setDevicePixelRatio(ratio);
     return image;
+}
+
+QImage renderToCanvas(const std::vector<std::shared_ptr<Shape>>& shapes, const PreviewOptions& options)
+{
+    ShapesScene scene(shapes);
+    return renderPreview(scene, options);
 }
 
 } // namespace brivo

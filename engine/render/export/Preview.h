@@ -3,11 +3,14 @@
 #include "engine/model/Geometry.h"
 
 #include <QImage>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace brivo {
 
 class ExportScene;
+class Shape;
 
 struct PreviewOptions {
     bool darkMode = false;
@@ -25,5 +28,13 @@ struct PreviewOptions {
 // the ratio (its device pixel ratio set). The scene stays recorded against
 // the preview's canvas. A null image when nothing has a size to draw.
 QImage renderPreview(ExportScene& scene, const PreviewOptions& options = {});
+
+} // namespace brivo
+
+namespace brivo {
+
+// Shapes, or a page, drawn into a preview. A page preview passes the page
+// with options.size set to the page's size (none for an unbounded page).
+QImage renderToCanvas(const std::vector<std::shared_ptr<Shape>>& shapes, const PreviewOptions& options = {});
 
 } // namespace brivo

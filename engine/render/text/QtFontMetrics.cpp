@@ -11,9 +11,65 @@ std::optional<ScaledFont> fontFromCss(const std::string& cssFont)
     std::optional<CssFont> css = parseCssFont(cssFont);
     if (!css || !(css->sizePx > 0) || !std::isfinite(css->sizePx))
         return std::nullopt;
-    QFont font = css->toQFont();
+    return referenceFont(*css);
+}
+
+ScaledFont referenceFont(const CssFont& css)
+{
+    QFont font = css.toQFont();
     font.setPixelSize(kReferencePixelSize);
-    return ScaledFont { font, css->sizePx / kReferencePixelSize };
+    return ScaledFont { font, css.sizePx / kReferencePixelSize };
+}
+
+namespace {
+
+struct ReferenceEntry {
+    explicit ReferenceEntry(const ScaledFont& f)
+        : metrics(f.font)
+        , scale(f.scale)
+    { }
+    QFontMetricsF metrics;
+    double scale;
+    std::unordered_map<std::string, ::brivo::TextMetric> texts;
+};
+
+constexpr size_t kMaxCachedFonts = 256;
+constexpr size_t kMaxCachedTexts = 8192;
+
+} // namespace
+
+::brivo::TextMetric measureAtReferenceSize(const std::string& cssFont, const std::string& text)
+{
+    // Layout measures word by word, so words and fonts repeat constantly.
+    thread_local std::unordered_map<std::string, std::unique_ptr<ReferenceEntry>> cache;
+    auto it = cache.find(cssFont);
+    if (it == cache.end()) {
+        std::optional<ScaledFont> font = fontFromCss(cssFont);
+        if (!font)
+            return {};
+        if (cache.size() >= kMaxCachedFonts)
+            cache.clear();
+        it = cache.emplace(cssFont, std::make_unique<ReferenceEntry>(*font)).first;
+    }
+    ReferenceEntry& e = *it->second;
+    auto cached = e.texts.find(text);
+    if (cached != e.texts.end())
+        return cached->second;
+    ::brivo::TextMetric m;
+    const QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    m.width = e.metrics.horizontalAdvance(q) * e.scale;
+    m.ascent = e.metrics.ascent() * e.scale;
+    m.descent = e.metrics.descent() * e.scale;
+    m.height = m.ascent + m.descent;
+    if (!q.isEmpty()) {
+        const QRectF ink = e.metrics.tightBoundingRect(q);
+        m.actualAscent = -ink.top() * e.scale;
+        m.actualDescent = ink.bottom() * e.scale;
+    }
+    if (e.texts.size() >= kMaxCachedTexts)
+        e.texts.clear();
+    e.texts.emplace(text, m);
+    return m;
 }
 
 struct QtFontMetrics::Entry {

@@ -4,6 +4,7 @@
 // pixel sizes on a 72-dpi device, so a measurement never depends on the zoom
 // at which the text is later painted.
 
+#include "engine/render/TextMetric.h"
 #include "engine/render/text/FontMetrics.h"
 
 #include <QFont>
@@ -12,6 +13,10 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+
+namespace brivo {
+struct CssFont;
+}
 
 namespace brivo::textLayout {
 
@@ -28,6 +33,12 @@ struct ScaledFont {
 // Reads a CSS font shorthand (style, weight, size in px, families). An invalid
 // shorthand gives nothing.
 std::optional<ScaledFont> fontFromCss(const std::string& cssFont);
+ScaledFont referenceFont(const CssFont& font);
+
+// Advance, font box and ink box of text in a CSS font, measured at the
+// reference size; zeros for an invalid font. Shared by every canvas so that
+// drawing, layout and export agree.
+::brivo::TextMetric measureAtReferenceSize(const std::string& cssFont, const std::string& text);
 
 class QtFontMetrics : public FontMetrics {
 public:

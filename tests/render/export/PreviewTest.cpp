@@ -1,5 +1,6 @@
 #include "engine/render/export/Preview.h"
 
+#include "PageFixture.h"
 #include "SvgTestHelpers.h"
 #include "engine/render/export/RecordedScene.h"
 
@@ -71,4 +72,43 @@ TEST(Preview, EmptySetGivesNoImage)
     PreviewOptions options;
     options.size = std::nullopt;
     EXPECT_TRUE(renderPreview(scene, options).isNull());
+}
+
+TEST(Preview, RealPageAndShapes)
+{
+    std::string text = readFixtureText("export-page.json");
+    const std::string pageType = "\"type\": \"Page\",";
+    text.replace(text.find(pageType), pageType.size(), pageType + " \"size\": [400, 300],");
+    PageFixture f(text);
+    const QColor blue("#3366cc");
+
+    // A page with a size: the page's area at scale 0.5, its own view transform.
+    ASSERT_TRUE(f.page->size);
+    PreviewOptions sized;
+    sized.size = f.page->size;
+    const QImage page = renderToCanvas({ f.page }, sized);
+    ASSERT_EQ(page.size(), QSize(200, 150));
+    EXPECT_EQ(QColor(page.pixel(35, 22)), blue);
+
+    // Without a size the drawn area is fitted and centred.
+    PreviewOptions fitted;
+    fitted.size = std::nullopt;
+    const QImage fit = renderToCanvas({ f.page }, fitted);
+    ASSERT_FALSE(fit.isNull());
+    const Rect area = f.page->getViewport();
+    const double s = std::min({ 200 / geometry::width(area), 150 / geometry::height(area), 1.0 });
+    auto at = [&](Point p) {
+        return QColor(fit.pixel(int((p[0] - area[0][0]) * s + (fit.width() - geometry::width(area) * s) / 2),
+            int((p[1] - area[0][1]) * s + (fit.height() - geometry::height(area) * s) / 2)));
+    };
+    EXPECT_EQ(at({ 70, 45 }), blue);
+
+    // A shape alone, at scale 1, filling its preview.
+    const QImage ellipse = renderToCanvas({ f.shape("ellipse") }, fitted);
+    EXPECT_NEAR(ellipse.width(), 60, 1);
+    EXPECT_NEAR(ellipse.height(), 60, 1);
+    EXPECT_EQ(QColor(ellipse.pixel(ellipse.width() / 2, ellipse.height() / 2)), QColor("#cc3333"));
+
+    EXPECT_TRUE(renderToCanvas({}, fitted).isNull());
+    EXPECT_TRUE(renderToCanvas({ std::make_shared<Page>() }, fitted).isNull());
 }

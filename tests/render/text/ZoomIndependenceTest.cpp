@@ -1,23 +1,25 @@
 // The same document recorded once gives the same line breaks and positions
 // whether it is recorded again or replayed at another zoom: measurements come
 // from unhinted outlines at one reference size, and painting uses the same.
+// Recorded and replayed through the recorder and canvas shapes use.
 
-#include "FakeTextRecorder.h"
 #include "TestFonts.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/CanvasElement.h"
+#include "engine/render/Context2D.h"
+#include "engine/render/ThemeColorVariables.h"
+#include "engine/render/shapes/ShapeRecording.h"
 #include "engine/render/text/QtFontMetrics.h"
 #include "engine/render/text/RichText.h"
 
 #include <QImage>
-#include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
 
 namespace brivo::textLayout {
 namespace {
-
-using testing::FakeTextRecorder;
-using testing::TextOp;
 
 Json document()
 {
@@ -48,50 +50,63 @@ Json document()
                                 { "content", { para("right", { text("second", hand) }) } } } } } } } } };
 }
 
-TextShape shape()
+ShapeTextBox box()
 {
-    TextShape s;
-    s.text = document();
-    s.fontFamily = "Inter";
-    s.fontSize = 15.5;
-    s.wordWrap = true;
-    s.innerLeft = 12.25;
-    s.innerTop = 8;
-    s.innerWidth = 230;
-    s.innerHeight = 300;
-    s.vertAlign = "top";
-    return s;
+    ShapeTextBox b;
+    b.text = document();
+    b.fontFamily = "Inter";
+    b.fontSize = 15.5;
+    b.wordWrap = true;
+    b.innerLeft = 12.25;
+    b.innerTop = 8;
+    b.innerWidth = 230;
+    b.innerHeight = 300;
+    b.vertAlign = "top";
+    return b;
 }
 
-std::vector<TextOp> record()
-{
-    FakeTextRecorder recorder(std::make_unique<QtFontMetrics>());
-    renderTextShape(recorder, shape());
-    return recorder.texts();
-}
-
-// Paints the recorded texts as the painting context does: the font at its
-// reference size under a scale.
-QImage replay(const std::vector<TextOp>& ops, double zoom)
-{
-    QImage image(int(260 * zoom), int(220 * zoom), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.scale(zoom, zoom);
-    painter.setPen(Qt::black);
-    for (const TextOp& op : ops) {
-        std::optional<ScaledFont> font = fontFromCss(op.font);
-        if (!font)
-            continue;
-        painter.save();
-        painter.translate(op.x, op.y);
-        painter.scale(font->scale, font->scale);
-        painter.setFont(font->font);
-        painter.drawText(QPointF(0, 0), QString::fromStdString(op.text));
-        painter.restore();
+// A light-themed canvas over its own surface, viewing at a zoom.
+struct ZoomedCanvas {
+    explicit ZoomedCanvas(double zoom)
+        : element(260 * zoom, 220 * zoom)
+        , canvas(element)
+    {
+        canvas.colorVariables = ThemeColorVariables::light();
+        canvas.scale = zoom;
     }
-    return image;
+    RasterElement element;
+    Canvas canvas;
+};
+
+// The document recorded as a shape records it: into a recorder bound to the canvas.
+std::unique_ptr<ShapeRecording> record(Canvas& canvas)
+{
+    auto recording = std::make_unique<ShapeRecording>();
+    recording->memo.setCanvas(&canvas);
+    recording->renderText(box());
+    return recording;
+}
+
+std::vector<op::FillText> textsOf(const ShapeRecording& recording)
+{
+    std::vector<op::FillText> out;
+    for (const DrawOp& o : recording.memo.ops)
+        if (const auto* t = std::get_if<op::FillText>(&o))
+            out.push_back(*t);
+    return out;
+}
+
+// Replays the recording under the canvas's view transform on a white surface.
+QImage replay(const ShapeRecording& recording, ZoomedCanvas& target)
+{
+    Context2D& ctx = *target.canvas.context;
+    ctx.save();
+    ctx.setFillStyle("#ffffff");
+    ctx.fillRect(0, 0, target.element.width(), target.element.height());
+    target.canvas.globalTransform();
+    recording.memo.draw(target.canvas);
+    ctx.restore();
+    return target.element.image();
 }
 
 // Leftmost and rightmost inked column, in document units, of the band just above a baseline.
@@ -114,39 +129,46 @@ protected:
     void SetUp() override { ASSERT_GT(testing::loadTestFonts(), 0); }
 };
 
-TEST_F(ZoomIndependence, RecordingIsTheSameEveryTime)
+TEST_F(ZoomIndependence, RecordingIsTheSameAtEveryZoom)
 {
-    std::vector<TextOp> first = record();
+    ZoomedCanvas one(1), two(2);
+    const auto first = record(one.canvas);
     // Painting at another zoom in between must not change what is measured.
-    replay(first, 2);
-    std::vector<TextOp> second = record();
-    ASSERT_EQ(first.size(), second.size());
-    ASSERT_GT(first.size(), 10u);
-    for (size_t i = 0; i < first.size(); ++i) {
-        EXPECT_EQ(first[i].text, second[i].text);
-        EXPECT_DOUBLE_EQ(first[i].x, second[i].x) << first[i].text;
-        EXPECT_DOUBLE_EQ(first[i].y, second[i].y) << first[i].text;
+    replay(*first, two);
+    const auto second = record(two.canvas);
+    const std::vector<op::FillText> a = textsOf(*first), b = textsOf(*second);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), 10u);
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].text, b[i].text);
+        EXPECT_EQ(a[i].font, b[i].font);
+        EXPECT_DOUBLE_EQ(a[i].x, b[i].x) << a[i].text;
+        EXPECT_DOUBLE_EQ(a[i].y, b[i].y) << a[i].text;
     }
+    // Both faces took part.
+    EXPECT_TRUE(std::any_of(
+        a.begin(), a.end(), [](auto& t) { return t.font.find("Tessaline") != std::string::npos; }));
+    EXPECT_TRUE(
+        std::any_of(a.begin(), a.end(), [](auto& t) { return t.font.find("Inter") != std::string::npos; }));
 }
 
 TEST_F(ZoomIndependence, ReplayAtZoomTwoPutsTheInkWhereTheLayoutSaid)
 {
-    std::vector<TextOp> ops = record();
-    QImage one = replay(ops, 1), two = replay(ops, 2);
-    QtFontMetrics metrics;
+    ZoomedCanvas one(1), two(2);
+    const auto recording = record(one.canvas);
+    const QImage imageOne = replay(*recording, one), imageTwo = replay(*recording, two);
     // One entry per baseline: where the layout says the line's ink starts and ends.
     std::map<double, std::pair<double, double>> lines;
-    for (const TextOp& op : ops) {
-        metrics.setFont(op.font);
-        double end = op.x + metrics.textMetric(trimWhiteSpaceEnd(op.text)).width;
-        auto [it, added] = lines.try_emplace(op.y, op.x, end);
+    for (const op::FillText& t : textsOf(*recording)) {
+        double end = t.x + measureAtReferenceSize(t.font, trimWhiteSpaceEnd(t.text)).width;
+        auto [it, added] = lines.try_emplace(t.y, t.x, end);
         if (!added)
-            it->second = { std::min(it->second.first, op.x), std::max(it->second.second, end) };
+            it->second = { std::min(it->second.first, t.x), std::max(it->second.second, end) };
     }
     ASSERT_GE(lines.size(), 5u);
     for (const auto& [baseline, extent] : lines) {
-        auto [left1, right1] = inkColumns(one, 1, baseline, 7);
-        auto [left2, right2] = inkColumns(two, 2, baseline, 7);
+        auto [left1, right1] = inkColumns(imageOne, 1, baseline, 7);
+        auto [left2, right2] = inkColumns(imageTwo, 2, baseline, 7);
         // The same ink at both zooms, to within a pixel of zoom 1.
         EXPECT_NEAR(left2, left1, 1.0) << "baseline " << baseline;
         EXPECT_NEAR(right2, right1, 1.0) << "baseline " << baseline;
