@@ -13,20 +13,27 @@ using textLayout::trimWhiteSpace;
 
 namespace {
 
+// A word as it ends a trimmed candidate: at the start, trimmed on both
+// sides; after a space, trimmed at its end.
+struct Word {
+    std::string first;
+    std::string later;
+};
+
 // Split at every single space. Words that are only white space are left
 // out: trimming the candidate would drop them anyway, so the text is the
 // same, and a list of such words could never grow the text.
-std::vector<std::string> wordsOf(const std::string& text)
+std::vector<Word> wordsOf(const std::string& text)
 {
-    std::vector<std::string> words;
+    std::vector<Word> words;
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(' ', start);
         if (end == std::string::npos)
             end = text.size();
-        std::string word = text.substr(start, end - start);
+        const std::string word = text.substr(start, end - start);
         if (!trimWhiteSpace(word).empty())
-            words.push_back(std::move(word));
+            words.push_back({ trimWhiteSpace(word), textLayout::trimWhiteSpaceEnd(word) });
         start = end + 1;
     }
     return words;
@@ -46,17 +53,22 @@ bool fillText(Transaction& tx, const ObjPtr&, const ObjPtr& shape, ShapeCanvas* 
         return false;
     // One definition of white space for the blank test and the trimming.
     const std::string given = trimWhiteSpace(textArg(entry, "text"));
-    const std::vector<std::string> words = wordsOf(given.empty() ? placeholderText() : given);
+    const std::vector<Word> words = wordsOf(given.empty() ? placeholderText() : given);
 
+    // The candidate grows in place and is cut back when it does not fit.
     std::string accepted;
     for (int i = 0; !words.empty() && i < kMaxFillWords; ++i) {
-        const std::string& word = words[i % words.size()];
-        const std::string candidate = trimWhiteSpace(accepted.empty() ? word : accepted + " " + word);
-        const ShapeCanvas::TextMeasure m
-            = measureText(canvas, *box, convertStringToTextNode(candidate, box->horzAlign));
-        if (m.minWidth > box->width || m.height > box->height)
-            break;
-        accepted = candidate;
+        const Word& word = words[i % words.size()];
+        const size_t keep = accepted.size();
+        accepted += keep == 0 ? word.first : " " + word.later;
+        if (canvas) {
+            const ShapeCanvas::TextMeasure m
+                = measureText(canvas, *box, convertStringToTextNode(accepted, box->horzAlign));
+            if (m.minWidth > box->width || m.height > box->height) {
+                accepted.resize(keep);
+                break;
+            }
+        }
     }
 
     const Json result = convertStringToTextNode(trimWhiteSpace(accepted), box->horzAlign);

@@ -3,7 +3,7 @@
 #include "engine/editor/constraints/ConstraintArgs.h"
 #include "engine/model/Geometry.h"
 #include "engine/model/operations/Operations.h"
-#include "engine/model/shapes/Path.h"
+#include "engine/model/shapes/Connector.h"
 
 namespace brivo::constraints {
 
@@ -27,6 +27,13 @@ bool setLine(Transaction& tx, const ObjPtr&, const ObjPtr& shape, ShapeCanvas*, 
     else if (type == "vertical")
         p = { { c[0], p.front()[1] }, { c[0], p.back()[1] } };
     return operations::setPath(tx, shape, p);
+}
+
+bool adjustRoute(Transaction& tx, const ObjPtr&, const ObjPtr& shape, ShapeCanvas*, const Json&)
+{
+    if (!dynamic_cast<Connector*>(shape.get()))
+        return false;
+    return operations::adjustConnectorRoute(tx, shape);
 }
 
 } // namespace brivo::constraints

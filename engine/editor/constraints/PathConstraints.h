@@ -9,4 +9,8 @@ bool setLine(
     Transaction& tx, const ObjPtr& page, const ObjPtr& shape, ShapeCanvas* canvas, const Json& entry);
 ArgSchema setLineSchema();
 
+// Keeps a connector's route fitted to the shapes it joins.
+bool adjustRoute(
+    Transaction& tx, const ObjPtr& page, const ObjPtr& shape, ShapeCanvas* canvas, const Json& entry);
+
 } // namespace brivo::constraints

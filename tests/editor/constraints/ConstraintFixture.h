@@ -59,8 +59,10 @@ protected:
     void load(const std::string& children)
     {
         store.fromJSON(
-            Json::parse(R"({"id":"D","type":"Doc","children":[{"id":"P","type":"Page","children":[)"
+            Json::parse(R"({"id":"D","type":"Doc","children":[{"id":"page","type":"Page","children":[)"
                 + children + "]}]}"));
+        // Outlines, as the editor has them after rendering.
+        shape("page").update(nullptr);
     }
     std::string text() const { return toJsonText(store.toJSON()); }
     ObjPtr obj(const std::string& id) const { return store.getById(id); }
@@ -68,7 +70,7 @@ protected:
     {
         return dynamic_cast<T&>(*store.getById(id));
     }
-    ObjPtr page() const { return store.getById("P"); }
+    ObjPtr page() const { return store.getById("page"); }
 
     // Sets the entries on the shape and resolves the page, as one undoable
     // change; the result is whether resolution was cut short.
