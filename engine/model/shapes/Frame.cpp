@@ -47,7 +47,8 @@ bool Frame::containsPoint(double px, const Point& point, bool fillTest)
     if (getScript(ScriptId::RENDER))
         return false;
     auto title = titleRect();
-    return title && geometry::inRect(point, *title);
+    // The title turns with the frame, so the point is taken into the frame's own frame.
+    return title && geometry::inRect(localCoordTransformRev(point, true), *title);
 }
 
 bool Frame::overlapClippingArea(double, const Rect& rect)
@@ -94,10 +95,11 @@ void Frame::renderDefault(ShapeCanvas& canvas)
         canvas.strokeRoundRect(left, top, right(), bottom(), computeCorners(), getSeed());
 }
 
-void Frame::draw(ShapeDrawTarget& target, bool)
+void Frame::draw(ShapeDrawTarget& target, bool showDOM)
 {
     if (!visible)
         return;
+    drawLink(target, showDOM);
     target.save();
     localTransform(target);
     if (memoShadowCanvas)
@@ -112,7 +114,7 @@ void Frame::draw(ShapeDrawTarget& target, bool)
     target.clipRoundRect(left, top, right(), bottom(), radii);
     for (const ObjPtr& child : std::vector<ObjPtr>(children)) {
         if (Shape* s = asShape(child.get()))
-            s->draw(target);
+            s->draw(target, showDOM);
     }
     target.restore();
     target.save();
