@@ -73,3 +73,33 @@ TEST_F(RealFontLayout, InvalidFontKeepsThePreviousOne)
 
 } // namespace
 } // namespace brivo::textLayout
+
+namespace brivo::textLayout {
+namespace {
+
+TEST(ReferenceMeasure, FacesRegisteredLaterReplaceTheFallback)
+{
+    testing::ensureGuiApplication();
+    const std::string css = "normal 400 20px \"Tessaline\"";
+    // Measured before the face is known (when this runs in a fresh process).
+    measureAtReferenceSize(css, "Handwritten");
+    ASSERT_GT(testing::loadTestFonts(), 0);
+    QFontMetricsF fresh(fontFromCss(css)->font);
+    EXPECT_NEAR(measureAtReferenceSize(css, "Handwritten").width,
+        fresh.horizontalAdvance("Handwritten") * 20 / kReferencePixelSize, 1e-9);
+}
+
+TEST(ReferenceMeasure, ScalesWithTheSizeAndIgnoresInvalidFonts)
+{
+    ASSERT_GT(testing::loadTestFonts(), 0);
+    const ::brivo::TextMetric small = measureAtReferenceSize("normal 400 10px \"Inter\"", "Hello, world");
+    const ::brivo::TextMetric large = measureAtReferenceSize("normal 400 40px \"Inter\"", "Hello, world");
+    EXPECT_NEAR(large.width, small.width * 4, 1e-9);
+    EXPECT_NEAR(large.ascent, small.ascent * 4, 1e-9);
+    EXPECT_GT(large.actualAscent, 0);
+    EXPECT_LE(large.actualAscent, large.ascent + 1e-9);
+    EXPECT_EQ(measureAtReferenceSize("-1px Inter", "Hello").width, 0);
+}
+
+} // namespace
+} // namespace brivo::textLayout
