@@ -1,6 +1,11 @@
 #include "engine/model/ShapeUtils.h"
 
+#include "engine/model/Geometry.h"
+#include "engine/model/shapes/Connector.h"
+#include "engine/model/shapes/Mirror.h"
+
 #include <cmath>
+#include <unordered_set>
 
 namespace brivo::shapeUtils {
 
@@ -28,6 +33,120 @@ Json cutJson(const Json& value, int digits)
         return out;
     }
     return value;
+}
+
+namespace {
+
+using ObjSet = std::unordered_set<const Obj*>;
+
+ObjSet toSet(const std::vector<ObjPtr>& objects)
+{
+    ObjSet out;
+    out.reserve(objects.size());
+    for (const ObjPtr& obj : objects)
+        out.insert(obj.get());
+    return out;
+}
+
+bool refersTo(const Ref& ref, const ObjSet& set)
+{
+    if (!ref.isObject())
+        return false;
+    return set.count(ref.object().get()) > 0;
+}
+
+// Every object under root (root included, walk order) passing the test.
+template <typename Test> std::vector<ObjPtr> collect(const ObjPtr& root, const Test& test)
+{
+    std::vector<ObjPtr> out;
+    if (!root)
+        return out;
+    root->traverse([&](Obj& obj, Obj*) {
+        if (test(obj))
+            out.push_back(obj.self());
+    });
+    return out;
+}
+
+Rect emptyUnion(const std::optional<Rect>& rect)
+{
+    return rect ? *rect : Rect { Point { 0, 0 }, Point { 0, 0 } };
+}
+
+} // namespace
+
+std::vector<ObjPtr> getAllDescendant(const std::vector<ObjPtr>& shapes)
+{
+    std::vector<ObjPtr> out;
+    ObjSet seen;
+    for (const ObjPtr& shape : shapes) {
+        if (shape && seen.insert(shape.get()).second)
+            out.push_back(shape);
+    }
+    const size_t listed = out.size();
+    for (size_t i = 0; i < listed; ++i) {
+        ObjPtr shape = out[i];
+        shape->traverse([&](Obj& obj, Obj*) {
+            if (seen.insert(&obj).second)
+                out.push_back(obj.self());
+        });
+    }
+    return out;
+}
+
+std::vector<ObjPtr> getAllConnectorsTo(const ObjPtr& root, const std::vector<ObjPtr>& shapes)
+{
+    const ObjSet set = toSet(shapes);
+    return collect(root, [&](const Obj& obj) {
+        auto* c = dynamic_cast<const Connector*>(&obj);
+        return c && (refersTo(c->head, set) || refersTo(c->tail, set));
+    });
+}
+
+std::vector<ObjPtr> getAllReferers(const ObjPtr& root, const std::vector<ObjPtr>& shapes)
+{
+    const ObjSet set = toSet(shapes);
+    return collect(root, [&](const Obj& obj) {
+        const Shape* s = asShape(&obj);
+        return s && refersTo(s->reference, set);
+    });
+}
+
+std::vector<ObjPtr> getAllMirrors(const ObjPtr& root, const std::vector<ObjPtr>& shapes)
+{
+    const ObjSet set = toSet(shapes);
+    return collect(root, [&](const Obj& obj) {
+        auto* m = dynamic_cast<const Mirror*>(&obj);
+        return m && refersTo(m->subject, set);
+    });
+}
+
+Rect getAllViewport(ShapeCanvas*, const std::vector<ObjPtr>& shapes)
+{
+    std::optional<Rect> result;
+    for (const ObjPtr& obj : getAllDescendant(shapes)) {
+        if (const Shape* s = asShape(obj.get())) {
+            Rect r = s->getViewport();
+            result = result ? geometry::unionRect(*result, r) : r;
+        }
+    }
+    return emptyUnion(result);
+}
+
+Rect getAllBoundingRect(ShapeCanvas*, const std::vector<ObjPtr>& shapes)
+{
+    std::optional<Rect> result;
+    for (const ObjPtr& obj : shapes) {
+        const Shape* s = asShape(obj.get());
+        if (!s)
+            continue;
+        Path outline = s->getOutline();
+        if (outline.empty())
+            outline = geometry::rectToPolygon(s->Shape::getBoundingRect());
+        Rect r = geometry::boundingRect(s->localCoordTransformPath(outline, true));
+        result = result ? geometry::unionRect(*result, r) : r;
+    }
+    return emptyUnion(result);
 }
 
 } // namespace brivo::shapeUtils

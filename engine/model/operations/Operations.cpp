@@ -2,6 +2,8 @@
 
 #include "engine/model/Geometry.h"
 #include "engine/model/Transaction.h"
+#include "engine/model/shapes/Box.h"
+#include "engine/model/shapes/Connector.h"
 #include "engine/model/shapes/Path.h"
 
 #include <cmath>
@@ -46,6 +48,82 @@ bool setPath(Transaction& tx, const ObjPtr& shape, const Path& path)
     return changed;
 }
 
+namespace {
+
+// Moves the box's left-top corner to (x, y); a path's points move along,
+// assigned directly so that any change is recorded.
+bool moveCorner(Transaction& tx, const ObjPtr& shape, std::optional<double> x, std::optional<double> y)
+{
+    auto* s = asShape(shape.get());
+    if (!s)
+        return false;
+    const double dx = x ? *x - s->left : 0;
+    const double dy = y ? *y - s->top : 0;
+    bool changed = false;
+    if (x)
+        changed = tx.assign(shape, "left", *x) || changed;
+    if (y)
+        changed = tx.assign(shape, "top", *y) || changed;
+    if (auto* p = dynamic_cast<PathShape*>(s))
+        changed = tx.assign(shape, "path", pathToJson(geometry::movePoints(p->path, dx, dy))) || changed;
+    return changed;
+}
+
+bool assignBoxField(Transaction& tx, const ObjPtr& shape, std::string_view field, double value)
+{
+    if (!asShape(shape.get()))
+        return false;
+    return tx.assign(shape, field, value);
+}
+
+} // namespace
+
+bool setLeft(Transaction& tx, const ObjPtr& shape, double x)
+{
+    return moveCorner(tx, shape, x, std::nullopt);
+}
+
+bool setTop(Transaction& tx, const ObjPtr& shape, double y)
+{
+    return moveCorner(tx, shape, std::nullopt, y);
+}
+
+bool setRight(Transaction& tx, const ObjPtr& shape, double x)
+{
+    auto* s = asShape(shape.get());
+    return s && moveCorner(tx, shape, x - s->width, std::nullopt);
+}
+
+bool setBottom(Transaction& tx, const ObjPtr& shape, double y)
+{
+    auto* s = asShape(shape.get());
+    return s && moveCorner(tx, shape, std::nullopt, y - s->height);
+}
+
+bool setLeftRight(Transaction& tx, const ObjPtr& shape, double left, double right)
+{
+    bool changed = assignBoxField(tx, shape, "left", left);
+    changed = assignBoxField(tx, shape, "width", right - left) || changed;
+    return changed;
+}
+
+bool setTopBottom(Transaction& tx, const ObjPtr& shape, double top, double bottom)
+{
+    bool changed = assignBoxField(tx, shape, "top", top);
+    changed = assignBoxField(tx, shape, "height", bottom - top) || changed;
+    return changed;
+}
+
+bool setWidth(Transaction& tx, const ObjPtr& shape, double width)
+{
+    return assignBoxField(tx, shape, "width", width);
+}
+
+bool setHeight(Transaction& tx, const ObjPtr& shape, double height)
+{
+    return assignBoxField(tx, shape, "height", height);
+}
+
 bool resizeShape(Transaction& tx, const ObjPtr& shape, double w, double h)
 {
     auto* s = dynamic_cast<Shape*>(shape.get());
@@ -59,6 +137,54 @@ bool resizeShape(Transaction& tx, const ObjPtr& shape, double w, double h)
         changed = assignPath(tx, shape, "path", geometry::projectPoints(p->path, before, after)) || changed;
     }
     return changed;
+}
+
+bool moveSingleShape(Transaction& tx, const ObjPtr& shape, double dx, double dy)
+{
+    auto* s = asShape(shape.get());
+    if (!s)
+        return false;
+    bool changed = tx.assign(shape, "left", s->left + dx);
+    changed = tx.assign(shape, "top", s->top + dy) || changed;
+    if (auto* p = dynamic_cast<PathShape*>(s))
+        changed = assignPath(tx, shape, "path", geometry::movePoints(p->path, dx, dy)) || changed;
+    return changed;
+}
+
+bool moveAnchor(Transaction& tx, const ObjPtr& box, double angle, double length)
+{
+    if (!dynamic_cast<Box*>(box.get()))
+        return false;
+    bool changed = tx.assign(box, "anchorAngle", angle);
+    changed = tx.assign(box, "anchorLength", length) || changed;
+    return changed;
+}
+
+bool moveConnectorEndPoint(Transaction& tx, const ObjPtr& connector, bool isHead, const Point& point)
+{
+    auto* c = dynamic_cast<PathShape*>(connector.get());
+    if (!c || c->path.empty())
+        return false;
+    Path path = c->path;
+    (isHead ? path.back() : path.front()) = point;
+    return assignPath(tx, connector, "path", path);
+}
+
+bool moveConnectorEnd(Transaction& tx, const ObjPtr& connector, double dx, double dy, bool isHead)
+{
+    auto* c = dynamic_cast<PathShape*>(connector.get());
+    if (!c || c->path.empty())
+        return false;
+    const Point& end = isHead ? c->path.back() : c->path.front();
+    return moveConnectorEndPoint(tx, connector, isHead, geometry::move(end, dx, dy));
+}
+
+bool adjustConnectorRoute(Transaction& tx, const ObjPtr& connector)
+{
+    auto* c = dynamic_cast<Connector*>(connector.get());
+    if (!c)
+        return false;
+    return setPath(tx, connector, computeConnectorRoute(*c));
 }
 
 } // namespace brivo::operations

@@ -13,6 +13,12 @@ const FieldTable& Embed::fieldTable()
     return table;
 }
 
+void Embed::finalize(ShapeRenderTarget* target)
+{
+    iframeDOM.reset();
+    Box::finalize(target);
+}
+
 void Embed::renderDefault(ShapeCanvas&) { }
 
 } // namespace brivo

@@ -14,7 +14,10 @@ public:
     const FieldTable& fields() const override { return fieldTable(); }
 
     std::string src;
+    // The page element while shown; nothing makes one, so the page is never loaded.
+    std::unique_ptr<ShapeOverlayElement> iframeDOM;
 
+    void finalize(ShapeRenderTarget* target) override;
     void renderDefault(ShapeCanvas& canvas) override;
 };
 

@@ -94,10 +94,11 @@ void Frame::renderDefault(ShapeCanvas& canvas)
         canvas.strokeRoundRect(left, top, right(), bottom(), computeCorners(), getSeed());
 }
 
-void Frame::draw(ShapeDrawTarget& target, bool)
+void Frame::draw(ShapeDrawTarget& target, bool showDOM)
 {
     if (!visible)
         return;
+    drawLink(target, showDOM);
     target.save();
     localTransform(target);
     if (memoShadowCanvas)
@@ -112,7 +113,7 @@ void Frame::draw(ShapeDrawTarget& target, bool)
     target.clipRoundRect(left, top, right(), bottom(), radii);
     for (const ObjPtr& child : std::vector<ObjPtr>(children)) {
         if (Shape* s = asShape(child.get()))
-            s->draw(target);
+            s->draw(target, showDOM);
     }
     target.restore();
     target.save();

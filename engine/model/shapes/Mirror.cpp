@@ -48,6 +48,7 @@ void Mirror::draw(ShapeDrawTarget& target, bool showDOM)
     if (!visible || drawing_)
         return;
     drawing_ = true;
+    drawLink(target, showDOM);
     target.save();
     localTransform(target);
     if (hasDrawableSubject()) {

@@ -140,7 +140,11 @@ double Shape::getSeed()
 
 void Shape::initialze(ShapeRenderTarget*) { }
 
-void Shape::finalize(ShapeRenderTarget*) { }
+void Shape::finalize(ShapeRenderTarget*)
+{
+    linkDOM.reset();
+    linkDOMHost = nullptr;
+}
 
 void Shape::update(ShapeRenderTarget* target)
 {
@@ -309,19 +313,46 @@ Path Shape::renderOutlineDefault(ShapeCanvas*)
 
 void Shape::renderShadow(ShapeCanvas&) { }
 
-void Shape::draw(ShapeDrawTarget& target, bool)
+void Shape::draw(ShapeDrawTarget& target, bool showDOM)
 {
     if (!visible)
         return;
     target.save();
     localTransform(target);
+    drawLink(target, showDOM);
     if (memoCanvas)
         target.replay(*memoCanvas);
     for (const ObjPtr& child : std::vector<ObjPtr>(children)) {
         if (Shape* s = asShape(child.get()))
-            s->draw(target);
+            s->draw(target, showDOM);
     }
     target.restore();
+}
+
+void Shape::drawLink(ShapeDrawTarget& target, bool showDOM)
+{
+    // The badge treats the link as text; a stored value of another kind shows none.
+    std::string text = link.is_string() ? link.get<std::string>() : std::string();
+    const auto first = text.find_first_not_of(" \t\n\r\f\v");
+    text = first == std::string::npos ? std::string()
+                                      : text.substr(first, text.find_last_not_of(" \t\n\r\f\v") - first + 1);
+    ShapeOverlayHost* host = showDOM && !text.empty() ? target.overlayHost() : nullptr;
+    if (!host) {
+        finalize(nullptr);
+        return;
+    }
+    if (!linkDOM || linkDOMHost != host) {
+        linkDOM = host->createLinkBadge();
+        linkDOMHost = host;
+        if (!linkDOM)
+            return;
+    }
+    const Rect box = getBoundingRect();
+    const Point topLeft = host->documentToScreen(box[0]);
+    const Point bottomRight = host->documentToScreen(box[1]);
+    const double x = std::max(topLeft[0], bottomRight[0]) + 6;
+    const double y = std::min(topLeft[1], bottomRight[1]) - 16 - 6;
+    linkDOM->place({ Point { x, y }, Point { x + 16, y + 16 } }, text);
 }
 
 void Shape::localTransform(ShapeDrawTarget& target, bool chained) const

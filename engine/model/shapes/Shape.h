@@ -7,6 +7,7 @@
 
 #include "engine/model/Obj.h"
 #include "engine/model/shapes/ShapeCanvas.h"
+#include "engine/model/shapes/ShapeOverlay.h"
 #include "engine/model/shapes/ShapeTables.h"
 
 #include <optional>
@@ -78,6 +79,9 @@ public:
     std::unique_ptr<ShapeCanvas> memoCanvas;
     Path memoOutline;
     std::optional<Rect> memoViewport; // none: the drawn area is the bounding rect
+    // The link badge while it is shown, and the host it was made by.
+    std::unique_ptr<ShapeLinkBadge> linkDOM;
+    ShapeOverlayHost* linkDOMHost = nullptr;
 
     double right() const { return left + width; }
     double bottom() const { return top + height; }
@@ -115,6 +119,9 @@ public:
 
     // Replays the shape and its subtree (nothing when invisible).
     virtual void draw(ShapeDrawTarget& target, bool showDOM = false);
+    // Shows, moves or removes the link badge. It is shown only with showDOM,
+    // a target that has an overlay host, and a link that is not blank text.
+    void drawLink(ShapeDrawTarget& target, bool showDOM = false);
     // The shape's own rotation about its centre.
     void localTransform(ShapeDrawTarget& target, bool chained = false) const;
 

@@ -13,6 +13,8 @@
 
 namespace brivo {
 
+class ShapeOverlayHost;
+
 using CornerRadii = std::array<double, 4>; // left-top, right-top, right-bottom, left-bottom
 
 // One step of a stroked path: "M" x y, "L" x y, or "A" rx ry rotation large-arc sweep x y.
@@ -85,6 +87,14 @@ public:
     virtual void fillPolygon(const Path& points, double seed) = 0;
     virtual void polygon(const Path& points, double seed) = 0;
     virtual void strokePath(const std::vector<ShapePathItem>& items, double seed) = 0;
+    // Drawn by shape scripts only. The defaults trace the figure with the
+    // operations above; a recorder overrides them with its own figures.
+    virtual void fillRect(double x1, double y1, double x2, double y2, double seed);
+    virtual void fillPath(const std::vector<ShapePathItem>& items, double seed);
+    // Clockwise from start to end, in degrees.
+    virtual void strokeArc(
+        double cx, double cy, double r, double startDegrees, double endDegrees, double seed);
+    virtual void fillArc(double cx, double cy, double r, double startDegrees, double endDegrees, double seed);
     // Tapers are lengths along the stroke; 0 is none.
     virtual void strokeFreehand(const Path& points, double thinning, double startTaper, double endTaper) = 0;
     virtual void fillText(double x, double y, const std::string& text) = 0;
@@ -136,6 +146,8 @@ public:
         = 0;
     // Intersects the clip with the rounded rect.
     virtual void clipRoundRect(double x1, double y1, double x2, double y2, const CornerRadii& radii) = 0;
+    // Where elements over the canvas go; none when the target has no screen.
+    virtual ShapeOverlayHost* overlayHost() { return nullptr; }
 };
 
 } // namespace brivo

@@ -31,6 +31,10 @@ public:
     void fillRoundRect(
         double x1, double y1, double x2, double y2, const CornerRadii& r, double seed) override;
     void clipRoundRect(double x1, double y1, double x2, double y2, const CornerRadii& r) override;
+    ShapeOverlayHost* overlayHost() override { return overlay; }
+
+    // Where link badges go when drawing with showDOM; none for exports and previews.
+    ShapeOverlayHost* overlay = nullptr;
 };
 
 } // namespace brivo

@@ -186,12 +186,44 @@ void ShapeRecording::polygon(const Path& points, double seed)
     memo.polygon(points, seed);
 }
 
-void ShapeRecording::strokePath(const std::vector<ShapePathItem>& items, double seed)
+namespace {
+
+PathItems toPathItems(const std::vector<ShapePathItem>& items)
 {
     PathItems out;
+    out.reserve(items.size());
     for (const ShapePathItem& item : items)
         out.push_back({ std::string(1, item.command), item.values });
-    memo.strokePath(out, seed);
+    return out;
+}
+
+} // namespace
+
+void ShapeRecording::strokePath(const std::vector<ShapePathItem>& items, double seed)
+{
+    memo.strokePath(toPathItems(items), seed);
+}
+
+void ShapeRecording::fillRect(double x1, double y1, double x2, double y2, double seed)
+{
+    memo.fillRect(x1, y1, x2, y2, seed);
+}
+
+void ShapeRecording::fillPath(const std::vector<ShapePathItem>& items, double seed)
+{
+    memo.fillPath(toPathItems(items), seed);
+}
+
+void ShapeRecording::strokeArc(
+    double cx, double cy, double r, double startDegrees, double endDegrees, double seed)
+{
+    memo.strokeArc(cx, cy, r, startDegrees, endDegrees, seed);
+}
+
+void ShapeRecording::fillArc(
+    double cx, double cy, double r, double startDegrees, double endDegrees, double seed)
+{
+    memo.fillArc(cx, cy, r, startDegrees, endDegrees, seed);
 }
 
 void ShapeRecording::strokeFreehand(const Path& points, double thinning, double startTaper, double endTaper)

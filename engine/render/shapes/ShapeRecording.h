@@ -42,6 +42,12 @@ public:
     void fillPolygon(const Path& points, double seed) override;
     void polygon(const Path& points, double seed) override;
     void strokePath(const std::vector<ShapePathItem>& items, double seed) override;
+    void fillRect(double x1, double y1, double x2, double y2, double seed) override;
+    void fillPath(const std::vector<ShapePathItem>& items, double seed) override;
+    void strokeArc(
+        double cx, double cy, double r, double startDegrees, double endDegrees, double seed) override;
+    void fillArc(
+        double cx, double cy, double r, double startDegrees, double endDegrees, double seed) override;
     void strokeFreehand(const Path& points, double thinning, double startTaper, double endTaper) override;
     void fillText(double x, double y, const std::string& text) override;
     void drawImage(

@@ -189,6 +189,8 @@ public:
     {
         calls.push_back("clip");
     }
+    ShapeOverlayHost* overlayHost() override { return overlay; }
+    ShapeOverlayHost* overlay = nullptr;
 };
 
 } // namespace brivo::test

@@ -97,5 +97,44 @@ TEST(ShapeRenderTest, DataUrlPicturesDecodeOnceAndBadOnesStayIncomplete)
         EXPECT_FALSE(decodeDataUrlImage(bad)->complete) << bad;
 }
 
+TEST(ShapeRenderTest, RenderScriptsRecordEveryDrawingOperation)
+{
+    auto page = std::make_shared<Page>();
+    auto box = std::make_shared<Rectangle>();
+    box->width = 100;
+    box->height = 60;
+    box->parent = page.get();
+    page->children.push_back(box);
+    // Each call records one step, combined forms two; "rough" would mean roughness leaked in.
+    box->scripts = Json::array({ { { "id", "render" },
+        { "script",
+            "(do (. canvas :setFillStyle \"solid\")"
+            "  (. (. canvas :setStrokePattern [2 1]) :line 0 0 10 10)"
+            "  (. canvas :rect 0 0 10 10) (. canvas :fillRect 0 0 5 5)"
+            "  (. canvas :roundRect 0 0 20 20 4) (. canvas :ellipse 0 0 8 8)"
+            "  (. canvas :curve [[0 0] [5 5] [10 0]]) (. canvas :polygon [[0 0] [5 5] [10 0]])"
+            "  (. canvas :arc 50 30 10 0 90) (. canvas :path [[\"M\" 0 0] [\"L\" 10 0] [\"L\" 5 5] [\"Z\"]])"
+            "  (. canvas :strokeFreehand [[0 0] [10 10] [20 0]] 0.5)"
+            "  (. canvas :fillText 5 20 \"hi\"))" } } });
+    QImage image(120, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainterContext2D context(image);
+    Canvas canvas(&context);
+    CanvasShapeTarget target(canvas);
+    page->update(&target);
+    std::vector<std::string> types;
+    for (const DrawOp& op : static_cast<ShapeRecording&>(*box->memoCanvas).memo.ops)
+        types.push_back(drawOpType(op));
+    EXPECT_EQ(types,
+        (std::vector<std::string> { "line", "fillRect", "strokeRect", "fillRect", "fillRoundRect",
+            "strokeRoundRect", "fillEllipse", "strokeEllipse", "fillCurve", "strokeCurve", "fillPolygon",
+            "strokePolygon", "fillArc", "strokeArc", "fillPath", "strokePath", "strokeFreehand",
+            "fillText" }));
+    const auto& line = std::get<op::Line>(static_cast<ShapeRecording&>(*box->memoCanvas).memo.ops[0]);
+    EXPECT_EQ(line.stroke.strokeLineDash, (std::vector<double> { 2, 1 }));
+    page->draw(target);
+    EXPECT_GT(paintedPixels(image), 100);
+}
+
 } // namespace
 } // namespace brivo
