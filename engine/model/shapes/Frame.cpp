@@ -47,7 +47,8 @@ bool Frame::containsPoint(double px, const Point& point, bool fillTest)
     if (getScript(ScriptId::RENDER))
         return false;
     auto title = titleRect();
-    return title && geometry::inRect(point, *title);
+    // The title turns with the frame, so the point is taken into the frame's own frame.
+    return title && geometry::inRect(localCoordTransformRev(point, true), *title);
 }
 
 bool Frame::overlapClippingArea(double, const Rect& rect)
