@@ -1,5 +1,9 @@
 // Laying out and recording text shapes of 50 words each with the built-in faces.
 
+#include "engine/render/Canvas.h"
+#include "engine/render/CanvasElement.h"
+#include "engine/render/ThemeColorVariables.h"
+#include "engine/render/shapes/ShapeRecording.h"
 #include "engine/render/text/QtFontMetrics.h"
 #include "engine/render/text/RichText.h"
 #include "engine/render/text/TextRender.h"
@@ -151,5 +155,36 @@ void BM_MeasureText(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_MeasureText)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The program's own path: a shape recording bound to a Canvas, measuring
+// through the Canvas.
+void BM_RecordTextThroughCanvas(benchmark::State& state)
+{
+    loadFonts();
+    std::vector<TextShape> shapes = makeShapes(static_cast<int>(state.range(0)));
+    RasterElement element(64, 64);
+    Canvas canvas(element);
+    canvas.colorVariables = ThemeColorVariables::light();
+    ShapeRecording recording;
+    for (auto _ : state) {
+        for (const TextShape& shape : shapes) {
+            recording.memo.clear();
+            recording.memo.setCanvas(&canvas);
+            ShapeTextBox box;
+            box.text = shape.text;
+            box.fontFamily = shape.fontFamily;
+            box.fontSize = shape.fontSize;
+            box.wordWrap = shape.wordWrap;
+            box.innerLeft = shape.innerLeft;
+            box.innerTop = shape.innerTop;
+            box.innerWidth = shape.innerWidth;
+            box.innerHeight = shape.innerHeight;
+            recording.renderText(box);
+            benchmark::DoNotOptimize(recording.memo.ops.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RecordTextThroughCanvas)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace

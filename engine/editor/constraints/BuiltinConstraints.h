@@ -6,7 +6,10 @@ class ConstraintManager;
 
 namespace brivo::constraints {
 
-// Called once at engine start; defining twice fails.
+// Defines the built-in constraints in their fixed order; defining twice fails.
 void registerBuiltinConstraints(ConstraintManager& manager);
+// Registers them into the program's registry once per process, however
+// many editors start.
+void ensureBuiltinConstraints();
 
 } // namespace brivo::constraints

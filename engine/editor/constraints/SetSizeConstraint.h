@@ -4,7 +4,7 @@
 
 namespace brivo::constraints {
 
-// Sizes a box from fixed values, its children or its parent's inner box.
+// Sizes a box from fixed values, its children, its text or its parent's inner box.
 bool setSize(
     Transaction& tx, const ObjPtr& page, const ObjPtr& shape, ShapeCanvas* canvas, const Json& entry);
 ArgSchema setSizeSchema();

@@ -234,7 +234,7 @@ bool groupShapes(Transaction& tx, const ObjPtr&, const ObjPtr& page, ShapeCanvas
     const std::vector<ObjPtr>& shapes, const ObjPtr& parent)
 {
     // One shape or none makes no group, and nothing else changes either.
-    if (shapes.size() < 2)
+    if (shapes.size() < 2 || !page)
         return false;
     const Rect rect = shapeUtils::getAllBoundingRect(canvas, shapes);
     auto group = std::make_shared<Group>();

@@ -108,6 +108,19 @@ public:
     virtual void renderIconItem(const Json& item, const Point& offset, const Point& scale, double seed,
         const std::string& fillColor, const std::string& strokeColor)
         = 0;
+
+    struct TextMeasure {
+        double width = 0; // the larger of the inner width and the widest line
+        double minWidth = 0; // the widest line
+        double height = 0;
+    };
+    // box.text laid out as the box would draw it. Zero where nothing can
+    // measure, so canvases that only record need not implement it.
+    virtual TextMeasure measureText(const ShapeTextBox& box)
+    {
+        (void)box;
+        return {};
+    }
 };
 
 // The canvas shapes are rendered for: it makes and binds their recordings.

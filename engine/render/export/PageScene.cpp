@@ -2,6 +2,7 @@
 
 #include "engine/model/Geometry.h"
 #include "engine/model/shapes/Frame.h"
+#include "engine/model/shapes/Mirror.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/shapes/CanvasShapeTarget.h"
@@ -89,7 +90,9 @@ void PageScene::draw(Canvas& canvas)
     for (const auto& s : ordered_) {
         target.save();
         for (const Shape* c : containersOf(*s)) {
-            c->localTransform(target);
+            // As each container draws its children: a mirror leaves them unrotated.
+            if (!dynamic_cast<const Mirror*>(c))
+                c->localTransform(target);
             if (const auto* frame = dynamic_cast<const Frame*>(c))
                 target.clipRoundRect(
                     frame->left, frame->top, frame->right(), frame->bottom(), frame->computeCorners());

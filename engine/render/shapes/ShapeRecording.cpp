@@ -1,6 +1,7 @@
 #include "engine/render/shapes/ShapeRecording.h"
 
 #include "engine/render/IconItem.h"
+#include "engine/render/shapes/ShapeTextMeasure.h"
 #include "engine/render/text/TextRender.h"
 
 #include <QBuffer>
@@ -281,6 +282,18 @@ void ShapeRecording::renderIconItem(const Json& item, const Point& offset, const
 {
     IconAdapter adapter(memo);
     brivo::renderIconItem({ fillColor, strokeColor }, adapter, offset, scale, item, seed);
+}
+
+ShapeCanvas::TextMeasure ShapeRecording::measureText(const ShapeTextBox& box)
+{
+    if (!memo.canvas)
+        return {};
+    // Measuring sets fonts; the recording's own font stays for what it draws next.
+    const std::string font = memo.font;
+    TextAdapter adapter(memo);
+    TextMeasure m = measureShapeText(adapter, box);
+    memo.font = font;
+    return m;
 }
 
 std::shared_ptr<const CanvasImage> decodeDataUrlImage(const std::string& dataUrl)

@@ -56,6 +56,8 @@ public:
     void renderText(const ShapeTextBox& box) override;
     void renderIconItem(const Json& item, const Point& offset, const Point& scale, double seed,
         const std::string& fillColor, const std::string& strokeColor) override;
+    // Through the bound canvas's fonts; zero while no canvas is bound.
+    TextMeasure measureText(const ShapeTextBox& box) override;
 };
 
 // A picture from a data URL, decoded once per distinct text and kept while

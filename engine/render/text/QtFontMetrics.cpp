@@ -2,6 +2,8 @@
 
 #include "engine/render/CssFont.h"
 
+#include <QGuiApplication>
+#include <atomic>
 #include <cmath>
 
 namespace brivo::textLayout {
@@ -36,12 +38,29 @@ struct ReferenceEntry {
 constexpr size_t kMaxCachedFonts = 256;
 constexpr size_t kMaxCachedTexts = 8192;
 
+// Counts changes of the font database: a face registered after a family was
+// first measured would otherwise leave its fallback's widths cached.
+std::atomic<unsigned> fontGeneration { 0 };
+
+unsigned currentFontGeneration()
+{
+    static std::atomic<bool> connected { false };
+    if (!connected.load() && qGuiApp && !connected.exchange(true))
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { ++fontGeneration; });
+    return fontGeneration.load();
+}
+
 } // namespace
 
 ::brivo::TextMetric measureAtReferenceSize(const std::string& cssFont, const std::string& text)
 {
     // Layout measures word by word, so words and fonts repeat constantly.
     thread_local std::unordered_map<std::string, std::unique_ptr<ReferenceEntry>> cache;
+    thread_local unsigned generation = 0;
+    if (const unsigned g = currentFontGeneration(); g != generation) {
+        cache.clear();
+        generation = g;
+    }
     auto it = cache.find(cssFont);
     if (it == cache.end()) {
         std::optional<ScaledFont> font = fontFromCss(cssFont);

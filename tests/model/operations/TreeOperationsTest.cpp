@@ -181,20 +181,27 @@ TEST_F(TreeOperationsTest, GroupingFewerThanTwoShapesChangesNothing)
 
 TEST_F(TreeOperationsTest, UngroupingPutsTheChildrenOnTopInTheirOrder)
 {
-    load(R"([{"id":"P","type":"Page","children":[
-        {"id":"X","type":"Rectangle"},
-        {"id":"G","type":"Group","children":[{"id":"A","type":"Rectangle"},{"id":"B","type":"Rectangle"}]},
-        {"id":"Y","type":"Rectangle"},
-        {"id":"C","type":"Connector","tail":"G","head":"A","path":[[0,0],[1,1]]}]}])");
+    const char* const group = R"({"id":"G","type":"Group","children":[
+        {"id":"A","type":"Rectangle"},{"id":"B","type":"Rectangle"}]})";
+    load(std::string(R"([{"id":"P","type":"Page","children":[{"id":"X","type":"Rectangle"},)") + group
+        + R"(,{"id":"Y","type":"Rectangle"}]}])");
     EXPECT_TRUE(edit([&](Transaction& tx) {
         return ungroupShapes(tx, store.root, get("P"), nullptr, objs({ "X", "G" }));
     }));
-    EXPECT_EQ(childIds("P"), (Ids { "X", "Y", "C", "A", "B" }));
+    EXPECT_EQ(childIds("P"), (Ids { "X", "Y", "A", "B" }));
     EXPECT_FALSE(get("G"));
+    expectUndoRestores();
+    EXPECT_EQ(childIds("G"), (Ids { "A", "B" }));
+
+    // A connector to the group loses that end; one to a child keeps it.
+    load(std::string(R"([{"id":"P","type":"Page","children":[)") + group
+        + R"(,{"id":"C","type":"Connector","tail":"G","head":"A","path":[[0,0],[1,1]]}]}])");
+    EXPECT_TRUE(edit(
+        [&](Transaction& tx) { return ungroupShapes(tx, store.root, get("P"), nullptr, objs({ "G" })); }));
+    EXPECT_EQ(childIds("P"), (Ids { "C", "A", "B" }));
     EXPECT_TRUE(as<Connector>("C").tail.isEmpty());
     EXPECT_EQ(as<Connector>("C").headShape(), get("A").get());
     expectUndoRestores();
-    EXPECT_EQ(childIds("G"), (Ids { "A", "B" }));
 }
 
 TEST_F(TreeOperationsTest, PagesAreAddedReorderedAndRemoved)

@@ -151,6 +151,8 @@ TEST(PageExport, NestedSelectionAppearsAsOnThePage)
     PageScene page(*f.page);
     const Rect pageArea = *page.viewport(f.canvas);
     const QImage whole = createExportImage(f.canvas, page, options);
+    if (qEnvironmentVariableIsSet("BRIVO_EXPORT_DUMP"))
+        whole.save("/tmp/page_whole.png");
 
     // Inside the rotated group: rotated with it, in its rotated area.
     const ShapePtr inner = f.shape("inner");
@@ -194,4 +196,27 @@ TEST(PageExport, DarkExportLeavesTheEditorsThemeRecorded)
     scene.draw(f.canvas);
     f.canvas.context->restore();
     EXPECT_EQ(QColor(f.element.image().pixel(60, 20)), QColor("#000000"));
+}
+
+TEST(PageExport, ChildOfARotatedMirrorIsDrawnAsThePageDrawsIt)
+{
+    // A mirror draws its children without its own rotation.
+    std::string text = readFixtureText("export-page.json");
+    const std::string subject = "\"subject\": \"" + fixtureId("box") + "\"";
+    text.replace(text.find(subject), subject.size(),
+        subject + ", \"rotate\": 90, \"children\": [{\"id\": \"" + fixtureId("mirrored")
+            + "\", \"type\": \"Rectangle\", \"parent\": \"" + fixtureId("mirror")
+            + "\", \"left\": 300, \"top\": 200, \"width\": 20, \"height\": 10, \"strokeWidth\": 0, "
+              "\"fillColor\": \"#ff8800\"}]");
+    PageFixture f(text);
+    ASSERT_TRUE(f.shape("mirrored"));
+    ExportImageOptions options = optionsWith(1, 40);
+    options.fillBackground = false;
+    PageScene page(*f.page);
+    PageScene child(*f.page, { f.shape("mirrored") });
+    const QImage whole = createExportImage(f.canvas, page, options);
+    const QImage alone = createExportImage(f.canvas, child, options);
+    const Rect pageArea = *page.viewport(f.canvas), childArea = *child.viewport(f.canvas);
+    EXPECT_EQ(colorAt(whole, pageArea, 40, 1, { 305, 205 }), QColor("#ff8800"));
+    EXPECT_EQ(colorAt(alone, childArea, 40, 1, { 305, 205 }), QColor("#ff8800"));
 }

@@ -2,6 +2,8 @@
 // outlines at fractional sizes, so they are the same at every zoom.
 
 #include "TestFonts.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/CanvasElement.h"
 #include "engine/render/text/QtFontMetrics.h"
 #include "engine/render/text/RichText.h"
 #include "engine/render/text/TextLayout.h"
@@ -69,6 +71,58 @@ TEST_F(RealFontLayout, InvalidFontKeepsThePreviousOne)
     double width = metrics.textMetric("abc").width;
     metrics.setFont("normal 400 -1px \"Inter\"");
     EXPECT_DOUBLE_EQ(metrics.textMetric("abc").width, width);
+}
+
+} // namespace
+} // namespace brivo::textLayout
+
+namespace brivo::textLayout {
+namespace {
+
+TEST(ReferenceMeasure, FacesRegisteredLaterReplaceTheFallback)
+{
+    testing::ensureGuiApplication();
+    const std::string css = "normal 400 20px \"Tessaline\"";
+    // Measured before the face is known (when this runs in a fresh process).
+    measureAtReferenceSize(css, "Handwritten");
+    ASSERT_GT(testing::loadTestFonts(), 0);
+    QFontMetricsF fresh(fontFromCss(css)->font);
+    EXPECT_NEAR(measureAtReferenceSize(css, "Handwritten").width,
+        fresh.horizontalAdvance("Handwritten") * 20 / kReferencePixelSize, 1e-9);
+}
+
+TEST(ReferenceMeasure, ScalesWithTheSizeAndIgnoresInvalidFonts)
+{
+    ASSERT_GT(testing::loadTestFonts(), 0);
+    const ::brivo::TextMetric small = measureAtReferenceSize("normal 400 10px \"Inter\"", "Hello, world");
+    const ::brivo::TextMetric large = measureAtReferenceSize("normal 400 40px \"Inter\"", "Hello, world");
+    EXPECT_NEAR(large.width, small.width * 4, 1e-9);
+    EXPECT_NEAR(large.ascent, small.ascent * 4, 1e-9);
+    EXPECT_GT(large.actualAscent, 0);
+    EXPECT_LE(large.actualAscent, large.ascent + 1e-9);
+    EXPECT_EQ(measureAtReferenceSize("-1px Inter", "Hello").width, 0);
+}
+
+TEST(ReferenceMeasure, ExtremeSizesPaintAndMeasureSafely)
+{
+    ASSERT_GT(testing::loadTestFonts(), 0);
+    RasterElement element(100, 40);
+    Canvas canvas(element);
+    canvas.fontColor = "#000000";
+    for (const char* font : { "1e-300px Inter", "0.0001px Inter", "1e300px Inter", "1e6px Inter" }) {
+        canvas.font = font;
+        const ::brivo::TextMetric m = canvas.textMetric("Hello");
+        EXPECT_TRUE(std::isfinite(m.width) && std::isfinite(m.ascent)) << font;
+        canvas.fillText(10, 30, "Hello");
+    }
+    canvas.font = "20px Inter";
+    canvas.fillText(10, 30, "Hello");
+    const QImage& image = element.image();
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += qAlpha(image.pixel(x, y)) > 0;
+    EXPECT_GT(inked, 50);
 }
 
 } // namespace
