@@ -92,7 +92,7 @@ BENCHMARK(BM_WriteDocumentTree)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ReadDocument(benchmark::State& state)
 {
-    std::string text = toJsonText(makeDocument(int(state.range(0)))->toJSON(true));
+    std::string text = documentText(*makeDocument(int(state.range(0))));
     Store store(shapeInstantiator());
     for (auto _ : state) {
         store.fromJSON(parseDocumentText(text));
