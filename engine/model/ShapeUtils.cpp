@@ -56,15 +56,21 @@ bool refersTo(const Ref& ref, const ObjSet& set)
 }
 
 // Every object under root (root included, walk order) passing the test.
+// The walk order of Obj::traverse, without its per-node function call and
+// child copies: moves ask this of the whole page for every moved shape.
+template <typename Test> void collectInto(const ObjPtr& obj, const Test& test, std::vector<ObjPtr>& out)
+{
+    if (test(*obj))
+        out.push_back(obj);
+    for (auto it = obj->children.rbegin(); it != obj->children.rend(); ++it)
+        collectInto(*it, test, out);
+}
+
 template <typename Test> std::vector<ObjPtr> collect(const ObjPtr& root, const Test& test)
 {
     std::vector<ObjPtr> out;
-    if (!root)
-        return out;
-    root->traverse([&](Obj& obj, Obj*) {
-        if (test(obj))
-            out.push_back(obj.self());
-    });
+    if (root)
+        collectInto(root, test, out);
     return out;
 }
 
@@ -98,7 +104,8 @@ std::vector<ObjPtr> getAllConnectorsTo(const ObjPtr& root, const std::vector<Obj
 {
     const ObjSet set = toSet(shapes);
     return collect(root, [&](const Obj& obj) {
-        auto* c = dynamic_cast<const Connector*>(&obj);
+        // The type text is far cheaper to test than a cast on every node.
+        auto* c = obj.type == "Connector" ? dynamic_cast<const Connector*>(&obj) : nullptr;
         return c && (refersTo(c->head, set) || refersTo(c->tail, set));
     });
 }
@@ -116,7 +123,7 @@ std::vector<ObjPtr> getAllMirrors(const ObjPtr& root, const std::vector<ObjPtr>&
 {
     const ObjSet set = toSet(shapes);
     return collect(root, [&](const Obj& obj) {
-        auto* m = dynamic_cast<const Mirror*>(&obj);
+        auto* m = obj.type == "Mirror" ? dynamic_cast<const Mirror*>(&obj) : nullptr;
         return m && refersTo(m->subject, set);
     });
 }

@@ -1,31 +1,18 @@
 #include "engine/model/JsonWriter.h"
+#include "engine/model/TextNodes.h"
 #include "engine/model/Transaction.h"
 #include "engine/model/operations/Operations.h"
 #include "engine/model/shapes/Box.h"
-
-#include <functional>
 
 namespace brivo::operations {
 
 namespace {
 
-// The node, then each child in order, depth first.
-void visitNodes(Json& node, const std::function<void(Json&)>& fn)
-{
-    fn(node);
-    if (!node.is_object())
-        return;
-    auto it = node.find("content");
-    if (it != node.end() && it->is_array())
-        for (Json& child : *it)
-            visitNodes(child, fn);
-}
-
 // The box's text with every "textStyle" mark given attribute = value.
 Json withTextStyle(const Box& box, const char* attribute, const Json& value)
 {
     Json text = box.text;
-    visitNodes(text, [&](Json& node) {
+    visitTextNodes(text, [&](Json& node) {
         if (!node.is_object())
             return;
         auto marks = node.find("marks");
@@ -63,7 +50,7 @@ bool setHorzAlign(Transaction& tx, const ObjPtr& obj, const std::string& align)
     if (!box)
         return false;
     Json text = box->text;
-    visitNodes(text, [&](Json& node) {
+    visitTextNodes(text, [&](Json& node) {
         if (!node.is_object())
             return;
         auto attrs = node.find("attrs");

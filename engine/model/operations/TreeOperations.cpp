@@ -166,6 +166,10 @@ bool sendBackward(Transaction& tx, const ObjPtr& shape)
 bool moveShapes(Transaction& tx, const ObjPtr& page, const std::vector<ObjPtr>& shapes, double dx, double dy,
     const ObjPtr& newParent)
 {
+    // A move by nothing records nothing; skipping it spares the page-wide
+    // connector search that constraints would otherwise pay on every pass.
+    if (dx == 0 && dy == 0 && !newParent)
+        return false;
     const std::vector<ObjPtr> top = filterTopLevel(shapes);
     const std::vector<ObjPtr> all = shapeUtils::getAllDescendant(top);
     bool changed = false;

@@ -164,25 +164,6 @@ std::string convertTextNodeToString(const Json& node)
     return out;
 }
 
-void visitTextNodes(const Json& node, const std::function<void(const Json&)>& fn)
-{
-    fn(node);
-    if (const Json* content = nodeContent(node))
-        for (const Json& child : *content)
-            visitTextNodes(child, fn);
-}
-
-void visitTextNodes(Json& node, const std::function<void(Json&)>& fn)
-{
-    fn(node);
-    if (!node.is_object())
-        return;
-    auto it = node.find("content");
-    if (it != node.end() && it->is_array())
-        for (Json& child : *it)
-            visitTextNodes(child, fn);
-}
-
 std::string extractTextFromShapes(std::span<const Json* const> boxTexts)
 {
     std::string out;

@@ -4,6 +4,7 @@
 // helpers around it. Nodes are JSON objects with "type", optional "attrs",
 // "content" (child nodes) and, for runs, "text" and "marks".
 
+#include "engine/model/TextNodes.h"
 #include "engine/model/core.h"
 #include "engine/model/format/DocFormat.h"
 
@@ -27,9 +28,7 @@ using brivo::convertStringToTextNode;
 // The plain text of a node: used to tell whether a text is empty or has changed.
 std::string convertTextNodeToString(const Json& node);
 
-// Depth first: the node, then each child in order.
-void visitTextNodes(const Json& node, const std::function<void(const Json&)>& fn);
-void visitTextNodes(Json& node, const std::function<void(Json&)>& fn);
+using brivo::visitTextNodes;
 
 // The trimmed plain texts of the given box texts, the non-empty ones joined with a blank.
 std::string extractTextFromShapes(std::span<const Json* const> boxTexts);

@@ -1,12 +1,30 @@
 #pragma once
 
 #include "engine/render/MemoCanvas.h"
+#include "engine/render/export/Export.h"
 #include "engine/render/export/RecordedScene.h"
 
+#include <QByteArray>
+#include <QImage>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace brivo::test {
+
+inline ExportImageOptions optionsWith(double scale, double margin, const std::string& format = "image/png")
+{
+    ExportImageOptions o;
+    o.scale = scale;
+    o.margin = margin;
+    o.format = format;
+    return o;
+}
+
+inline QImage decode(const std::optional<QByteArray>& data)
+{
+    return data ? QImage::fromData(*data) : QImage();
+}
 
 inline const std::string TRICKY_TEXT = "A<&\"']]>B";
 

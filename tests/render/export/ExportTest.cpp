@@ -28,20 +28,6 @@ struct Editor {
     Canvas canvas;
 };
 
-ExportImageOptions optionsWith(double scale, double margin, const std::string& format = "image/png")
-{
-    ExportImageOptions o;
-    o.scale = scale;
-    o.margin = margin;
-    o.format = format;
-    return o;
-}
-
-QImage decode(const std::optional<QByteArray>& data)
-{
-    return data ? QImage::fromData(*data) : QImage();
-}
-
 } // namespace
 
 TEST(Export, RasterFormatsDecodeToTheComputedSize)

@@ -1,3 +1,4 @@
+#include "ExportFixture.h"
 #include "PageFixture.h"
 #include "SvgTestHelpers.h"
 #include "engine/model/Geometry.h"
@@ -12,20 +13,6 @@ using namespace brivo;
 using namespace brivo::test;
 
 namespace {
-
-ExportImageOptions optionsWith(double scale, double margin, const std::string& format = "image/png")
-{
-    ExportImageOptions o;
-    o.scale = scale;
-    o.margin = margin;
-    o.format = format;
-    return o;
-}
-
-QImage decode(const std::optional<QByteArray>& data)
-{
-    return data ? QImage::fromData(*data) : QImage();
-}
 
 const std::string FONT_CSS
     = "@font-face { font-family: 'Inter'; src: url('https://fonts.example/Inter.ttf'); }";
