@@ -255,24 +255,9 @@ void ShapeRecording::renderText(const ShapeTextBox& box)
 {
     if (!memo.canvas)
         return;
-    textLayout::TextShape shape;
-    shape.text = box.text;
+    textLayout::TextShape shape = toTextShape(box);
     if (box.ignoreRunColors)
         dropRunColors(shape.text);
-    shape.fontFamily = box.fontFamily;
-    shape.fontSize = box.fontSize;
-    shape.fontColor = box.fontColor;
-    shape.fontWeight = box.fontWeight;
-    shape.fontStyle = box.fontStyle;
-    shape.lineHeight = box.lineHeight;
-    shape.paragraphSpacing = box.paragraphSpacing;
-    shape.wordWrap = box.wordWrap;
-    shape.vertAlign = box.vertAlign;
-    shape.innerLeft = box.innerLeft;
-    shape.innerTop = box.innerTop;
-    shape.innerWidth = box.innerWidth;
-    shape.innerHeight = box.innerHeight;
-    shape.seed = box.seed;
     TextAdapter adapter(memo);
     textLayout::renderTextShape(adapter, shape);
 }
