@@ -11,7 +11,7 @@ namespace brivo::operations {
 bool resolveShapeConstraints(Transaction& tx, const ObjPtr& page, const ObjPtr& shape, ShapeCanvas* canvas)
 {
     auto* s = dynamic_cast<Shape*>(shape.get());
-    if (!s || !s->constraints.is_array())
+    if (!s || !s->constraints.is_array() || s->constraints.empty())
         return false;
     // A constraint may rewrite the list; walk a copy.
     const Json entries = s->constraints;
