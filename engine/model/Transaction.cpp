@@ -26,6 +26,8 @@ Transaction::Transaction(Store& store)
 
 void Transaction::applyAndRecord(std::unique_ptr<Mutation> mutation)
 {
+    if (!dynamic_cast<AssignMutation*>(mutation.get()))
+        structureCache.reset();
     mutation->apply(store);
     mutations.push_back(std::move(mutation));
 }
@@ -91,6 +93,7 @@ bool Transaction::assignRef(const ObjPtr& obj, std::string_view name, const Ref&
     FieldKey key { obj.get(), &field };
     auto it = refAssigns_.find(key);
     if (it != refAssigns_.end()) {
+        structureCache.reset();
         it->second->newValue = ref;
         it->second->apply(store);
         return true;
@@ -131,17 +134,20 @@ bool Transaction::reorderChild(const ObjPtr& parent, const ObjPtr& obj, size_t p
 
 void Transaction::push(std::unique_ptr<Mutation> mutation)
 {
+    structureCache.reset();
     mutations.push_back(std::move(mutation));
 }
 
 void Transaction::apply()
 {
+    structureCache.reset();
     for (auto& mutation : mutations)
         mutation->apply(store);
 }
 
 void Transaction::unapply()
 {
+    structureCache.reset();
     for (auto it = mutations.rbegin(); it != mutations.rend(); ++it)
         (*it)->unapply(store);
 }

@@ -48,6 +48,11 @@ public:
     void unapply();
     Json toJSON() const;
 
+    // The index of connector ends kept by operations::connectorsAttachedTo,
+    // valid while the tree's structure and references stay as they are.
+    // Every recording except a value assignment drops it.
+    std::shared_ptr<void> structureCache;
+
 private:
     struct FieldKey {
         const Obj* obj;

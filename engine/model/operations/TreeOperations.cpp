@@ -1,5 +1,6 @@
 #include "engine/model/ShapeUtils.h"
 #include "engine/model/Transaction.h"
+#include "engine/model/operations/AttachedConnectors.h"
 #include "engine/model/operations/Operations.h"
 #include "engine/model/shapes/Box.h"
 #include "engine/model/shapes/Connector.h"
@@ -180,7 +181,7 @@ bool moveShapes(Transaction& tx, const ObjPtr& page, const std::vector<ObjPtr>& 
     moved.reserve(all.size());
     for (const ObjPtr& obj : all)
         moved.insert(obj.get());
-    for (const ObjPtr& obj : shapeUtils::getAllConnectorsTo(page, all)) {
+    for (const ObjPtr& obj : connectorsAttachedTo(tx, page, all)) {
         if (moved.count(obj.get()))
             continue;
         auto* c = static_cast<Connector*>(obj.get());
