@@ -8,15 +8,8 @@
 namespace brivo {
 namespace {
 
-using Ids = std::vector<std::string>;
-
-Ids idsOf(const std::vector<ObjPtr>& objects)
-{
-    Ids out;
-    for (const ObjPtr& obj : objects)
-        out.push_back(obj->id);
-    return out;
-}
+using test::Ids;
+using test::idsOf;
 
 class AttachedConnectorsTest : public test::OperationsFixture {
 protected:

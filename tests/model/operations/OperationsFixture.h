@@ -16,6 +16,16 @@
 
 namespace brivo::test {
 
+using Ids = std::vector<std::string>;
+
+inline Ids idsOf(const std::vector<ObjPtr>& objects)
+{
+    Ids out;
+    for (const ObjPtr& obj : objects)
+        out.push_back(obj->id);
+    return out;
+}
+
 class OperationsFixture : public ::testing::Test {
 protected:
     void load(const std::string& pagesJson)
