@@ -49,9 +49,9 @@ public:
     TextMetric textMetric(const std::string& text) override;
 
 private:
-    struct Entry;
-    std::unordered_map<std::string, std::unique_ptr<Entry>> m_cache;
-    Entry* m_current = nullptr;
+    // Whether each font seen reads; measurements are cached by measureAtReferenceSize.
+    std::unordered_map<std::string, bool> m_valid;
+    std::string m_font;
 };
 
 } // namespace brivo::textLayout
