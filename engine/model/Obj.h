@@ -49,7 +49,9 @@ public:
     ObjPtr self() { return shared_from_this(); }
 
     // keepRefs writes unresolved ids of reference fields as they are; force
-    // writes every key even at its default.
+    // writes every key even at its default. documentText (document format)
+    // writes the same text straight from the table rows: an override here
+    // must be matched there.
     virtual Json toJSON(bool recursive = false, bool keepRefs = false, bool force = false) const;
     // Takes "id" when present and not null, and every table field through its
     // reader. A reference read as the id of the object it already holds keeps
