@@ -1,0 +1,9 @@
+#include "engine/editor/ShapeFactory.h"
+
+namespace brivo {
+
+ShapeFactory::ShapeFactory(Editor& editor)
+    : editor(editor)
+{ }
+
+} // namespace brivo
