@@ -12,6 +12,13 @@
 namespace brivo::test {
 namespace {
 
+// Widgets need a QApplication; made before any test of the program can make a plainer one.
+class WidgetApplication : public ::testing::Environment {
+public:
+    void SetUp() override { ensureWidgetApplication(); }
+};
+const auto* const widgetApplication = ::testing::AddGlobalTestEnvironment(new WidgetApplication);
+
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override
