@@ -29,7 +29,7 @@ int paintedPixels(const QImage& image)
 TEST(ShapeRenderTest, EveryShapeOfADocumentRecordsAndDraws)
 {
     installDocumentFormat();
-    // __FILE__ may be relative to the build folder (shared compiler cache), the data folder is not.
+    // BRIVO_TEST_DATA is absolute; __FILE__ may be relative to the build folder.
     std::ifstream in(std::string(BRIVO_TEST_DATA) + "/../../model/data/shapes/every-shape.json");
     std::stringstream text;
     text << in.rdbuf();
