@@ -76,13 +76,13 @@ void SidebarProvider::setOpen(bool open)
         m_open = open;
     if (writeCookie)
         writeCookie(cookieName, open ? "true" : "false", cookieMaxAge);
-    emit changed();
+    Q_EMIT changed();
 }
 
 void SidebarProvider::setControlledOpen(std::optional<bool> open)
 {
     m_controlledOpen = open;
-    emit changed();
+    Q_EMIT changed();
 }
 
 void SidebarProvider::measure(int innerWidth)
@@ -92,7 +92,7 @@ void SidebarProvider::measure(int innerWidth)
         return;
     m_measured = true;
     m_isMobile = mobile;
-    emit changed();
+    Q_EMIT changed();
 }
 
 void SidebarProvider::setOpenMobile(bool open)
@@ -100,7 +100,7 @@ void SidebarProvider::setOpenMobile(bool open)
     if (open == m_openMobile)
         return;
     m_openMobile = open;
-    emit changed();
+    Q_EMIT changed();
 }
 
 void SidebarProvider::toggleSidebar()
