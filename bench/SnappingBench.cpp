@@ -50,8 +50,9 @@ std::unique_ptr<Editor> makeEditor(int n)
     }
     auto editor = std::make_unique<Editor>();
     editor->setSize(1280, 800);
-    editor->loadFromJSON(parseDocumentText(
-        R"({"id":"doc","type":"Doc","children":[{"id":"page","type":"Page","children":[)" + children + "]}]}"));
+    editor->loadFromJSON(
+        parseDocumentText(R"({"id":"doc","type":"Doc","children":[{"id":"page","type":"Page","children":[)"
+            + children + "]}]}"));
     editor->setSnapToGrid(true);
     editor->setSnapToObjects(true);
     return editor;

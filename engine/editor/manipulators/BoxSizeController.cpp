@@ -128,12 +128,13 @@ bool BoxSizeController::active(Editor& editor, Shape& shape)
 
 bool BoxSizeController::mouseIn(Editor& editor, Shape& shape, const CanvasPointerEvent& e)
 {
-    const Point handle
-        = localToCanvas(editor.canvas, shape, getControlPointPosition(editor.canvas, shape, options.position));
+    const Point handle = localToCanvas(
+        editor.canvas, shape, getControlPointPosition(editor.canvas, shape, options.position));
     return hitTestControlPoint(editor.canvas, { e.x, e.y }, handle, screenAngle(editor.canvas, shape));
 }
 
-std::optional<CursorRequest> BoxSizeController::mouseCursor(Editor& editor, Shape& shape, const CanvasPointerEvent&)
+std::optional<CursorRequest> BoxSizeController::mouseCursor(
+    Editor& editor, Shape& shape, const CanvasPointerEvent&)
 {
     return CursorRequest { std::string(Cursor::RESIZE),
         resizeCursorAngle(options.position, screenAngle(editor.canvas, shape)) };
@@ -152,7 +153,8 @@ void BoxSizeController::initialize(Editor& editor, Shape& shape, const CanvasPoi
     collect(shape.self(), initialSnapshot);
 }
 
-Path BoxSizeController::moveEnclosure(const Path& enclosure, std::string_view position, double dx, double dy, bool keep)
+Path BoxSizeController::moveEnclosure(
+    const Path& enclosure, std::string_view position, double dx, double dy, bool keep)
 {
     Path e = enclosure;
     if (e.size() < 5)
@@ -265,7 +267,8 @@ void BoxSizeController::update(Editor& editor, Shape& shape, const CanvasPointer
         operations::resizeShape(tx, obj, nw, nh);
         operations::moveShapes(tx, page, { obj }, nl - shape.left, nt - shape.top);
         if (dynamic_cast<PathShape*>(&shape))
-            operations::assignPath(tx, obj, "path", geometry::projectPoints(pathOf(pressed), pressRect, newRect));
+            operations::assignPath(
+                tx, obj, "path", geometry::projectPoints(pathOf(pressed), pressRect, newRect));
         if (options.doScale)
             scaleText(tx, obj, pressed, ratio);
         if (options.doScaleChildren) {
@@ -278,7 +281,8 @@ void BoxSizeController::update(Editor& editor, Shape& shape, const CanvasPointer
                 operations::moveSingleShape(tx, child, to[0][0] - s->left, to[0][1] - s->top);
                 operations::resizeShape(tx, child, geometry::width(to), geometry::height(to));
                 if (dynamic_cast<PathShape*>(s))
-                    operations::assignPath(tx, child, "path", geometry::projectPoints(pathOf(snapshot), old, to));
+                    operations::assignPath(
+                        tx, child, "path", geometry::projectPoints(pathOf(snapshot), old, to));
                 if (options.doScale)
                     scaleText(tx, child, snapshot, ratio);
             }
@@ -296,8 +300,8 @@ void BoxSizeController::finalize(Editor& editor, Shape&, const CanvasPointerEven
 
 void BoxSizeController::draw(Editor& editor, Shape& shape)
 {
-    const Point handle
-        = localToCanvas(editor.canvas, shape, getControlPointPosition(editor.canvas, shape, options.position));
+    const Point handle = localToCanvas(
+        editor.canvas, shape, getControlPointPosition(editor.canvas, shape, options.position));
     drawControlPoint(editor.canvas, handle, ControlPointType::RECT, screenAngle(editor.canvas, shape));
 }
 

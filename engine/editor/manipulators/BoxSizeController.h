@@ -39,7 +39,8 @@ public:
 
     bool active(Editor& editor, Shape& shape) override;
     bool mouseIn(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
-    std::optional<CursorRequest> mouseCursor(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
+    std::optional<CursorRequest> mouseCursor(
+        Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
     void initialize(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
     void update(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
     void finalize(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
@@ -48,7 +49,8 @@ public:
 
     // The enclosure moved by the handle at position by (dx, dy); with the
     // ratio g (height / width) kept when keep. A zero extent keeps its size.
-    static Path moveEnclosure(const Path& enclosure, std::string_view position, double dx, double dy, bool keep);
+    static Path moveEnclosure(
+        const Path& enclosure, std::string_view position, double dx, double dy, bool keep);
 };
 
 // Whether a handle at the position is offered for a shape of this sizable and size.

@@ -88,8 +88,8 @@ void drawControlPoint(Canvas& canvas, const Point& point, ControlPointType type,
 bool hitTestControlPoint(const Canvas& canvas, const Point& p, const Point& handlePoint, double angle)
 {
     const double h = (CONTROL_POINT_HALF_SIZE + CONTROL_POINT_APOTHEM) * canvas.px;
-    Path square = geometry::rectToPolygon(
-        { Point { handlePoint[0] - h, handlePoint[1] - h }, Point { handlePoint[0] + h, handlePoint[1] + h } });
+    Path square = geometry::rectToPolygon({ Point { handlePoint[0] - h, handlePoint[1] - h },
+        Point { handlePoint[0] + h, handlePoint[1] + h } });
     if (angle != 0) {
         for (Point& corner : square)
             corner = geometry::rotate(corner, angle, handlePoint);
@@ -115,7 +115,8 @@ void drawDashedGuideLine(Canvas& canvas, const Point& a, const Point& b)
     canvas.restoreState();
 }
 
-void drawShapeOutline(Canvas& canvas, const Shape& shape, const Path& points, std::string_view lineType, bool filled)
+void drawShapeOutline(
+    Canvas& canvas, const Shape& shape, const Path& points, std::string_view lineType, bool filled)
 {
     Path mapped;
     mapped.reserve(points.size());

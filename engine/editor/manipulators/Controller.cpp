@@ -17,8 +17,8 @@ Controller::~Controller() = default;
 void Controller::reset()
 {
     dragging = false;
-    for (Point* p : { &dragStartPoint, &dragStartPointGCS, &dragStartPointCCS, &dragPrevPoint, &dragPrevPointGCS,
-             &dragPrevPointCCS, &dragPoint, &dragPointGCS, &dragPointCCS })
+    for (Point* p : { &dragStartPoint, &dragStartPointGCS, &dragStartPointCCS, &dragPrevPoint,
+             &dragPrevPointGCS, &dragPrevPointCCS, &dragPoint, &dragPointGCS, &dragPointCCS })
         *p = { -1, -1 };
     dx = dy = dxStep = dyStep = 0;
     dxGCS = dyGCS = dxStepGCS = dyStepGCS = 0;

@@ -57,7 +57,8 @@ public:
     virtual void reset();
     virtual bool active(Editor& editor, Shape& shape);
     virtual bool mouseIn(Editor& editor, Shape& shape, const CanvasPointerEvent& e);
-    virtual std::optional<CursorRequest> mouseCursor(Editor& editor, Shape& shape, const CanvasPointerEvent& e);
+    virtual std::optional<CursorRequest> mouseCursor(
+        Editor& editor, Shape& shape, const CanvasPointerEvent& e);
     virtual void draw(Editor&, Shape&) { }
     virtual void drawDragging(Editor&, Shape&, const CanvasPointerEvent&) { }
     virtual void drawHovering(Editor&, Shape&, const CanvasPointerEvent&) { }

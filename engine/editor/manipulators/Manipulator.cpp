@@ -35,7 +35,8 @@ bool Manipulator::mouseInHandles(Editor& editor, Shape& shape, const CanvasPoint
     return false;
 }
 
-std::optional<CursorRequest> Manipulator::mouseCursor(Editor& editor, Shape& shape, const CanvasPointerEvent& e)
+std::optional<CursorRequest> Manipulator::mouseCursor(
+    Editor& editor, Shape& shape, const CanvasPointerEvent& e)
 {
     for (const auto& c : controllers)
         if (c->dragging)

@@ -87,7 +87,8 @@ double screenAngle(const Canvas& canvas, const Shape& shape)
     return geometry::angle(localToCanvas(canvas, shape, box[2]), localToCanvas(canvas, shape, box[1]));
 }
 
-Point getControlPointPosition(const Canvas& canvas, const Shape& shape, std::string_view position, double distance)
+Point getControlPointPosition(
+    const Canvas& canvas, const Shape& shape, std::string_view position, double distance)
 {
     const Path e = shape.getEnclosure();
     if (e.size() < 4)
@@ -200,7 +201,8 @@ std::pair<ShapePtr, Point> findConnectionTarget(
         return { target, anchor };
     }
     const Rect r = target->getBoundingRect();
-    anchor = { fraction(point[0], r[0][0], r[1][0] - r[0][0]), fraction(point[1], r[0][1], r[1][1] - r[0][1]) };
+    anchor
+        = { fraction(point[0], r[0][0], r[1][0] - r[0][0]), fraction(point[1], r[0][1], r[1][1] - r[0][1]) };
     return { target, anchor };
 }
 
@@ -250,8 +252,8 @@ Shape* resolveMovableParent(Shape& shape)
     return s;
 }
 
-Point fitBoxPosition(
-    const Canvas& canvas, Shape& shape, double left, double top, double width, double height, const Path& wanted)
+Point fitBoxPosition(const Canvas& canvas, Shape& shape, double left, double top, double width, double height,
+    const Path& wanted)
 {
     const double saved[4] = { shape.left, shape.top, shape.width, shape.height };
     shape.left = left;

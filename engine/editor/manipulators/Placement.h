@@ -32,7 +32,8 @@ Point getRectControlPointPosition(const Rect& rect, std::string_view position);
 // Index of the path point (or segment, for midpoints) whose handle square
 // holds the local point, or -1.
 int findPathPointHandle(const Canvas& canvas, const PathShape& shape, const Point& point);
-int findPathMidpointHandle(const Canvas& canvas, const PathShape& shape, const Point& point, bool outline = true);
+int findPathMidpointHandle(
+    const Canvas& canvas, const PathShape& shape, const Point& point, bool outline = true);
 // The midpoint handles of every segment, local, as findPathMidpointHandle places them.
 Path pathMidpointHandles(const PathShape& shape, bool outline = true);
 

@@ -86,7 +86,8 @@ bool RotateController::mouseIn(Editor& editor, Shape& shape, const CanvasPointer
     return hitTestControlPoint(editor.canvas, { e.x, e.y }, handle, 0);
 }
 
-std::optional<CursorRequest> RotateController::mouseCursor(Editor& editor, Shape& shape, const CanvasPointerEvent&)
+std::optional<CursorRequest> RotateController::mouseCursor(
+    Editor& editor, Shape& shape, const CanvasPointerEvent&)
 {
     const double a = roundHalfUp(screenAngle(editor.canvas, shape)) + cursorOffset(options.position);
     return CursorRequest { std::string(Cursor::ROTATE), normalizeDegrees(a) };

@@ -28,7 +28,8 @@ public:
 
     bool active(Editor& editor, Shape& shape) override;
     bool mouseIn(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
-    std::optional<CursorRequest> mouseCursor(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
+    std::optional<CursorRequest> mouseCursor(
+        Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
     void initialize(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
     void update(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
     void finalize(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;

@@ -25,7 +25,8 @@ public:
     void reset() override;
     bool active(Editor& editor, Shape& shape) override;
     bool mouseIn(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
-    std::optional<CursorRequest> mouseCursor(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
+    std::optional<CursorRequest> mouseCursor(
+        Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
     // The selected shapes, each replaced by what a drag of it moves, without repeats.
     std::vector<ShapePtr> getTargetShapes(Editor& editor) const;
     void initialize(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;

@@ -55,7 +55,8 @@ double number(const Json& json, const char* key, double fallback)
 
 } // namespace
 
-SelectionSizeController::SelectionSizeController(Manipulator* manipulator, SelectionSizeControllerOptions options)
+SelectionSizeController::SelectionSizeController(
+    Manipulator* manipulator, SelectionSizeControllerOptions options)
     : Controller(manipulator)
     , options(std::move(options))
 {
@@ -83,7 +84,8 @@ bool SelectionSizeController::mouseIn(Editor& editor, Shape&, const CanvasPointe
     return hitTestControlPoint(editor.canvas, { e.x, e.y }, handlePoint(editor), pageAngle(editor));
 }
 
-std::optional<CursorRequest> SelectionSizeController::mouseCursor(Editor& editor, Shape&, const CanvasPointerEvent&)
+std::optional<CursorRequest> SelectionSizeController::mouseCursor(
+    Editor& editor, Shape&, const CanvasPointerEvent&)
 {
     double a = normalizeDegrees(roundHalfUp(pageAngle(editor)) + cursorOffset(options.position));
     if (a >= 180)
@@ -104,7 +106,8 @@ void SelectionSizeController::initialize(Editor& editor, Shape& shape, const Can
     editor.transform.startAction("resize");
     initialEnclosure = geometry::rectToPolygon(r);
     initialSnapshot.clear();
-    const std::vector<ObjPtr> shapes(editor.selection.getShapes().begin(), editor.selection.getShapes().end());
+    const std::vector<ObjPtr> shapes(
+        editor.selection.getShapes().begin(), editor.selection.getShapes().end());
     for (const ObjPtr& top : filterTopLevel(shapes))
         collect(top, initialSnapshot);
 }
@@ -191,7 +194,8 @@ void SelectionSizeController::update(Editor& editor, Shape& shape, const CanvasP
                     for (const Json& p : *it)
                         if (p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number())
                             points.push_back({ p[0].get<double>(), p[1].get<double>() });
-                    operations::assignPath(tx, obj, "path", geometry::projectPoints(points, oldRect, newRect));
+                    operations::assignPath(
+                        tx, obj, "path", geometry::projectPoints(points, oldRect, newRect));
                 }
             }
             if (keepSizeRatio) {

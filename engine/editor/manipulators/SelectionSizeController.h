@@ -39,7 +39,8 @@ public:
     void reset() override;
     bool active(Editor& editor, Shape& shape) override;
     bool mouseIn(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
-    std::optional<CursorRequest> mouseCursor(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
+    std::optional<CursorRequest> mouseCursor(
+        Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
     void initialize(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
     void update(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
     void finalize(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
@@ -48,7 +49,8 @@ public:
 
     // The press-time enclosure with the dragged corner moved by (s, o), the
     // ratio q (height / width) kept when asked; a zero extent stays as it is.
-    static Path moveCorner(const Path& enclosure, std::string_view position, double s, double o, bool keepRatio);
+    static Path moveCorner(
+        const Path& enclosure, std::string_view position, double s, double o, bool keepRatio);
 
 private:
     Point handlePoint(Editor& editor) const;

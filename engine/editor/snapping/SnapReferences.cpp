@@ -141,7 +141,8 @@ template <class Fn> void SnapReferences::forEachInBand(int axis, double lo, doub
     if (!editor_ || !editor_->getCurrentPage())
         return;
     // References outside the band cannot win, so only shapes that reach it are asked.
-    Rect band = axis == 0 ? Rect { Point { lo, -FAR }, Point { hi, FAR } } : Rect { Point { -FAR, lo }, Point { FAR, hi } };
+    Rect band = axis == 0 ? Rect { Point { lo, -FAR }, Point { hi, FAR } }
+                          : Rect { Point { -FAR, lo }, Point { FAR, hi } };
     for (const ShapePtr& top : editor_->getShapesInRect(band)) {
         walk(*top, [&](const Shape& s) {
             if (excluded_.contains(&s))
@@ -189,7 +190,8 @@ std::optional<double> SnapReferences::snapAxis(const Point& p, int axis) const
 std::vector<Point> SnapReferences::nearlyAt(double value, int axis) const
 {
     std::vector<Point> out;
-    forEachInBand(axis, value - NEARLY_EQUAL, value + NEARLY_EQUAL, [&](const Candidate& c) { out.push_back(c.point); });
+    forEachInBand(axis, value - NEARLY_EQUAL, value + NEARLY_EQUAL,
+        [&](const Candidate& c) { out.push_back(c.point); });
     return out;
 }
 

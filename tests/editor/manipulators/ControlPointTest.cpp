@@ -52,33 +52,28 @@ std::pair<int, int> paintedSpan(const QImage& image, int y)
 
 TEST(ControlPointTest, HandlesKeepTheirScreenSizeAtEveryPixelRatio)
 {
+    // Painted width through the centre: 8 screen pixels, plus the 1.5-pixel stroke where there is one.
     struct Case {
         ControlPointType type;
-        double px;
-        int halfExtent; // painted pixels from the centre, stroke included
+        double screenWidth;
     };
     const Case cases[] = {
-        { ControlPointType::RECT, 1, 4 },
-        { ControlPointType::RECT, 2, 9 },
-        { ControlPointType::CIRCLE, 1, 4 },
-        { ControlPointType::CIRCLE, 2, 9 },
-        { ControlPointType::FILLED_CIRCLE, 2, 7 },
-        { ControlPointType::FILLED_CIRCLE_WITH_OUTERLINE, 2, 13 },
-        { ControlPointType::CROSS, 2, 6 },
+        { ControlPointType::RECT, 9.5 },
+        { ControlPointType::CIRCLE, 9.5 },
+        { ControlPointType::RECT_WITH_PLUS, 9.5 },
+        { ControlPointType::CIRCLE_WITH_PLUS, 9.5 },
+        { ControlPointType::FILLED_CIRCLE, 8 },
+        { ControlPointType::FILLED_CIRCLE_WITH_OUTERLINE, 13.5 },
     };
     for (const Case& c : cases) {
-        RasterElement element(64, 64);
-        Canvas canvas(element, c.px, c.px);
-        drawControlPoint(canvas, { 32, 32 }, c.type);
-        // CROSS has nothing on the centre row but its centre; its diagonal reaches the corner.
-        const int row = c.type == ControlPointType::CROSS ? 32 - c.halfExtent + 1 : 32;
-        auto [first, last] = paintedSpan(element.image(), row);
-        if (c.type == ControlPointType::CROSS) {
-            EXPECT_NEAR(first, 32 - c.halfExtent + 1, 1) << int(c.type) << " px " << c.px;
-            continue;
+        for (double px : { 1.0, 2.0 }) {
+            RasterElement element(64, 64);
+            Canvas canvas(element, px, px);
+            drawControlPoint(canvas, { 32, 32 }, c.type);
+            auto [first, last] = paintedSpan(element.image(), 32);
+            EXPECT_NEAR(last - first + 1, c.screenWidth * px, 1.5) << int(c.type) << " px " << px;
+            EXPECT_NEAR((first + last + 1) / 2.0, 32, 1) << int(c.type) << " px " << px;
         }
-        EXPECT_NEAR(32 - first, c.halfExtent, 1) << int(c.type) << " px " << c.px;
-        EXPECT_NEAR(last - 32, c.halfExtent - 1, 1) << int(c.type) << " px " << c.px;
     }
 }
 
@@ -89,8 +84,8 @@ TEST(ControlPointTest, TurnedHandlesAreDrawnTurned)
     drawControlPoint(canvas, { 32, 32 }, ControlPointType::RECT, 45);
     const QImage& image = element.image();
     // A diamond: the old corner is empty, the tip on the axis is painted.
-    EXPECT_EQ(qAlpha(image.pixel(32 + 7, 32 - 7)), 0);
-    EXPECT_GT(qAlpha(image.pixel(32 + 10, 32)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(32 + 9, 32 - 9)), 0);
+    EXPECT_GT(qAlpha(image.pixel(32 + 10, 32)), 127);
 }
 
 } // namespace

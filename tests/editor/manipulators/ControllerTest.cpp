@@ -16,8 +16,14 @@ public:
         , log(log)
         , area(area)
     { }
-    bool mouseIn(Editor&, Shape&, const CanvasPointerEvent& e) override { return area.contains(int(e.x), int(e.y)); }
-    void initialize(Editor&, Shape&, const CanvasPointerEvent&) override { log.push_back(name + " initialize"); }
+    bool mouseIn(Editor&, Shape&, const CanvasPointerEvent& e) override
+    {
+        return area.contains(int(e.x), int(e.y));
+    }
+    void initialize(Editor&, Shape&, const CanvasPointerEvent&) override
+    {
+        log.push_back(name + " initialize");
+    }
     void update(Editor&, Shape&, const CanvasPointerEvent&) override
     {
         std::ostringstream out;
@@ -28,7 +34,12 @@ public:
     {
         log.push_back(name + " finalize " + std::to_string(e.button));
     }
-    void draw(Editor&, Shape&) override { log.push_back(name + " draw"); }
+    void draw(Editor&, Shape&) override
+    {
+        if (logDraws)
+            log.push_back(name + " draw");
+    }
+    bool logDraws = false;
 
     std::string name;
     std::vector<std::string>& log;
@@ -62,6 +73,7 @@ TEST_F(ControllerTest, TheFirstAcceptingControllerTakesThePressAndIsDrawnOnTop)
     release({ 300, 300 });
 
     log.clear();
+    first->logDraws = second->logDraws = true;
     editor().repaint();
     EXPECT_EQ(log, (std::vector<std::string> { "second draw", "first draw" }));
     // No handles while a controller drags.
@@ -93,10 +105,11 @@ TEST_F(ControllerTest, APressRunsOneUpdateWithZeroDeltasAndTheDragEventsCarryThe
     release({ 140, 126 });
     // Canvas pixels at scale 2: 10 pixels are 5 document units.
     EXPECT_EQ(log,
-        (std::vector<std::string> { "first initialize", "first update 0,0 step 0,0", "first update 5,3 step 5,3",
-            "first update 10,3 step 5,0", "first finalize 0" }));
-    EXPECT_EQ(events, (std::vector<std::string> { "start first 60,60", "drag first 65,63", "drag first 70,63",
-                          "end first 70,63" }));
+        (std::vector<std::string> { "first initialize", "first update 0,0 step 0,0",
+            "first update 5,3 step 5,3", "first update 10,3 step 5,0", "first finalize 0" }));
+    EXPECT_EQ(events,
+        (std::vector<std::string> {
+            "start first 60,60", "drag first 65,63", "drag first 70,63", "end first 70,63" }));
     EXPECT_FALSE(first->dragging);
     EXPECT_EQ(first->dragPoint, (Point { -1, -1 }));
 }
@@ -107,12 +120,16 @@ TEST_F(ControllerTest, OtherButtonsNeverDragAndEscapeWhileIdleIsNotHandled)
     EXPECT_EQ(probes.draggingController, nullptr);
     EXPECT_FALSE(probes.isDragging());
     QTest::mouseRelease(canvas, Qt::RightButton, Qt::NoModifier, { 120, 120 });
-    EXPECT_FALSE(probes.keyDown(editor(), shape("r"), KeyEvent { "Escape" }));
+    KeyEvent escape;
+    escape.key = "Escape";
+    EXPECT_FALSE(probes.keyDown(editor(), shape("r"), escape));
     EXPECT_TRUE(log.empty());
 
     // A release of another button still clears the manipulator's drag.
     press({ 120, 120 });
-    CanvasPointerEvent right(120, 120, PointerEventSource { 2 });
+    PointerEventSource source;
+    source.button = 2;
+    CanvasPointerEvent right(120, 120, source);
     EXPECT_FALSE(probes.pointerUp(editor(), shape("r"), right));
     EXPECT_EQ(probes.draggingController, nullptr);
     EXPECT_TRUE(first->dragging);
@@ -174,8 +191,8 @@ TEST_F(RotateDragTest, AReleaseOutsideTheCanvasEndsTheActionAtTheNextMove)
     moveTo({ 250, 40 });
     const double turned = shape("r").rotate;
     // The release happened outside: the next move arrives without buttons.
-    QMouseEvent hover(QEvent::MouseMove, QPointF(400, 300), canvas->mapToGlobal(QPointF(400, 300)), Qt::NoButton,
-        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent hover(QEvent::MouseMove, QPointF(400, 300), canvas->mapToGlobal(QPointF(400, 300)),
+        Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(canvas, &hover);
     EXPECT_FALSE(rotate.isDragging());
     EXPECT_EQ(editor().transform.action, nullptr);

@@ -22,8 +22,9 @@ protected:
 
     void load(const std::string& children)
     {
-        store.fromJSON(parseDocumentText(
-            R"({"id":"D","type":"Doc","children":[{"id":"page","type":"Page","children":[)" + children + "]}]}"));
+        store.fromJSON(
+            parseDocumentText(R"({"id":"D","type":"Doc","children":[{"id":"page","type":"Page","children":[)"
+                + children + "]}]}"));
         shape("page").update(nullptr);
     }
     template <class T = Shape> T& shape(const std::string& id) const
@@ -87,16 +88,14 @@ TEST_F(PlacementTest, ContainersRefuseTheMovedShapeItsDescendantsAndMirrorsOfThe
         bool accepted;
     };
     const Case cases[] = {
-        { "f", "r", true },
-        { "f", "f", false }, // onto itself
+        { "f", "r", true }, { "f", "f", false }, // onto itself
         { "inner", "f", false }, // onto its own descendant
         { "f", "m", false }, // a mirror onto its subject
         { "inner", "m", false }, // a mirror into a descendant of its subject
         { "f", "mi", true }, // the subject lies inside the container, not above it
         { "f", "g", false }, // a group holding such a mirror
         { "picky", "r", false }, // the filter refuses
-        { "picky", "e", true },
-        { "r", "e", false }, // not containable
+        { "picky", "e", true }, { "r", "e", false }, // not containable
     };
     for (const Case& c : cases)
         EXPECT_EQ(canContainShape(shape(c.container), shape(c.moved)), c.accepted)

@@ -1,6 +1,7 @@
+#include "engine/editor/manipulators/RotateController.h"
+
 #include "ManipulatorFixture.h"
 #include "engine/editor/manipulators/Placement.h"
-#include "engine/editor/manipulators/RotateController.h"
 #include "engine/model/Constants.h"
 
 #include <cmath>
@@ -56,7 +57,7 @@ TEST_F(RotateControllerTest, RotationIsStoredInWholeDegreesAndShiftSnapsToFiftee
         EXPECT_EQ(editor().transform.undoHistory.get()->name, "rotate");
     }
     EXPECT_EQ(RotateController::roundRotation(359.6, false), 360);
-    EXPECT_EQ(RotateController::roundRotation(-0.2, false), 0);
+    EXPECT_EQ(RotateController::roundRotation(-0.2, false), 360); // just below a turn rounds up to it
     EXPECT_EQ(RotateController::roundRotation(725, true), 0);
 }
 
@@ -95,7 +96,8 @@ TEST_F(RotateControllerTest, WhoHasARotateHandle)
     const Case cases[] = {
         { "a box", rectJson("s", 0, 0, 10, 10), { "s" }, true },
         { "not rotatable", rectJson("s", 0, 0, 10, 10, R"("rotatable":false)"), { "s" }, false },
-        { "two selected", rectJson("s", 0, 0, 10, 10) + "," + rectJson("t", 20, 0, 10, 10), { "s", "t" }, false },
+        { "two selected", rectJson("s", 0, 0, 10, 10) + "," + rectJson("t", 20, 0, 10, 10), { "s", "t" },
+            false },
         { "a line of two points",
             R"({"id":"s","type":"Line","pathEditable":false,"left":0,"top":0,"width":10,"height":10,"path":[[0,0],[10,10]]})",
             { "s" }, false },

@@ -1,7 +1,10 @@
-#include "ManipulatorFixture.h"
 #include "engine/editor/manipulators/SelectionSizeController.h"
+
+#include "ManipulatorFixture.h"
 #include "engine/model/Constants.h"
 #include "engine/model/shapes/Box.h"
+
+#include <cmath>
 
 namespace brivo::test {
 namespace {
@@ -79,8 +82,11 @@ TEST_F(SelectionSizeControllerTest, AZeroWidthSelectionKeepsItsWidthAndStaysFini
            {"id":"b","type":"Line","left":100,"top":300,"width":0,"height":100,"path":[[100,300],[100,400]]})");
     select({ "a", "b" });
     drag({ 100, 400 }, { 150, 450 });
-    const std::string after = text();
-    EXPECT_EQ(after.find("null"), std::string::npos) << after;
+    for (const char* id : { "a", "b" }) {
+        const Shape& s = shape(id);
+        for (double v : { s.left, s.top, s.width, s.height })
+            EXPECT_TRUE(std::isfinite(v)) << id;
+    }
     EXPECT_DOUBLE_EQ(shape("a").width, 0);
     EXPECT_DOUBLE_EQ(shape("b").left, 100);
     EXPECT_DOUBLE_EQ(shape("b").bottom(), 450);
@@ -104,8 +110,10 @@ TEST_F(SelectionSizeControllerTest, HandlesAndCursorsOfTheSelectionCorners)
     for (const Case& c : cases) {
         Controller& controller = *selections.controllers[c.controller];
         EXPECT_TRUE(controller.active(editor(), page));
-        EXPECT_TRUE(controller.mouseIn(editor(), page, CanvasPointerEvent(c.handle[0] + 7, c.handle[1] - 7, {})));
-        EXPECT_FALSE(controller.mouseIn(editor(), page, CanvasPointerEvent(c.handle[0] + 9, c.handle[1], {})));
+        EXPECT_TRUE(
+            controller.mouseIn(editor(), page, CanvasPointerEvent(c.handle[0] + 7, c.handle[1] - 7, {})));
+        EXPECT_FALSE(
+            controller.mouseIn(editor(), page, CanvasPointerEvent(c.handle[0] + 9, c.handle[1], {})));
         auto cursor = controller.mouseCursor(editor(), page, CanvasPointerEvent(0, 0, {}));
         ASSERT_TRUE(cursor);
         EXPECT_EQ(cursor->cursor, Cursor::RESIZE);

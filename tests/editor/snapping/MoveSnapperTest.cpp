@@ -1,6 +1,7 @@
+#include "engine/editor/snapping/MoveSnapper.h"
+
 #include "SnapFixture.h"
 #include "engine/editor/snapping/GridSnapper.h"
-#include "engine/editor/snapping/MoveSnapper.h"
 #include "engine/editor/snapping/Snapper.h"
 
 #include <optional>
@@ -45,7 +46,8 @@ TEST_F(MoveSnapperTest, Cases)
     const std::string left200 = rectJson("o", 200, 400, 40, 40);
     const MoveCase cases[] = {
         { "both switches off", false, false, left200, { 103, 0 }, { 103, 0 }, {}, {} },
-        { "left edge 3 right of another's: 3 further left", false, true, left200, { 103, 0 }, { 100, 0 }, 200, {} },
+        { "left edge 3 right of another's: 3 further left", false, true, left200, { 103, 0 }, { 100, 0 }, 200,
+            {} },
         { "nothing within reach", false, true, far, { 103, 0 }, { 103, 0 }, {}, {} },
         { "exactly 6 away does not snap", false, true, left200, { 106, 0 }, { 106, 0 }, {}, {} },
         { "5.999 away does", false, true, left200, { 105.999, 0 }, { 100, 0 }, 200, {} },
@@ -55,10 +57,10 @@ TEST_F(MoveSnapperTest, Cases)
         { "grid: 14.9 goes to 10 and 25 to 30 (a half rounds up)", true, false, far, { -85.1, -75 },
             { -90, -70 }, {}, {} },
         { "grid: -25 cells halves go up to -20", true, false, far, { -125, 0 }, { -120, 0 }, {}, {} },
-        { "a reference 2 from the grid overrides it", true, true, rectJson("o", 202, 400, 40, 40),
-            { 101, 0 }, { 102, 0 }, 202, {} },
-        { "movable horz: only x", false, true, rectJson("o", 200, 200, 40, 40), { 103, 103 }, { 100, 103 }, 200,
-            {}, R"("movable":"horz")" },
+        { "a reference 2 from the grid overrides it", true, true, rectJson("o", 202, 400, 40, 40), { 101, 0 },
+            { 102, 0 }, 202, {} },
+        { "movable horz: only x", false, true, rectJson("o", 200, 200, 40, 40), { 103, 103 }, { 100, 103 },
+            200, {}, R"("movable":"horz")" },
         { "movable none: no object snapping", false, true, left200, { 103, 0 }, { 103, 0 }, {}, {},
             R"("movable":"none")" },
         { "a hidden box is a reference", false, true, rectJson("o", 200, 400, 40, 40, R"("visible":false)"),
@@ -110,8 +112,8 @@ TEST_F(MoveSnapperTest, GuidesRunThroughTheAlignedPointsAndAreDrawnInTheSelectio
     moveBy({ 103, 0 });
     ASSERT_EQ(snapper.snappedX, 200);
     // The guide points are the snapped rect: centre and four corners.
-    EXPECT_EQ(snapper.guidePoints,
-        (Path { { 225, 125 }, { 200, 100 }, { 250, 100 }, { 250, 150 }, { 200, 150 } }));
+    EXPECT_EQ(
+        snapper.guidePoints, (Path { { 225, 125 }, { 200, 100 }, { 250, 100 }, { 250, 150 }, { 200, 150 } }));
     EXPECT_EQ(snapper.referencePoints.nearlyAtX(200), (std::vector<Point> { { 200, 400 }, { 200, 440 } }));
 
     editor->repaint();

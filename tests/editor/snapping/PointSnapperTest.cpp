@@ -1,5 +1,6 @@
-#include "SnapFixture.h"
 #include "engine/editor/snapping/PointSnapper.h"
+
+#include "SnapFixture.h"
 
 #include <optional>
 
@@ -19,8 +20,8 @@ TEST_F(PointSnapperTest, Cases)
     };
     const Case cases[] = {
         { "both off", false, false, true, { 203, 97 }, std::nullopt, false, false },
-        { "objects: each axis to its nearest reference", false, true, true, { 203, 97 }, Point { -3, 3 }, true,
-            true },
+        { "objects: each axis to its nearest reference", false, true, true, { 203, 97 }, Point { -3, 3 },
+            true, true },
         { "objects, one axis only", false, true, true, { 203, 300 }, Point { -3, 0 }, true, false },
         { "grid fills the axis that found no object", true, true, true, { 203, 301 }, Point { -3, -1 }, true,
             false },

@@ -1,6 +1,7 @@
+#include "engine/editor/snapping/SizeSnapper.h"
+
 #include "SnapFixture.h"
 #include "engine/editor/snapping/GridSnapper.h"
-#include "engine/editor/snapping/SizeSnapper.h"
 #include "engine/model/Constants.h"
 
 #include <cmath>
@@ -51,15 +52,12 @@ TEST_F(SizeSnapperTest, TheRatioRuleIsSignedAsWritten)
         Point in, out;
     };
     const Case cases[] = {
-        { CP::TOP, 0.5, { 7, 10 }, { -20, 10 } },
-        { CP::BOTTOM, 0.5, { 7, 10 }, { 20, 10 } },
-        { CP::LEFT, 0.5, { 10, 7 }, { 10, -5 } },
-        { CP::RIGHT, 0.5, { 10, 7 }, { 10, 5 } },
+        { CP::TOP, 0.5, { 7, 10 }, { -20, 10 } }, { CP::BOTTOM, 0.5, { 7, 10 }, { 20, 10 } },
+        { CP::LEFT, 0.5, { 10, 7 }, { 10, -5 } }, { CP::RIGHT, 0.5, { 10, 7 }, { 10, 5 } },
         { CP::RIGHT_BOTTOM, 2, { 10, 4 }, { 10, 20 } }, // 20 > 2: dy follows
         { CP::LEFT_TOP, 2, { 1, 40 }, { 20, 40 } }, // 2 < 20: dx follows
         { CP::LEFT_TOP, 2, { -10, -1 }, { -0.5, -1 } }, // signed: -20 < -0.5
-        { CP::RIGHT_TOP, 2, { 10, 4 }, { 10, -20 } },
-        { CP::LEFT_BOTTOM, 2, { -10, 4 }, { -2, 4 } },
+        { CP::RIGHT_TOP, 2, { 10, 4 }, { 10, -20 } }, { CP::LEFT_BOTTOM, 2, { -10, 4 }, { -2, 4 } },
         { CP::RIGHT_BOTTOM, 0, { 3, 4 }, { 3, 4 } }, // no ratio
     };
     for (const Case& c : cases) {
@@ -79,12 +77,18 @@ TEST_F(SizeSnapperTest, PointsAndGuidesByHandle)
         Path guides;
     };
     const Case cases[] = {
-        { CP::TOP, false, { { 100, 120 }, { 200, 120 } }, { { 100, 120 }, { 200, 120 }, { 200, 150 }, { 100, 150 } } },
-        { CP::TOP, true, { { 100, 120 }, { 210, 120 } }, { { 100, 120 }, { 210, 120 }, { 210, 150 }, { 100, 150 } } },
-        { CP::RIGHT, false, { { 210, 100 }, { 210, 150 } }, { { 210, 100 }, { 210, 150 }, { 100, 100 }, { 100, 150 } } },
-        { CP::RIGHT, true, { { 210, 100 }, { 210, 170 } }, { { 210, 100 }, { 210, 170 }, { 100, 100 }, { 100, 170 } } },
-        { CP::BOTTOM, false, { { 200, 170 }, { 100, 170 } }, { { 200, 170 }, { 100, 170 }, { 100, 100 }, { 200, 100 } } },
-        { CP::LEFT, false, { { 110, 150 }, { 110, 100 } }, { { 110, 150 }, { 110, 100 }, { 200, 100 }, { 200, 150 } } },
+        { CP::TOP, false, { { 100, 120 }, { 200, 120 } },
+            { { 100, 120 }, { 200, 120 }, { 200, 150 }, { 100, 150 } } },
+        { CP::TOP, true, { { 100, 120 }, { 210, 120 } },
+            { { 100, 120 }, { 210, 120 }, { 210, 150 }, { 100, 150 } } },
+        { CP::RIGHT, false, { { 210, 100 }, { 210, 150 } },
+            { { 210, 100 }, { 210, 150 }, { 100, 100 }, { 100, 150 } } },
+        { CP::RIGHT, true, { { 210, 100 }, { 210, 170 } },
+            { { 210, 100 }, { 210, 170 }, { 100, 100 }, { 100, 170 } } },
+        { CP::BOTTOM, false, { { 200, 170 }, { 100, 170 } },
+            { { 200, 170 }, { 100, 170 }, { 100, 100 }, { 200, 100 } } },
+        { CP::LEFT, false, { { 110, 150 }, { 110, 100 } },
+            { { 110, 150 }, { 110, 100 }, { 200, 100 }, { 200, 150 } } },
         { CP::LEFT_TOP, false, { { 110, 120 }, { 200, 120 }, { 110, 150 } },
             { { 110, 120 }, { 200, 120 }, { 110, 150 }, { 200, 150 } } },
         { CP::RIGHT_TOP, false, { { 210, 120 }, { 210, 150 }, { 100, 120 } },
@@ -118,8 +122,8 @@ TEST_F(SizeSnapperTest, Cases)
 {
     // "m" spans 100..200 x 100..150; "o" has its left edge at 303 and its top at 250.
     const SizeCase cases[] = {
-        { "the corner snaps to the first reference per axis", "rb", false, false, { 101, 98 }, { 103, 100 }, 303,
-            250 },
+        { "the corner snaps to the first reference per axis", "rb", false, false, { 101, 98 }, { 103, 100 },
+            303, 250 },
         { "beyond reach nothing changes", "rb", false, false, { 50, 50 }, { 50, 50 }, {}, {} },
         // The drag point moves by the ratio rule too; the controller applies the rule to the rest.
         { "with the ratio, a snap on x also moves y", "rb", true, false, { 101, 0 }, { 103, 1 }, 303, {} },
