@@ -1,6 +1,7 @@
 #include "engine/editor/EditorOptions.h"
 
 #include "engine/editor/Editor.h"
+#include "engine/editor/tools/ConnectorFactoryHandler.h"
 #include "engine/editor/tools/EllipseFactoryHandler.h"
 #include "engine/editor/tools/EmbedFactoryHandler.h"
 #include "engine/editor/tools/FrameFactoryHandler.h"
@@ -30,6 +31,7 @@ std::vector<std::unique_ptr<Handler>> defaultHandlers()
     handlers.push_back(std::make_unique<RectangleFactoryHandler>());
     handlers.push_back(std::make_unique<EllipseFactoryHandler>());
     handlers.push_back(std::make_unique<TextFactoryHandler>());
+    handlers.push_back(std::make_unique<ConnectorFactoryHandler>());
     handlers.push_back(std::make_unique<LineFactoryHandler>());
     handlers.push_back(std::make_unique<FreehandFactoryHandler>());
     handlers.push_back(std::make_unique<HighlighterFactoryHandler>());

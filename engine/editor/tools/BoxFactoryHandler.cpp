@@ -27,7 +27,7 @@ Point squared(const Point& a, const Point& b)
 
 BoxFactoryHandler::BoxFactoryHandler(std::string id, bool squareWithShift)
     : Handler(std::move(id))
-    , snapping(true, true)
+    , snapper(true, true)
     , squareWithShift_(squareWithShift)
 { }
 
@@ -39,7 +39,7 @@ void BoxFactoryHandler::reset()
 
 void BoxFactoryHandler::onActivate(Editor& editor)
 {
-    snapping.collectReferences(editor);
+    snapper.setReferences(editor);
     editor.setCursor("crosshair");
 }
 
@@ -54,17 +54,17 @@ void BoxFactoryHandler::onDeactivate(Editor& editor)
 
 void BoxFactoryHandler::onActionPerformed(Editor& editor)
 {
-    snapping.collectReferences(editor);
+    snapper.setReferences(editor);
 }
 
 void BoxFactoryHandler::updateHovering(Editor& editor, const CanvasPointerEvent& e)
 {
-    snapping.snap(editor, editor.canvas.globalCoordTransformRev({ e.x, e.y }));
+    snapper.snap(editor, editor.canvas.globalCoordTransformRev({ e.x, e.y }));
 }
 
 void BoxFactoryHandler::initialize(Editor& editor, const CanvasPointerEvent&)
 {
-    if (auto shift = snapping.snap(editor, dragStartPoint))
+    if (auto shift = snapper.snap(editor, dragStartPoint))
         dragStartPoint = geometry::move(dragStartPoint, (*shift)[0], (*shift)[1]);
     auto page = editor.getCurrentPagePtr();
     if (!page)
@@ -76,9 +76,9 @@ void BoxFactoryHandler::initialize(Editor& editor, const CanvasPointerEvent&)
 
 void BoxFactoryHandler::update(Editor& editor, const CanvasPointerEvent& e)
 {
-    if (auto shift = snapping.snap(editor, dragPoint)) {
+    if (auto shift = snapper.snap(editor, dragPoint)) {
         dragPoint = geometry::move(dragPoint, (*shift)[0], (*shift)[1]);
-        snapping.setGuideRect({ dragStartPoint, dragPoint });
+        snapper.guidePoints = geometry::rectToPolygon({ dragStartPoint, dragPoint }, false);
     }
     auto page = editor.getCurrentPagePtr();
     if (!page || !shape)
@@ -118,12 +118,12 @@ void BoxFactoryHandler::finishCreation(Editor& editor)
 
 void BoxFactoryHandler::drawHovering(Editor& editor, const CanvasPointerEvent&)
 {
-    snapping.draw(editor);
+    snapper.draw(editor);
 }
 
 void BoxFactoryHandler::drawDragging(Editor& editor, const CanvasPointerEvent&)
 {
-    snapping.draw(editor);
+    snapper.draw(editor);
 }
 
 } // namespace brivo

@@ -4,7 +4,7 @@
 // at the press inside an "insert" action, follows the pointer, and is kept
 // at the release unless it stayed below 2 x 2 (then nothing is left).
 
-#include "engine/editor/tools/CreationSnapping.h"
+#include "engine/editor/snapping/PointSnapper.h"
 #include "engine/editor/tools/Handler.h"
 #include "engine/model/shapes/Shape.h"
 
@@ -37,7 +37,7 @@ protected:
     // Keeps or drops the shape being created and closes its action.
     void finishCreation(Editor& editor);
 
-    CreationSnapping snapping;
+    PointSnapper snapper;
 
 private:
     bool squareWithShift_;

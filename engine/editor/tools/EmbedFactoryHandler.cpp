@@ -8,12 +8,12 @@ namespace brivo {
 
 EmbedFactoryHandler::EmbedFactoryHandler()
     : Handler("Embed")
-    , snapping(true, true)
+    , snapper(true, true)
 { }
 
 void EmbedFactoryHandler::onActivate(Editor& editor)
 {
-    snapping.collectReferences(editor);
+    snapper.setReferences(editor);
     editor.setCursor("crosshair");
 }
 
@@ -25,25 +25,25 @@ void EmbedFactoryHandler::onDeactivate(Editor& editor)
 
 void EmbedFactoryHandler::onActionPerformed(Editor& editor)
 {
-    snapping.collectReferences(editor);
+    snapper.setReferences(editor);
 }
 
 void EmbedFactoryHandler::updateHovering(Editor& editor, const CanvasPointerEvent& e)
 {
-    snapping.snap(editor, editor.canvas.globalCoordTransformRev({ e.x, e.y }));
+    snapper.snap(editor, editor.canvas.globalCoordTransformRev({ e.x, e.y }));
 }
 
 void EmbedFactoryHandler::initialize(Editor& editor, const CanvasPointerEvent&)
 {
-    if (auto shift = snapping.snap(editor, dragStartPoint))
+    if (auto shift = snapper.snap(editor, dragStartPoint))
         dragStartPoint = geometry::move(dragStartPoint, (*shift)[0], (*shift)[1]);
 }
 
 void EmbedFactoryHandler::update(Editor& editor, const CanvasPointerEvent&)
 {
-    if (auto shift = snapping.snap(editor, dragPoint)) {
+    if (auto shift = snapper.snap(editor, dragPoint)) {
         dragPoint = geometry::move(dragPoint, (*shift)[0], (*shift)[1]);
-        snapping.setGuideRect({ dragStartPoint, dragPoint });
+        snapper.guidePoints = geometry::rectToPolygon({ dragStartPoint, dragPoint }, false);
     }
 }
 
@@ -58,7 +58,7 @@ void EmbedFactoryHandler::finalize(Editor& editor, const CanvasPointerEvent&)
 
 void EmbedFactoryHandler::drawHovering(Editor& editor, const CanvasPointerEvent&)
 {
-    snapping.draw(editor);
+    snapper.draw(editor);
 }
 
 void EmbedFactoryHandler::drawDragging(Editor& editor, const CanvasPointerEvent&)
@@ -71,7 +71,7 @@ void EmbedFactoryHandler::drawDragging(Editor& editor, const CanvasPointerEvent&
         1);
     canvas.strokeRect(r[0][0], r[0][1], r[1][0], r[1][1]);
     canvas.restoreState();
-    snapping.draw(editor);
+    snapper.draw(editor);
 }
 
 } // namespace brivo

@@ -3,7 +3,7 @@
 // Draws the rectangle of an embed and creates it at the release, in one
 // "insert" action; a click makes it 100 x 100.
 
-#include "engine/editor/tools/CreationSnapping.h"
+#include "engine/editor/snapping/PointSnapper.h"
 #include "engine/editor/tools/Handler.h"
 
 namespace brivo {
@@ -22,7 +22,7 @@ public:
     void drawHovering(Editor& editor, const CanvasPointerEvent& e) override;
     void drawDragging(Editor& editor, const CanvasPointerEvent& e) override;
 
-    CreationSnapping snapping;
+    PointSnapper snapper;
 };
 
 } // namespace brivo

@@ -1,7 +1,7 @@
 #include "engine/editor/tools/FrameFactoryHandler.h"
 
 #include "engine/editor/Editor.h"
-#include "engine/editor/tools/ShapeHovering.h"
+#include "engine/editor/manipulators/Manipulator.h"
 #include "engine/model/Geometry.h"
 #include "engine/model/Transaction.h"
 #include "engine/model/operations/Operations.h"
@@ -48,7 +48,7 @@ void FrameFactoryHandler::drawDragging(Editor& editor, const CanvasPointerEvent&
 {
     collectIncluded(editor);
     for (const ShapePtr& s : includedShapes)
-        drawShapeHoveringOutline(editor, *s, e);
+        drawShapeHovering(editor, *s, e);
     BoxFactoryHandler::drawDragging(editor, e);
 }
 

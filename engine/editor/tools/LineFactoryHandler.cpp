@@ -30,7 +30,7 @@ Point constrainAngle(const Point& origin, const Point& point)
 
 LineFactoryHandler::LineFactoryHandler()
     : Handler("Line")
-    , snapping(false, true)
+    , snapper(false, true)
 { }
 
 void LineFactoryHandler::reset()
@@ -46,7 +46,7 @@ void LineFactoryHandler::reset()
 void LineFactoryHandler::onActivate(Editor& editor)
 {
     reset();
-    snapping.collectReferences(editor);
+    snapper.setReferences(editor);
     editor.setCursor("crosshair");
 }
 
@@ -64,17 +64,17 @@ void LineFactoryHandler::onDeactivate(Editor& editor)
 
 void LineFactoryHandler::onActionPerformed(Editor& editor)
 {
-    snapping.collectReferences(editor);
+    snapper.setReferences(editor);
 }
 
 void LineFactoryHandler::updateHovering(Editor& editor, const CanvasPointerEvent& e)
 {
-    snapping.snap(editor, editor.canvas.globalCoordTransformRev({ e.x, e.y }));
+    snapper.snap(editor, editor.canvas.globalCoordTransformRev({ e.x, e.y }));
 }
 
 void LineFactoryHandler::initialize(Editor& editor, const CanvasPointerEvent&)
 {
-    if (auto shift = snapping.snap(editor, dragStartPoint))
+    if (auto shift = snapper.snap(editor, dragStartPoint))
         dragStartPoint = geometry::move(dragStartPoint, (*shift)[0], (*shift)[1]);
     auto page = editor.getCurrentPagePtr();
     if (!page)
@@ -87,9 +87,9 @@ void LineFactoryHandler::initialize(Editor& editor, const CanvasPointerEvent&)
 
 void LineFactoryHandler::update(Editor& editor, const CanvasPointerEvent& e)
 {
-    if (auto shift = snapping.snap(editor, dragPoint)) {
+    if (auto shift = snapper.snap(editor, dragPoint)) {
         dragPoint = geometry::move(dragPoint, (*shift)[0], (*shift)[1]);
-        snapping.setGuideRect({ dragStartPoint, dragPoint });
+        snapper.guidePoints = geometry::rectToPolygon({ dragStartPoint, dragPoint }, false);
     }
     if (e.shiftDown && !points.empty())
         dragPoint = constrainAngle(points.back(), dragPoint);
@@ -151,7 +151,7 @@ void LineFactoryHandler::pointerDown(Editor& editor, const CanvasPointerEvent& e
             finish(editor);
         } else {
             if (!e.shiftDown) {
-                if (auto shift = snapping.snap(editor, dragPoint))
+                if (auto shift = snapper.snap(editor, dragPoint))
                     dragPoint = geometry::move(dragPoint, (*shift)[0], (*shift)[1]);
             }
             if (points.size() >= 2 && geometry::distance(dragPoint, points.back()) <= SNAP_DISTANCE)
@@ -211,12 +211,12 @@ bool LineFactoryHandler::keyDown(Editor& editor, const KeyEvent& e)
 
 void LineFactoryHandler::drawHovering(Editor& editor, const CanvasPointerEvent&)
 {
-    snapping.draw(editor);
+    snapper.draw(editor);
 }
 
 void LineFactoryHandler::drawDragging(Editor& editor, const CanvasPointerEvent&)
 {
-    snapping.draw(editor);
+    snapper.draw(editor);
 }
 
 } // namespace brivo

@@ -4,7 +4,7 @@
 // movement. Click-by-click entry ends with a click on the last point, a
 // click once the floating end closed onto the first point, Enter or Escape.
 
-#include "engine/editor/tools/CreationSnapping.h"
+#include "engine/editor/snapping/PointSnapper.h"
 #include "engine/editor/tools/Handler.h"
 #include "engine/model/shapes/Shape.h"
 
@@ -19,7 +19,7 @@ public:
     bool draggingMoved = false;
     bool multiPointMode = false;
     ShapePtr shape;
-    CreationSnapping snapping;
+    PointSnapper snapper;
 
     void reset() override;
     void onActivate(Editor& editor) override;

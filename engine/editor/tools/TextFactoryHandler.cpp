@@ -8,12 +8,12 @@ namespace brivo {
 
 TextFactoryHandler::TextFactoryHandler()
     : Handler("Text")
-    , snapping(true, true)
+    , snapper(true, true)
 { }
 
 void TextFactoryHandler::onActivate(Editor& editor)
 {
-    snapping.collectReferences(editor);
+    snapper.setReferences(editor);
     editor.setCursor("crosshair");
 }
 
@@ -24,17 +24,17 @@ void TextFactoryHandler::onDeactivate(Editor& editor)
 
 void TextFactoryHandler::onActionPerformed(Editor& editor)
 {
-    snapping.collectReferences(editor);
+    snapper.setReferences(editor);
 }
 
 void TextFactoryHandler::updateHovering(Editor& editor, const CanvasPointerEvent& e)
 {
-    snapping.snap(editor, editor.canvas.globalCoordTransformRev({ e.x, e.y }));
+    snapper.snap(editor, editor.canvas.globalCoordTransformRev({ e.x, e.y }));
 }
 
 void TextFactoryHandler::initialize(Editor& editor, const CanvasPointerEvent&)
 {
-    if (auto shift = snapping.snap(editor, dragStartPoint))
+    if (auto shift = snapper.snap(editor, dragStartPoint))
         dragStartPoint = geometry::move(dragStartPoint, (*shift)[0], (*shift)[1]);
     if (!editor.getCurrentPage())
         return;
@@ -49,21 +49,21 @@ void TextFactoryHandler::initialize(Editor& editor, const CanvasPointerEvent&)
 
 void TextFactoryHandler::update(Editor& editor, const CanvasPointerEvent&)
 {
-    if (auto shift = snapping.snap(editor, dragPoint)) {
+    if (auto shift = snapper.snap(editor, dragPoint)) {
         dragPoint = geometry::move(dragPoint, (*shift)[0], (*shift)[1]);
-        snapping.setGuideRect({ dragStartPoint, dragPoint });
+        snapper.guidePoints = geometry::rectToPolygon({ dragStartPoint, dragPoint }, false);
     }
 }
 
 void TextFactoryHandler::drawHovering(Editor& editor, const CanvasPointerEvent&)
 {
-    snapping.draw(editor);
+    snapper.draw(editor);
 }
 
 void TextFactoryHandler::drawDragging(Editor& editor, const CanvasPointerEvent&)
 {
     if (dragging)
-        snapping.draw(editor);
+        snapper.draw(editor);
 }
 
 } // namespace brivo

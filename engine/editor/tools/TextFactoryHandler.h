@@ -4,7 +4,7 @@
 // (through the factory's onCreate); unless locked, the press already
 // belongs to the Select tool afterwards.
 
-#include "engine/editor/tools/CreationSnapping.h"
+#include "engine/editor/snapping/PointSnapper.h"
 #include "engine/editor/tools/Handler.h"
 
 namespace brivo {
@@ -22,7 +22,7 @@ public:
     void drawHovering(Editor& editor, const CanvasPointerEvent& e) override;
     void drawDragging(Editor& editor, const CanvasPointerEvent& e) override;
 
-    CreationSnapping snapping;
+    PointSnapper snapper;
 };
 
 } // namespace brivo
