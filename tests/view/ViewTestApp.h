@@ -20,7 +20,9 @@ inline void ensureApplication()
     static int argc = 1;
     static char name[] = "test_view";
     static char* argv[] = { name, nullptr };
-    static QApplication app(argc, argv);
+    // Never destroyed: Qt must not be torn down among the static destructors.
+    static auto* app = new QApplication(argc, argv);
+    (void)app;
 }
 
 } // namespace brivo::viewtest
