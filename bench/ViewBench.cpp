@@ -28,7 +28,9 @@ void ensureApplication()
     static char* argv[] = { name, nullptr };
     if (!QCoreApplication::instance()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QApplication app(argc, argv);
+        // Never destroyed: Qt must not be torn down among the static destructors.
+        static auto* app = new QApplication(argc, argv);
+        (void)app;
         const auto& table = host::ResourceTable::embedded();
         for (const auto& entry : table.entries()) {
             if (!entry.key.starts_with("/fonts/"))
