@@ -166,6 +166,30 @@ void CanvasTextLayout::setShape(const textLayout::TextShape& shape, double scale
     relayout();
 }
 
+void CanvasTextLayout::setOrigin(QPointF origin)
+{
+    const QPointF delta = origin - m_origin;
+    if (delta.isNull())
+        return;
+    m_origin = origin;
+    if (QTextDocument* doc = document())
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+            if (QTextLayout* layout = block.layout())
+                layout->setPosition(layout->position() + delta);
+    Q_EMIT update();
+}
+
+bool CanvasTextLayout::hasShape(const textLayout::TextShape& s, double scale) const
+{
+    const textLayout::TextShape& m = m_shape;
+    return scale == m_scale && s.fontFamily == m.fontFamily && s.fontSize == m.fontSize
+        && s.fontColor == m.fontColor && s.fontWeight == m.fontWeight && s.fontStyle == m.fontStyle
+        && s.lineHeight == m.lineHeight && s.paragraphSpacing == m.paragraphSpacing
+        && s.wordWrap == m.wordWrap && s.vertAlign == m.vertAlign && s.innerLeft == m.innerLeft
+        && s.innerTop == m.innerTop && s.innerWidth == m.innerWidth && s.innerHeight == m.innerHeight
+        && s.seed == m.seed;
+}
+
 void CanvasTextLayout::documentChanged(int, int, int)
 {
     relayout();
@@ -247,8 +271,8 @@ void CanvasTextLayout::relayout()
         layoutBlock(block, place);
     }
     m_inLayout = false;
-    emit documentSizeChanged(documentSize());
-    emit update();
+    Q_EMIT documentSizeChanged(documentSize());
+    Q_EMIT update();
 }
 
 void CanvasTextLayout::layoutBlock(const QTextBlock& block, const ParagraphPlace& place)

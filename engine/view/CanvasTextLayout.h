@@ -25,6 +25,10 @@ public:
 
     // shape.text is ignored: the document is laid out.
     void setShape(const textLayout::TextShape& shape, double scale, QPointF origin);
+    // Moves the text without laying it out again.
+    void setOrigin(QPointF origin);
+    // Whether the shape lays out as the one in use (its text aside).
+    bool hasShape(const textLayout::TextShape& shape, double scale) const;
     void setColorResolver(ColorResolver resolver) { m_resolve = std::move(resolver); }
     const textLayout::TextShape& shape() const { return m_shape; }
     double scale() const { return m_scale; }
