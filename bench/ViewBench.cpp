@@ -2,10 +2,16 @@
 // words: the document update and the canvas-matched layout, the measure,
 // and painting the surface.
 
+#include "engine/editor/Editor.h"
+#include "engine/model/format/DocFormat.h"
+#include "engine/model/shapes/Page.h"
+#include "engine/model/shapes/Rectangle.h"
 #include "engine/render/CssColor.h"
 #include "engine/render/text/TextLayout.h"
 #include "engine/view/CanvasTextLayout.h"
+#include "engine/view/DiagramEditorComposite.h"
 #include "engine/view/RichTextSurface.h"
+#include "engine/view/TextInplaceEditor.h"
 #include "host/config/ResourceTable.h"
 
 #include <QApplication>
@@ -93,5 +99,39 @@ void BM_SurfaceTypeCharacter(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SurfaceTypeCharacter)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The whole keystroke in the running view: the surface's change, the text
+// written into the shape with constraint resolution, the re-measure and
+// placement, the canvas repaint and the surface's paint.
+void BM_InplaceTypeCharacter(benchmark::State& state)
+{
+    ensureApplication();
+    DiagramEditorComposite view;
+    view.resize(1200, 900);
+    view.show();
+    Editor& editor = *view.editor();
+    Json box = { { "id", "box" }, { "type", "Rectangle" }, { "left", 40 }, { "top", 40 }, { "width", 640 },
+        { "height", 2000 }, { "wordWrap", true }, { "vertAlign", "top" },
+        { "text", wordsDocument(static_cast<int>(state.range(0))) } };
+    Json doc = { { "id", "doc" }, { "type", "Doc" }, { "version", 1 },
+        { "children",
+            Json::array({ { { "id", "page1" }, { "type", "Page" }, { "name", "Page 1" },
+                { "children", Json::array({ box }) } } }) } };
+    editor.loadFromJSON(parseDocumentText(doc.dump()));
+    ShapePtr shape = asShapePtr(editor.getCurrentPage()->children.front());
+    TextInplaceEditor& inplace = view.textInplaceEditor();
+    inplace.open(shape);
+    RichTextSurface& surface = inplace.surface();
+    QImage image(surface.size(), QImage::Format_ARGB32_Premultiplied);
+    QTextCursor cursor(surface.document());
+    cursor.setPosition(surface.document()->characterCount() / 2);
+    for (auto _ : state) {
+        cursor.insertText(QStringLiteral("x"));
+        editor.repaint();
+        surface.render(&image);
+    }
+    inplace.close();
+}
+BENCHMARK(BM_InplaceTypeCharacter)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace

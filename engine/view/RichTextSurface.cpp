@@ -155,6 +155,7 @@ RichTextSurface::RichTextSurface(QWidget* parent)
 {
     setObjectName(QStringLiteral("RichTextEditor"));
     setProperty("contenteditable", QStringLiteral("true"));
+    setProperty("brivoTextEditor", true);
     setFrameStyle(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
