@@ -288,12 +288,12 @@ Task<std::string> WorkspaceApi::readFile(QString path)
 }
 
 namespace {
-Json writeArgs(const QString& path, std::string text, bool createNew)
+Json writeArgs(const QString& path, Json data, bool createNew)
 {
     Json options = Json::object();
     if (createNew)
         options["createNew"] = true;
-    return Json { { "data", std::move(text) },
+    return Json { { "data", std::move(data) },
         { "headers", { { "path", QUrl::toPercentEncoding(path).toStdString() } } },
         { "options", options.dump() } };
 }
@@ -301,7 +301,7 @@ Json writeArgs(const QString& path, std::string text, bool createNew)
 
 Task<> WorkspaceApi::writeFile(QString path, std::string text)
 {
-    co_await call("plugin:fs|write_text_file", writeArgs(path, std::move(text), false));
+    co_await call("plugin:fs|write_text_file", writeArgs(path, Json(std::move(text)), false));
 }
 
 Task<> WorkspaceApi::writeBinaryFile(QString path, std::vector<std::uint8_t> bytes)
@@ -435,13 +435,23 @@ Task<QString> WorkspaceApi::generateUniqueFileName(QString dir, QString base, QS
 
 Task<QString> WorkspaceApi::createUniqueFile(QString dir, QString base, QString ext, std::string text)
 {
+    return createUnique(std::move(dir), std::move(base), std::move(ext), "plugin:fs|write_text_file", Json(std::move(text)));
+}
+
+Task<QString> WorkspaceApi::createUniqueBinaryFile(QString dir, QString base, QString ext, std::vector<std::uint8_t> bytes)
+{
+    return createUnique(std::move(dir), std::move(base), std::move(ext), "plugin:fs|write_file", Json::binary(std::move(bytes)));
+}
+
+Task<QString> WorkspaceApi::createUnique(QString dir, QString base, QString ext, const char* command, Json data)
+{
     if (base.isEmpty())
         base = dateName();
     for (int counter = 0;; ++counter) {
         QString candidate = co_await candidateName(dir, base, ext, counter);
         if (co_await existsFile(candidate))
             continue;
-        Task<Json> written = call("plugin:fs|write_text_file", writeArgs(candidate, text, true));
+        Task<Json> written = call(command, writeArgs(candidate, data, true));
         co_await written.settled();
         if (!written.failed())
             co_return candidate;

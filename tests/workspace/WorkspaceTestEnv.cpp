@@ -26,7 +26,9 @@ void ensureApp()
 {
     if (QApplication::instance())
         return;
-    const QString root = homeDir().path();
+    // A child process of a test shares its parent's home.
+    const QString root
+        = qEnvironmentVariableIsSet("BRIVO_TEST_HOME") ? qEnvironmentVariable("BRIVO_TEST_HOME") : homeDir().path();
     for (const char* folder : { "config", "data", "cache", "state", "runtime", "Documents", "Downloads" })
         QDir().mkpath(root + "/" + folder);
     QFile::setPermissions(root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -54,7 +56,7 @@ void ensureApp()
 QString home()
 {
     ensureApp();
-    return homeDir().path();
+    return qEnvironmentVariableIsSet("BRIVO_TEST_HOME") ? qEnvironmentVariable("BRIVO_TEST_HOME") : homeDir().path();
 }
 
 QString documents()
