@@ -57,12 +57,12 @@ public:
 
     static constexpr const char* storageKey = "explorer";
 
-signals:
+Q_SIGNALS:
     void changed();
 
 private:
     void storeSortBy();
-    void notify() { emit changed(); }
+    void notify() { Q_EMIT changed(); }
 
     WorkspaceApi& m_api;
     FavoritesStore& m_favorites;

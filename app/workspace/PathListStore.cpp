@@ -32,7 +32,7 @@ void PathListStore::setFiles(QStringList files)
         state[it.key()] = it.value();
     Json envelope = { { "state", std::move(state) }, { "version", 0 } };
     m_lastWrite = m_storage.setItem(m_fileName, toJsonText(envelope));
-    emit changed();
+    Q_EMIT changed();
 }
 
 void PathListStore::addFirst(const QString& path)
@@ -120,7 +120,7 @@ Task<bool> PathListStore::runReload()
             files = files.mid(0, m_limit);
         m_files = std::move(files);
     }
-    emit changed();
+    Q_EMIT changed();
     co_return true;
 }
 

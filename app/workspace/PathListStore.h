@@ -35,7 +35,7 @@ public:
     // Every entry equal to oldFolder, or below it, gets that leading part replaced.
     void replacePath(const QString& oldFolder, const QString& newFolder);
 
-signals:
+Q_SIGNALS:
     void changed();
 
 protected:

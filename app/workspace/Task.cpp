@@ -1,5 +1,6 @@
 #include "app/workspace/Task.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace brivo::workspace {
@@ -16,6 +17,16 @@ std::string errorText(const std::exception_ptr& error)
         return "unknown error";
     }
 }
+
+namespace detail {
+void destroyLater(std::coroutine_handle<> handle)
+{
+    // Without an event loop the frame is left alone rather than freed too early.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [handle] { handle.destroy(); }, Qt::QueuedConnection);
+}
+} // namespace detail
 
 void Delay::await_suspend(std::coroutine_handle<> waiter) const
 {

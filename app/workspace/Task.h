@@ -51,13 +51,18 @@ template <class T> struct TaskState {
     }
 };
 
-// The frame goes first, so every local is gone before a waiter resumes.
+// Frees a finished coroutine's frame from the event loop. Freeing it inside
+// its own final step is not safe when the coroutine finished without ever
+// suspending: GCC 12 still touches the frame after that step.
+void destroyLater(std::coroutine_handle<> handle);
+
+// The body and its locals are gone; waiters resume, then the frame is freed.
 struct FinalAwaiter {
     bool await_ready() noexcept { return false; }
     template <class P> void await_suspend(std::coroutine_handle<P> handle) noexcept
     {
         auto state = handle.promise().state;
-        handle.destroy();
+        destroyLater(handle);
         state->finish();
     }
     void await_resume() noexcept { }
@@ -98,6 +103,17 @@ public:
     {
         auto state = std::make_shared<detail::TaskState<T>>();
         state->value.emplace(std::move(value));
+        state->done = true;
+        return Task(state);
+    }
+
+    // An already finished task without a value.
+    template <class U = T>
+    requires std::is_void_v<U>
+    static Task finished()
+    {
+        auto state = std::make_shared<detail::TaskState<T>>();
+        state->value.emplace();
         state->done = true;
         return Task(state);
     }

@@ -133,7 +133,8 @@ Task<QString> WorkspaceApi::ensureWorkspace(QString dir)
     for (const char* name : fixedFolders)
         folders << co_await join(dir, QString::fromUtf8(name));
     for (const QString& folder : folders) {
-        if (!co_await existsFile(folder))
+        const bool exists = co_await existsFile(folder);
+        if (!exists)
             co_await makeDir(folder);
     }
     co_return dir;
@@ -359,7 +360,8 @@ Task<std::string> WorkspaceApi::readConfigFile(QString workspace, QString name)
 {
     QString meta = co_await join(workspace, QString::fromUtf8(META_FOLDER_NAME));
     QString path = co_await join(meta, name);
-    co_return co_await readFile(path);
+    std::string text = co_await readFile(path);
+    co_return text;
 }
 
 Task<> WorkspaceApi::writeConfigFile(QString workspace, QString name, std::string text)
@@ -419,7 +421,8 @@ QString WorkspaceApi::dateName() const
 Task<QString> WorkspaceApi::candidateName(QString dir, QString base, QString ext, int counter)
 {
     QString name = counter == 0 ? base + ext : base + " (" + QString::number(counter) + ")" + ext;
-    co_return co_await join(dir, name);
+    QString path = co_await join(dir, name);
+    co_return path;
 }
 
 Task<QString> WorkspaceApi::generateUniqueFileName(QString dir, QString base, QString ext)
@@ -428,35 +431,45 @@ Task<QString> WorkspaceApi::generateUniqueFileName(QString dir, QString base, QS
         base = dateName();
     int counter = 0;
     QString candidate = co_await candidateName(dir, base, ext, counter++);
-    while (co_await existsFile(candidate))
+    for (;;) {
+        const bool taken = co_await existsFile(candidate);
+        if (!taken)
+            break;
         candidate = co_await candidateName(dir, base, ext, counter++);
+    }
     co_return candidate;
 }
 
 Task<QString> WorkspaceApi::createUniqueFile(QString dir, QString base, QString ext, std::string text)
 {
-    return createUnique(std::move(dir), std::move(base), std::move(ext), "plugin:fs|write_text_file", Json(std::move(text)));
+    return createUnique(
+        std::move(dir), std::move(base), std::move(ext), "plugin:fs|write_text_file", Json(std::move(text)));
 }
 
-Task<QString> WorkspaceApi::createUniqueBinaryFile(QString dir, QString base, QString ext, std::vector<std::uint8_t> bytes)
+Task<QString> WorkspaceApi::createUniqueBinaryFile(
+    QString dir, QString base, QString ext, std::vector<std::uint8_t> bytes)
 {
-    return createUnique(std::move(dir), std::move(base), std::move(ext), "plugin:fs|write_file", Json::binary(std::move(bytes)));
+    return createUnique(std::move(dir), std::move(base), std::move(ext), "plugin:fs|write_file",
+        Json::binary(std::move(bytes)));
 }
 
-Task<QString> WorkspaceApi::createUnique(QString dir, QString base, QString ext, const char* command, Json data)
+Task<QString> WorkspaceApi::createUnique(
+    QString dir, QString base, QString ext, const char* command, Json data)
 {
     if (base.isEmpty())
         base = dateName();
     for (int counter = 0;; ++counter) {
         QString candidate = co_await candidateName(dir, base, ext, counter);
-        if (co_await existsFile(candidate))
+        const bool taken = co_await existsFile(candidate);
+        if (taken)
             continue;
         Task<Json> written = call(command, writeArgs(candidate, data, true));
         co_await written.settled();
         if (!written.failed())
             co_return candidate;
         // Taken since the look: try the next name. Anything else is a real failure.
-        if (!co_await existsFile(candidate))
+        const bool takenNow = co_await existsFile(candidate);
+        if (!takenNow)
             std::rethrow_exception(written.error());
     }
 }
@@ -464,7 +477,8 @@ Task<QString> WorkspaceApi::createUnique(QString dir, QString base, QString ext,
 Task<QString> WorkspaceApi::downloadsFolder()
 {
     // 7 is the shell's code of the Downloads folder.
-    co_return qtext(co_await call("plugin:path|resolve_directory", arg("directory", 7)));
+    Json folder = co_await call("plugin:path|resolve_directory", arg("directory", 7));
+    co_return qtext(folder);
 }
 
 QString WorkspaceApi::getSeparator() const

@@ -66,7 +66,8 @@ public:
     // file there only if it is still free, so that overlapping creations never
     // replace each other's file. Returns the path written.
     Task<QString> createUniqueFile(QString dir, QString base, QString ext, std::string text);
-    Task<QString> createUniqueBinaryFile(QString dir, QString base, QString ext, std::vector<std::uint8_t> bytes);
+    Task<QString> createUniqueBinaryFile(
+        QString dir, QString base, QString ext, std::vector<std::uint8_t> bytes);
     // Raw bytes through "write_file" (exported images).
     Task<> writeBinaryFile(QString path, std::vector<std::uint8_t> bytes);
     Task<std::vector<std::string>> readDirNames(QString dir);

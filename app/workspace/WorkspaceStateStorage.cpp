@@ -25,7 +25,8 @@ Task<std::optional<std::string>> WorkspaceStateStorage::getItem(QString name)
     try {
         requireWorkspace(workspace);
         co_await m_api.ensureWorkspace(workspace);
-        co_return co_await m_api.readConfigFile(workspace, name);
+        std::string text = co_await m_api.readConfigFile(workspace, name);
+        co_return text;
     } catch (const std::exception& e) {
         log::warn("Failed to read state from file: " + name.toStdString() + " " + e.what());
     }

@@ -27,8 +27,9 @@ void ensureApp()
     if (QApplication::instance())
         return;
     // A child process of a test shares its parent's home.
-    const QString root
-        = qEnvironmentVariableIsSet("BRIVO_TEST_HOME") ? qEnvironmentVariable("BRIVO_TEST_HOME") : homeDir().path();
+    const QString root = qEnvironmentVariableIsSet("BRIVO_TEST_HOME")
+        ? qEnvironmentVariable("BRIVO_TEST_HOME")
+        : homeDir().path();
     for (const char* folder : { "config", "data", "cache", "state", "runtime", "Documents", "Downloads" })
         QDir().mkpath(root + "/" + folder);
     QFile::setPermissions(root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -56,7 +57,8 @@ void ensureApp()
 QString home()
 {
     ensureApp();
-    return qEnvironmentVariableIsSet("BRIVO_TEST_HOME") ? qEnvironmentVariable("BRIVO_TEST_HOME") : homeDir().path();
+    return qEnvironmentVariableIsSet("BRIVO_TEST_HOME") ? qEnvironmentVariable("BRIVO_TEST_HOME")
+                                                        : homeDir().path();
 }
 
 QString documents()
