@@ -413,6 +413,12 @@ void Editor::repaint(bool withSelection)
     showBacking();
 }
 
+void Editor::repaintAll()
+{
+    painter_->invalidate();
+    repaint();
+}
+
 const PagePainterStats& Editor::painterStats() const
 {
     return painter_->stats();

@@ -202,6 +202,8 @@ public:
 
     // painting
     void repaint(bool drawSelection = true);
+    // Paints the whole view again, not only what changed (fonts arrived, tests).
+    void repaintAll();
     void clearBackground(Canvas& canvas);
     void drawPageAndGrid(Canvas& canvas);
     void drawSelection();
