@@ -1,6 +1,7 @@
 // The start-up as a first run sees it: an empty home folder, the real host
 // services, a stand-in for the workspace steps, then the editor hand-over.
 
+#include "AppFixture.h"
 #include "CoreTestEnv.h"
 #include "app/core/App.h"
 #include "app/core/Constants.h"
@@ -15,6 +16,7 @@
 
 using namespace brivo;
 using namespace brivo::app;
+using namespace brivo::app::coretest;
 
 namespace {
 
@@ -30,65 +32,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
-}
-
-// What the workspace layer does at start-up, done here with plain host calls.
-struct FakeWorkspace {
-    explicit FakeWorkspace(coretest::TestHost& h)
-        : host(h)
-    { }
-    coretest::TestHost& host;
-    std::vector<Json> shown;
-    std::vector<std::string> opened;
-    int saves = 0;
-    bool saveFails = false;
-
-    AppSteps steps()
-    {
-        AppSteps s;
-        s.ensureWorkspace = [this](const std::string& dir, Done done) {
-            for (const char* sub : { "", "/Drafts", "/.brivo", "/.trash" })
-                host.call(
-                    "plugin:fs|mkdir", { { "path", dir + sub }, { "options", { { "recursive", true } } } });
-            done(Outcome::resolve());
-        };
-        s.reloadWorkspaceLists = [](Done done) { done(Outcome::resolve()); };
-        s.showFolder = [this](const Json& folder) { shown.push_back(folder); };
-        s.registerFileCommands = [this](CommandManager& commands) {
-            commands.registerSync("file:save", "Save", {}, [this](const Json&) -> Json {
-                ++saves;
-                if (saveFails)
-                    throw std::runtime_error("disk full");
-                return nullptr;
-            });
-            commands.registerSync(
-                "file:open", "Open", { { "filePath", ArgRule::text() } }, [this](const Json& args) {
-                    opened.push_back(args["filePath"].get<std::string>());
-                    return Json();
-                });
-        };
-        return s;
-    }
-};
-
-struct StartRun {
-    std::shared_ptr<app::Started> started;
-    Outcome outcome = Outcome::reject("not started");
-    bool ended = false;
-};
-
-StartRun start(coretest::TestHost& host, FakeWorkspace& workspace, QWidget* window = nullptr)
-{
-    StartRun s;
-    StartOptions options;
-    options.steps = workspace.steps();
-    options.checkForUpdates = false;
-    s.started = startApp(host.bridge, window, options, [&s](Outcome o) {
-        s.outcome = o;
-        s.ended = true;
-    });
-    coretest::waitFor([&] { return s.ended; });
-    return s;
 }
 
 } // namespace
