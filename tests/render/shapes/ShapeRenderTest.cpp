@@ -29,8 +29,8 @@ int paintedPixels(const QImage& image)
 TEST(ShapeRenderTest, EveryShapeOfADocumentRecordsAndDraws)
 {
     installDocumentFormat();
-    std::string here = __FILE__;
-    std::ifstream in(here.substr(0, here.rfind('/')) + "/../../model/data/shapes/every-shape.json");
+    // BRIVO_TEST_DATA is absolute; __FILE__ may be relative to the build folder.
+    std::ifstream in(std::string(BRIVO_TEST_DATA) + "/../../model/data/shapes/every-shape.json");
     std::stringstream text;
     text << in.rdbuf();
     Store store(shapeInstantiator());

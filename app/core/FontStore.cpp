@@ -1,0 +1,122 @@
+#include "app/core/FontStore.h"
+
+#include "host/config/ResourceTable.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+namespace brivo::app {
+
+namespace {
+// Registered data stays registered for the process; a second fetch reuses it.
+std::map<std::string, int>& registeredIds()
+{
+    static std::map<std::string, int> ids;
+    return ids;
+}
+} // namespace
+
+FontStore::FontStore(QObject* parent)
+    : QObject(parent)
+    , m_source([](const std::string& path) { return host::ResourceTable::embedded().get(path); })
+{ }
+
+void FontStore::fetchFonts(const std::vector<FontEntry>& fonts)
+{
+    for (const FontEntry& font : fonts) {
+        const std::string path = font.src.rfind("./", 0) == 0 ? font.src.substr(1) : font.src;
+        auto known = registeredIds().find(path);
+        if (known != registeredIds().end())
+            continue;
+        auto bytes = m_source(path);
+        if (!bytes)
+            throw std::runtime_error("Font file not found: " + font.src);
+        const int id = QFontDatabase::addApplicationFontFromData(
+            QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())));
+        if (id < 0)
+            throw std::runtime_error("Font file could not be loaded: " + font.src);
+        registeredIds()[path] = id;
+    }
+    registerFontFamilyAliases();
+    m_fonts = fonts;
+    m_fetched = true;
+    Q_EMIT changed();
+}
+
+void FontStore::addFonts(std::vector<FontEntry> fonts)
+{
+    for (auto& font : fonts)
+        m_fonts.push_back(std::move(font));
+    Q_EMIT changed();
+}
+
+std::vector<std::string> FontStore::getFamilies(bool builtin) const
+{
+    std::vector<std::string> out;
+    for (const FontEntry& font : m_fonts) {
+        if (font.builtin == builtin && std::find(out.begin(), out.end(), font.family) == out.end())
+            out.push_back(font.family);
+    }
+    return out;
+}
+
+std::vector<std::string> FontStore::getDeprecatedFamilies() const
+{
+    std::vector<std::string> out;
+    for (const FontEntry& font : m_fonts) {
+        if (font.deprecated && std::find(out.begin(), out.end(), font.family) == out.end())
+            out.push_back(font.family);
+    }
+    return out;
+}
+
+std::vector<int> FontStore::getFontWeights(const std::string& family) const
+{
+    std::vector<int> out;
+    for (const FontEntry& font : m_fonts) {
+        if (font.family == family && std::find(out.begin(), out.end(), font.weight) == out.end())
+            out.push_back(font.weight);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string FontStore::buildFontFaceRule(const FontEntry& font, const std::optional<std::string>& base)
+{
+    const std::string path = base && font.src.rfind("./", 0) == 0 ? font.src.substr(1) : font.src;
+    std::string rule = "@font-face {\n";
+    rule += "  font-family: '" + font.family + "';\n";
+    rule += "  font-style: " + font.style + ";\n";
+    rule += "  font-weight: " + std::to_string(font.weight) + ";\n";
+    rule += "  src: url('" + base.value_or("") + path + "') format('truetype');\n";
+    if (font.unicodeRange)
+        rule += "  unicode-range: " + *font.unicodeRange + ";\n";
+    if (font.sizeAdjust)
+        rule += "  size-adjust: " + *font.sizeAdjust + ";\n";
+    rule += "}";
+    return rule;
+}
+
+std::string FontStore::buildFontFaceCss(
+    const std::vector<FontEntry>& fonts, const std::optional<std::string>& base)
+{
+    std::string out;
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+        if (i)
+            out += "\n";
+        out += buildFontFaceRule(fonts[i], base);
+    }
+    return out;
+}
+
+void registerFontFamilyAliases()
+{
+    // The hand-written faces carry another family name inside their files.
+    if (!QFontDatabase::families().contains("Tessaline"))
+        QFont::insertSubstitution("Tessaline", "Comic Neue");
+}
+
+} // namespace brivo::app

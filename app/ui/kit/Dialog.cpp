@@ -1,0 +1,105 @@
+#include "app/ui/kit/Dialog.h"
+
+#include "app/ui/kit/Button.h"
+#include "app/ui/kit/Slot.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace brivo::ui::kit {
+
+Dialog::Dialog(QWidget* window)
+    : Overlay(window, "dialog-overlay", "dialog-content")
+    , m_header(new QWidget(panel()))
+    , m_title(new QLabel(m_header))
+    , m_description(new QLabel(m_header))
+    , m_body(new QVBoxLayout)
+    , m_footer(new QHBoxLayout)
+    , m_close(new Button({}, panel()))
+{
+    setProperty("role", QStringLiteral("dialog"));
+    auto* grid = new QVBoxLayout(panel());
+    grid->setContentsMargins(24, 24, 24, 24);
+    grid->setSpacing(16);
+    setSlot(m_header, "dialog-header");
+    auto* header = new QVBoxLayout(m_header);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(8);
+    setSlot(m_title, "dialog-title");
+    setSlot(m_description, "dialog-description");
+    m_description->setWordWrap(true);
+    m_description->hide();
+    header->addWidget(m_title);
+    header->addWidget(m_description);
+    grid->addWidget(m_header);
+    grid->addLayout(m_body, 1);
+    m_footer->setSpacing(8);
+    m_footer->addStretch(1);
+    grid->addLayout(m_footer);
+
+    setSlot(m_close, "dialog-close");
+    m_close->setVariant("ghost");
+    m_close->setSize("icon-xs");
+    m_close->setIconName("x");
+    m_close->setAccessibleName(QStringLiteral("Close"));
+    m_close->setToolTip(QString());
+    connect(m_close, &QPushButton::clicked, this, [this] { requestClose(); });
+}
+
+void Dialog::setTitle(const QString& title)
+{
+    m_title->setText(title);
+    panel()->setAccessibleName(title);
+    setWindowTitle(title);
+}
+
+void Dialog::setDescription(const QString& description)
+{
+    m_description->setText(description);
+    m_description->setVisible(!description.isEmpty());
+}
+
+void Dialog::setHeaderVisible(bool visible)
+{
+    m_header->setVisible(visible);
+}
+
+void Dialog::setShowCloseButton(bool show)
+{
+    m_close->setVisible(show);
+}
+
+void Dialog::setContentSize(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+    if (isOpen())
+        placePanel();
+}
+
+void Dialog::setContentPadding(int padding)
+{
+    panel()->layout()->setContentsMargins(padding, padding, padding, padding);
+}
+
+void Dialog::placePanel()
+{
+    const QRect area = rect();
+    // Full width less 2rem, at most the content width from 640 px.
+    int w = area.width() - 32;
+    const int cap = m_width > 0 ? m_width : m_maxWidth;
+    if (area.width() >= 640 || m_width > 0)
+        w = std::min(w, cap);
+    w = std::max(w, 0);
+    int h = m_height > 0 ? m_height : panel()->layout()->heightForWidth(w);
+    if (h <= 0)
+        h = panel()->sizeHint().height();
+    h = std::min(h, area.height());
+    panel()->setGeometry(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, w, h);
+    m_close->move(w - 16 - m_close->width() + 6, 16 - 6);
+    m_close->raise();
+}
+
+} // namespace brivo::ui::kit

@@ -1,0 +1,80 @@
+#include "app/ui/theme/Theme.h"
+
+#include "app/ui/theme/StyleSheet.h"
+
+#include <QApplication>
+#include <QStyle>
+
+namespace brivo::ui {
+
+QPalette buildPalette(bool dark)
+{
+    const ThemeColors& t = themeColors(dark);
+    QPalette p;
+    p.setColor(QPalette::Window, t.background);
+    p.setColor(QPalette::WindowText, t.foreground);
+    p.setColor(QPalette::Base, t.background);
+    p.setColor(QPalette::AlternateBase, t.muted);
+    p.setColor(QPalette::Text, t.foreground);
+    p.setColor(QPalette::PlaceholderText, t.mutedForeground);
+    p.setColor(QPalette::Button, t.secondary);
+    p.setColor(QPalette::ButtonText, t.foreground);
+    p.setColor(QPalette::BrightText, t.primaryForeground);
+    p.setColor(QPalette::Highlight, t.primary);
+    p.setColor(QPalette::HighlightedText, t.primaryForeground);
+    p.setColor(QPalette::ToolTipBase, t.primary);
+    p.setColor(QPalette::ToolTipText, t.primaryForeground);
+    p.setColor(QPalette::Link, fixedColors().blue500);
+    p.setColor(QPalette::Mid, t.border);
+    const QColor disabledText = withOpacity(t.foreground, 50);
+    for (auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        p.setColor(QPalette::Disabled, role, disabledText);
+    return p;
+}
+
+QFont interfaceFont()
+{
+    QFont font(QString::fromLatin1(fonts::sans));
+    font.setWeight(QFont::Light);
+    font.setPixelSize(14);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+Theme& Theme::instance()
+{
+    static Theme* theme = new Theme; // lives with the process; widgets hold no owner of it
+    return *theme;
+}
+
+void Theme::apply(bool dark)
+{
+    if (m_applied && dark == m_dark)
+        return;
+    m_dark = dark;
+    m_applied = true;
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        app->setFont(interfaceFont());
+        app->setPalette(buildPalette(dark));
+        app->setStyleSheet(buildStyleSheet(dark));
+    }
+    markRoot();
+    emit changed(dark);
+}
+
+void Theme::setRoot(QWidget* root)
+{
+    m_root = root;
+    markRoot();
+}
+
+void Theme::markRoot()
+{
+    if (!m_root)
+        return;
+    m_root->setProperty("class", themeClass());
+    m_root->style()->unpolish(m_root);
+    m_root->style()->polish(m_root);
+}
+
+} // namespace brivo::ui
