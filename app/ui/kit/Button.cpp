@@ -11,7 +11,7 @@ Button::Button(const QString& text, QWidget* parent)
 {
     setSlot(this, "button");
     setProperty("variant", QStringLiteral("default"));
-    setProperty("size", QStringLiteral("default"));
+    setProperty("sizeName", QStringLiteral("default"));
     setIconSize(QSize(16, 16));
     setCursor(Qt::PointingHandCursor);
     applySize();
@@ -41,13 +41,13 @@ void Button::setVariant(const QString& variant)
 
 void Button::setSize(const QString& size)
 {
-    setStyleProperty(this, "size", size);
+    setStyleProperty(this, "sizeName", size);
     applySize();
 }
 
 void Button::applySize()
 {
-    const QSize box = boxOf(size());
+    const QSize box = boxOf(sizeName());
     setFixedHeight(box.height());
     if (box.width() > 0)
         setFixedWidth(box.width());

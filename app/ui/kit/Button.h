@@ -16,7 +16,7 @@ public:
     void setVariant(const QString& variant);
     void setSize(const QString& size);
     QString variant() const { return property("variant").toString(); }
-    QString size() const { return property("size").toString(); }
+    QString sizeName() const { return property("sizeName").toString(); }
 
     // An icon from the icon table, drawn in the button's text colour at 16 px.
     void setIconName(const QString& name, const icons::IconOptions& options = {});

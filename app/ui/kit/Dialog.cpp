@@ -19,7 +19,6 @@ Dialog::Dialog(QWidget* window)
     , m_footer(new QHBoxLayout)
     , m_close(new Button({}, panel()))
 {
-    setProperty("role", QStringLiteral("dialog"));
     auto* grid = new QVBoxLayout(panel());
     grid->setContentsMargins(24, 24, 24, 24);
     grid->setSpacing(16);
@@ -84,19 +83,25 @@ void Dialog::setContentPadding(int padding)
     panel()->layout()->setContentsMargins(padding, padding, padding, padding);
 }
 
+QSize Dialog::contentSizeFor(const QRect&) const
+{
+    return { m_width, m_height };
+}
+
 void Dialog::placePanel()
 {
     const QRect area = rect();
+    const QSize fixed = contentSizeFor(area);
     // Full width less 2rem, at most the content width from 640 px.
     int w = area.width() - 32;
-    const int cap = m_width > 0 ? m_width : m_maxWidth;
-    if (area.width() >= 640 || m_width > 0)
+    const int cap = fixed.width() > 0 ? fixed.width() : m_maxWidth;
+    if (area.width() >= 640 || fixed.width() > 0)
         w = std::min(w, cap);
     w = std::max(w, 0);
-    int h = m_height > 0 ? m_height : panel()->layout()->heightForWidth(w);
+    int h = fixed.height() > 0 ? fixed.height() : panel()->layout()->heightForWidth(w);
     if (h <= 0)
         h = panel()->sizeHint().height();
-    h = std::min(h, area.height());
+    h = std::min(h, fixed.height() > 0 ? area.height() * 9 / 10 : area.height());
     panel()->setGeometry(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, w, h);
     m_close->move(w - 16 - m_close->width() + 6, 16 - 6);
     m_close->raise();

@@ -35,6 +35,8 @@ public:
 
 protected:
     void placePanel() override;
+    // The panel's fixed size for a window area; 0 in either part keeps the default.
+    virtual QSize contentSizeFor(const QRect& area) const;
 
 private:
     QWidget* m_header;

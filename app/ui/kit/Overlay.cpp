@@ -23,6 +23,8 @@ Overlay::Overlay(QWidget* window, const char* overlaySlot, const char* panelSlot
     , m_panel(new QFrame(this))
 {
     setSlot(this, overlaySlot);
+    // The key map looks for open modal layers by this role.
+    setProperty("role", QStringLiteral("dialog"));
     setSlot(m_panel, panelSlot);
     m_panel->setAttribute(Qt::WA_StyledBackground);
     setAttribute(Qt::WA_StyledBackground, false);
@@ -54,12 +56,18 @@ void Overlay::setOpen(bool open)
         placePanel();
         raise();
         show();
-        // Focus moves inside the panel, to its first focusable child.
-        QWidget* first = m_panel->nextInFocusChain();
-        if (first && m_panel->isAncestorOf(first) && first->focusPolicy() != Qt::NoFocus)
-            first->setFocus(Qt::PopupFocusReason);
-        else
-            setFocus(Qt::PopupFocusReason);
+        // Focus moves inside the panel, to its first focusable control other than the close button.
+        QWidget* target = nullptr;
+        for (QWidget* w = m_panel->nextInFocusChain(); w && w != m_panel && m_panel->isAncestorOf(w);
+             w = w->nextInFocusChain()) {
+            const QString slot = w->property("slot").toString();
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && slot != "dialog-close"
+                && slot != "sheet-close") {
+                target = w;
+                break;
+            }
+        }
+        (target ? target : static_cast<QWidget*>(this))->setFocus(Qt::PopupFocusReason);
     } else {
         hide();
         if (m_previousFocus)

@@ -23,7 +23,7 @@ Select::Select(QWidget* parent)
 
 void Select::setSize(const QString& size)
 {
-    setStyleProperty(this, "size", size);
+    setStyleProperty(this, "sizeName", size);
     setFixedHeight(size == "sm" ? 28 : 32);
 }
 

@@ -20,7 +20,7 @@ Switch::Switch(QWidget* parent)
 QRectF Switch::thumbRect() const
 {
     const double top = (height() - 16) / 2.0;
-    return QRectF(isChecked() ? 1 + 16 - 2 + 1 : 1, top, 16, 16);
+    return QRectF(isChecked() ? 1 + 16 - 2 : 1, top, 16, 16);
 }
 
 void Switch::paintEvent(QPaintEvent*)

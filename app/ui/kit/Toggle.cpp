@@ -24,7 +24,7 @@ Toggle::Toggle(QWidget* parent)
 {
     setSlot(this, "toggle");
     setProperty("variant", QStringLiteral("default"));
-    setProperty("size", QStringLiteral("default"));
+    setProperty("sizeName", QStringLiteral("default"));
     setCheckable(true);
     setIconSize(QSize(16, 16));
     setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -44,7 +44,7 @@ void Toggle::setVariant(const QString& variant)
 
 void Toggle::setSize(const QString& size)
 {
-    setStyleProperty(this, "size", size);
+    setStyleProperty(this, "sizeName", size);
     const int h = heightOf(size);
     setFixedHeight(h);
     setMinimumWidth(h);

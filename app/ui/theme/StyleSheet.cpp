@@ -10,7 +10,7 @@ namespace brivo::ui {
 namespace {
 
 // Kit widgets carry their part name in the "slot" property and their looks in
-// "variant"/"size"; "@name@" stands for a theme colour, "@name/NN@" for it at NN %.
+// "variant"/"sizeName"; "@name@" stands for a theme colour, "@name/NN@" for it at NN %.
 const char* const kTemplate = R"qss(
 [slot="root"] { background: transparent; }
 
@@ -32,13 +32,13 @@ QToolTip { color: @primary-foreground@; background: @primary@; border: none; bor
 [slot="button"][variant="ghost"]:hover { background: @ghost-hover@; color: @accent-foreground@; }
 [slot="button"][variant="link"] { background: transparent; color: @primary@; }
 [slot="button"][variant="link"]:hover { text-decoration: underline; }
-[slot="button"][size="sm"] { min-height: 30px; max-height: 30px; padding: 0 12px; }
-[slot="button"][size="lg"] { min-height: 38px; max-height: 38px; padding: 0 24px; }
-[slot="button"][size="icon"] { min-width: 34px; max-width: 34px; padding: 0; }
-[slot="button"][size="icon-xs"] { min-height: 26px; max-height: 26px; min-width: 26px; max-width: 26px;
+[slot="button"][sizeName="sm"] { min-height: 30px; max-height: 30px; padding: 0 12px; }
+[slot="button"][sizeName="lg"] { min-height: 38px; max-height: 38px; padding: 0 24px; }
+[slot="button"][sizeName="icon"] { min-width: 34px; max-width: 34px; padding: 0; }
+[slot="button"][sizeName="icon-xs"] { min-height: 26px; max-height: 26px; min-width: 26px; max-width: 26px;
   padding: 0; border-radius: 6px; }
-[slot="button"][size="icon-sm"] { min-height: 30px; max-height: 30px; min-width: 30px; max-width: 30px; padding: 0; }
-[slot="button"][size="icon-lg"] { min-height: 38px; max-height: 38px; min-width: 38px; max-width: 38px; padding: 0; }
+[slot="button"][sizeName="icon-sm"] { min-height: 30px; max-height: 30px; min-width: 30px; max-width: 30px; padding: 0; }
+[slot="button"][sizeName="icon-lg"] { min-height: 38px; max-height: 38px; min-width: 38px; max-width: 38px; padding: 0; }
 [slot="button"]:focus { border-color: @ring@; }
 
 [slot="toggle"] { border-radius: 8px; font-size: 14px; font-weight: 500; background: transparent;
@@ -47,9 +47,9 @@ QToolTip { color: @primary-foreground@; background: @primary@; border: none; bor
 [slot="toggle"]:checked { background: @accent@; color: @accent-foreground@; }
 [slot="toggle"][variant="outline"] { border-color: @input@; }
 [slot="toggle"][variant="outline"]:hover { background: @accent@; }
-[slot="toggle"][size="xs"] { min-height: 26px; max-height: 26px; padding: 0 3px; border-radius: 6px; }
-[slot="toggle"][size="sm"] { min-height: 30px; max-height: 30px; padding: 0 5px; }
-[slot="toggle"][size="lg"] { min-height: 38px; max-height: 38px; padding: 0 9px; }
+[slot="toggle"][sizeName="xs"] { min-height: 26px; max-height: 26px; padding: 0 3px; border-radius: 6px; }
+[slot="toggle"][sizeName="sm"] { min-height: 30px; max-height: 30px; padding: 0 5px; }
+[slot="toggle"][sizeName="lg"] { min-height: 38px; max-height: 38px; padding: 0 9px; }
 
 [slot="input"] { min-height: 34px; max-height: 34px; border-radius: 8px; border: 1px solid @input@;
   background: @field-fill@; padding: 0 11px; font-size: 14px; color: @foreground@;
@@ -90,6 +90,7 @@ QToolTip { color: @primary-foreground@; background: @primary@; border: none; bor
 [slot="scroll-area"] QScrollBar:horizontal { height: 10px; background: transparent; margin: 0; padding: 1px;
   border-top: 1px solid transparent; }
 [slot="scroll-area"] QScrollBar::handle { background: @border-solid@; border-radius: 4px; min-height: 20px; min-width: 20px; }
+[slot="scroll-area"] QScrollBar[shown="false"]::handle { background: transparent; }
 [slot="scroll-area"] QScrollBar::add-line, [slot="scroll-area"] QScrollBar::sub-line { width: 0; height: 0; }
 [slot="scroll-area"] QScrollBar::add-page, [slot="scroll-area"] QScrollBar::sub-page { background: transparent; }
 
@@ -109,7 +110,7 @@ QToolTip { color: @primary-foreground@; background: @primary@; border: none; bor
 
 [slot="select-trigger"] { border: 1px solid @input@; border-radius: 10px; background: @field-fill@;
   padding: 0 8px 0 10px; font-size: 14px; color: @foreground@; min-height: 30px; max-height: 30px; }
-[slot="select-trigger"][size="sm"] { min-height: 26px; max-height: 26px; border-radius: 8px; }
+[slot="select-trigger"][sizeName="sm"] { min-height: 26px; max-height: 26px; border-radius: 8px; }
 [slot="select-trigger"]::drop-down { border: none; width: 20px; }
 [slot="select-trigger"] QAbstractItemView { background: @popover@; color: @popover-foreground@;
   border: 1px solid @border@; border-radius: 10px; padding: 4px; outline: none;
@@ -141,8 +142,8 @@ QMenu[slot="context-menu-content"][checkable="true"]::item { padding-left: 32px;
   padding: 0 8px; font-size: 14px; color: @sidebar-foreground@; min-height: 32px; max-height: 32px; }
 [slot="sidebar-menu-button"]:hover, [slot="sidebar-menu-button"][active="true"] {
   background: @sidebar-accent@; color: @sidebar-accent-foreground@; }
-[slot="sidebar-menu-button"][size="sm"] { min-height: 28px; max-height: 28px; font-size: 12px; }
-[slot="sidebar-menu-button"][size="lg"] { min-height: 48px; max-height: 48px; }
+[slot="sidebar-menu-button"][sizeName="sm"] { min-height: 28px; max-height: 28px; font-size: 12px; }
+[slot="sidebar-menu-button"][sizeName="lg"] { min-height: 48px; max-height: 48px; }
 [slot="sidebar-menu-button"][variant="outline"] { background: @background@; }
 )qss";
 

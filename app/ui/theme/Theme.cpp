@@ -59,7 +59,7 @@ void Theme::apply(bool dark)
         app->setStyleSheet(buildStyleSheet(dark));
     }
     markRoot();
-    emit changed(dark);
+    Q_EMIT changed(dark);
 }
 
 void Theme::setRoot(QWidget* root)

@@ -1,0 +1,9 @@
+#include "engine/editor/Actions.h"
+
+namespace brivo {
+
+Actions::Actions(Editor& editor)
+    : editor(editor)
+{ }
+
+} // namespace brivo

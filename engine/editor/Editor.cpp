@@ -1,0 +1,611 @@
+#include "engine/editor/Editor.h"
+
+#include "engine/editor/PagePainter.h"
+#include "engine/editor/ShapeIndex.h"
+#include "engine/editor/constraints/BuiltinConstraints.h"
+#include "engine/editor/tools/Handler.h"
+#include "engine/model/Constants.h"
+#include "engine/model/Geometry.h"
+#include "engine/model/JsonWriter.h"
+#include "engine/model/format/DocFormat.h"
+#include "engine/model/shapes/Doc.h"
+#include "engine/model/shapes/Page.h"
+#include "engine/render/ThemeColorVariables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brivo {
+
+namespace {
+
+std::optional<std::string>& platformOverride()
+{
+    static std::optional<std::string> value;
+    return value;
+}
+
+// No -0 and nothing that is not finite reaches the page's view fields.
+double clean(double v)
+{
+    return v + 0.0;
+}
+
+double clampScale(double s)
+{
+    return std::clamp(s, 0.1, 10.0);
+}
+
+// The remainder with the sign of the dividend.
+double jsMod(double a, double b)
+{
+    return std::fmod(a, b);
+}
+
+} // namespace
+
+Editor::Editor(EditorHost* host, EditorOptions givenOptions, std::vector<EditorPlugin> givenPlugins)
+    : options((installDocumentFormat(), constraints::ensureBuiltinConstraints(), std::move(givenOptions)))
+    , host_(host)
+    , backingContext_(std::make_unique<QPainterContext2D>(backing_))
+    , canvas(backingContext_.get(), host && host->devicePixelRatio() > 0 ? host->devicePixelRatio() : 1,
+          host && host->devicePixelRatio() > 0 ? host->devicePixelRatio() : 1)
+    , store(shapeInstantiator(),
+          StoreOptions { [this](Obj& o) { onObjInitialize(o); }, [this](Obj& o) { onObjFinalize(o); },
+              [this](Obj& o) { onObjUpdate(o); } })
+    , transform(store)
+    , clipboard(store)
+    , selection(*this)
+    , factory(*this)
+    , actions(*this)
+    , keymap(*this)
+    , platform(detectPlatform())
+    , autoScroller(*this)
+    , input(*this)
+    , renderTarget_(canvas)
+    , index_(std::make_unique<ShapeIndex>(store))
+    , painter_(std::make_unique<PagePainter>(*this))
+{
+    for (EditorPlugin& plugin : givenPlugins)
+        plugins[plugin.id] = std::move(plugin);
+    autoScroller.setEnabled(options.allowAutoScroll);
+
+    selection.onChange.addListener([this](const std::vector<ShapePtr>&) { repaint(); });
+    transform.onTransaction.addListener([this](const Transaction&) { repaint(); });
+    auto afterHistory = [this](const Action&) {
+        if (activeHandler)
+            activeHandler->onActionPerformed(*this);
+        checkCurrentPage();
+        repaint();
+    };
+    transform.onUndo.addListener(afterHistory);
+    transform.onRedo.addListener(afterHistory);
+    transform.onAction.addListener([this](const Action&) {
+        if (activeHandler)
+            activeHandler->onActionPerformed(*this);
+        checkCurrentPage();
+    });
+
+    for (const auto& handler : options.handlers)
+        handlers[handler->id] = handler.get();
+    if (options.defaultHandlerId.empty() && !options.handlers.empty())
+        options.defaultHandlerId = options.handlers.front()->id;
+
+    canvas.colorVariables = ThemeColorVariables::light();
+    renderTarget_.bind(measureRecording_);
+
+    keymap.bind(options.keymap);
+
+    for (auto& [id, plugin] : plugins) {
+        if (plugin.activate)
+            plugin.activate(*this);
+    }
+    if (options.onReady)
+        options.onReady(*this);
+}
+
+Editor::~Editor()
+{
+    // Shapes must not call back into a half-destroyed editor.
+    store.options = {};
+}
+
+const EditorPlugin* Editor::getPlugin(const std::string& id) const
+{
+    auto it = plugins.find(id);
+    return it == plugins.end() ? nullptr : &it->second;
+}
+
+void Editor::deactivatePlugins()
+{
+    for (auto& [id, plugin] : plugins) {
+        if (plugin.deactivate)
+            plugin.deactivate(*this);
+    }
+}
+
+void Editor::setEnabled(bool value)
+{
+    enabled = value;
+    if (host_)
+        host_->setCanvasOpacity(value ? 1 : 0.5);
+}
+
+// Store hooks. Entering and changed shapes get their outline and area at
+// once (hit tests and the index need them); their drawing is recorded when
+// they next meet the view. A page's own change (a child added or removed)
+// records nothing: its children did not change.
+void Editor::onObjInitialize(Obj& obj)
+{
+    Shape* shape = asShape(&obj);
+    if (!shape)
+        return;
+    shape->initialze(&renderTarget_);
+    if (!dynamic_cast<Page*>(shape))
+        shape->update(nullptr);
+    index_->markChanged(obj);
+}
+
+void Editor::onObjFinalize(Obj& obj)
+{
+    Shape* shape = asShape(&obj);
+    if (!shape)
+        return;
+    shape->finalize(&renderTarget_);
+    index_->markChanged(obj);
+}
+
+void Editor::onObjUpdate(Obj& obj)
+{
+    Shape* shape = asShape(&obj);
+    if (!shape)
+        return;
+    if (!dynamic_cast<Page*>(shape))
+        shape->update(nullptr);
+    index_->markChanged(obj);
+}
+
+std::vector<std::shared_ptr<Page>> Editor::getPages() const
+{
+    std::vector<std::shared_ptr<Page>> pages;
+    if (!store.root)
+        return pages;
+    for (const ObjPtr& child : store.root->children) {
+        if (auto page = std::dynamic_pointer_cast<Page>(child))
+            pages.push_back(page);
+    }
+    return pages;
+}
+
+void Editor::setCurrentPage(Page* page)
+{
+    setCurrentPage(page ? std::static_pointer_cast<Page>(page->self()) : nullptr);
+}
+
+void Editor::setCurrentPage(const std::shared_ptr<Page>& page)
+{
+    if (page == currentPage_)
+        return;
+    if (currentPage_) {
+        currentPage_->finalize(&renderTarget_);
+        selection.deselectAll();
+    }
+    currentPage_ = page;
+    if (page) {
+        if (page->pageOrigin) {
+            setOrigin((*page->pageOrigin)[0], (*page->pageOrigin)[1]);
+        } else {
+            scrollToCenter();
+            page->pageOrigin = canvas.origin;
+        }
+        setScale(page->pageScale);
+    }
+    painter_->invalidate();
+    repaint();
+    onCurrentPageChange.emit(page.get());
+}
+
+void Editor::checkCurrentPage()
+{
+    if (currentPage_ && store.has(*currentPage_))
+        return;
+    const auto pages = getPages();
+    if (!currentPage_ && pages.empty())
+        return;
+    // Edits never go to a page that is not saved: with no page left there is no current page.
+    setCurrentPage(pages.empty() ? nullptr : pages.front());
+}
+
+void Editor::focus()
+{
+    if (host_)
+        host_->focusCanvas();
+}
+
+void Editor::setDarkMode(bool value)
+{
+    darkMode = value;
+    canvas.colorVariables = value ? ThemeColorVariables::dark() : ThemeColorVariables::light();
+    update();
+    repaint();
+}
+
+void Editor::update()
+{
+    // Recorded again as each shape next meets the view.
+    painter_->forgetRecordings();
+}
+
+void Editor::setGridSize(const Point& size)
+{
+    gridSize = size;
+    repaint();
+}
+
+void Editor::setShowGrid(bool value)
+{
+    showGrid = value;
+    repaint();
+}
+
+void Editor::fit()
+{
+    const Point size = host_ ? host_->parentSize() : Point { 0, 0 };
+    setSize(size[0], size[1]);
+}
+
+void Editor::resizeBacking(int width, int height)
+{
+    backingContext_->end();
+    backing_
+        = width > 0 && height > 0 ? QImage(width, height, QImage::Format_ARGB32_Premultiplied) : QImage();
+    if (!backing_.isNull())
+        backing_.fill(Qt::transparent);
+    backingContext_->begin(backing_);
+}
+
+void Editor::setSize(double w, double h)
+{
+    if (!std::isfinite(w) || w < 0)
+        w = 0;
+    if (!std::isfinite(h) || h < 0)
+        h = 0;
+    resizeBacking(int(std::floor(w * canvas.ratio)), int(std::floor(h * canvas.ratio)));
+    if (host_)
+        host_->setCanvasSize(w, h);
+    repaint();
+}
+
+void Editor::setOrigin(double x, double y)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
+    canvas.origin = { clean(x), clean(y) };
+    if (currentPage_) {
+        currentPage_->pageOrigin = canvas.origin;
+        repaint();
+    }
+    onScroll.emit(canvas.origin);
+}
+
+void Editor::moveOrigin(double dx, double dy)
+{
+    setOrigin(canvas.origin[0] + dx, canvas.origin[1] + dy);
+}
+
+void Editor::setScale(double scale)
+{
+    if (std::isnan(scale))
+        return;
+    const double s = clean(clampScale(scale));
+    canvas.scale = s;
+    if (currentPage_) {
+        currentPage_->pageScale = s;
+        repaint();
+    }
+    onZoom.emit(s);
+}
+
+Point Editor::getCenter() const
+{
+    return canvas.globalCoordTransformRev({ backing_.width() / 2.0, backing_.height() / 2.0 });
+}
+
+Rect Editor::getBoundingRect() const
+{
+    return { canvas.globalCoordTransformRev({ 0, 0 }),
+        canvas.globalCoordTransformRev({ double(backing_.width()), double(backing_.height()) }) };
+}
+
+Rect Editor::pageRect(const Page& page) const
+{
+    if (page.size)
+        return { Point { 0, 0 }, *page.size };
+    return page.getViewport();
+}
+
+void Editor::scrollCenterTo(std::optional<Point> point)
+{
+    if (!currentPage_)
+        return;
+    const Point p = point ? *point : geometry::center(pageRect(*currentPage_));
+    const double vw = roundHalfUp(backing_.width() / canvas.ratio) / canvas.scale;
+    const double vh = roundHalfUp(backing_.height() / canvas.ratio) / canvas.scale;
+    setOrigin(-roundHalfUp(p[0] - vw / 2), -roundHalfUp(p[1] - vh / 2));
+}
+
+void Editor::scrollToCenter()
+{
+    if (!currentPage_)
+        return;
+    scrollCenterTo(geometry::center(pageRect(*currentPage_)));
+}
+
+void Editor::zoom(double scale)
+{
+    const Point center = getCenter();
+    setScale(scale);
+    scrollCenterTo(center);
+    repaint();
+}
+
+void Editor::fitToScreen(double scaleAdjust, double maxScale)
+{
+    if (!currentPage_)
+        return;
+    const Rect r = pageRect(*currentPage_);
+    const double cssW = roundHalfUp(backing_.width() / canvas.ratio);
+    const double cssH = roundHalfUp(backing_.height() / canvas.ratio);
+    const double w = r[1][0] - r[0][0], h = r[1][1] - r[0][1];
+    double s = maxScale;
+    if (w > 0)
+        s = std::min(s, cssW / w);
+    if (h > 0)
+        s = std::min(s, cssH / h);
+    setScale(s * scaleAdjust);
+    scrollCenterTo(geometry::center(r));
+}
+
+void Editor::activateHandler(const std::string& id)
+{
+    auto it = handlers.find(id);
+    if (it == handlers.end())
+        return;
+    Handler* handler = it->second;
+    if (handler == activeHandler)
+        return;
+    if (activeHandler)
+        activeHandler->deactivate(*this);
+    activeHandler = handler;
+    handler->activate(*this);
+    onActiveHandlerChange.emit(handler->id);
+}
+
+void Editor::activateDefaultHandler()
+{
+    if (!options.defaultHandlerId.empty())
+        activateHandler(options.defaultHandlerId);
+}
+
+void Editor::setActiveHandlerLock(bool lock)
+{
+    if (activeHandlerLock == lock)
+        return;
+    activeHandlerLock = lock;
+    onActiveHandlerLockChange.emit(lock);
+}
+
+void Editor::repaint(bool withSelection)
+{
+    if (backing_.isNull()) {
+        if (currentPage_ && withSelection)
+            drawSelection();
+        if (currentPage_)
+            onRepaint.emit({});
+        return;
+    }
+    painter_->paint();
+    if (currentPage_) {
+        if (withSelection)
+            drawSelection();
+        onRepaint.emit({});
+    }
+    showBacking();
+}
+
+void Editor::showBacking()
+{
+    if (host_)
+        host_->canvasChanged();
+}
+
+void Editor::clearBackground(Canvas& c)
+{
+    const bool sized = currentPage_ && currentPage_->size;
+    const std::string color = sized
+        ? (options.blankColor.empty() ? std::string(Color::BLANK) : options.blankColor)
+        : (options.canvasColor.empty() ? std::string(Color::CANVAS) : options.canvasColor);
+    Context2D& ctx = *c.context;
+    ctx.save();
+    ctx.resetTransform();
+    ctx.setGlobalAlpha(1);
+    ctx.setFillStyle(c.resolveColor(color));
+    ctx.fillRect(0, 0, backing_.width(), backing_.height());
+    ctx.restore();
+}
+
+void Editor::drawPageAndGrid(Canvas& c)
+{
+    if (!currentPage_)
+        return;
+    const Page& page = *currentPage_;
+    c.save();
+    c.globalTransform();
+    c.storeState();
+    c.setRoughness(0);
+    c.setAlpha(1);
+    c.setFillStyle(FillStyle::SOLID);
+    c.setStrokePattern({});
+    const std::string canvasColor
+        = options.canvasColor.empty() ? std::string(Color::CANVAS) : options.canvasColor;
+    if (page.size) {
+        c.setFillColor(canvasColor);
+        c.fillRect(0, 0, (*page.size)[0], (*page.size)[1]);
+    }
+    if (showGrid && gridSize[0] > 0 && gridSize[1] > 0) {
+        const Point d = c.globalCoordTransformRev({ 0, 0 });
+        const Point f = c.globalCoordTransformRev({ double(backing_.width()), double(backing_.height()) });
+        const double p = std::max(roundHalfUp(1 / c.scale), 1.0);
+        const std::string gridColor
+            = options.gridColor.empty() ? std::string(Color::GRID) : options.gridColor;
+        c.setStrokeColor(gridColor);
+        auto lines = [&](double sx, double sy) {
+            // A line budget keeps a tiny grid size from drawing millions of lines.
+            const double nx = std::floor((f[0] - d[0]) / sx), ny = std::floor((f[1] - d[1]) / sy);
+            if (!(nx >= 0 && nx < 20000 && ny >= 0 && ny < 20000))
+                return;
+            for (int k = 0; k <= int(nx); ++k) {
+                const double x = d[0] + k * sx - jsMod(d[0], sx);
+                c.line(x, d[1], x, f[1]);
+            }
+            for (int k = 0; k <= int(ny); ++k) {
+                const double y = d[1] + k * sy - jsMod(d[1], sy);
+                c.line(d[0], y, f[0], y);
+            }
+        };
+        if (c.scale >= 0.5) {
+            c.setStrokeWidth(p);
+            c.setStrokePattern({ 4, 4 });
+            lines(gridSize[0] * 4, gridSize[1] * 4);
+        }
+        c.setStrokeWidth(p * 1.5);
+        c.setStrokePattern({});
+        lines(gridSize[0] * 16, gridSize[1] * 16);
+    }
+    if (page.size) {
+        c.setStrokeColor(std::string(Color::BORDER));
+        c.setStrokeWidth(1 / c.scale);
+        c.setStrokePattern({});
+        c.strokeRect(0, 0, (*page.size)[0], (*page.size)[1]);
+    }
+    c.restoreState();
+    c.restore();
+}
+
+void Editor::drawSelection()
+{
+    if (activeHandler)
+        activeHandler->drawSelection(*this);
+}
+
+void Editor::setCursor(std::string_view css, double angle)
+{
+    std::string text(css);
+    const auto at = text.find(Cursor::ANGLE_PLACEHOLDER);
+    if (at != std::string::npos)
+        text.replace(at, Cursor::ANGLE_PLACEHOLDER.size(), jsNumberText(angle));
+    cursor_ = text;
+    if (host_)
+        host_->setCanvasCursor(cursor_);
+}
+
+Doc* Editor::getDoc() const
+{
+    return dynamic_cast<Doc*>(store.root.get());
+}
+
+void Editor::setDoc(const ObjPtr& doc)
+{
+    index_->reset();
+    painter_->forgetRecordings();
+    store.setRoot(doc);
+    checkCurrentPage();
+}
+
+std::shared_ptr<Doc> Editor::newDoc()
+{
+    std::shared_ptr<Doc> doc = newDocument();
+    selection.deselectAll();
+    index_->reset();
+    painter_->forgetRecordings();
+    store.setRoot(doc);
+    transform.undoHistory.clear();
+    transform.redoHistory.clear();
+    transform.action.reset();
+    setCurrentPage(std::dynamic_pointer_cast<Page>(doc->children.front()));
+    return doc;
+}
+
+void Editor::loadFromJSON(const Json& json)
+{
+    if (json.is_null())
+        return;
+    selection.deselectAll();
+    store.fromJSON(json);
+    index_->reset();
+    painter_->forgetRecordings();
+    transform.undoHistory.clear();
+    transform.redoHistory.clear();
+    transform.action.reset();
+    std::shared_ptr<Page> first;
+    if (store.root && !store.root->children.empty())
+        first = std::dynamic_pointer_cast<Page>(store.root->children.front());
+    // A document without pages leaves no current page, so nothing is edited unsaved.
+    if (first || (currentPage_ && !store.has(*currentPage_)))
+        setCurrentPage(first);
+    else
+        repaint();
+}
+
+Json Editor::saveToJSON() const
+{
+    return store.root ? store.toJSON() : Json(nullptr);
+}
+
+ShapePtr Editor::getShapeAt(const Point& point, const std::vector<const Shape*>& exclude, bool force)
+{
+    if (!currentPage_)
+        return nullptr;
+    // Lines are hit within a threshold of their stroke.
+    const double m = LINE_SELECTION_THRESHOLD * canvas.px + 1;
+    const Rect probe { Point { point[0] - m, point[1] - m }, Point { point[0] + m, point[1] + m } };
+    const std::vector<Shape*> candidates = index_->query(*currentPage_, probe);
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+        ShapePtr hit = (*it)->getShapeAt(canvas.px, point, exclude, force);
+        if (hit && std::find(exclude.begin(), exclude.end(), hit.get()) == exclude.end())
+            return hit;
+    }
+    return nullptr;
+}
+
+std::vector<ShapePtr> Editor::getShapesInRect(const Rect& rect)
+{
+    std::vector<ShapePtr> out;
+    if (!currentPage_)
+        return out;
+    for (Shape* s : index_->query(*currentPage_, rect))
+        out.push_back(std::static_pointer_cast<Shape>(s->self()));
+    return out;
+}
+
+std::string Editor::detectPlatform()
+{
+    if (platformOverride())
+        return *platformOverride();
+#if defined(Q_OS_MACOS) || defined(__APPLE__)
+    return "darwin";
+#elif defined(Q_OS_WIN) || defined(_WIN32)
+    return "win32";
+#elif defined(Q_OS_LINUX) || defined(__linux__)
+    return "linux";
+#else
+    return "unknown";
+#endif
+}
+
+void Editor::overridePlatform(std::optional<std::string> value)
+{
+    platformOverride() = std::move(value);
+}
+
+} // namespace brivo

@@ -1,0 +1,261 @@
+#pragma once
+
+// The engine's interactive object: it owns the document store, the undo
+// transform, the selection, the clipboard, the shape factory, the editing
+// actions, the key map, the auto-scroller and the tools; holds the view
+// (origin and scale) and the current page; paints the page with its grid
+// and the active tool's selection into its backing image; and reports what
+// happens through its events.
+//
+// Repaint cost follows what is on screen: shapes are found through a
+// spatial index, recorded when they first meet the view, and the painted
+// page is kept as pixels between frames (see PagePainter).
+
+#include "engine/editor/Actions.h"
+#include "engine/editor/AutoScroller.h"
+#include "engine/editor/ClipboardManager.h"
+#include "engine/editor/EditorHost.h"
+#include "engine/editor/EditorInput.h"
+#include "engine/editor/EditorOptions.h"
+#include "engine/editor/KeyEvent.h"
+#include "engine/editor/KeymapManager.h"
+#include "engine/editor/SelectionManager.h"
+#include "engine/editor/ShapeFactory.h"
+#include "engine/model/EventEmitter.h"
+#include "engine/model/Store.h"
+#include "engine/model/Transform.h"
+#include "engine/model/shapes/Shape.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/CanvasPointerEvent.h"
+#include "engine/render/QPainterContext2D.h"
+#include "engine/render/shapes/CanvasShapeTarget.h"
+#include "engine/render/shapes/ShapeRecording.h"
+
+#include <QImage>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+class QMimeData;
+
+namespace brivo {
+
+class Controller;
+class Doc;
+class Handler;
+class Page;
+class PagePainter;
+class ShapeIndex;
+
+struct DblClickEvent {
+    ShapePtr shape; // the shape under the point, or null
+    Point point; // document point
+};
+
+struct DragEvent {
+    Controller* controller = nullptr; // null for the Select tool's rubber band
+    Point dragPoint;
+};
+
+struct FileDropEvent {
+    CanvasPointerEvent event; // the drop point in canvas pixels
+    // Valid only while the listeners run: copy what is needed.
+    const QMimeData* dataTransfer = nullptr;
+    QObject* originalEvent = nullptr;
+};
+
+using RepaintEvent = std::monostate;
+
+class Editor {
+public:
+    // host may be null (no screen: tests, benchmarks, previews).
+    explicit Editor(
+        EditorHost* host = nullptr, EditorOptions options = {}, std::vector<EditorPlugin> plugins = {});
+    ~Editor();
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    bool duplicatedDragging = false;
+    EditorOptions options;
+    std::map<std::string, EditorPlugin> plugins;
+
+    EventEmitter<Page*> onCurrentPageChange;
+    EventEmitter<std::string> onActiveHandlerChange;
+    EventEmitter<bool> onActiveHandlerLockChange;
+    EventEmitter<double> onZoom;
+    EventEmitter<Point> onScroll;
+    EventEmitter<CanvasPointerEvent> onPointerDown;
+    EventEmitter<CanvasPointerEvent> onPointerMove;
+    EventEmitter<CanvasPointerEvent> onPointerUp;
+    EventEmitter<DblClickEvent> onDblClick;
+    EventEmitter<KeyEvent> onKeyDown;
+    EventEmitter<KeyEvent> onKeyUp;
+    EventEmitter<DragEvent> onDragStart;
+    EventEmitter<DragEvent> onDrag;
+    EventEmitter<DragEvent> onDragEnd;
+    EventEmitter<FileDropEvent> onFileDrop;
+    EventEmitter<RepaintEvent> onRepaint;
+
+private:
+    // The backing image and its painter come before the canvas that draws on them.
+    EditorHost* host_;
+    QImage backing_;
+    std::unique_ptr<QPainterContext2D> backingContext_;
+
+public:
+    // View origin, scale and pixel ratio; the drawing layer of everything on screen.
+    Canvas canvas;
+    Store store;
+    Transform transform;
+    ClipboardManager clipboard;
+    SelectionManager selection;
+    ShapeFactory factory;
+    Actions actions;
+    KeymapManager keymap;
+    std::string platform;
+    AutoScroller autoScroller;
+    EditorInput input;
+
+    bool enabled = true;
+    bool darkMode = false;
+    Point gridSize { 8, 8 };
+    bool showGrid = false;
+    bool snapToGrid = false;
+    bool snapToObjects = false;
+    std::map<std::string, Handler*> handlers;
+    Handler* activeHandler = nullptr;
+    bool activeHandlerLock = false;
+    bool pointerDownUnselectedShape = false;
+    // Input state.
+    bool spaceKeyDown = false;
+    bool leftButtonDown = false;
+    bool midButtonDown = false;
+    double downX = 0; // last pan position, CSS pixels
+    double downY = 0;
+    bool isPinching = false;
+    double initialScale = 1;
+    double initialDistance = 0;
+    Point touchPoint { -1, -1 }; // canvas pixels
+
+    // plugins
+    const EditorPlugin* getPlugin(const std::string& id) const;
+    void deactivatePlugins();
+
+    bool getEnabled() const { return enabled; }
+    void setEnabled(bool value);
+
+    // pages
+    std::vector<std::shared_ptr<Page>> getPages() const;
+    Page* getCurrentPage() const { return currentPage_.get(); }
+    std::shared_ptr<Page> getCurrentPagePtr() const { return currentPage_; }
+    void setCurrentPage(const std::shared_ptr<Page>& page);
+    void setCurrentPage(Page* page);
+    void checkCurrentPage();
+
+    void focus();
+
+    bool getDarkMode() const { return darkMode; }
+    void setDarkMode(bool value);
+    // Records every shape's drawing again.
+    void update();
+
+    Point getGridSize() const { return gridSize; }
+    void setGridSize(const Point& size);
+    bool getShowGrid() const { return showGrid; }
+    void setShowGrid(bool value);
+    bool getSnapToGrid() const { return snapToGrid; }
+    void setSnapToGrid(bool value) { snapToGrid = value; }
+    bool getSnapToObjects() const { return snapToObjects; }
+    void setSnapToObjects(bool value) { snapToObjects = value; }
+
+    // view
+    void fit();
+    // Backing image size in canvas pixels.
+    Point getSize() const { return { double(backing_.width()), double(backing_.height()) }; }
+    // w and h in CSS pixels.
+    void setSize(double w, double h);
+    Point getOrigin() const { return canvas.origin; }
+    void setOrigin(double x, double y);
+    void moveOrigin(double dx, double dy);
+    void scroll(double dx, double dy) { moveOrigin(dx, dy); }
+    double getScale() const { return canvas.scale; }
+    void setScale(double scale);
+    void zoom(double scale = 1);
+    void fitToScreen(double scaleAdjust = 1, double maxScale = 1);
+    void scrollCenterTo(std::optional<Point> point = std::nullopt);
+    void scrollToCenter();
+    Point getCenter() const;
+    // The visible document rectangle.
+    Rect getBoundingRect() const;
+
+    // tools
+    Handler* getActiveHandler() const { return activeHandler; }
+    void activateHandler(const std::string& id);
+    void activateDefaultHandler();
+    bool getActiveHandlerLock() const { return activeHandlerLock; }
+    void setActiveHandlerLock(bool lock);
+
+    // painting
+    void repaint(bool drawSelection = true);
+    void clearBackground(Canvas& canvas);
+    void drawPageAndGrid(Canvas& canvas);
+    void drawSelection();
+    // The backing image as it stands (page, grid, selection and tool overlays).
+    const QImage& backingImage() const { return backing_; }
+
+    // cursor
+    std::string getCursor() const { return cursor_; }
+    void setCursor(std::string_view css, double angle = 0);
+
+    // document
+    Doc* getDoc() const;
+    void setDoc(const ObjPtr& doc);
+    std::shared_ptr<Doc> newDoc();
+    void loadFromJSON(const Json& json);
+    Json saveToJSON() const;
+
+    // The rendering target that shapes record into and the canvas that
+    // measures text for constraint resolution.
+    ShapeRenderTarget& renderTarget() { return renderTarget_; }
+    ShapeCanvas* measureCanvas() { return &measureRecording_; }
+
+    // Shapes of the current page found through the spatial index.
+    // The topmost visible shape containing the document point, as the
+    // page's getShapeAt finds it (children first, last to first).
+    ShapePtr getShapeAt(
+        const Point& point, const std::vector<const Shape*>& exclude = {}, bool force = false);
+    // Top-level shapes of the current page whose drawn area (with their
+    // descendants) meets rect, in paint order (bottom first).
+    std::vector<ShapePtr> getShapesInRect(const Rect& rect);
+
+    // "darwin", "win32", "linux" or "unknown", from the platform built for;
+    // tests may pretend another one.
+    static std::string detectPlatform();
+    static void overridePlatform(std::optional<std::string> platform);
+
+    EditorHost* host() const { return host_; }
+
+private:
+    friend class EditorInput;
+    friend class PagePainter;
+
+    void onObjInitialize(Obj& obj);
+    void onObjFinalize(Obj& obj);
+    void onObjUpdate(Obj& obj);
+    Rect pageRect(const Page& page) const;
+    void resizeBacking(int width, int height);
+    void showBacking();
+
+    std::shared_ptr<Page> currentPage_;
+    std::string cursor_ = "default";
+    CanvasShapeTarget renderTarget_;
+    ShapeRecording measureRecording_;
+    std::unique_ptr<ShapeIndex> index_;
+    std::unique_ptr<PagePainter> painter_;
+};
+
+} // namespace brivo

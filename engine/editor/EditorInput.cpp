@@ -1,0 +1,474 @@
+#include "engine/editor/EditorInput.h"
+
+#include "engine/editor/Editor.h"
+#include "engine/editor/tools/Handler.h"
+#include "engine/model/Constants.h"
+#include "engine/model/shapes/Page.h"
+
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QTouchEvent>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace brivo {
+
+namespace {
+
+// Browsers scroll 100 pixels per wheel notch; Qt counts 120 per notch.
+constexpr double PIXELS_PER_ANGLE = 100.0 / 120.0;
+
+struct Modifiers {
+    bool shift, alt, ctrl, meta;
+};
+
+Modifiers modifiersOf(Qt::KeyboardModifiers mods)
+{
+#ifdef Q_OS_MACOS
+    const bool swapped = !QCoreApplication::testAttribute(Qt::AA_MacDontSwapCtrlAndMeta);
+    return { bool(mods & Qt::ShiftModifier), bool(mods & Qt::AltModifier),
+        bool(mods & (swapped ? Qt::MetaModifier : Qt::ControlModifier)),
+        bool(mods & (swapped ? Qt::ControlModifier : Qt::MetaModifier)) };
+#else
+    return { bool(mods & Qt::ShiftModifier), bool(mods & Qt::AltModifier), bool(mods & Qt::ControlModifier),
+        bool(mods & Qt::MetaModifier) };
+#endif
+}
+
+int buttonNumber(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return Mouse::BUTTON1;
+    case Qt::MiddleButton:
+        return Mouse::BUTTON2;
+    case Qt::RightButton:
+        return Mouse::BUTTON3;
+    case Qt::BackButton:
+        return 3;
+    case Qt::ForwardButton:
+        return 4;
+    default:
+        return -1;
+    }
+}
+
+double distance(const Point& a, const Point& b)
+{
+    return std::hypot(a[0] - b[0], a[1] - b[1]);
+}
+
+// The shape under a document point for a double-click: the page's children
+// last to first, each one's descendants before itself; visible ones only,
+// enabled or not.
+ShapePtr shapeUnder(Shape& shape, double px, const Point& p)
+{
+    for (auto it = shape.children.rbegin(); it != shape.children.rend(); ++it) {
+        ObjPtr child = *it;
+        if (Shape* s = asShape(child.get())) {
+            if (ShapePtr hit = shapeUnder(*s, px, p))
+                return hit;
+        }
+    }
+    if (shape.visible && shape.containsPoint(px, p))
+        return std::static_pointer_cast<Shape>(shape.self());
+    return nullptr;
+}
+
+} // namespace
+
+EditorInput::EditorInput(Editor& editor)
+    : editor(editor)
+{ }
+
+CanvasPointerEvent EditorInput::toCanvasPointerEvent(const PointerInput& input) const
+{
+    PointerEventSource source;
+    source.button = input.button;
+    source.shiftKey = input.shiftKey;
+    source.altKey = input.altKey;
+    source.ctrlKey = input.ctrlKey;
+    source.metaKey = input.metaKey;
+    const double r = editor.canvas.ratio;
+    return CanvasPointerEvent(input.offsetX * r, input.offsetY * r, source);
+}
+
+CanvasPointerEvent EditorInput::touchToCanvasPointerEvent(const TouchInput& input) const
+{
+    PointerEventSource source;
+    Point p { 0, 0 };
+    if (input.touches.size() == 2) {
+        p = { (input.touches[0][0] + input.touches[1][0]) / 2,
+            (input.touches[0][1] + input.touches[1][1]) / 2 };
+        source.touchDistance = distance(input.touches[0], input.touches[1]);
+    } else if (!input.touches.empty()) {
+        p = input.touches[0];
+    }
+    const double r = editor.canvas.ratio;
+    return CanvasPointerEvent(p[0] * r, p[1] * r, source);
+}
+
+bool EditorInput::panning() const
+{
+    return editor.midButtonDown || (editor.spaceKeyDown && editor.leftButtonDown);
+}
+
+void EditorInput::pointerDown(const PointerInput& input)
+{
+    if (!editor.enabled)
+        return;
+    editor.focus();
+    if (input.button == Mouse::BUTTON1)
+        editor.leftButtonDown = true;
+    if (input.button == Mouse::BUTTON2)
+        editor.midButtonDown = true;
+    const CanvasPointerEvent e = toCanvasPointerEvent(input);
+    editor.autoScroller.pointerDown(e);
+    if (editor.spaceKeyDown)
+        editor.setCursor(Cursor::GRAB);
+    if (panning()) {
+        editor.setCursor(Cursor::GRABBING);
+        editor.downX = input.offsetX;
+        editor.downY = input.offsetY;
+    } else if (!editor.isPinching && !editor.spaceKeyDown && editor.activeHandler) {
+        editor.activeHandler->pointerMove(editor, e);
+        if (editor.activeHandler)
+            editor.activeHandler->pointerDown(editor, e);
+    }
+    editor.onPointerDown.emit(e);
+}
+
+void EditorInput::pointerMove(const PointerInput& input)
+{
+    if (!editor.enabled)
+        return;
+    if (!input.anyButtonHeld) {
+        // A release outside the canvas still clears the state and stops the auto-scroll.
+        editor.leftButtonDown = false;
+        editor.midButtonDown = false;
+        PointerInput up = input;
+        up.button = -1;
+        pointerUp(up);
+    }
+    CanvasPointerEvent e = toCanvasPointerEvent(input);
+    e.leftButtonDown = editor.leftButtonDown;
+    editor.autoScroller.pointerMove(e);
+    if (editor.spaceKeyDown)
+        editor.setCursor(Cursor::GRAB);
+    if (panning()) {
+        editor.setCursor(Cursor::GRABBING);
+        const double s = editor.getScale();
+        const double dx = (input.offsetX - editor.downX) / s, dy = (input.offsetY - editor.downY) / s;
+        editor.downX = input.offsetX;
+        editor.downY = input.offsetY;
+        editor.moveOrigin(dx, dy);
+    } else if (!editor.isPinching && !editor.spaceKeyDown && editor.activeHandler) {
+        editor.activeHandler->pointerMove(editor, e);
+    }
+    editor.onPointerMove.emit(e);
+}
+
+void EditorInput::pointerUp(const PointerInput& input)
+{
+    if (!editor.enabled)
+        return;
+    const CanvasPointerEvent e = toCanvasPointerEvent(input);
+    if (editor.spaceKeyDown)
+        editor.setCursor(Cursor::GRAB);
+    if (panning()) {
+        editor.downX = 0;
+        editor.downY = 0;
+    }
+    editor.autoScroller.pointerUp(e);
+    if (!editor.isPinching && !editor.spaceKeyDown && editor.activeHandler)
+        editor.activeHandler->pointerUp(editor, e);
+    if (input.button == Mouse::BUTTON1)
+        editor.leftButtonDown = false;
+    if (input.button == Mouse::BUTTON2)
+        editor.midButtonDown = false;
+    editor.onPointerUp.emit(e);
+}
+
+void EditorInput::touchStart(const TouchInput& input)
+{
+    if (!editor.enabled)
+        return;
+    editor.focus();
+    if (input.touches.size() == 2) {
+        const CanvasPointerEvent e = touchToCanvasPointerEvent(input);
+        editor.isPinching = true;
+        editor.initialScale = editor.getScale();
+        editor.initialDistance = e.touchDistance;
+        editor.touchPoint = { e.x, e.y };
+    }
+}
+
+void EditorInput::touchMove(const TouchInput& input)
+{
+    if (!editor.enabled || !editor.isPinching || input.touches.size() != 2 || editor.initialDistance <= 0)
+        return;
+    const CanvasPointerEvent e = touchToCanvasPointerEvent(input);
+    const double k = e.touchDistance / editor.initialDistance;
+    const Point a = editor.canvas.globalCoordTransformRev(editor.touchPoint);
+    editor.setScale(editor.initialScale * k);
+    const Point b = editor.canvas.globalCoordTransformRev({ e.x, e.y });
+    editor.moveOrigin(b[0] - a[0], b[1] - a[1]);
+    editor.touchPoint = { e.x, e.y };
+}
+
+void EditorInput::touchEnd(const TouchInput&)
+{
+    if (!editor.enabled)
+        return;
+    editor.isPinching = false;
+    editor.initialScale = 1;
+    editor.initialDistance = 0;
+    editor.touchPoint = { -1, -1 };
+}
+
+void EditorInput::dblClick(const PointerInput& input)
+{
+    if (!editor.enabled)
+        return;
+    editor.focus();
+    editor.selection.deselectAll();
+    const CanvasPointerEvent e = toCanvasPointerEvent(input);
+    const Point p = editor.canvas.globalCoordTransformRev({ e.x, e.y });
+    Page* page = editor.getCurrentPage();
+    if (!page)
+        return;
+    ShapePtr hit;
+    const double m = LINE_SELECTION_THRESHOLD * editor.canvas.px + 1;
+    const auto candidates
+        = editor.getShapesInRect({ Point { p[0] - m, p[1] - m }, Point { p[0] + m, p[1] + m } });
+    for (auto it = candidates.rbegin(); it != candidates.rend() && !hit; ++it)
+        hit = shapeUnder(**it, editor.canvas.px, p);
+    editor.onDblClick.emit({ hit, p });
+}
+
+void EditorInput::wheel(const WheelInput& input)
+{
+    if (!editor.enabled)
+        return;
+    PointerInput at;
+    at.offsetX = input.offsetX;
+    at.offsetY = input.offsetY;
+    const CanvasPointerEvent e = toCanvasPointerEvent(at);
+    const double dx = -input.deltaX, dy = -input.deltaY;
+    const double k = editor.getSize()[1] / (editor.canvas.ratio * 4);
+    if (input.ctrlKey || input.metaKey) {
+        if (dy != 0 && k > 0) {
+            const Point a = editor.canvas.globalCoordTransformRev({ e.x, e.y });
+            editor.setScale(editor.getScale() * (1 + dy / k));
+            const Point b = editor.canvas.globalCoordTransformRev({ e.x, e.y });
+            editor.moveOrigin(b[0] - a[0], b[1] - a[1]);
+        }
+    } else if (input.shiftKey && input.deltaX == 0) {
+        editor.moveOrigin(dy, dx);
+    } else {
+        editor.moveOrigin(dx, dy);
+    }
+}
+
+void EditorInput::drop(const PointerInput& input, const QMimeData* data, QObject* originalEvent)
+{
+    if (!editor.enabled)
+        return;
+    editor.focus();
+    editor.onFileDrop.emit({ toCanvasPointerEvent(input), data, originalEvent });
+}
+
+void EditorInput::keyDown(const KeyEvent& event)
+{
+    if (!editor.enabled)
+        return;
+    if (!editor.options.keymapEventTarget && editor.keymap.handleKeyEvent(event))
+        return;
+    if (event.code == "Space" && !editor.spaceKeyDown) {
+        editor.spaceKeyDown = true;
+        editor.setCursor(Cursor::GRAB);
+    }
+    editor.focus();
+    editor.onKeyDown.emit(event);
+    if (editor.activeHandler)
+        editor.activeHandler->keyDown(editor, event);
+    if (event.key == "Escape" && !editor.options.defaultHandlerId.empty())
+        editor.activateHandler(editor.options.defaultHandlerId);
+}
+
+void EditorInput::keyUp(const KeyEvent& event)
+{
+    if (!editor.enabled)
+        return;
+    if (event.code == "Space" && editor.spaceKeyDown) {
+        editor.spaceKeyDown = false;
+        editor.setCursor(Cursor::DEFAULT);
+    }
+    editor.focus();
+    editor.onKeyUp.emit(event);
+    if (editor.activeHandler)
+        editor.activeHandler->keyUp(editor, event);
+}
+
+void EditorInput::focusLost()
+{
+    pendingDblClick_.reset();
+    if (editor.spaceKeyDown) {
+        // The key's release goes to another window.
+        editor.spaceKeyDown = false;
+        editor.setCursor(Cursor::DEFAULT);
+    }
+    if (!editor.leftButtonDown && !editor.midButtonDown)
+        return;
+    PointerInput none = lastInput_;
+    none.anyButtonHeld = false;
+    none.button = -1;
+    pointerMove(none);
+    // Whatever the tool kept open ends with what it has done so far.
+    if (editor.transform.action)
+        editor.transform.endAction();
+}
+
+PointerInput EditorInput::pointerInput(const QMouseEvent& event)
+{
+    PointerInput input;
+    input.offsetX = event.position().x();
+    input.offsetY = event.position().y();
+    input.button = buttonNumber(event.button());
+    input.anyButtonHeld = event.buttons() != Qt::NoButton;
+    const Modifiers m = modifiersOf(event.modifiers());
+    input.shiftKey = m.shift;
+    input.altKey = m.alt;
+    input.ctrlKey = m.ctrl;
+    input.metaKey = m.meta;
+    return input;
+}
+
+void EditorInput::mousePress(const QMouseEvent& event)
+{
+    lastInput_ = pointerInput(event);
+    pointerDown(lastInput_);
+}
+
+void EditorInput::mouseMove(const QMouseEvent& event)
+{
+    lastInput_ = pointerInput(event);
+    lastInput_.button = -1;
+    pointerMove(lastInput_);
+}
+
+void EditorInput::mouseRelease(const QMouseEvent& event)
+{
+    lastInput_ = pointerInput(event);
+    pointerUp(lastInput_);
+    if (pendingDblClick_ && event.button() == Qt::LeftButton) {
+        const PointerInput at = *pendingDblClick_;
+        pendingDblClick_.reset();
+        dblClick(at);
+    }
+}
+
+void EditorInput::mouseDoubleClick(const QMouseEvent& event)
+{
+    lastInput_ = pointerInput(event);
+    pointerDown(lastInput_);
+    if (event.button() == Qt::LeftButton)
+        pendingDblClick_ = lastInput_;
+}
+
+void EditorInput::wheelEvent(QWheelEvent& event)
+{
+    // The platform's own scrolling never runs, also while disabled.
+    event.accept();
+    WheelInput input;
+    input.offsetX = event.position().x();
+    input.offsetY = event.position().y();
+    if (!event.pixelDelta().isNull()) {
+        input.deltaX = -event.pixelDelta().x();
+        input.deltaY = -event.pixelDelta().y();
+    } else {
+        input.deltaX = -event.angleDelta().x() * PIXELS_PER_ANGLE;
+        input.deltaY = -event.angleDelta().y() * PIXELS_PER_ANGLE;
+    }
+    const Modifiers m = modifiersOf(event.modifiers());
+    input.shiftKey = m.shift;
+    input.altKey = m.alt;
+    input.ctrlKey = m.ctrl;
+    input.metaKey = m.meta;
+    wheel(input);
+}
+
+void EditorInput::touchEvent(QTouchEvent& event)
+{
+    event.accept();
+    TouchInput input;
+    for (const QEventPoint& point : event.points()) {
+        if (point.state() != QEventPoint::Released)
+            input.touches.push_back({ point.position().x(), point.position().y() });
+    }
+    const bool released = std::any_of(event.points().begin(), event.points().end(),
+        [](const QEventPoint& p) { return p.state() == QEventPoint::Released; });
+    if (event.type() == QEvent::TouchCancel || released || event.type() == QEvent::TouchEnd) {
+        const bool wasPinching = editor.isPinching;
+        touchEnd(input);
+        if (!wasPinching && editor.leftButtonDown && event.points().size() == 1) {
+            lastInput_.button = Mouse::BUTTON1;
+            lastInput_.anyButtonHeld = false;
+            pointerUp(lastInput_);
+        }
+        return;
+    }
+    const bool begins = std::any_of(event.points().begin(), event.points().end(),
+        [](const QEventPoint& p) { return p.state() == QEventPoint::Pressed; });
+    if (begins) {
+        touchStart(input);
+        // One finger draws as the left button does.
+        if (input.touches.size() == 1 && !editor.isPinching) {
+            lastInput_ = PointerInput { input.touches[0][0], input.touches[0][1], Mouse::BUTTON1, true };
+            pointerDown(lastInput_);
+        }
+        return;
+    }
+    touchMove(input);
+    if (input.touches.size() == 1 && !editor.isPinching && editor.leftButtonDown) {
+        lastInput_ = PointerInput { input.touches[0][0], input.touches[0][1], -1, true };
+        pointerMove(lastInput_);
+    }
+}
+
+void EditorInput::nativeGesture(QNativeGestureEvent& event)
+{
+    if (event.gestureType() != Qt::ZoomNativeGesture)
+        return;
+    event.accept();
+    // A touchpad pinch zooms as the Ctrl wheel does.
+    WheelInput input;
+    input.offsetX = event.position().x();
+    input.offsetY = event.position().y();
+    input.ctrlKey = true;
+    input.deltaY = -event.value() * editor.getSize()[1] / (editor.canvas.ratio * 4);
+    wheel(input);
+}
+
+void EditorInput::dropEvent(QDropEvent& event)
+{
+    event.acceptProposedAction();
+    PointerInput at;
+    at.offsetX = event.position().x();
+    at.offsetY = event.position().y();
+    drop(at, event.mimeData(), nullptr);
+}
+
+void EditorInput::keyPress(const QKeyEvent& event)
+{
+    keyDown(toKeyEvent(event));
+}
+
+void EditorInput::keyRelease(const QKeyEvent& event)
+{
+    keyUp(toKeyEvent(event));
+}
+
+} // namespace brivo

@@ -1,0 +1,60 @@
+#include "engine/editor/EditorOptions.h"
+
+#include "engine/editor/Editor.h"
+#include "engine/editor/tools/Handler.h"
+
+namespace brivo {
+
+EditorOptions::EditorOptions() = default;
+EditorOptions::~EditorOptions() = default;
+EditorOptions::EditorOptions(EditorOptions&&) noexcept = default;
+EditorOptions& EditorOptions::operator=(EditorOptions&&) noexcept = default;
+
+namespace {
+
+// The tools in their order, each a new instance with its default lock.
+std::vector<std::unique_ptr<Handler>> defaultHandlers()
+{
+    std::vector<std::unique_ptr<Handler>> handlers;
+    return handlers;
+}
+
+} // namespace
+
+EditorKeymap defaultEditorKeymap()
+{
+    auto gridW = [](Editor& e) { return e.getGridSize()[0]; };
+    auto gridH = [](Editor& e) { return e.getGridSize()[1]; };
+    return {
+        { "mod-z", [](Editor& e) { e.transform.undo(); } },
+        { "mod-shift-z", [](Editor& e) { e.transform.redo(); } },
+        { "mod-a", [](Editor& e) { e.selection.selectAll(); } },
+        { "mod-'", [](Editor& e) { e.setShowGrid(!e.getShowGrid()); } },
+        { "mod-=", [](Editor& e) { e.zoom(e.getScale() + 0.1); } },
+        { "mod-plus", [](Editor& e) { e.zoom(e.getScale() + 0.1); } },
+        { "mod-minus", [](Editor& e) { e.zoom(e.getScale() - 0.1); } },
+        { "mod-0", [](Editor& e) { e.zoom(1); } },
+        { "mod-9", [](Editor& e) { e.fitToScreen(); } },
+        { "mod-up", [=](Editor& e) { e.scroll(0, -gridH(e)); } },
+        { "mod-down", [=](Editor& e) { e.scroll(0, gridH(e)); } },
+        { "mod-left", [=](Editor& e) { e.scroll(-gridW(e), 0); } },
+        { "mod-right", [=](Editor& e) { e.scroll(gridW(e), 0); } },
+    };
+}
+
+EditorOptions createDefaultEditorOptions(const std::function<void(EditorOptions&)>& overlay)
+{
+    EditorOptions options;
+    options.handlers = defaultHandlers();
+    options.defaultHandlerId = "Select";
+    options.keymap = defaultEditorKeymap();
+    options.keymapEventTarget = nullptr;
+    options.allowAutoScroll = true;
+    options.allowCreateTextOnCanvas = true;
+    options.allowCreateTextOnConnector = true;
+    if (overlay)
+        overlay(options);
+    return options;
+}
+
+} // namespace brivo

@@ -1,0 +1,230 @@
+#include "engine/editor/PagePainter.h"
+
+#include "engine/editor/Editor.h"
+#include "engine/editor/ShapeIndex.h"
+#include "engine/model/Geometry.h"
+#include "engine/model/shapes/Page.h"
+#include "engine/render/QPainterContext2D.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace brivo {
+
+namespace {
+
+// A pixel shift is only exact when it is whole.
+std::optional<int> wholePixels(double v)
+{
+    const double r = std::round(v);
+    if (std::abs(v - r) > 1e-7 || std::abs(r) > 1e6)
+        return std::nullopt;
+    return int(r);
+}
+
+// Moves the image content by (dx, dy) pixels; what is uncovered keeps old pixels.
+void scrollImage(QImage& image, int dx, int dy)
+{
+    const int w = image.width(), h = image.height();
+    const qsizetype bpl = image.bytesPerLine();
+    uchar* bits = image.bits();
+    const int rows = h - std::abs(dy);
+    const int cols = w - std::abs(dx);
+    if (rows <= 0 || cols <= 0)
+        return;
+    const int srcX = dx < 0 ? -dx : 0, dstX = dx > 0 ? dx : 0;
+    auto moveRow = [&](int srcY, int dstY) {
+        std::memmove(bits + dstY * bpl + dstX * 4, bits + srcY * bpl + srcX * 4, size_t(cols) * 4);
+    };
+    if (dy > 0) {
+        for (int y = h - 1; y >= dy; --y)
+            moveRow(y - dy, y);
+    } else {
+        for (int y = 0; y < rows; ++y)
+            moveRow(y - dy, y);
+    }
+}
+
+} // namespace
+
+PagePainter::PagePainter(Editor& editor)
+    : editor_(editor)
+{ }
+
+PagePainter::~PagePainter() = default;
+
+void PagePainter::invalidate()
+{
+    valid_ = false;
+}
+
+void PagePainter::forgetRecordings()
+{
+    recorded_.clear();
+    valid_ = false;
+}
+
+PagePainter::View PagePainter::currentView() const
+{
+    View v;
+    v.origin = editor_.canvas.origin;
+    v.scale = editor_.canvas.scale;
+    v.width = editor_.backing_.width();
+    v.height = editor_.backing_.height();
+    v.page = editor_.getCurrentPage();
+    if (v.page)
+        v.pageSize = v.page->size;
+    v.showGrid = editor_.showGrid;
+    v.gridSize = editor_.gridSize;
+    v.colors = editor_.options.blankColor + "|" + editor_.options.canvasColor + "|"
+        + editor_.options.gridColor + (editor_.darkMode ? "|dark" : "|light");
+    return v;
+}
+
+Rect PagePainter::deviceToDocument(const QRect& r) const
+{
+    const Canvas& c = editor_.canvas;
+    return { c.globalCoordTransformRev({ double(r.left()), double(r.top()) }),
+        c.globalCoordTransformRev({ double(r.left() + r.width()), double(r.top() + r.height()) }) };
+}
+
+QRect PagePainter::documentToDevice(const Rect& r) const
+{
+    const Canvas& c = editor_.canvas;
+    const Point a = c.globalCoordTransform(r[0]);
+    const Point b = c.globalCoordTransform(r[1]);
+    const double l = std::min(a[0], b[0]), t = std::min(a[1], b[1]);
+    const double rr = std::max(a[0], b[0]), bb = std::max(a[1], b[1]);
+    if (!std::isfinite(l) || !std::isfinite(t) || !std::isfinite(rr) || !std::isfinite(bb))
+        return QRect(0, 0, pageImage_.width(), pageImage_.height());
+    // Antialiasing reaches into the next pixel.
+    const double lim = 1e7;
+    const int x1 = int(std::floor(std::clamp(l, -lim, lim))) - 2;
+    const int y1 = int(std::floor(std::clamp(t, -lim, lim))) - 2;
+    const int x2 = int(std::ceil(std::clamp(rr, -lim, lim))) + 2;
+    const int y2 = int(std::ceil(std::clamp(bb, -lim, lim))) + 2;
+    return QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).intersected(pageImage_.rect());
+}
+
+void PagePainter::recordIfNeeded(Shape& top)
+{
+    if (recorded_.count(&top))
+        return;
+    top.update(&editor_.renderTarget_);
+    recorded_.insert(&top);
+    ++stats_.recorded;
+}
+
+void PagePainter::paint()
+{
+    stats_ = {};
+    QImage& backing = editor_.backing_;
+    if (backing.isNull())
+        return;
+    const std::vector<ShapeIndex::Change> changes = editor_.index_->flush();
+    const View view = currentView();
+    if (pageImage_.size() != backing.size()) {
+        pageContext_.reset();
+        pageImage_ = QImage(backing.size(), QImage::Format_ARGB32_Premultiplied);
+        pageContext_ = std::make_unique<QPainterContext2D>(pageImage_);
+        pageCanvas_ = std::make_unique<Canvas>(pageContext_.get(), editor_.canvas.ratio, editor_.canvas.px);
+        valid_ = false;
+    }
+    for (const ShapeIndex::Change& c : changes) {
+        recorded_.erase(c.shape);
+        if (c.page != view.page)
+            continue;
+        if (c.before)
+            damage_ += documentToDevice(*c.before);
+        if (c.after)
+            damage_ += documentToDevice(*c.after);
+    }
+    pageCanvas_->origin = editor_.canvas.origin;
+    pageCanvas_->scale = editor_.canvas.scale;
+    pageCanvas_->colorVariables = editor_.canvas.colorVariables;
+
+    QRegion region;
+    const QRect all = pageImage_.rect();
+    const bool dashedGrid = view.showGrid && view.scale >= 0.5;
+    if (!keepPixels_ || !valid_ || !painted_ || painted_->scale != view.scale || painted_->page != view.page
+        || painted_->pageSize != view.pageSize || painted_->showGrid != view.showGrid
+        || painted_->gridSize != view.gridSize || painted_->colors != view.colors) {
+        region = all;
+    } else if (painted_->origin != view.origin) {
+        const double k = view.scale * editor_.canvas.ratio;
+        const auto dx = wholePixels((view.origin[0] - painted_->origin[0]) * k);
+        const auto dy = wholePixels((view.origin[1] - painted_->origin[1]) * k);
+        // Dashes of the minor grid start at the view's edge, so they do not scroll with the page.
+        if (!dx || !dy || dashedGrid || std::abs(*dx) >= all.width() || std::abs(*dy) >= all.height()) {
+            region = all;
+        } else {
+            scrollImage(pageImage_, *dx, *dy);
+            region = QRegion(all).subtracted(QRegion(all.translated(*dx, *dy)));
+            region += damage_;
+        }
+    } else {
+        region = damage_;
+    }
+    damage_ = QRegion();
+    region &= all;
+
+    stats_.full = region == QRegion(all);
+    if (!region.isEmpty())
+        paintRegion(region);
+    valid_ = true;
+    painted_ = view;
+
+    std::memcpy(backing.bits(), pageImage_.constBits(), size_t(pageImage_.sizeInBytes()));
+}
+
+void PagePainter::paintRegion(const QRegion& region)
+{
+    Canvas& canvas = *pageCanvas_;
+    Context2D& ctx = *canvas.context;
+    const bool full = region == QRegion(pageImage_.rect());
+    ctx.save();
+    if (!full) {
+        ctx.resetTransform();
+        ctx.beginPath();
+        for (const QRect& r : region)
+            ctx.rect(r.x(), r.y(), r.width(), r.height());
+        ctx.clip();
+    }
+    editor_.clearBackground(canvas);
+    Page* page = editor_.getCurrentPage();
+    if (page) {
+        editor_.drawPageAndGrid(canvas);
+        if (page->visible) {
+            std::vector<Shape*> shapes;
+            const QRect bounds = region.boundingRect();
+            if (full || region.rectCount() == 1) {
+                shapes = editor_.index_->query(*page, deviceToDocument(bounds));
+            } else {
+                // Strips of a diagonal pan: the shapes of each, in paint order once.
+                std::unordered_set<const Shape*> seen;
+                std::vector<Shape*> any;
+                for (const QRect& r : region) {
+                    for (Shape* s : editor_.index_->query(*page, deviceToDocument(r))) {
+                        if (seen.insert(s).second)
+                            any.push_back(s);
+                    }
+                }
+                shapes = editor_.index_->query(*page, deviceToDocument(bounds));
+                std::erase_if(shapes, [&](Shape* s) { return !seen.count(s); });
+            }
+            CanvasShapeTarget target(canvas);
+            target.overlay = editor_.host_ ? editor_.host_->overlayHost() : nullptr;
+            target.save();
+            target.applyViewTransform();
+            for (Shape* s : shapes) {
+                recordIfNeeded(*s);
+                s->draw(target, editor_.options.showDOM);
+            }
+            target.restore();
+            stats_.drawn = shapes.size();
+        }
+    }
+    ctx.restore();
+}
+
+} // namespace brivo

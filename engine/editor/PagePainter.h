@@ -1,0 +1,85 @@
+#pragma once
+
+// Paints the current page (background, page area, grid and shapes) for the
+// editor. Only shapes that meet the view are drawn, found through the
+// shape index, and a shape is recorded when it first meets the view or
+// after it changed. The painted page is kept as pixels: a pan scrolls the
+// previous image and paints the uncovered strips, an edit repaints the
+// union of the changed shapes' old and new areas; the result equals a full
+// repaint.
+
+#include "engine/model/core.h"
+
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace brivo {
+
+class Canvas;
+class Editor;
+class Page;
+class QPainterContext2D;
+class Shape;
+
+class PagePainter {
+public:
+    explicit PagePainter(Editor& editor);
+    ~PagePainter();
+
+    // Brings the kept page image up to date and copies it into the backing image.
+    void paint();
+    // The next paint draws everything again (theme, grid, size, page change).
+    void invalidate();
+    // Every shape is recorded again when it next meets the view.
+    void forgetRecordings();
+    // Not kept between frames; every paint draws the whole view (for comparisons).
+    void setKeepPixels(bool keep) { keepPixels_ = keep; }
+
+    // Counters of the last paint, for tests and benchmarks.
+    struct Stats {
+        size_t drawn = 0; // top-level shapes drawn
+        size_t recorded = 0; // top-level shapes recorded
+        bool full = false; // the whole view was painted
+    };
+    const Stats& stats() const { return stats_; }
+
+private:
+    struct View {
+        Point origin { 0, 0 };
+        double scale = 1;
+        int width = 0;
+        int height = 0;
+        const Page* page = nullptr;
+        std::optional<Point> pageSize;
+        bool showGrid = false;
+        Point gridSize { 0, 0 };
+        std::string colors; // background, canvas and grid colours, theme
+        bool operator==(const View&) const = default;
+    };
+    View currentView() const;
+    // Paints the document area of the device rect region into pageImage_.
+    void paintRegion(const QRegion& region);
+    Rect deviceToDocument(const QRect& rect) const;
+    QRect documentToDevice(const Rect& rect) const;
+    void recordIfNeeded(Shape& top);
+
+    Editor& editor_;
+    QImage pageImage_;
+    std::unique_ptr<QPainterContext2D> pageContext_;
+    std::unique_ptr<Canvas> pageCanvas_;
+    std::optional<View> painted_;
+    bool valid_ = false;
+    bool keepPixels_ = true;
+    std::unordered_set<const Shape*> recorded_;
+    std::vector<Shape*> visible_;
+    QRegion damage_;
+    Stats stats_;
+};
+
+} // namespace brivo

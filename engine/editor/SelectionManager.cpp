@@ -1,0 +1,120 @@
+#include "engine/editor/SelectionManager.h"
+
+#include "engine/editor/Editor.h"
+#include "engine/model/Geometry.h"
+#include "engine/model/shapes/Page.h"
+
+#include <algorithm>
+
+namespace brivo {
+
+namespace {
+
+// Visit order, with a group as one shape: its members are never candidates.
+void visitSelectable(Shape& shape, const std::function<void(Shape&)>& fn)
+{
+    fn(shape);
+    if (shape.type == "Group")
+        return;
+    for (auto it = shape.children.rbegin(); it != shape.children.rend(); ++it) {
+        ObjPtr child = *it;
+        if (Shape* s = asShape(child.get()))
+            visitSelectable(*s, fn);
+    }
+}
+
+} // namespace
+
+SelectionManager::SelectionManager(Editor& editor)
+    : editor(editor)
+{ }
+
+bool SelectionManager::isSelected(const Shape& shape) const
+{
+    return std::any_of(shapes.begin(), shapes.end(), [&](const ShapePtr& s) { return s.get() == &shape; });
+}
+
+void SelectionManager::select(const std::vector<ShapePtr>& list, bool clear)
+{
+    if (clear)
+        shapes.clear();
+    for (const ShapePtr& s : list) {
+        if (s && !isSelected(*s))
+            shapes.push_back(s);
+    }
+    emitChange();
+}
+
+void SelectionManager::selectArea(double x1, double y1, double x2, double y2, bool clear)
+{
+    if (clear)
+        shapes.clear();
+    if (editor.getCurrentPage()) {
+        const Rect rect { Point { std::min(x1, x2), std::min(y1, y2) },
+            Point { std::max(x1, x2), std::max(y1, y2) } };
+        const double px = editor.canvas.px;
+        // Only the trees that reach the rectangle are walked, topmost first as the page's visit does.
+        const auto tops = editor.getShapesInRect(rect);
+        for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+            visitSelectable(**it, [&](Shape& s) {
+                if (s.visible && s.enable && s.overlapRect(px, rect) && !isSelected(s))
+                    shapes.push_back(std::static_pointer_cast<Shape>(s.self()));
+            });
+        }
+    }
+    emitChange();
+}
+
+void SelectionManager::selectAll()
+{
+    shapes.clear();
+    if (Page* page = editor.getCurrentPage()) {
+        for (auto it = page->children.rbegin(); it != page->children.rend(); ++it) {
+            ObjPtr child = *it;
+            if (Shape* top = asShape(child.get())) {
+                visitSelectable(*top, [&](Shape& s) {
+                    if (s.visible && s.enable)
+                        shapes.push_back(std::static_pointer_cast<Shape>(s.self()));
+                });
+            }
+        }
+    }
+    emitChange();
+}
+
+void SelectionManager::deselect(const std::vector<ShapePtr>& list)
+{
+    std::erase_if(shapes, [&](const ShapePtr& s) {
+        return std::any_of(list.begin(), list.end(), [&](const ShapePtr& d) { return d.get() == s.get(); });
+    });
+    emitChange();
+}
+
+void SelectionManager::deselectAll()
+{
+    if (shapes.empty())
+        return;
+    shapes.clear();
+    emitChange();
+}
+
+Rect SelectionManager::getBoundingRect(const Canvas*) const
+{
+    std::optional<Rect> box;
+    for (const ShapePtr& s : shapes) {
+        Path points = s->localCoordTransformPath(s->getOutline(), true);
+        if (points.empty())
+            continue;
+        const Rect r = geometry::boundingRect(points);
+        box = box ? geometry::unionRect(*box, r) : r;
+    }
+    return box ? *box : Rect { Point { 0, 0 }, Point { 0, 0 } };
+}
+
+Path SelectionManager::getEnclosure(const Canvas* canvas) const
+{
+    const Rect r = getBoundingRect(canvas);
+    return { r[0], { r[1][0], r[0][1] }, r[1], { r[0][0], r[1][1] }, r[0] };
+}
+
+} // namespace brivo

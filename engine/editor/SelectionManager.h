@@ -1,0 +1,45 @@
+#pragma once
+
+// The selected shapes of the current page, in selection order, and the
+// event that announces every change. It holds references only: shapes that
+// leave the document stay until an action or a page change clears it.
+
+#include "engine/model/EventEmitter.h"
+#include "engine/model/shapes/Shape.h"
+
+#include <vector>
+
+namespace brivo {
+
+class Canvas;
+class Editor;
+
+class SelectionManager {
+public:
+    explicit SelectionManager(Editor& editor);
+
+    Editor& editor;
+    std::vector<ShapePtr> shapes;
+    // Carries the live list.
+    EventEmitter<std::vector<ShapePtr>> onChange;
+
+    const std::vector<ShapePtr>& getShapes() const { return shapes; }
+    size_t size() const { return shapes.size(); }
+    bool isSelected(const Shape& shape) const;
+    void select(const std::vector<ShapePtr>& list, bool clear = true);
+    void select(const ShapePtr& shape, bool clear = true) { select(std::vector<ShapePtr> { shape }, clear); }
+    // Corners in document coordinates, any order.
+    void selectArea(double x1, double y1, double x2, double y2, bool clear = true);
+    void selectAll();
+    void deselect(const std::vector<ShapePtr>& list);
+    void deselectAll();
+    // The union of the selected shapes' outlines in document coordinates.
+    Rect getBoundingRect(const Canvas* canvas = nullptr) const;
+    // That rectangle as a closed polygon from the left-top corner, clockwise.
+    Path getEnclosure(const Canvas* canvas = nullptr) const;
+
+private:
+    void emitChange() { onChange.emit(shapes); }
+};
+
+} // namespace brivo

@@ -1,0 +1,66 @@
+#pragma once
+
+// Where the shapes of each page are: an R-tree over the drawn area of every
+// top-level shape with its descendants, kept in step with the store. The
+// editor's store hooks mark what changed (inside transactions, undo and redo
+// alike); every query first brings the marked entries up to date, so a
+// query always agrees with the document.
+
+#include "engine/model/Obj.h"
+#include "engine/model/core.h"
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace brivo {
+
+class Page;
+class Shape;
+class Store;
+
+class ShapeIndex {
+public:
+    explicit ShapeIndex(Store& store);
+    ~ShapeIndex();
+
+    // An object entered, left or changed.
+    void markChanged(Obj& obj);
+    // Forgets every page: the document was replaced.
+    void reset();
+
+    // A top-level shape whose area changed; before or after is none when
+    // it entered or left the page.
+    struct Change {
+        Page* page = nullptr;
+        Shape* shape = nullptr;
+        std::optional<Rect> before;
+        std::optional<Rect> after;
+        bool alive = false; // the shape is on the page now
+    };
+    // Brings the entries of indexed pages up to date with what was marked.
+    std::vector<Change> flush();
+
+    // Top-level shapes of the page whose area meets rect, in paint order.
+    std::vector<Shape*> query(Page& page, const Rect& rect);
+    // The indexed area of a top-level shape; none when not indexed.
+    std::optional<Rect> areaOf(const Shape& shape) const;
+    size_t size(Page& page);
+
+    // The drawn area of a shape with its descendants.
+    static Rect subtreeArea(const Shape& shape);
+
+private:
+    struct PageEntries;
+    PageEntries& entriesOf(Page& page);
+    void removeEntry(const Shape* shape, std::vector<Change>& changes);
+
+    Store& store_;
+    std::unordered_map<const Obj*, std::weak_ptr<Obj>> marked_;
+    std::unordered_map<const Page*, std::unique_ptr<PageEntries>> pages_;
+    std::unordered_map<const Shape*, PageEntries*> owner_;
+};
+
+} // namespace brivo

@@ -1,0 +1,88 @@
+#include "engine/editor/tools/Handler.h"
+
+#include "engine/editor/Editor.h"
+#include "engine/model/Constants.h"
+
+namespace brivo {
+
+Handler::Handler(std::string id, HandlerOptions options)
+    : id(std::move(id))
+    , options(options)
+{
+    Handler::reset();
+}
+
+Handler::~Handler() = default;
+
+void Handler::reset()
+{
+    dragging = false;
+    dragStartPoint = { -1, -1 };
+    dragPoint = { -1, -1 };
+}
+
+void Handler::complete(Editor& editor)
+{
+    if (!editor.getActiveHandlerLock())
+        editor.activateDefaultHandler();
+}
+
+void Handler::activate(Editor& editor)
+{
+    editor.setActiveHandlerLock(options.defaultLock);
+    onActivate(editor);
+}
+
+void Handler::deactivate(Editor& editor)
+{
+    onDeactivate(editor);
+}
+
+void Handler::pointerDown(Editor& editor, const CanvasPointerEvent& e)
+{
+    if (e.button != Mouse::BUTTON1)
+        return;
+    dragging = true;
+    dragStartPoint = editor.canvas.globalCoordTransformRev({ e.x, e.y });
+    dragPoint = dragStartPoint;
+    initialize(editor, e);
+    editor.repaint();
+    drawDragging(editor, e);
+}
+
+void Handler::pointerMove(Editor& editor, const CanvasPointerEvent& e)
+{
+    if (dragging) {
+        dragPoint = editor.canvas.globalCoordTransformRev({ e.x, e.y });
+        update(editor, e);
+        editor.repaint();
+        drawDragging(editor, e);
+    } else {
+        updateHovering(editor, e);
+        editor.repaint();
+        drawHovering(editor, e);
+    }
+}
+
+void Handler::pointerUp(Editor& editor, const CanvasPointerEvent& e)
+{
+    if (!dragging || (e.button != Mouse::BUTTON1 && e.button != -1))
+        return;
+    finalize(editor, e);
+    editor.repaint();
+    reset();
+    complete(editor);
+}
+
+bool Handler::keyDown(Editor& editor, const KeyEvent& e)
+{
+    if (e.key == "Escape" && dragging) {
+        editor.transform.cancelAction();
+        editor.repaint();
+        reset();
+        complete(editor);
+    }
+    return false;
+}
+
+} // namespace brivo

@@ -1,0 +1,232 @@
+#include "engine/view/CanvasWidget.h"
+
+#include "EditorTestEnv.h"
+#include "engine/editor/tools/Handler.h"
+
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+namespace brivo::test {
+namespace {
+
+// A tool that records the calls of one drag with their button.
+class TraceHandler : public Handler {
+public:
+    explicit TraceHandler(std::vector<std::string>& log)
+        : Handler("Trace", HandlerOptions { true })
+        , log(log)
+    { }
+    void initialize(Editor&, const CanvasPointerEvent& e) override { log.push_back("initialize " + at(e)); }
+    void update(Editor&, const CanvasPointerEvent& e) override { log.push_back("update " + at(e)); }
+    void finalize(Editor& editor, const CanvasPointerEvent& e) override
+    {
+        log.push_back("finalize " + std::to_string(e.button));
+        if (editor.transform.action)
+            editor.transform.endAction();
+    }
+    void pointerDown(Editor& editor, const CanvasPointerEvent& e) override
+    {
+        log.push_back("down " + std::to_string(e.button));
+        Handler::pointerDown(editor, e);
+    }
+    void pointerUp(Editor& editor, const CanvasPointerEvent& e) override
+    {
+        if (e.button != -1 || dragging)
+            log.push_back("up " + std::to_string(e.button));
+        Handler::pointerUp(editor, e);
+    }
+    static std::string at(const CanvasPointerEvent& e)
+    {
+        return std::to_string(int(e.x)) + "," + std::to_string(int(e.y));
+    }
+    std::vector<std::string>& log;
+};
+
+class CanvasWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureWidgetApplication();
+        holder = std::make_unique<QWidget>();
+        holder->resize(800, 600);
+        EditorOptions options = createDefaultEditorOptions();
+        options.handlers.push_back(std::make_unique<TraceHandler>(log));
+        options.defaultHandlerId = "Trace";
+        canvas = new CanvasWidget(holder.get(), std::move(options));
+        holder->show();
+        editor().fit();
+        editor().newDoc();
+        editor().setOrigin(0, 0);
+        editor().activateDefaultHandler();
+        canvas->setFocus();
+    }
+    Editor& editor() { return canvas->editor(); }
+
+    std::vector<std::string> log;
+    std::unique_ptr<QWidget> holder;
+    CanvasWidget* canvas = nullptr;
+};
+
+TEST_F(CanvasWidgetTest, FillsItsParentAndFindsByName)
+{
+    EXPECT_EQ(holder->findChild<CanvasWidget*>("canvas"), canvas);
+    EXPECT_EQ(editor().getSize(), (Point { 800, 600 }));
+    holder->resize(640, 480);
+    EXPECT_EQ(editor().getSize(), (Point { 640, 480 }));
+    EXPECT_EQ(canvas->size(), QSize(640, 480));
+}
+
+TEST_F(CanvasWidgetTest, ADragReachesTheToolAndTheEventsInOrder)
+{
+    std::vector<std::string> events;
+    editor().onPointerDown.addListener(
+        [&](const CanvasPointerEvent& e) { events.push_back("down " + TraceHandler::at(e)); });
+    editor().onPointerUp.addListener(
+        [&](const CanvasPointerEvent& e) { events.push_back("up " + std::to_string(e.button)); });
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseMove(canvas, QPoint(150, 120));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(200, 140));
+    EXPECT_EQ(log,
+        (std::vector<std::string> {
+            "down 0", "initialize 100,100", "update 150,120", "up 0", "finalize 0" }));
+    EXPECT_EQ(events, (std::vector<std::string> { "down 100,100", "up 0" }));
+    EXPECT_FALSE(editor().leftButtonDown);
+    EXPECT_EQ(editor().getActiveHandler()->dragging, false);
+}
+
+TEST_F(CanvasWidgetTest, ADoubleClickRunsPressReleaseTwiceThenTheDoubleClick)
+{
+    std::vector<std::string> events;
+    editor().onPointerDown.addListener([&](const CanvasPointerEvent&) { events.push_back("down"); });
+    editor().onPointerUp.addListener([&](const CanvasPointerEvent& e) {
+        if (e.button != -1)
+            events.push_back("up");
+    });
+    editor().onDblClick.addListener([&](const DblClickEvent& e) {
+        events.push_back(
+            "dblclick " + std::to_string(int(e.point[0])) + "," + std::to_string(int(e.point[1])));
+    });
+    // What the platform sends for a double click: the second press arrives as the double-click event.
+    const QPoint at(40, 30);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, at);
+    QMouseEvent second(QEvent::MouseButtonDblClick, at, canvas->mapToGlobal(at), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &second);
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(events, (std::vector<std::string> { "down", "up", "down", "up", "dblclick 40,30" }));
+}
+
+TEST_F(CanvasWidgetTest, CtrlWheelZoomsAboutThePointerAndPlainWheelScrolls)
+{
+    const QPoint at(200, 150);
+    const Point before = editor().canvas.globalCoordTransformRev({ 200, 150 });
+    QWheelEvent zoomIn(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+        Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &zoomIn);
+    EXPECT_TRUE(zoomIn.isAccepted());
+    // 100 pixels over a quarter of 600 CSS pixels.
+    EXPECT_NEAR(editor().getScale(), 1 + 100.0 / 150, 1e-9);
+    const Point after = editor().canvas.globalCoordTransformRev({ 200, 150 });
+    EXPECT_NEAR(after[0], before[0], 1e-9);
+    EXPECT_NEAR(after[1], before[1], 1e-9);
+
+    editor().setScale(1);
+    editor().setOrigin(0, 0);
+    QWheelEvent down(at, canvas->mapToGlobal(at), QPoint(0, -30), QPoint(0, -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &down);
+    EXPECT_EQ(editor().getOrigin(), (Point { 0, -30 }));
+    QWheelEvent sideways(at, canvas->mapToGlobal(at), QPoint(0, -30), QPoint(0, -120), Qt::NoButton,
+        Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &sideways);
+    EXPECT_EQ(editor().getOrigin(), (Point { -30, -30 }));
+}
+
+TEST_F(CanvasWidgetTest, WheelIsSwallowedButIgnoredWhileDisabled)
+{
+    editor().setEnabled(false);
+    const QPoint at(10, 10);
+    QWheelEvent zoom(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &zoom);
+    EXPECT_TRUE(zoom.isAccepted());
+    EXPECT_EQ(editor().getScale(), 1);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(CanvasWidgetTest, AFileDroppedOnTheCanvasReachesOnFileDrop)
+{
+    std::vector<std::string> files;
+    double x = -1;
+    editor().onFileDrop.addListener([&](const FileDropEvent& e) {
+        x = e.event.x;
+        for (const QUrl& url : e.dataTransfer->urls())
+            files.push_back(url.fileName().toStdString());
+    });
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile("/tmp/picture.png") });
+    QDragEnterEvent enter(QPoint(60, 70), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(60, 70), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &drop);
+    EXPECT_EQ(files, (std::vector<std::string> { "picture.png" }));
+    EXPECT_EQ(x, 60);
+}
+
+TEST_F(CanvasWidgetTest, LosingTheFocusInADragEndsItAndItsAction)
+{
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    editor().transform.startAction("move");
+    QTest::mouseMove(canvas, QPoint(120, 100));
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(canvas, &out);
+    EXPECT_FALSE(editor().leftButtonDown);
+    EXPECT_FALSE(editor().getActiveHandler()->dragging);
+    EXPECT_EQ(editor().transform.action, nullptr);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "up -1");
+    EXPECT_EQ(log.back(), "finalize -1");
+}
+
+TEST_F(CanvasWidgetTest, SpaceDragPansWithoutTheTool)
+{
+    QTest::keyPress(canvas, Qt::Key_Space);
+    EXPECT_TRUE(editor().spaceKeyDown);
+    EXPECT_EQ(editor().getCursor(), "grab");
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QMouseEvent move(QEvent::MouseMove, QPointF(130, 90), canvas->mapToGlobal(QPointF(130, 90)), Qt::NoButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    EXPECT_EQ(editor().getOrigin(), (Point { 30, -10 }));
+    EXPECT_EQ(editor().getCursor(), "grabbing");
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(130, 90));
+    QTest::keyRelease(canvas, Qt::Key_Space);
+    EXPECT_EQ(editor().getCursor(), "default");
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(CanvasWidgetTest, EscapeReachesTheToolThenActivatesTheDefaultTool)
+{
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    editor().transform.startAction("x");
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    EXPECT_FALSE(editor().getActiveHandler()->dragging);
+    EXPECT_EQ(editor().transform.action, nullptr);
+}
+
+TEST_F(CanvasWidgetTest, GrabShowsThePaintedPage)
+{
+    editor().loadFromJSON(
+        pageJson(rectJson("r", 50, 50, 100, 80, R"("fillColor":"#ff0000")"), R"("pageOrigin":[0,0])"));
+    const QImage image = canvas->grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(100, 90)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(image.pixel(300, 300)),
+        QColor(QString::fromStdString(editor().canvas.resolveColor("$background"))));
+}
+
+} // namespace
+} // namespace brivo::test
