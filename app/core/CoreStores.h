@@ -5,9 +5,12 @@
 
 #include "app/core/AppStateStore.h"
 #include "app/core/EditorStore.h"
+#include "app/core/FontStore.h"
 #include "app/core/HostFileStorage.h"
 #include "app/core/PageStorage.h"
 #include "app/core/SettingsStore.h"
+#include "app/core/keymap/FormattedKeysStore.h"
+#include "app/core/menus/MenuStore.h"
 
 #include <QString>
 
@@ -41,6 +44,9 @@ public:
     DialogStore aboutDialog;
     DialogStore shortcutsDialog;
     DialogStore exportImageDialog;
+    FontStore fonts;
+    MenuStore menus;
+    FormattedKeysStore formattedKeys;
 };
 
 } // namespace brivo::app

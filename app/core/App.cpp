@@ -1,0 +1,562 @@
+#include "app/core/App.h"
+
+#include "app/core/BuiltinFonts.h"
+#include "app/core/Constants.h"
+#include "app/core/CoreStores.h"
+#include "app/core/FontStore.h"
+#include "app/core/commands/Commands.h"
+#include "app/core/keymap/AppKeymapManager.h"
+#include "app/core/menus/MenuStates.h"
+#include "engine/editor/Editor.h"
+#include "engine/model/log.h"
+#include "host/HostBridge.h"
+#include "host/services/Channels.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFont>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+namespace brivo::app {
+
+using host::HostReply;
+
+namespace {
+
+App* g_app = nullptr;
+
+std::string errorOf(const Outcome& outcome)
+{
+    return outcome.errorText();
+}
+
+// Runs `next` with the reply's value, or ends `done` with the reply's error.
+host::Responder expect(Done done, std::function<void(const Json&)> next)
+{
+    return [done, next](HostReply reply) {
+        if (!reply.ok) {
+            done(Outcome::reject(reply.errorText()));
+            return;
+        }
+        try {
+            next(reply.value);
+        } catch (...) {
+            done(Outcome::reject(std::current_exception()));
+        }
+    };
+}
+
+QString cleanPath(const std::string& path)
+{
+    return QDir::cleanPath(QString::fromStdString(path));
+}
+
+} // namespace
+
+App::App(std::string platform, host::HostBridge& bridge, CoreStores& stores, AppSteps steps, QWidget* window)
+    : productName(PRODUCT_INFO.productName)
+    , productId(PRODUCT_INFO.productId)
+    , version(PRODUCT_INFO.version)
+    , platform(std::move(platform))
+    , m_bridge(bridge)
+    , m_stores(stores)
+    , m_steps(std::move(steps))
+    , m_window(window)
+{
+    g_app = this;
+    keymaps = std::make_unique<AppKeymapManager>(this->platform, commands);
+    if (m_steps.createAutoSaver)
+        autoSaver = m_steps.createAutoSaver([this](Done done) { ensureSave(std::move(done)); });
+}
+
+App::~App()
+{
+    if (m_closeChannel >= 0)
+        host::Channels::remove(m_closeChannel);
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+App* App::instance()
+{
+    return g_app;
+}
+
+std::string App::platformName(const std::string& osName)
+{
+    if (osName == "macos")
+        return "darwin";
+    if (osName == "linux")
+        return "linux";
+    if (osName == "windows")
+        return "win32";
+    return "unknown";
+}
+
+std::string App::currentPlatformName()
+{
+#if defined(Q_OS_MACOS)
+    return platformName("macos");
+#elif defined(Q_OS_WIN)
+    return platformName("windows");
+#elif defined(Q_OS_LINUX)
+    return platformName("linux");
+#else
+    return platformName("other");
+#endif
+}
+
+void App::setup(Done done)
+{
+    // The window theme and the workspace read the stored settings, so nothing
+    // starts before their first read has ended.
+    m_stores.settings.whenRead([this, done] {
+        m_stores.appState.setPlatform(platform);
+        wiring([this, done](Outcome wired) {
+            if (!wired.ok()) {
+                done(wired);
+                return;
+            }
+            setupFonts();
+            setupNativeMenu([this, done](Outcome themed) {
+                if (!themed.ok()) {
+                    done(themed);
+                    return;
+                }
+                try {
+                    setupKeymap();
+                } catch (const std::exception& e) {
+                    log::error(std::string("Failed to load keymaps ") + e.what());
+                }
+                try {
+                    setupMenus();
+                } catch (const std::exception& e) {
+                    log::error(std::string("Failed to load menus ") + e.what());
+                }
+                setupWorkspace([this, done](Outcome workspace) {
+                    if (!workspace.ok())
+                        log::error("Failed to load workspace " + errorOf(workspace));
+                    try {
+                        registerCommands();
+                    } catch (...) {
+                        done(Outcome::reject(std::current_exception()));
+                        return;
+                    }
+                    done(Outcome::resolve());
+                });
+            });
+        });
+    });
+}
+
+void App::wiring(Done done)
+{
+    m_closeChannel = host::Channels::add([this](const Json&) { onCloseRequested(); });
+    Json args = { { "event", "window:close-requested" },
+        { "target", { { "kind", "Window" }, { "label", "main" } } }, { "handler", m_closeChannel } };
+    m_bridge.invoke("plugin:event|listen", args, expect(done, [this, done](const Json&) {
+        if (m_window) {
+            m_window->installEventFilter(this);
+            // Only the canvas takes drops, and only our own context menus show.
+            m_window->setAcceptDrops(false);
+            m_window->setContextMenuPolicy(Qt::NoContextMenu);
+        }
+        commands.onCommandExecuted.addListener([this](const std::string&) { updateMenu(); });
+        m_stores.settings.subscribe([this] { updateMenu(); });
+        done(Outcome::resolve());
+    }));
+}
+
+bool App::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Resize && editor)
+        editor->fit();
+    return QObject::eventFilter(watched, event);
+}
+
+void App::onCloseRequested()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    ensureSave([this](Outcome saved) {
+        m_closing = false;
+        if (!saved.ok()) {
+            // The unsaved edits would go down with the window: it stays, and the
+            // save command has told the user.
+            log::error("Failed to save before closing: " + saved.errorText());
+            return;
+        }
+        m_bridge.invoke("plugin:window|destroy", Json::object(), [](HostReply reply) {
+            if (!reply.ok)
+                log::error("Failed to close the window: " + reply.errorText());
+        });
+    });
+}
+
+void App::setupFonts()
+{
+    try {
+        m_stores.fonts.fetchFonts(BUILTIN_FONTS());
+        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            QFont font("Archivo");
+            font.setPixelSize(14);
+            QApplication::setFont(font);
+        }
+    } catch (const std::exception& e) {
+        log::error(std::string("Failed to load fonts ") + e.what());
+    }
+}
+
+void App::setupNativeMenu(Done done)
+{
+    const std::string theme = m_stores.settings.darkMode() ? "dark" : "light";
+    m_bridge.invoke(
+        "plugin:window|set_theme", { { "value", theme } }, expect(done, [this, done](const Json&) {
+            if (platform != "darwin") {
+                done(Outcome::resolve());
+                return;
+            }
+            // The application menu of macOS: Quit, and the edit items the system provides.
+            Json items = Json::array();
+            items.push_back({ { "text", "About" },
+                { "items",
+                    { { { "id", "quit" }, { "text", "Quit" }, { "accelerator", "CmdOrCtrl+Q" } } } } });
+            Json edit = Json::array();
+            for (const char* item : { "Undo", "Redo", "Separator", "Cut", "Copy", "Paste", "SelectAll" })
+                edit.push_back({ { "item", item } });
+            items.push_back({ { "text", "Edit" }, { "items", edit } });
+            const int channel = host::Channels::add([this](const Json& message) {
+                if (message.is_object() && message.value("id", "") == "quit")
+                    commands.execute("file:quit");
+                else if (message == "quit")
+                    commands.execute("file:quit");
+            });
+            m_bridge.invoke("plugin:menu|new",
+                { { "kind", "Menu" }, { "options", { { "items", items } } }, { "handler", channel } },
+                expect(done, [this, done](const Json& menu) {
+                    Json rid = menu.is_array() && !menu.empty() ? menu[0] : menu;
+                    m_bridge.invoke("plugin:menu|set_as_app_menu", { { "rid", rid } },
+                        expect(done, [done](const Json&) { done(Outcome::resolve()); }));
+                }));
+        }));
+}
+
+void App::setupKeymap()
+{
+    keymaps->add(DEFAULT_KEYMAP());
+    keymaps->htmlReady();
+    m_stores.formattedKeys.setFormattedKeys(keymaps->getAllFormattedKeyByCommand());
+}
+
+void App::setupMenus()
+{
+    m_stores.menus.setMenus(MENU_MODELS(), keymaps->getAllFormattedKeyByCommand());
+}
+
+void App::registerCommands()
+{
+    if (m_steps.registerFileCommands)
+        m_steps.registerFileCommands(commands);
+    registerToolCommands(*this);
+    registerViewCommands(*this);
+    registerHelpCommands(*this);
+}
+
+bool isInsideFolder(const std::string& path, const std::string& folder)
+{
+    const QString p = cleanPath(path);
+    QString f = cleanPath(folder);
+    if (p.isEmpty() || f.isEmpty() || QDir::isRelativePath(p) || QDir::isRelativePath(f))
+        return false;
+    if (!f.endsWith('/'))
+        f += '/';
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return p.startsWith(f, Qt::CaseInsensitive);
+#else
+    return p.startsWith(f);
+#endif
+}
+
+bool isUnsafeWorkspaceDir(const std::string& dir)
+{
+    const QString path = cleanPath(dir);
+    if (dir.empty() || QDir::isRelativePath(path) || QDir(path).isRoot())
+        return true;
+    if (path == QDir::cleanPath(QDir::homePath()))
+        return true;
+    static const char* const systemFolders[] = { "/bin", "/boot", "/dev", "/etc", "/lib", "/lib64", "/proc",
+        "/run", "/sbin", "/sys", "/usr", "/var", "/System", "/Library", "/Applications", "/private",
+        "C:/Windows", "C:/Program Files", "C:/Program Files (x86)", "C:/ProgramData" };
+    for (const char* system : systemFolders) {
+        const QString s = system;
+        if (path.compare(s, Qt::CaseInsensitive) == 0 || path.startsWith(s + "/", Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+bool isAllowedExternalLink(const std::string& address)
+{
+    const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == "http" || scheme == "https")
+        return !url.host().isEmpty();
+    return scheme == "mailto" || scheme == "tel";
+}
+
+void App::resolveWorkspace(std::function<void(std::string)> next, std::function<void(std::string)> fail)
+{
+    auto useDefault = [this, next, fail] {
+        m_bridge.invoke(
+            "plugin:path|resolve_directory", { { "directory", 6 } }, [this, next, fail](HostReply docs) {
+                if (!docs.ok) {
+                    fail(docs.errorText());
+                    return;
+                }
+                m_bridge.invoke("plugin:path|join", { { "paths", { docs.value, DEFAULT_WORKSPACE_NAME } } },
+                    [this, next, fail](HostReply joined) {
+                        if (!joined.ok || !joined.value.is_string()) {
+                            fail(joined.errorText());
+                            return;
+                        }
+                        const std::string ws = joined.value.get<std::string>();
+                        m_stores.settings.setWorkspaceDir(ws);
+                        next(ws);
+                    });
+            });
+    };
+    auto stored = m_stores.settings.workspaceDir();
+    if (!stored) {
+        if (!m_stores.settings.field("workspaceDir").is_null())
+            log::warn("The stored workspace folder is not a path; using the default workspace");
+        useDefault();
+        return;
+    }
+    const std::string ws = *stored;
+    if (isUnsafeWorkspaceDir(ws)) {
+        log::warn("The stored workspace folder \"" + ws + "\" cannot be used; using the default workspace");
+        useDefault();
+        return;
+    }
+    // A folder that was deleted is made again; a file in its place is not a workspace.
+    m_bridge.invoke("plugin:fs|stat", { { "path", ws } }, [ws, next, useDefault](HostReply stat) {
+        if (stat.ok && stat.value.is_object() && stat.value.value("isDirectory", true) == false) {
+            log::warn(
+                "The stored workspace folder \"" + ws + "\" is not a folder; using the default workspace");
+            useDefault();
+            return;
+        }
+        next(ws);
+    });
+}
+
+void App::setupWorkspace(Done done)
+{
+    if (!done)
+        done = [](Outcome) {};
+    resolveWorkspace(
+        [this, done](std::string ws) {
+            auto afterLists = [this, done, ws](Outcome lists) {
+                if (!lists.ok()) {
+                    done(lists);
+                    return;
+                }
+                if (m_steps.fetchFolders)
+                    m_steps.fetchFolders(ws);
+                done(Outcome::resolve(ws));
+            };
+            auto afterEnsure = [this, done, afterLists](Outcome ensured) {
+                if (!ensured.ok()) {
+                    done(ensured);
+                    return;
+                }
+                if (m_steps.reloadWorkspaceLists)
+                    m_steps.reloadWorkspaceLists(afterLists);
+                else
+                    afterLists(Outcome::resolve());
+            };
+            if (m_steps.ensureWorkspace)
+                m_steps.ensureWorkspace(ws, afterEnsure);
+            else
+                afterEnsure(Outcome::resolve());
+        },
+        [done](std::string error) { done(Outcome::reject(error)); });
+}
+
+void App::appReady(Editor& editorRef, Done done)
+{
+    if (!done)
+        done = [](Outcome) {};
+    editor = &editorRef;
+    editor->newDoc();
+    editor->fitToScreen();
+    editor->setGridSize({ 10, 10 });
+    updateMenu();
+    loadWorkingState([this, done](Outcome) {
+        m_stores.appState.setAppReady(true);
+        Q_EMIT ready();
+        done(Outcome::resolve());
+    });
+}
+
+void App::loadWorkingState(Done done)
+{
+    QPointer<App> self(this);
+    auto showDrafts = [self] {
+        QTimer::singleShot(self->workingStateDelayMs, self, [self] {
+            if (self && self->m_steps.showFolder)
+                self->m_steps.showFolder(self->getDraftsFolder());
+        });
+    };
+    auto path = m_stores.editor.workingFilePath();
+    if (!path) {
+        showDrafts();
+        done(Outcome::resolve());
+        return;
+    }
+    // The stored path is outside input: only a file of the workspace is reopened.
+    if (!isInsideFolder(*path, getWorkspaceDir())) {
+        log::warn("The stored working file \"" + *path + "\" is outside the workspace; not opened");
+        showDrafts();
+        done(Outcome::resolve());
+        return;
+    }
+    const std::string filePath = *path;
+    m_bridge.invoke(
+        "plugin:fs|exists", { { "path", filePath } }, [self, done, filePath, showDrafts](HostReply reply) {
+            if (!self)
+                return;
+            if (!reply.ok) {
+                log::error("Failed to load working state " + reply.errorText());
+                done(Outcome::resolve());
+                return;
+            }
+            if (reply.value == true) {
+                QTimer::singleShot(self->workingStateDelayMs, self, [self, filePath] {
+                    if (self)
+                        self->commands.execute("file:open", { { "filePath", filePath } });
+                });
+            } else {
+                showDrafts();
+            }
+            done(Outcome::resolve());
+        });
+}
+
+void App::ensureSave(Done done)
+{
+    commands.execute("file:save", Json::object(), std::move(done));
+}
+
+void App::updateMenu()
+{
+    try {
+        // Every patch is computed before the first is applied, so a failure changes nothing.
+        const auto patches = computeMenuStates(*this);
+        for (const auto& [id, patch] : patches)
+            m_stores.menus.updateStates(id, patch);
+    } catch (const std::exception& e) {
+        log::error(std::string("Failed to update UI state: ") + e.what());
+    }
+}
+
+void App::openExternalLink(const std::string& address, Done done)
+{
+    if (!done)
+        done = [](Outcome) {};
+    if (!isAllowedExternalLink(address)) {
+        done(Outcome::reject("Refused to open \"" + address + "\": only web, mail and telephone links open"));
+        return;
+    }
+    m_bridge.invoke("plugin:shell|open", { { "path", address } },
+        expect(done, [done](const Json&) { done(Outcome::resolve()); }));
+}
+
+void App::quit()
+{
+    m_bridge.invoke("plugin:process|exit", { { "code", 0 } }, [](HostReply) {});
+}
+
+void App::getSystemFonts(std::function<void(std::vector<std::string>)> done)
+{
+    m_bridge.invoke("get_system_fonts", Json::object(), [done](HostReply reply) {
+        std::vector<std::string> families;
+        if (!reply.ok || !reply.value.is_array()) {
+            log::error("Failed to get system fonts: " + reply.errorText());
+        } else {
+            for (const auto& name : reply.value) {
+                if (name.is_string())
+                    families.push_back(name.get<std::string>());
+            }
+        }
+        done(families);
+    });
+}
+
+std::string App::getSeparator() const
+{
+    return QDir::separator() == '\\' ? "\\" : "/";
+}
+
+std::string App::join(std::initializer_list<std::string> parts) const
+{
+    std::string out;
+    for (const auto& part : parts) {
+        if (!out.empty() && !out.ends_with(getSeparator()))
+            out += getSeparator();
+        out += part;
+    }
+    return out;
+}
+
+Json App::fileEntry(const std::string& path, const std::string& tag) const
+{
+    if (m_steps.createFileEntry)
+        return m_steps.createFileEntry(path, true, tag);
+    return { { "fullPath", path }, { "isDirectory", true }, { "tag", tag } };
+}
+
+std::string App::getWorkspaceDir() const
+{
+    return m_stores.settings.workspaceDir().value_or("");
+}
+std::string App::getDraftsDir() const
+{
+    return join({ getWorkspaceDir(), DRAFTS_FOLDER_NAME });
+}
+Json App::getDraftsFolder() const
+{
+    return fileEntry(getDraftsDir(), TAG_DRAFTS);
+}
+std::string App::getTrashDir() const
+{
+    return join({ getWorkspaceDir(), TRASH_FOLDER_NAME });
+}
+Json App::getTrashFolder() const
+{
+    return fileEntry(getTrashDir(), TAG_TRASH);
+}
+std::string App::getRecentsPath() const
+{
+    return join({ getWorkspaceDir(), META_FOLDER_NAME, RECENTS_FILE_NAME });
+}
+Json App::getRecentsFolder() const
+{
+    return fileEntry(getRecentsPath(), TAG_RECENTS);
+}
+std::string App::getFavoritesPath() const
+{
+    return join({ getWorkspaceDir(), META_FOLDER_NAME, FAVORITES_FILE_NAME });
+}
+Json App::getFavoritesFolder() const
+{
+    return fileEntry(getFavoritesPath(), TAG_FAVORITES);
+}
+
+} // namespace brivo::app

@@ -1,0 +1,17 @@
+#pragma once
+
+// Shift during a body move locks the axis of the first step taken with it
+// held ("horz" when that step is wider than high, else "vert"); the lock
+// holds for the rest of the drag but only zeroes the other axis on steps
+// taken with Shift held.
+
+#include <string>
+
+namespace brivo {
+
+class Controller;
+
+void decideAxisLock(std::string& shiftMove, const Controller& controller, bool shiftDown);
+void applyAxisLock(const std::string& shiftMove, Controller& controller, bool shiftDown);
+
+} // namespace brivo

@@ -1,0 +1,208 @@
+// The start-up as a first run sees it: an empty home folder, the real host
+// services, a stand-in for the workspace steps, then the editor hand-over.
+
+#include "AppFixture.h"
+#include "CoreTestEnv.h"
+#include "app/core/App.h"
+#include "app/core/Constants.h"
+#include "app/core/CoreStores.h"
+#include "app/core/StartApp.h"
+#include "engine/editor/Editor.h"
+#include "engine/model/shapes/Page.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace brivo;
+using namespace brivo::app;
+using namespace brivo::app::coretest;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(AppStartTest, FirstStartMakesTheDefaultWorkspaceAndShowsDrafts)
+{
+    coretest::TempHome home;
+    coretest::TestHost host;
+    FakeWorkspace workspace(host);
+    StartRun s = start(host, workspace);
+    ASSERT_TRUE(s.ended);
+    ASSERT_TRUE(s.outcome.ok()) << s.outcome.errorText();
+    App& app = *s.started->app;
+    EXPECT_EQ(App::instance(), &app);
+    EXPECT_EQ(app.productName, "Brivo");
+    EXPECT_EQ(app.productId, "BRIVO.V1");
+    EXPECT_EQ(app.version, "0.2.3");
+    EXPECT_EQ(s.started->stores->appState.platform(), "linux");
+
+    const QString ws = home.documents() + "/Brivo";
+    for (const char* sub : { "", "/Drafts", "/.brivo", "/.trash" })
+        EXPECT_TRUE(QFileInfo(ws + sub).isDir()) << sub;
+    ASSERT_TRUE(coretest::waitFor([&]() -> bool { return s.started->stores->appDataStorage.isIdle(); }));
+    const std::string expected = R"({"state":{"workspaceDir":")" + ws.toStdString()
+        + R"(","darkMode":false,"showGrid":false,"snapToGrid":false,"snapToObjects":false,"showSidebar":true,)"
+          R"("exportImageOptions":{"scale":1,"dark":false,"fillBackground":true,"format":"image/png","margin":4}},)"
+          R"("version":0})";
+    EXPECT_EQ(readFile(home.appData() + "/settings.json").toStdString(), expected);
+    EXPECT_EQ(app.getDraftsDir(), ws.toStdString() + "/Drafts");
+    EXPECT_EQ(app.getRecentsPath(), ws.toStdString() + "/.brivo/recents.json");
+    EXPECT_EQ(app.getFavoritesFolder()["tag"], "favorites");
+    EXPECT_EQ(s.started->stores->formattedKeys.label("view:zoom-in"), "Ctrl++");
+    EXPECT_EQ(s.started->stores->menus.menus().size(), 5u);
+
+    // The menu refresh before the editor exists logs and changes nothing.
+    {
+        coretest::LogCapture log;
+        app.updateMenu();
+        EXPECT_TRUE(log.contains("Failed to update UI state: "));
+    }
+
+    Editor editor;
+    app.workingStateDelayMs = 0;
+    bool ready = false;
+    app.appReady(editor, [&](Outcome) { ready = true; });
+    ASSERT_TRUE(coretest::waitFor([&] { return ready && !workspace.shown.empty(); }));
+    EXPECT_TRUE(s.started->stores->appState.appReady());
+    EXPECT_EQ(editor.getGridSize(), (Point { 10, 10 }));
+    ASSERT_EQ(editor.getPages().size(), 1u);
+    EXPECT_EQ(editor.getPages()[0]->name, "Page 1");
+    EXPECT_EQ(workspace.shown[0]["fullPath"], ws.toStdString() + "/Drafts");
+    EXPECT_EQ(workspace.shown[0]["tag"], "drafts");
+    EXPECT_TRUE(workspace.opened.empty());
+}
+
+TEST(AppStartTest, StoredSettingsAreReadBeforeTheWorkspaceStep)
+{
+    coretest::TempHome home;
+    coretest::TestHost host;
+    const QString ws = home.path() + "/Elsewhere/Mine";
+    const QByteArray stored
+        = R"({"state":{"workspaceDir":")" + ws.toUtf8() + R"(","darkMode":true},"version":0})";
+    writeFile(home.appData() + "/settings.json", stored);
+    FakeWorkspace workspace(host);
+    StartRun s = start(host, workspace);
+    ASSERT_TRUE(s.outcome.ok()) << s.outcome.errorText();
+    EXPECT_TRUE(QFileInfo(ws + "/Drafts").isDir());
+    EXPECT_EQ(s.started->app->getWorkspaceDir(), ws.toStdString());
+    EXPECT_TRUE(s.started->stores->settings.darkMode());
+    EXPECT_EQ(readFile(home.appData() + "/settings.json"), stored) << "nothing was written over it";
+}
+
+TEST(AppStartTest, UnusableStoredWorkspacesFallBackToTheDefault)
+{
+    const char* stored[]
+        = { "\"relative/path\"", "\"\"", "\"/\"", "\"/etc\"", "\"/usr/share\"", "42", "\"FILE\"" };
+    for (const char* value : stored) {
+        coretest::TempHome home;
+        coretest::TestHost host;
+        writeFile(home.path() + "/afile", "x");
+        QByteArray text = QByteArray(R"({"state":{"workspaceDir":)") + value + "}}";
+        text.replace("FILE", (home.path() + "/afile").toUtf8());
+        writeFile(home.appData() + "/settings.json", text);
+        FakeWorkspace workspace(host);
+        coretest::LogCapture log;
+        StartRun s = start(host, workspace);
+        ASSERT_TRUE(s.outcome.ok()) << value;
+        EXPECT_EQ(s.started->app->getWorkspaceDir(), (home.documents() + "/Brivo").toStdString()) << value;
+        if (std::string(value) != "\"\"") {
+            EXPECT_TRUE(log.contains("using the default workspace")) << value;
+        }
+    }
+}
+
+TEST(AppStartTest, WorkingFileReopensOnlyInsideTheWorkspace)
+{
+    struct Case {
+        const char* path; // relative to the workspace, or absolute when it starts with "/"
+        bool create;
+        bool opens;
+    };
+    const Case cases[] = {
+        { "/Drafts/a.brivo", true, true },
+        { "/Drafts/gone.brivo", false, false },
+        { "/../outside.brivo", true, false },
+        { "OUTSIDE", true, false },
+    };
+    for (const Case& c : cases) {
+        coretest::TempHome home;
+        coretest::TestHost host;
+        const QString ws = home.documents() + "/Brivo";
+        QString path = std::string(c.path) == "OUTSIDE" ? home.path() + "/secret.brivo" : ws + c.path;
+        if (c.create)
+            writeFile(path, "{}");
+        const Json entry = { { "fullPath", path.toStdString() }, { "isDirectory", false } };
+        writeFile(home.appData() + "/page-storage.json",
+            QByteArray::fromStdString(Json {
+                { "items",
+                    { { "editor",
+                        Json { { "state", { { "workingFile", entry } } }, { "version", 0 } }.dump() } } } }
+                                          .dump()));
+        FakeWorkspace workspace(host);
+        StartRun s = start(host, workspace);
+        ASSERT_TRUE(s.outcome.ok());
+        Editor editor;
+        s.started->app->workingStateDelayMs = 0;
+        s.started->app->appReady(editor);
+        ASSERT_TRUE(coretest::waitFor([&] { return !workspace.opened.empty() || !workspace.shown.empty(); }))
+            << c.path;
+        EXPECT_EQ(workspace.opened.size(), c.opens ? 1u : 0u) << c.path;
+        EXPECT_EQ(workspace.shown.size(), c.opens ? 0u : 1u) << c.path;
+    }
+}
+
+TEST(AppStartTest, ACloseRequestSavesFirstAndAFailedSaveKeepsTheWindow)
+{
+    coretest::TempHome home;
+    coretest::TestHost host;
+    FakeWorkspace workspace(host);
+    host.window.resize(400, 300);
+    host.window.show();
+    StartRun s = start(host, workspace, &host.window);
+    ASSERT_TRUE(s.outcome.ok()) << s.outcome.errorText();
+    EXPECT_EQ(host.window.contextMenuPolicy(), Qt::NoContextMenu);
+    EXPECT_FALSE(host.window.acceptDrops());
+
+    workspace.saveFails = true;
+    {
+        coretest::LogCapture log;
+        host.window.close();
+        ASSERT_TRUE(coretest::waitFor([&] { return workspace.saves == 1; }));
+        coretest::waitFor([] { return false; }, 100);
+        EXPECT_TRUE(host.window.isVisible());
+        EXPECT_TRUE(log.contains("disk full"));
+    }
+    workspace.saveFails = false;
+    host.window.close();
+    ASSERT_TRUE(coretest::waitFor([&] { return !host.window.isVisible(); }));
+    EXPECT_EQ(workspace.saves, 2);
+}
+
+TEST(AppStartTest, PlatformNamesAndExternalLinks)
+{
+    EXPECT_EQ(App::platformName("macos"), "darwin");
+    EXPECT_EQ(App::platformName("windows"), "win32");
+    EXPECT_EQ(App::platformName("linux"), "linux");
+    EXPECT_EQ(App::platformName("freebsd"), "unknown");
+    for (const char* good :
+        { "https://example.org/about", "http://example.org", "mailto:hi@example.org", "tel:+123" })
+        EXPECT_TRUE(isAllowedExternalLink(good)) << good;
+    for (const char* bad : { "file:///etc/passwd", "/usr/bin/sh", "javascript:alert(1)", "ftp://x.org",
+             "https://", "smb://host/share", "" })
+        EXPECT_FALSE(isAllowedExternalLink(bad)) << bad;
+}
