@@ -4,6 +4,8 @@
 #include "engine/editor/manipulators/BoxSizeController.h"
 #include "engine/editor/manipulators/Manipulator.h"
 #include "engine/editor/manipulators/ManipulatorManager.h"
+#include "engine/editor/manipulators/PathMidpointController.h"
+#include "engine/editor/manipulators/PathPointController.h"
 #include "engine/editor/manipulators/RotateController.h"
 #include "engine/editor/manipulators/SelectionMoveController.h"
 #include "engine/editor/manipulators/SelectionSizeController.h"
@@ -45,9 +47,17 @@ void textControllers(Manipulator& m)
 
 void lineControllers(Manipulator& m)
 {
+    m.add<PathPointController>();
+    m.add<PathMidpointController>();
     m.add<RotateController>();
     sizes(m, { "t", "r", "b", "l", "lt", "rt", "rb", "lb" }, true);
     m.add<BoxMoveController>();
+}
+
+void connectorControllers(Manipulator& m)
+{
+    m.add<PathPointController>(PathPointControllerOptions { true });
+    m.add<PathMidpointController>();
 }
 
 void groupControllers(Manipulator& m)
@@ -89,6 +99,7 @@ void registerBuiltinManipulators(ManipulatorManager& manager)
     const Row rows[] = {
         { { "Rectangle", "Ellipse", "Image", "Frame", "Icon" }, boxControllers },
         { { "Text" }, textControllers },
+        { { "Connector" }, connectorControllers },
         { { "Line", "Freehand", "Highlighter" }, lineControllers },
         { { "Group" }, groupControllers },
         { { "Embed" }, embedControllers },

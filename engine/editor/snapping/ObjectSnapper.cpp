@@ -36,9 +36,14 @@ void drawSnappingGuide(Editor& editor, const Path& points, int axis, double at, 
         return;
     Canvas& canvas = editor.canvas;
     const int other = 1 - axis;
+    // Markers off screen cost drawing calls and show nothing.
+    const Point size = editor.getSize();
+    const double margin = 4 * canvas.px;
     double lo = points[0][other], hi = points[0][other];
     for (const Point& p : points) {
-        drawControlPoint(canvas, canvas.globalCoordTransform(p), ControlPointType::CROSS);
+        const Point c = canvas.globalCoordTransform(p);
+        if (c[0] > -margin && c[1] > -margin && c[0] < size[0] + margin && c[1] < size[1] + margin)
+            drawControlPoint(canvas, c, ControlPointType::CROSS);
         lo = std::min(lo, p[other]);
         hi = std::max(hi, p[other]);
     }
@@ -70,10 +75,17 @@ Point ObjectSnapper::meanOfPointsToSnap() const
 
 void ObjectSnapper::draw(Editor& editor)
 {
-    for (const Point& g : guidePoints) {
-        if (snappedX)
+    // Guide points sharing a coordinate share its guide: each is drawn once.
+    for (size_t i = 0; i < guidePoints.size(); ++i) {
+        const Point& g = guidePoints[i];
+        bool seenX = false, seenY = false;
+        for (size_t j = 0; j < i; ++j) {
+            seenX = seenX || isNearlyEqual(guidePoints[j][0], g[0]);
+            seenY = seenY || isNearlyEqual(guidePoints[j][1], g[1]);
+        }
+        if (snappedX && !seenX)
             drawSnappingX(editor, g[0]);
-        if (snappedY)
+        if (snappedY && !seenY)
             drawSnappingY(editor, g[1]);
     }
 }

@@ -6,6 +6,7 @@
 
 #include "../EditorTestEnv.h"
 #include "engine/editor/manipulators/Manipulator.h"
+#include "engine/editor/manipulators/ManipulatorManager.h"
 #include "engine/editor/tools/Handler.h"
 #include "engine/model/JsonWriter.h"
 #include "engine/view/CanvasWidget.h"
@@ -20,6 +21,7 @@ public:
     ManipulatorTool()
         : Handler("Manipulate", HandlerOptions { true })
     { }
+    // None: the registered manipulator of the selection, as the Select tool finds it.
     Manipulator* manipulator = nullptr;
 
     Shape* target(Editor& editor) const
@@ -29,31 +31,40 @@ public:
             return shapes[0].get();
         return shapes.empty() ? nullptr : editor.getCurrentPage();
     }
+    Manipulator* manipulatorFor(Editor& editor) const
+    {
+        if (manipulator)
+            return manipulator;
+        const auto& shapes = editor.selection.getShapes();
+        if (shapes.empty())
+            return nullptr;
+        return ManipulatorManager::getInstance().get(shapes.size() == 1 ? shapes[0]->type : "selections");
+    }
     void pointerDown(Editor& editor, const CanvasPointerEvent& e) override
     {
-        if (Shape* s = target(editor); s && manipulator)
-            manipulator->pointerDown(editor, *s, e);
+        if (Shape* s = target(editor); s && manipulatorFor(editor))
+            manipulatorFor(editor)->pointerDown(editor, *s, e);
     }
     void pointerMove(Editor& editor, const CanvasPointerEvent& e) override
     {
-        if (Shape* s = target(editor); s && manipulator)
-            manipulator->pointerMove(editor, *s, e);
+        if (Shape* s = target(editor); s && manipulatorFor(editor))
+            manipulatorFor(editor)->pointerMove(editor, *s, e);
     }
     void pointerUp(Editor& editor, const CanvasPointerEvent& e) override
     {
-        if (Shape* s = target(editor); s && manipulator)
-            manipulator->pointerUp(editor, *s, e);
+        if (Shape* s = target(editor); s && manipulatorFor(editor))
+            manipulatorFor(editor)->pointerUp(editor, *s, e);
     }
     bool keyDown(Editor& editor, const KeyEvent& e) override
     {
-        if (Shape* s = target(editor); s && manipulator)
-            return manipulator->keyDown(editor, *s, e);
+        if (Shape* s = target(editor); s && manipulatorFor(editor))
+            return manipulatorFor(editor)->keyDown(editor, *s, e);
         return false;
     }
     void drawSelection(Editor& editor) override
     {
-        if (Shape* s = target(editor); s && manipulator)
-            manipulator->draw(editor, *s);
+        if (Shape* s = target(editor); s && manipulatorFor(editor))
+            manipulatorFor(editor)->draw(editor, *s);
     }
 };
 

@@ -1,0 +1,158 @@
+#include "app/ui/editor/StylesStore.h"
+
+#include <algorithm>
+
+namespace brivo::ui {
+
+const std::vector<std::string> COMMON_STYLE_PROPS
+    = { "fillColor", "fillStyle", "strokeColor", "strokePattern", "strokeWidth", "opacity", "roughness" };
+const std::vector<std::string> TEXT_STYLE_PROPS = { "fillColor", "fontColor", "fontFamily", "fontSize",
+    "fontStyle", "fontWeight", "horzAlign", "vertAlign", "lineHeight", "paragraphSpacing", "wordWrap" };
+const std::vector<std::string> IMAGE_STYLE_PROPS = { "corners" };
+const std::vector<std::string> LINE_STYLE_PROPS = { "headEndType", "tailEndType" };
+const std::vector<std::string> CONNECTOR_STYLE_PROPS
+    = { "headEndType", "tailEndType", "headMargin", "tailMargin" };
+const std::vector<std::string> FREEHAND_STYLE_PROPS
+    = { "strokeWidth", "strokeColor", "thinning", "tailTaper", "headTaper" };
+const std::vector<std::string> HIGHLIGHTER_STYLE_PROPS = { "strokeWidth", "strokeColor", "opacity" };
+
+const std::vector<std::string> STYLE_PRESET_TOOLS
+    = { "Rectangle", "Ellipse", "Text", "Frame", "Line", "Connector", "Freehand", "Highlighter" };
+
+bool isStylePresetTool(const std::string& toolId)
+{
+    return std::find(STYLE_PRESET_TOOLS.begin(), STYLE_PRESET_TOOLS.end(), toolId)
+        != STYLE_PRESET_TOOLS.end();
+}
+
+Json StylesStore::defaults()
+{
+    return Json::parse(R"({
+  "commonStyle": {"fillColor": "$background", "fillStyle": "solid", "strokeWidth": 2, "strokeColor": "$foreground",
+                  "strokePattern": [], "opacity": 1, "roughness": 1},
+  "textStyle": {"fillColor": "$transparent", "fontColor": "$foreground", "fontFamily": "Tessaline", "fontSize": 20,
+                "fontStyle": "normal", "fontWeight": 400, "horzAlign": "center", "vertAlign": "middle",
+                "lineHeight": 1.2, "paragraphSpacing": 0, "wordWrap": false},
+  "imageStyle": {"corners": [0, 0, 0, 0]},
+  "lineStyle": {"headEndType": "flat", "tailEndType": "flat"},
+  "connectorStyle": {"headEndType": "arrow", "tailEndType": "flat", "headMargin": 0, "tailMargin": 0},
+  "freehandStyle": {"strokeWidth": 8, "strokeColor": "$foreground", "thinning": 0, "tailTaper": 0, "headTaper": 0},
+  "highlighterStyle": {"strokeWidth": 28, "strokeColor": "$yellow9", "opacity": 0.5}
+})");
+}
+
+StylesStore::StylesStore(app::Storage* storage, QObject* parent)
+    : PersistedStore(Options { storageKey, storage, defaults(), {} }, parent)
+{ }
+
+namespace {
+
+// A stored preset that is not a record would break every merge; such a preset counts as empty.
+Json preset(const StylesStore& store, const char* name)
+{
+    const Json& value = store.field(name);
+    return value.is_object() ? value : Json::object();
+}
+
+void overlay(Json& target, const Json& source)
+{
+    for (auto it = source.begin(); it != source.end(); ++it)
+        target[it.key()] = it.value();
+}
+
+} // namespace
+
+Json StylesStore::getStyleProps(const std::string& type) const
+{
+    Json record = Json::object();
+    auto from = [&](std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            overlay(record, preset(*this, name));
+    };
+    if (type == "Rectangle" || type == "Ellipse")
+        from({ "textStyle", "commonStyle" });
+    else if (type == "Text")
+        from({ "commonStyle", "textStyle" });
+    else if (type == "Image")
+        from({ "imageStyle" });
+    else if (type == "Frame")
+        from({ "commonStyle", "textStyle" });
+    else if (type == "Line")
+        from({ "commonStyle", "lineStyle" });
+    else if (type == "Connector")
+        from({ "commonStyle", "connectorStyle" });
+    else if (type == "Freehand")
+        from({ "commonStyle", "freehandStyle" });
+    else if (type == "Highlighter")
+        from({ "highlighterStyle" });
+    return record;
+}
+
+Json pickStyleProps(
+    const Json& props, const std::vector<std::string>& keys, const std::vector<std::string>& except)
+{
+    Json picked = Json::object();
+    if (!props.is_object())
+        return picked;
+    for (const std::string& key : keys) {
+        if (std::find(except.begin(), except.end(), key) != except.end())
+            continue;
+        auto it = props.find(key);
+        if (it == props.end() || it->is_null())
+            continue;
+        picked[key] = *it;
+    }
+    auto drop = [&](const char* key, const Json& value) {
+        auto it = picked.find(key);
+        if (it != picked.end() && *it == value)
+            picked.erase(it);
+    };
+    drop("strokeWidth", 0);
+    drop("strokeColor", "$transparent");
+    drop("fillColor", "$transparent");
+    drop("fontColor", "$transparent");
+    drop("opacity", 0);
+    return picked;
+}
+
+void StylesStore::setStyleProps(const std::optional<std::string>& type, const Json& props)
+{
+    const std::string t = type.value_or("");
+    Json patch = Json::object();
+    auto merge = [&](const char* name, const Json& picked) {
+        if (picked.empty())
+            return;
+        Json next = patch.contains(name) ? patch[name] : preset(*this, name);
+        overlay(next, picked);
+        patch[name] = std::move(next);
+    };
+    if (t == "Rectangle" || t == "Ellipse" || t == "Frame") {
+        // A frame's fill is not remembered: the next rectangle keeps its own fill, and a new
+        // frame always starts transparent.
+        merge("commonStyle",
+            pickStyleProps(props, COMMON_STYLE_PROPS,
+                t == "Frame" ? std::vector<std::string> { "fillColor" } : std::vector<std::string> {}));
+        merge("textStyle", pickStyleProps(props, TEXT_STYLE_PROPS, { "fillColor" }));
+    } else if (t == "Text") {
+        merge("commonStyle", pickStyleProps(props, COMMON_STYLE_PROPS, { "fillColor" }));
+        merge("textStyle", pickStyleProps(props, TEXT_STYLE_PROPS));
+    } else if (t == "Image") {
+        merge("imageStyle", pickStyleProps(props, IMAGE_STYLE_PROPS));
+    } else if (t == "Line") {
+        merge("commonStyle", pickStyleProps(props, COMMON_STYLE_PROPS));
+        merge("lineStyle", pickStyleProps(props, LINE_STYLE_PROPS));
+    } else if (t == "Connector") {
+        merge("commonStyle", pickStyleProps(props, COMMON_STYLE_PROPS, { "fillColor", "fillStyle" }));
+        merge("connectorStyle", pickStyleProps(props, CONNECTOR_STYLE_PROPS));
+    } else if (t == "Freehand") {
+        merge("freehandStyle", pickStyleProps(props, FREEHAND_STYLE_PROPS));
+    } else if (t == "Highlighter") {
+        merge("highlighterStyle", pickStyleProps(props, HIGHLIGHTER_STYLE_PROPS));
+    } else {
+        merge("commonStyle", pickStyleProps(props, COMMON_STYLE_PROPS));
+    }
+    if (!patch.empty())
+        set(patch);
+}
+
+} // namespace brivo::ui

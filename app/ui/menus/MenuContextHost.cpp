@@ -1,0 +1,64 @@
+#include "app/ui/menus/MenuContextHost.h"
+
+#include "app/ui/kit/ContextMenu.h"
+#include "app/ui/kit/DropdownMenu.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace brivo::ui {
+
+bool MenuContextHost::isTextInput(const QWidget* widget)
+{
+    if (!widget)
+        return false;
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
+        || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget))
+        return true;
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant editable = w->property("contenteditable");
+        if (editable.isValid())
+            return editable.toString() == QLatin1String("true") || editable.toBool();
+    }
+    return false;
+}
+
+MenuContextHost::MenuContextHost(
+    QWidget* area, app::MenuStore* store, const std::string& name, app::CommandManager* commands)
+    : QObject(area)
+    , m_menu(new kit::ContextMenu(area))
+    , m_renderer(new MenuRenderer(m_menu, MenuRenderer::Style::Context, commands, this))
+{
+    m_menu->attachTo(area);
+    m_renderer->follow(store, name);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        m_enabled = !isTextInput(now);
+        m_menu->setDisabled(!m_enabled);
+    });
+}
+
+MenuDropdown::MenuDropdown(QAbstractButton* trigger, app::MenuStore* store, const std::string& name,
+    app::CommandManager* commands, Align align, int sideOffset)
+    : QObject(trigger)
+    , m_trigger(trigger)
+    , m_menu(new kit::DropdownMenu(trigger))
+    , m_renderer(new MenuRenderer(m_menu, MenuRenderer::Style::Dropdown, commands, this))
+    , m_align(align)
+    , m_sideOffset(sideOffset)
+{
+    m_renderer->follow(store, name);
+    connect(trigger, &QAbstractButton::clicked, this, &MenuDropdown::open);
+}
+
+void MenuDropdown::open()
+{
+    m_menu->popupBeside(m_trigger,
+        m_align == Align::End ? kit::DropdownMenu::Align::End : kit::DropdownMenu::Align::Start,
+        m_sideOffset);
+}
+
+} // namespace brivo::ui

@@ -1,0 +1,448 @@
+#include "engine/view/CanvasTextLayout.h"
+
+#include "engine/render/CssColor.h"
+#include "engine/render/CssFont.h"
+#include "engine/render/text/RichText.h"
+#include "engine/render/text/TextRender.h"
+#include "engine/view/RichTextDocument.h"
+
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <cmath>
+
+namespace brivo {
+
+namespace {
+
+// Paints recorded text straight onto a widget, the way the canvas context
+// paints it: at the reference size, scaled.
+class PainterTextRecorder final : public textLayout::TextRecorder {
+public:
+    PainterTextRecorder(QPainter& painter, QTransform base, const CanvasTextLayout::ColorResolver& resolve)
+        : m_painter(painter)
+        , m_base(base)
+        , m_resolve(resolve)
+    { }
+
+    void setFont(const std::string& cssFont) override
+    {
+        if (textLayout::fontFromCss(cssFont))
+            m_state.font = cssFont;
+    }
+    textLayout::TextMetric textMetric(const std::string& text) override
+    {
+        const ::brivo::TextMetric m = textLayout::measureAtReferenceSize(m_state.font, text);
+        return { m.width, m.ascent + m.descent, m.ascent, m.descent };
+    }
+    void storeState() override { m_stack.push_back(m_state); }
+    void restoreState() override
+    {
+        if (!m_stack.empty()) {
+            m_state = m_stack.back();
+            m_stack.pop_back();
+        }
+    }
+    void setFontColor(const std::string& color) override { m_state.fontColor = color; }
+    void setStrokeColor(const std::string& color) override { m_state.strokeColor = color; }
+    void setStrokeWidth(double width) override { m_state.strokeWidth = width; }
+    void setStrokePattern(const std::vector<double>&) override { }
+    void fillText(double x, double y, const std::string& text) override
+    {
+        std::optional<textLayout::ScaledFont> font = textLayout::fontFromCss(m_state.font);
+        if (!font)
+            return;
+        m_painter.setTransform(QTransform::fromScale(font->scale, font->scale) * m_base);
+        m_painter.setFont(font->font);
+        m_painter.setPen(QPen(color(m_state.fontColor)));
+        m_painter.drawText(QPointF(x / font->scale, y / font->scale), QString::fromStdString(text));
+    }
+    void line(double x1, double y1, double x2, double y2, double) override
+    {
+        m_painter.setTransform(m_base);
+        QPen pen(color(m_state.strokeColor));
+        pen.setWidthF(m_state.strokeWidth);
+        pen.setCapStyle(Qt::FlatCap);
+        m_painter.setPen(pen);
+        m_painter.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+    }
+
+private:
+    QColor color(const std::string& value) const
+    {
+        if (m_resolve)
+            return m_resolve(value);
+        return parseCssColor(value).value_or(QColor(Qt::black));
+    }
+    struct State {
+        std::string font = "normal 400 16px \"Inter\"";
+        std::string fontColor = "#000000";
+        std::string strokeColor = "#000000";
+        double strokeWidth = 1;
+    };
+    QPainter& m_painter;
+    QTransform m_base;
+    const CanvasTextLayout::ColorResolver& m_resolve;
+    State m_state;
+    std::vector<State> m_stack;
+};
+
+int utf16Length(const std::string& text)
+{
+    return static_cast<int>(QString::fromStdString(text).size());
+}
+
+struct PlacedParagraph {
+    const textLayout::PreprocessedTextNode* node = nullptr;
+    double x = 0;
+    double y = 0;
+    double width = 0;
+};
+
+// Where the canvas records each paragraph: the walk of its text recording.
+void collectParagraphs(const textLayout::PreprocessedTextNode& node, const textLayout::TextShape& shape,
+    double x, double y, double width, std::vector<PlacedParagraph>& out)
+{
+    if (node.isParagraph()) {
+        out.push_back({ &node, x, y, width });
+        return;
+    }
+    if (!node.isContainer())
+        return;
+    if (node.type == "listItem") {
+        const double indent = textLayout::kListIndentEm * shape.fontSize;
+        x += indent;
+        width -= indent;
+    }
+    for (const textLayout::PreprocessedTextNode& child : node.content) {
+        collectParagraphs(child, shape, x, y, width, out);
+        y += child._height;
+    }
+}
+
+bool hasJustify(const Json& doc)
+{
+    bool found = false;
+    textLayout::visitTextNodes(doc, [&](const Json& node) {
+        auto attrs = node.find("attrs");
+        if (attrs != node.end() && attrs->is_object()) {
+            auto align = attrs->find("textAlign");
+            found = found || (align != attrs->end() && *align == "justify");
+        }
+    });
+    return found;
+}
+
+bool endsWithBlank(const std::string& text)
+{
+    return !text.empty() && (text.back() == ' ' || text.back() == '\t');
+}
+
+std::string paragraphAlign(const QTextBlock& block)
+{
+    const Json attrs = richText::paragraphAttrs(block);
+    auto it = attrs.is_object() ? attrs.find("textAlign") : Json::const_iterator();
+    return attrs.is_object() && it != attrs.end() && it->is_string() ? it->get<std::string>() : "left";
+}
+
+} // namespace
+
+CanvasTextLayout::CanvasTextLayout(QTextDocument* document)
+    : QAbstractTextDocumentLayout(document)
+    , m_device(1, 1, QImage::Format_ARGB32_Premultiplied)
+{
+    const int dotsPerMeter = static_cast<int>(std::lround(72 / 0.0254));
+    m_device.setDotsPerMeterX(dotsPerMeter);
+    m_device.setDotsPerMeterY(dotsPerMeter);
+    setPaintDevice(&m_device);
+}
+
+void CanvasTextLayout::setShape(const textLayout::TextShape& shape, double scale, QPointF origin)
+{
+    m_shape = shape;
+    m_scale = scale > 0 ? scale : 1;
+    m_origin = origin;
+    relayout();
+}
+
+void CanvasTextLayout::setOrigin(QPointF origin)
+{
+    const QPointF delta = origin - m_origin;
+    if (delta.isNull())
+        return;
+    m_origin = origin;
+    if (QTextDocument* doc = document())
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+            if (QTextLayout* layout = block.layout())
+                layout->setPosition(layout->position() + delta);
+    Q_EMIT update();
+}
+
+bool CanvasTextLayout::hasShape(const textLayout::TextShape& s, double scale) const
+{
+    const textLayout::TextShape& m = m_shape;
+    return scale == m_scale && s.fontFamily == m.fontFamily && s.fontSize == m.fontSize
+        && s.fontColor == m.fontColor && s.fontWeight == m.fontWeight && s.fontStyle == m.fontStyle
+        && s.lineHeight == m.lineHeight && s.paragraphSpacing == m.paragraphSpacing
+        && s.wordWrap == m.wordWrap && s.vertAlign == m.vertAlign && s.innerLeft == m.innerLeft
+        && s.innerTop == m.innerTop && s.innerWidth == m.innerWidth && s.innerHeight == m.innerHeight
+        && s.seed == m.seed;
+}
+
+void CanvasTextLayout::documentChanged(int, int, int)
+{
+    relayout();
+}
+
+void CanvasTextLayout::relayout()
+{
+    QTextDocument* doc = document();
+    if (!doc || m_inLayout)
+        return;
+    m_inLayout = true;
+    const Json json = richText::documentJson(*doc);
+    m_measure = textLayout::measureText(m_metrics, m_shape, json);
+    // Lines are cut where a left-aligned layout cuts them: justification
+    // trims the blank that ends a line, which must still be counted.
+    textLayout::TextMeasure breakMeasure;
+    const bool justify = hasJustify(json);
+    if (justify) {
+        Json plain = json;
+        textLayout::visitTextNodes(plain, [](Json& node) {
+            auto attrs = node.find("attrs");
+            if (attrs != node.end() && attrs->is_object() && attrs->contains("textAlign"))
+                (*attrs)["textAlign"] = "left";
+        });
+        breakMeasure = textLayout::measureText(m_metrics, m_shape, plain);
+    }
+    std::vector<PlacedParagraph> placed, breaks;
+    collectParagraphs(m_measure.preprocessedDoc, m_shape, 0, 0, m_shape.innerWidth, placed);
+    collectParagraphs(
+        (justify ? breakMeasure : m_measure).preprocessedDoc, m_shape, 0, 0, m_shape.innerWidth, breaks);
+
+    size_t k = 0;
+    double bottom = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next(), ++k) {
+        ParagraphPlace place;
+        if (k < placed.size() && k < breaks.size()) {
+            const PlacedParagraph& p = placed[k];
+            const auto& lines = p.node->lines;
+            const auto& breakLines = breaks[k].node->lines;
+            place.x = p.x;
+            place.top = p.y;
+            place.width = p.width;
+            place.height = p.node->_height;
+            place.align = paragraphAlign(block);
+            double y = p.y;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const textLayout::PreprocessedLine& line = lines[i];
+                LinePlace lp;
+                lp.x = p.x;
+                if (line._align == "right")
+                    lp.x += p.width - line._width;
+                else if (line._align == "center")
+                    lp.x += (p.width - line._width) / 2;
+                lp.top = y;
+                lp.height = line._height;
+                lp.baseline = textLayout::lineBaseline(line, y);
+                if (i < breakLines.size()) {
+                    for (const textLayout::PreprocessedRun& run : breakLines[i].content)
+                        lp.length += utf16Length(run.text);
+                    if (breakLines[i]._last && i + 1 < lines.size())
+                        ++lp.length; // closed by a hard break
+                    if (line._align == "justify" && !line._last && !line.content.empty()) {
+                        lp.justify = true;
+                        lp.justifyWidth = p.width;
+                        if (!breakLines[i].content.empty()
+                            && endsWithBlank(breakLines[i].content.back().text))
+                            lp.justifyWidth -= line.content.back()._spaceWidth;
+                    }
+                }
+                y += line._height;
+                place.lines.push_back(lp);
+            }
+        } else {
+            place.top = bottom;
+            place.width = m_shape.innerWidth;
+            place.height = m_shape.fontSize * m_shape.lineHeight;
+        }
+        bottom = place.top + place.height;
+        layoutBlock(block, place);
+    }
+    m_inLayout = false;
+    Q_EMIT documentSizeChanged(documentSize());
+    Q_EMIT update();
+}
+
+void CanvasTextLayout::layoutBlock(const QTextBlock& block, const ParagraphPlace& place)
+{
+    QTextLayout* layout = block.layout();
+    if (!layout)
+        return;
+    const double s = m_scale;
+    QTextOption option = layout->textOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(Qt::AlignLeft);
+    option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
+    layout->setTextOption(option);
+    layout->setPosition(m_origin + QPointF(place.x * s, place.top * s));
+    const double emptyLine = m_shape.fontSize * m_shape.lineHeight;
+
+    std::vector<int> counts;
+    for (const LinePlace& lp : place.lines)
+        counts.push_back(lp.length);
+    // Ligatures make Qt count glyphs where we count characters: cut again
+    // until the lines hold the characters the canvas puts on them.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        bool exact = true;
+        layout->beginLayout();
+        double lastBottom = place.lines.empty() ? 0 : -1;
+        double lastX = 0;
+        for (size_t i = 0; i < place.lines.size(); ++i) {
+            const LinePlace& lp = place.lines[i];
+            QTextLine line = layout->createLine();
+            if (!line.isValid())
+                break;
+            const bool final = i + 1 == place.lines.size();
+            if (final)
+                line.setLineWidth(1e7);
+            else if (lp.justify)
+                line.setNumColumns(std::max(1, counts[i]), lp.justifyWidth * s);
+            else
+                line.setNumColumns(std::max(1, counts[i]));
+            if (!final && line.textLength() != counts[i]) {
+                exact = false;
+                counts[i] = std::max(1, counts[i] - (line.textLength() - counts[i]));
+            }
+            line.setPosition(QPointF((lp.x - place.x) * s, lp.baseline * s - line.ascent() - place.top * s));
+            lastBottom = lp.top + lp.height - place.top;
+            lastX = lp.x - place.x;
+        }
+        // An empty paragraph, or the empty line after a closing hard break.
+        for (int guard = 0; guard < 64; ++guard) {
+            QTextLine line = layout->createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(1e7);
+            double x = lastX;
+            if (place.lines.empty()) {
+                lastBottom = 0;
+                if (place.align == "center")
+                    x = place.width / 2;
+                else if (place.align == "right")
+                    x = place.width;
+            }
+            const double top = lastBottom < 0 ? 0 : lastBottom;
+            line.setPosition(QPointF(x * s, top * s + (emptyLine * s - line.height()) / 2));
+            lastBottom = top + emptyLine;
+        }
+        layout->endLayout();
+        if (exact)
+            break;
+    }
+}
+
+void CanvasTextLayout::draw(QPainter* painter, const PaintContext& context)
+{
+    QTextDocument* doc = document();
+    if (!doc)
+        return;
+    painter->save();
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const QTransform device = painter->transform();
+    for (const Selection& selection : context.selections) {
+        const int from = selection.cursor.selectionStart();
+        const int to = selection.cursor.selectionEnd();
+        if (from == to)
+            continue;
+        for (QTextBlock block = doc->findBlock(from); block.isValid() && block.position() <= to;
+             block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const int start = std::max(from - block.position(), line.textStart());
+                const int end = std::min(to - block.position(), line.textStart() + line.textLength());
+                if (start > end || (start == end && line.textLength() > 0))
+                    continue;
+                const double x1 = line.cursorToX(start);
+                double x2 = line.cursorToX(end);
+                if (x2 <= x1)
+                    x2 = x1 + 4 * m_scale; // an empty line shows it is selected
+                painter->fillRect(
+                    QRectF(layout->position() + QPointF(x1, line.y()), QSizeF(x2 - x1, line.height())),
+                    selection.format.background());
+            }
+        }
+    }
+    const QTransform base = QTransform::fromScale(m_scale, m_scale)
+        * QTransform::fromTranslate(m_origin.x(), m_origin.y()) * device;
+    PainterTextRecorder recorder(*painter, base, m_resolve);
+    recorder.storeState();
+    textLayout::renderTextDocNode(
+        recorder, m_measure.preprocessedDoc, m_shape, 0, 0, m_shape.innerWidth, textLayout::kListIndentEm);
+    recorder.restoreState();
+    painter->setTransform(device);
+    if (context.cursorPosition >= 0) {
+        const QTextBlock block = doc->findBlock(context.cursorPosition);
+        if (block.isValid() && block.layout()) {
+            const QColor caret = m_resolve ? m_resolve(m_shape.fontColor) : QColor(Qt::black);
+            painter->setPen(caret);
+            block.layout()->drawCursor(painter, QPointF(), context.cursorPosition - block.position(),
+                std::max(1, static_cast<int>(std::lround(m_scale))));
+        }
+    }
+    painter->restore();
+}
+
+int CanvasTextLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const
+{
+    QTextDocument* doc = document();
+    if (!doc)
+        return -1;
+    int best = -1;
+    double bestDistance = 1e300;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (!layout)
+            continue;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const QRectF rect = line.rect().translated(layout->position());
+            const double dy = point.y() < rect.top() ? rect.top() - point.y()
+                : point.y() > rect.bottom()          ? point.y() - rect.bottom()
+                                                     : 0;
+            if (accuracy == Qt::ExactHit && (dy > 0 || point.x() < rect.left() || point.x() > rect.right()))
+                continue;
+            if (dy < bestDistance) {
+                bestDistance = dy;
+                best = block.position() + line.xToCursor(point.x() - layout->position().x());
+            }
+        }
+    }
+    return best;
+}
+
+QSizeF CanvasTextLayout::documentSize() const
+{
+    const double width = std::max(m_measure.width, m_shape.innerWidth) * m_scale;
+    return QSizeF(width + 2 * m_origin.x(), m_measure.height * m_scale + 2 * m_origin.y());
+}
+
+QRectF CanvasTextLayout::frameBoundingRect(QTextFrame*) const
+{
+    return QRectF(QPointF(0, 0), documentSize());
+}
+
+QRectF CanvasTextLayout::blockBoundingRect(const QTextBlock& block) const
+{
+    const QTextLayout* layout = block.layout();
+    if (!layout)
+        return {};
+    QRectF rect = layout->boundingRect();
+    rect.moveTopLeft(layout->position());
+    rect.setLeft(layout->position().x());
+    return rect;
+}
+
+} // namespace brivo

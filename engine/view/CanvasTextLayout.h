@@ -1,0 +1,80 @@
+#pragma once
+
+// Lays out a QTextDocument as the canvas lays out the same rich text, and
+// paints it through the same text drawing, so text does not move when an
+// editor opens over a shape. Qt's lines are cut where the canvas layout cuts
+// them and placed on its baselines; they serve the caret, selection and hit
+// testing. Coordinates are widget pixels: document units times the scale,
+// shifted by the origin.
+
+#include "engine/render/text/QtFontMetrics.h"
+#include "engine/render/text/TextLayout.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <functional>
+
+namespace brivo {
+
+class CanvasTextLayout : public QAbstractTextDocumentLayout {
+    Q_OBJECT
+public:
+    using ColorResolver = std::function<QColor(const std::string&)>;
+
+    explicit CanvasTextLayout(QTextDocument* document);
+
+    // shape.text is ignored: the document is laid out.
+    void setShape(const textLayout::TextShape& shape, double scale, QPointF origin);
+    // Moves the text without laying it out again.
+    void setOrigin(QPointF origin);
+    // Whether the shape lays out as the one in use (its text aside).
+    bool hasShape(const textLayout::TextShape& shape, double scale) const;
+    void setColorResolver(ColorResolver resolver) { m_resolve = std::move(resolver); }
+    const textLayout::TextShape& shape() const { return m_shape; }
+    double scale() const { return m_scale; }
+    QPointF origin() const { return m_origin; }
+    // The document's measure in document units, as the canvas measures it.
+    const textLayout::TextMeasure& measure() const { return m_measure; }
+    void relayout();
+
+    void draw(QPainter* painter, const PaintContext& context) override;
+    int hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const override;
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override;
+    QRectF frameBoundingRect(QTextFrame* frame) const override;
+    QRectF blockBoundingRect(const QTextBlock& block) const override;
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override;
+
+private:
+    struct LinePlace {
+        double x = 0; // document units, from the inner box's left
+        double top = 0;
+        double height = 0;
+        double baseline = 0;
+        int length = 0; // UTF-16 units, the hard break included
+        bool justify = false;
+        double justifyWidth = 0;
+    };
+    struct ParagraphPlace {
+        double x = 0;
+        double top = 0;
+        double width = 0;
+        double height = 0;
+        std::string align = "left";
+        std::vector<LinePlace> lines;
+    };
+    void layoutBlock(const QTextBlock& block, const ParagraphPlace& place);
+
+    textLayout::TextShape m_shape;
+    double m_scale = 1;
+    QPointF m_origin;
+    textLayout::TextMeasure m_measure;
+    textLayout::QtFontMetrics m_metrics;
+    ColorResolver m_resolve;
+    QImage m_device; // 72 dpi, so point sizes are pixel sizes
+    bool m_inLayout = false;
+};
+
+} // namespace brivo

@@ -1,0 +1,328 @@
+#include "engine/view/TextInplaceEditor.h"
+
+#include "engine/editor/Editor.h"
+#include "engine/model/operations/ConstraintResolution.h"
+#include "engine/model/operations/Operations.h"
+#include "engine/model/shapes/Box.h"
+#include "engine/model/shapes/Page.h"
+#include "engine/model/shapes/Text.h"
+#include "engine/render/CssColor.h"
+#include "engine/render/text/RichText.h"
+#include "engine/view/CanvasTextLayout.h"
+#include "engine/view/FloatingPlacement.h"
+#include "engine/view/InplaceBackdrop.h"
+#include "engine/view/RichTextSurface.h"
+#include "engine/view/TextSurfacePlacement.h"
+#include "engine/view/ViewGeometry.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace brivo {
+
+namespace {
+
+constexpr double kToolbarDistance = 32;
+
+// The transparent box over the shape: a press inside it edits, not closes.
+class OverlayBox final : public QWidget {
+public:
+    OverlayBox(QWidget* parent, QWidget* focusTarget)
+        : QWidget(parent)
+        , m_focusTarget(focusTarget)
+    {
+        setObjectName(QStringLiteral("TextInplaceEditorBox"));
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        m_focusTarget->setFocus(Qt::MouseFocusReason);
+    }
+
+private:
+    QWidget* m_focusTarget;
+};
+
+double padAt(const std::vector<double>& padding, size_t i)
+{
+    return i < padding.size() ? padding[i] : 0;
+}
+
+} // namespace
+
+TextInplaceEditor::TextInplaceEditor(QWidget* container)
+    : QObject(container)
+    , m_container(container)
+{
+    QWidget* window = container->window();
+    m_backdrop = new InplaceBackdrop(window);
+    m_backdrop->onPress = [this] { close(); };
+    m_surface = new RichTextSurface(window);
+    m_box = new OverlayBox(window, m_surface);
+    m_box->hide();
+    m_surface->hide();
+    m_toolbarSlot = new QWidget(window);
+    m_toolbarSlot->setObjectName(QStringLiteral("TextInplaceEditorToolbar"));
+    m_toolbarSlot->setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(m_toolbarSlot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_toolbarSlot->hide();
+    m_surface->onUpdate = [this] {
+        if (!isOpen())
+            return;
+        apply(m_surface->getJSON());
+        placeToolbar();
+    };
+    m_surface->onKeyDown = [this](QKeyEvent& event) {
+        if (event.key() != Qt::Key_Escape)
+            return false;
+        close();
+        return true;
+    };
+}
+
+TextInplaceEditor::~TextInplaceEditor()
+{
+    disconnectEditor();
+}
+
+bool TextInplaceEditor::canEdit(const Shape* shape)
+{
+    const Box* box = dynamic_cast<const Box*>(shape);
+    return box && box->textEditable;
+}
+
+void TextInplaceEditor::setOnMount(std::function<void(RichTextSurface&)> onMount)
+{
+    m_onMount = std::move(onMount);
+    if (m_onMount)
+        m_onMount(*m_surface);
+}
+
+void TextInplaceEditor::setToolbar(QWidget* toolbar)
+{
+    if (toolbar == m_toolbar)
+        return;
+    if (m_toolbar)
+        m_toolbar->setParent(nullptr);
+    m_toolbar = toolbar;
+    if (toolbar) {
+        m_toolbarSlot->layout()->addWidget(toolbar);
+        toolbar->show();
+    }
+    m_toolbarSlot->adjustSize();
+}
+
+void TextInplaceEditor::disconnectEditor()
+{
+    for (auto& off : m_disconnect)
+        off();
+    m_disconnect.clear();
+}
+
+void TextInplaceEditor::setEditor(Editor* editor)
+{
+    if (editor == m_editor)
+        return;
+    close();
+    disconnectEditor();
+    m_editor = editor;
+    if (!editor)
+        return;
+    auto keep = [this](auto handle) { m_disconnect.push_back([handle]() mutable { handle.dispose(); }); };
+    keep(editor->onDblClick.addListener([this](const DblClickEvent& event) {
+        if (event.shape && canEdit(event.shape.get()))
+            open(event.shape);
+    }));
+    keep(editor->onKeyDown.addListener([this](const KeyEvent& event) {
+        const auto& selected = m_editor->selection.getShapes();
+        if (event.key == "Enter" && selected.size() == 1 && canEdit(selected.front().get()))
+            open(selected.front());
+    }));
+    keep(editor->factory.onCreate.addListener([this](const ShapePtr& shape) {
+        if (!dynamic_cast<Text*>(shape.get()) || !canEdit(shape.get()))
+            return;
+        const int generation = m_generation;
+        std::weak_ptr<Shape> weak = shape;
+        QTimer::singleShot(0, this, [this, weak, generation] {
+            if (!m_editor || generation != m_generation)
+                return;
+            m_editor->selection.deselectAll();
+            QTimer::singleShot(0, this, [this, weak] {
+                if (ShapePtr s = weak.lock(); s && m_editor)
+                    open(s);
+            });
+        });
+    }));
+}
+
+void TextInplaceEditor::open(const ShapePtr& shape)
+{
+    Box* box = dynamic_cast<Box*>(shape.get());
+    if (!m_editor || !box || !m_editor->getCurrentPage())
+        return;
+    if (isOpen())
+        close();
+    ++m_generation;
+    box->allowRenderText = false;
+    m_editor->store.update(*box); // records it again and repaints its area
+    m_editor->repaint();
+    m_editor->transform.startAction("edit-text");
+
+    m_state.textShape = shape;
+    m_state.scale = m_editor->getScale();
+    const textLayout::TextShape text = boxTextShape(*box);
+    richText::RunStyle style;
+    style.base = text.font();
+    style.scale = m_state.scale;
+    Editor* editor = m_editor;
+    style.resolveColor = [editor](const std::string& color) {
+        return parseCssColor(editor->canvas.resolveColor(color)).value_or(QColor(Qt::black));
+    };
+    m_surface->setRunStyle(style);
+    m_surface->canvasLayout().setShape(text, m_state.scale, {});
+    m_surface->setContent(box->text);
+    m_backdrop->cover();
+    m_box->show();
+    m_box->raise();
+    m_surface->show();
+    m_surface->raise();
+    if (m_toolbar) {
+        m_toolbarSlot->show();
+        m_toolbarSlot->raise();
+    }
+    m_surface->focusAt("all");
+    apply(box->text);
+    placeToolbar();
+
+    const int generation = m_generation;
+    QTimer::singleShot(0, this, [this, shape, generation] {
+        if (generation != m_generation || !isOpen())
+            return;
+        if (onOpen)
+            onOpen(shape);
+        m_surface->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void TextInplaceEditor::apply(const Json& doc)
+{
+    if (!m_editor || !isOpen())
+        return;
+    std::shared_ptr<Page> page = m_editor->getCurrentPagePtr();
+    if (!page)
+        return;
+    ShapePtr shape = m_state.textShape;
+    m_editor->transform.transact([&](Transaction& tx) {
+        tx.assign(shape, "text", doc);
+        operations::resolveAllConstraints(tx, page, m_editor->measureCanvas());
+    });
+    setStateFromShape();
+}
+
+void TextInplaceEditor::setStateFromShape()
+{
+    Box* box = dynamic_cast<Box*>(m_state.textShape.get());
+    if (!box || !m_editor)
+        return;
+    const textLayout::TextShape text = boxTextShape(*box);
+    CanvasTextLayout& layout = m_surface->canvasLayout();
+    // The document's own change laid it out already unless the box changed.
+    if (!layout.hasShape(text, m_state.scale))
+        layout.setShape(text, m_state.scale, layout.origin());
+    const textLayout::TextMeasure& m = layout.measure();
+    const Rect r = getRectInDCS(m_editor->canvas, *box);
+    m_state.padding = box->padding;
+    m_state.alignItems = vertAlignToAlignItems(box->vertAlign);
+    m_state.lineHeight = box->lineHeight;
+    m_state.paragraphSpacing = box->paragraphSpacing;
+    m_state.fontFamily = box->fontFamily;
+    m_state.fontSize = box->fontSize;
+    m_state.fontWeight = box->fontWeight;
+    m_state.color = m_editor->canvas.resolveColor(box->fontColor);
+    m_state.left = r[0][0];
+    m_state.top = r[0][1];
+    const double measuredWidth = std::max(m.minWidth + padAt(box->padding, 1) + padAt(box->padding, 3), 1.0);
+    const double measuredHeight = m.height + padAt(box->padding, 0) + padAt(box->padding, 2);
+    m_state.width = std::max(box->width, measuredWidth);
+    m_state.height = std::max(box->height, measuredHeight);
+    m_state.textWidth = m.width;
+    m_state.textHeight = m.height;
+
+    // The box covers the drawn shape at the zoom from its top-left corner;
+    // the surface sits where the canvas draws the text.
+    QWidget* canvas = m_container;
+    if (!canvas)
+        return;
+    const double s = m_state.scale;
+    m_box->setGeometry(QRect(mapToWindow(*canvas, { m_state.left, m_state.top }),
+        QSize(static_cast<int>(std::ceil(m_state.width * s)),
+            static_cast<int>(std::ceil(m_state.height * s)))));
+    const TextSurfacePlacement placement = placeTextSurface(text, m, m_editor->canvas);
+    layout.setOrigin(placement.origin);
+    m_surface->setGeometry(QRect(mapToWindow(*canvas, placement.rect.topLeft()), placement.rect.size()));
+}
+
+void TextInplaceEditor::placeToolbar()
+{
+    if (!m_editor || !isOpen() || !m_toolbar || !m_container)
+        return;
+    const Shape& shape = *m_state.textShape;
+    const Rect rect { Point { m_state.left, m_state.top },
+        Point { m_state.left + shape.width, m_state.top + shape.height } };
+    m_toolbarSlot->adjustSize();
+    bool below = false;
+    const Point p = floatingElementPosition(canvasLayoutSize(*m_editor), m_editor->getScale(),
+        m_toolbarSlot->size(), rect, kToolbarDistance, &below);
+    m_toolbarSlot->move(mapToWindow(*m_container, { p[0], p[1] }));
+}
+
+void TextInplaceEditor::removeShape(const ShapePtr& shape)
+{
+    // The editing action "delete": its own undo step, and the selection cleared.
+    std::shared_ptr<Page> page = m_editor->getCurrentPagePtr();
+    if (!page)
+        return;
+    m_editor->transform.startAction("delete");
+    m_editor->transform.transact([&](Transaction& tx) {
+        operations::deleteShapes(tx, m_editor->store.root, page, { shape });
+        operations::resolveAllConstraints(tx, page, m_editor->measureCanvas());
+    });
+    m_editor->transform.endAction();
+    m_editor->selection.deselectAll();
+}
+
+void TextInplaceEditor::close()
+{
+    if (!isOpen() || !m_editor) {
+        m_state = State();
+        return;
+    }
+    ShapePtr shape = m_state.textShape;
+    ++m_generation;
+    m_editor->transform.endAction();
+    if (dynamic_cast<Text*>(shape.get())
+        && textLayout::trimWhiteSpace(textLayout::convertTextNodeToString(m_surface->getJSON())).empty())
+        removeShape(shape);
+    if (Box* box = dynamic_cast<Box*>(shape.get())) {
+        box->allowRenderText = true;
+        m_editor->store.update(*box); // records it again and repaints its area
+    }
+    m_editor->repaint();
+    m_state = State();
+    const bool hadFocus = m_surface->hasFocus();
+    m_surface->hide();
+    m_box->hide();
+    m_toolbarSlot->hide();
+    m_backdrop->hide();
+    if (hadFocus)
+        m_editor->focus();
+}
+
+} // namespace brivo

@@ -1,0 +1,34 @@
+#pragma once
+
+// Where the rich-text surface goes over a box so that its text lies where
+// the canvas draws it: the same inner box, the same vertical placement, at
+// the canvas's zoom.
+
+#include "engine/render/text/TextLayout.h"
+
+#include <QPointF>
+#include <QRect>
+
+namespace brivo {
+
+class Box;
+class Canvas;
+
+// The fields of the box that its text layout reads.
+textLayout::TextShape boxTextShape(const Box& box);
+
+struct TextSurfacePlacement {
+    QRect rect; // in the canvas widget's pixels
+    QPointF origin; // where the inner box's left and the text's top fall in the surface
+};
+
+// Screen pixels kept around the text for the caret and slanted letters.
+constexpr double kSurfaceMargin = 4;
+
+// The top of the text in document units, as the canvas places it.
+double textTop(const textLayout::TextShape& shape, double textHeight);
+
+TextSurfacePlacement placeTextSurface(
+    const textLayout::TextShape& shape, const textLayout::TextMeasure& measure, const Canvas& canvas);
+
+} // namespace brivo

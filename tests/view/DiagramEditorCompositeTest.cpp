@@ -1,0 +1,276 @@
+#include "engine/view/DiagramEditorComposite.h"
+
+#include "ViewTestApp.h"
+#include "engine/editor/Editor.h"
+#include "engine/model/format/DocFormat.h"
+#include "engine/model/shapes/Frame.h"
+#include "engine/model/shapes/Page.h"
+#include "engine/model/shapes/Text.h"
+#include "engine/render/Coords.h"
+#include "engine/render/text/QtFontMetrics.h"
+#include "engine/render/text/RichText.h"
+#include "engine/view/CanvasWidget.h"
+#include "engine/view/FloatingToolbar.h"
+#include "engine/view/FrameNameInplaceEditor.h"
+#include "engine/view/InplaceBackdrop.h"
+#include "engine/view/RichTextSurface.h"
+#include "engine/view/TextInplaceEditor.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace brivo {
+namespace {
+
+const char* const kDocument
+    = R"({"id":"doc","type":"Doc","version":1,"children":[{"id":"page1","type":"Page","name":"Page 1","children":[
+  {"id":"rect","type":"Rectangle","left":100,"top":100,"width":160,"height":80,
+   "text":{"type":"doc","content":[{"type":"paragraph","attrs":{"textAlign":"center"},"content":[{"type":"text","text":"Old"}]}]}},
+  {"id":"other","type":"Rectangle","left":400,"top":100,"width":100,"height":60},
+  {"id":"frame","type":"Frame","left":100,"top":300,"width":300,"height":200,"name":"Title","textEditable":false}
+]}]})";
+
+// What the platform sends for a double click: the second press arrives as
+// the double-click event.
+void doubleClick(QWidget* widget, QPoint at)
+{
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QMouseEvent second(QEvent::MouseButtonDblClick, at, widget->mapToGlobal(at), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &second);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Lets the deferred steps of opening (0 ms timers) run, as the event loop would.
+void settle()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
+class DiagramEditorCompositeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        viewtest::ensureApplication();
+        view = std::make_unique<DiagramEditorComposite>();
+        view->resize(800, 600);
+        view->onMount = [this](Editor&) { ++mounts; };
+        view->show();
+        ASSERT_TRUE(view->editor());
+        editor().loadFromJSON(parseDocumentText(kDocument));
+        editor().setOrigin(0, 0);
+        editor().setScale(1);
+        settle();
+    }
+    Editor& editor() { return *view->editor(); }
+    CanvasWidget& canvas() { return *view->diagramEditor().canvasWidget(); }
+    ShapePtr shape(const std::string& id)
+    {
+        for (const ObjPtr& obj : editor().getCurrentPage()->children)
+            if (obj->id == id)
+                return asShapePtr(obj);
+        return nullptr;
+    }
+    QPoint screenOf(const Point& p)
+    {
+        const double s = editor().getScale();
+        const Point o = editor().getOrigin();
+        return QPoint(static_cast<int>((p[0] + o[0]) * s), static_cast<int>((p[1] + o[1]) * s));
+    }
+    RichTextSurface& surface() { return view->textInplaceEditor().surface(); }
+    std::string plainText(const std::string& id)
+    {
+        return textLayout::convertTextNodeToString(std::dynamic_pointer_cast<Box>(shape(id))->text);
+    }
+
+    std::unique_ptr<DiagramEditorComposite> view;
+    int mounts = 0;
+};
+
+TEST_F(DiagramEditorCompositeTest, DoubleClickTypeEscapeIsOneUndoStep)
+{
+    EXPECT_EQ(mounts, 1);
+    doubleClick(&canvas(), screenOf({ 180, 140 }));
+    settle();
+    ASSERT_TRUE(view->textInplaceEditor().isOpen());
+    EXPECT_EQ(view->textInplaceEditor().state().textShape, shape("rect"));
+    EXPECT_TRUE(surface().hasFocus());
+    EXPECT_TRUE(surface().textCursor().hasSelection());
+    EXPECT_TRUE(isRichTextEditing(QApplication::focusWidget()));
+    // The canvas no longer draws the text while the editor shows it.
+    EXPECT_FALSE(std::dynamic_pointer_cast<Box>(shape("rect"))->allowRenderText);
+
+    QTest::keyClicks(&surface(), "New text");
+    EXPECT_EQ(plainText("rect"), "New text"); // written at every keystroke
+    QTest::keyClick(&surface(), Qt::Key_Escape);
+    EXPECT_FALSE(view->textInplaceEditor().isOpen());
+    EXPECT_TRUE(std::dynamic_pointer_cast<Box>(shape("rect"))->allowRenderText);
+    EXPECT_EQ(plainText("rect"), "New text");
+    ASSERT_TRUE(editor().transform.canUndo());
+    EXPECT_EQ(editor().transform.undoHistory.get()->name, "edit-text");
+    editor().transform.undo();
+    EXPECT_EQ(plainText("rect"), "Old");
+    EXPECT_FALSE(editor().transform.canUndo());
+}
+
+TEST_F(DiagramEditorCompositeTest, EmptiedRectangleStaysButEmptyNewTextGoesInItsOwnStep)
+{
+    doubleClick(&canvas(), screenOf({ 180, 140 }));
+    settle();
+    QTest::keyClick(&surface(), Qt::Key_Backspace);
+    QTest::keyClick(&surface(), Qt::Key_Escape);
+    ASSERT_TRUE(shape("rect"));
+    EXPECT_EQ(plainText("rect"), "");
+
+    // A Text as the Text tool makes one: created, then announced.
+    std::shared_ptr<Text> text = editor().factory.createText({ Point { 500, 400 }, Point { 600, 430 } });
+    editor().transform.startAction("create");
+    editor().transform.transact([&](Transaction& tx) { tx.insertChild(editor().getCurrentPagePtr(), text); });
+    editor().transform.endAction();
+    editor().selection.select(text);
+    editor().factory.triggerCreate(text);
+    settle();
+    ASSERT_TRUE(view->textInplaceEditor().isOpen());
+    EXPECT_TRUE(editor().selection.getShapes().empty());
+    QTest::keyClicks(&surface(), "   ");
+    QTest::keyClick(&surface(), Qt::Key_Escape);
+    EXPECT_FALSE(shape(text->id));
+    // Undo brings the Text back with its blanks; a second undo takes the typing away.
+    editor().transform.undo();
+    ASSERT_TRUE(shape(text->id));
+    EXPECT_EQ(textLayout::convertTextNodeToString(text->text), "");
+    EXPECT_EQ(editor().transform.undoHistory.get()->name, "edit-text");
+}
+
+TEST_F(DiagramEditorCompositeTest, EnterOpensOnlyForOneEditableShape)
+{
+    editor().selection.select({ shape("rect"), shape("other") });
+    canvas().setFocus();
+    QTest::keyClick(&canvas(), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(view->textInplaceEditor().isOpen());
+    editor().selection.select(shape("other"));
+    QTest::keyClick(&canvas(), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(view->textInplaceEditor().isOpen());
+    EXPECT_EQ(view->textInplaceEditor().state().textShape, shape("other"));
+}
+
+TEST_F(DiagramEditorCompositeTest, BackdropPressClosesAndFocusLossDoesNot)
+{
+    doubleClick(&canvas(), screenOf({ 180, 140 }));
+    settle();
+    ASSERT_TRUE(view->textInplaceEditor().isOpen());
+    QLineEdit elsewhere(view.get());
+    elsewhere.show();
+    elsewhere.setFocus();
+    EXPECT_TRUE(view->textInplaceEditor().isOpen());
+    InplaceBackdrop* backdrop = nullptr;
+    for (auto* b : view->findChildren<InplaceBackdrop*>("InplaceBackdrop"))
+        if (b->isVisible())
+            backdrop = b;
+    ASSERT_TRUE(backdrop);
+    EXPECT_EQ(backdrop->geometry(), view->rect());
+    QTest::mouseClick(backdrop, Qt::LeftButton, Qt::NoModifier, QPoint(700, 550));
+    EXPECT_FALSE(view->textInplaceEditor().isOpen());
+}
+
+TEST_F(DiagramEditorCompositeTest, FrameNameAtZoomTwo)
+{
+    editor().setScale(2);
+    editor().setOrigin(-50, -250);
+    settle();
+    auto frame = std::dynamic_pointer_cast<Frame>(shape("frame"));
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(canEditFrameName(frame.get()));
+    const FrameNameRect r = getFrameNameRect(editor(), *frame, "Title");
+    const ::brivo::TextMetric t = textLayout::measureAtReferenceSize(
+        coords::toCssFont(frame->fontStyle, frame->fontWeight, frame->fontSize, frame->fontFamily), "Title");
+    // The title as drawn at zoom 2: its rectangle ends 2 units above the frame.
+    const double titleLeft = (100 - 50) * 2.0;
+    const double titleBottom = (300 - 2 - 250) * 2.0;
+    EXPECT_NEAR(r.width, t.width, 0.01);
+    EXPECT_NEAR(r.height, t.ascent + t.descent, 0.01);
+    EXPECT_NEAR(r.left + r.width / 2, titleLeft + t.width, 0.01);
+    EXPECT_NEAR(r.top + r.height / 2, titleBottom - (t.ascent + t.descent), 0.01);
+    // A double click on the title opens it.
+    doubleClick(&canvas(), QPoint(static_cast<int>(titleLeft + 10), static_cast<int>(titleBottom - 6)));
+    settle();
+    ASSERT_TRUE(view->frameNameInplaceEditor().isOpen());
+    QLineEdit& input = view->frameNameInplaceEditor().input();
+    // On screen the input is the title's size at zoom 2, on the title.
+    const QRect shown(input.mapTo(view.get(), QPoint(0, 0)), input.size());
+    EXPECT_NEAR(shown.left(), titleLeft, 1.5);
+    EXPECT_NEAR(shown.top() + shown.height() / 2.0, titleBottom - (t.ascent + t.descent), 1.5);
+    EXPECT_NEAR(shown.width(), t.width * 2, 3.5);
+    EXPECT_NEAR(shown.height(), (t.ascent + t.descent) * 2, 1.5);
+    EXPECT_TRUE(input.hasFocus());
+    EXPECT_EQ(input.selectedText(), "Title");
+    QTest::keyClicks(&input, "Plan");
+    EXPECT_EQ(frame->name, "Plan");
+    QTest::keyClick(&input, Qt::Key_Escape);
+    EXPECT_FALSE(view->frameNameInplaceEditor().isOpen());
+    EXPECT_EQ(frame->name, "Plan");
+    editor().transform.undo();
+    EXPECT_EQ(frame->name, "Title");
+}
+
+TEST_F(DiagramEditorCompositeTest, FloatingToolbarFollowsTheSelectionAndHides)
+{
+    auto* tools = new QLabel("tools");
+    tools->setFixedSize(200, 40);
+    view->setFloatingToolbar(tools);
+    std::vector<bool> moves;
+    view->onFloatingToolbarMove = [&](bool below) { moves.push_back(below); };
+    FloatingToolbar& toolbar = view->floatingToolbar();
+    EXPECT_FALSE(toolbar.isVisible());
+
+    editor().selection.select(shape("rect"));
+    EXPECT_TRUE(toolbar.isVisible());
+    // Below the rectangle [100, 100]-[260, 180]: centre x 180, top 180 + 46 - 20.
+    EXPECT_EQ(toolbar.geometry(), QRect(80, 206, 200, 40));
+    ASSERT_FALSE(moves.empty());
+    EXPECT_TRUE(moves.back());
+
+    editor().onDragStart.emit({ nullptr, { 0, 0 } });
+    EXPECT_FALSE(toolbar.isVisible());
+    editor().onDragEnd.emit({ nullptr, { 0, 0 } });
+    EXPECT_TRUE(toolbar.isVisible());
+
+    editor().setOrigin(-2000, 0); // the selection is left of the canvas
+    EXPECT_FALSE(toolbar.isVisible());
+    editor().setOrigin(0, 0);
+    EXPECT_TRUE(toolbar.isVisible());
+
+    editor().selection.deselectAll();
+    EXPECT_FALSE(toolbar.isVisible());
+}
+
+TEST(DiagramEditorTest, ListenersAreCapturedAtMountAndSwitchesPushedOnChange)
+{
+    viewtest::ensureApplication();
+    DiagramEditor view;
+    view.resize(400, 300);
+    int first = 0;
+    int second = 0;
+    view.onSelectionChange = [&](const std::vector<ShapePtr>&) { ++first; };
+    view.show();
+    ASSERT_TRUE(view.editor());
+    view.onSelectionChange = [&](const std::vector<ShapePtr>&) { ++second; };
+    view.editor()->loadFromJSON(parseDocumentText(kDocument));
+    view.editor()->selection.select(asShapePtr(view.editor()->getCurrentPage()->children.front()));
+    EXPECT_GE(first, 1);
+    EXPECT_EQ(second, 0);
+    EXPECT_FALSE(view.editor()->getDarkMode());
+    view.setDarkMode(true);
+    EXPECT_TRUE(view.editor()->getDarkMode());
+}
+
+} // namespace
+} // namespace brivo
