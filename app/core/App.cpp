@@ -220,29 +220,64 @@ void App::setupNativeMenu(Done done)
                 done(Outcome::resolve());
                 return;
             }
-            // The application menu of macOS: Quit, and the edit items the system provides.
-            Json items = Json::array();
-            items.push_back({ { "text", "About" },
-                { "items",
-                    { { { "id", "quit" }, { "text", "Quit" }, { "accelerator", "CmdOrCtrl+Q" } } } } });
-            Json edit = Json::array();
-            for (const char* item : { "Undo", "Redo", "Separator", "Cut", "Copy", "Paste", "SelectAll" })
-                edit.push_back({ { "item", item } });
-            items.push_back({ { "text", "Edit" }, { "items", edit } });
-            const int channel = host::Channels::add([this](const Json& message) {
-                if (message.is_object() && message.value("id", "") == "quit")
-                    commands.execute("file:quit");
-                else if (message == "quit")
-                    commands.execute("file:quit");
-            });
-            m_bridge.invoke("plugin:menu|new",
-                { { "kind", "Menu" }, { "options", { { "items", items } } }, { "handler", channel } },
-                expect(done, [this, done](const Json& menu) {
-                    Json rid = menu.is_array() && !menu.empty() ? menu[0] : menu;
-                    m_bridge.invoke("plugin:menu|set_as_app_menu", { { "rid", rid } },
-                        expect(done, [done](const Json&) { done(Outcome::resolve()); }));
-                }));
+            buildNativeMenu(done);
         }));
+}
+
+void App::buildNativeMenu(Done done)
+{
+    // Every item, submenu and the menu are made one after another; each answer's
+    // first member is the handle the next one names.
+    auto handles = std::make_shared<std::vector<Json>>();
+    auto steps = std::make_shared<std::vector<Json>>();
+    const int channel = host::Channels::add([this](const Json& message) {
+        if (message.is_object() && message.value("id", "") == "quit")
+            commands.execute("file:quit");
+    });
+    steps->push_back({ { "kind", "MenuItem" },
+        { "options", { { "id", "quit" }, { "text", "Quit" }, { "accelerator", "CmdOrCtrl+Q" } } },
+        { "handler", channel } });
+    const std::pair<const char*, const char*> predefined[]
+        = { { "Undo", "Undo" }, { "Redo", "Redo" }, { "Separator", nullptr }, { "Cut", "Cut" },
+              { "Copy", "Copy" }, { "Paste", "Paste" }, { "SelectAll", "Select All" } };
+    for (const auto& [item, text] : predefined) {
+        Json options = { { "item", item } };
+        if (text)
+            options["text"] = text;
+        steps->push_back({ { "kind", "Predefined" }, { "options", options } });
+    }
+    auto next = std::make_shared<std::function<void()>>();
+    *next = [this, handles, steps, next, done]() {
+        const std::size_t made = handles->size();
+        Json args;
+        if (made < steps->size()) {
+            args = (*steps)[made];
+        } else if (made == steps->size()) {
+            args = { { "kind", "Submenu" },
+                { "options", { { "text", "About" }, { "items", { (*handles)[0] } } } } };
+        } else if (made == steps->size() + 1) {
+            Json items = Json::array();
+            for (std::size_t i = 1; i < steps->size(); ++i)
+                items.push_back((*handles)[i]);
+            args = { { "kind", "Submenu" }, { "options", { { "text", "Edit" }, { "items", items } } } };
+        } else if (made == steps->size() + 2) {
+            args = { { "kind", "Menu" },
+                { "options",
+                    { { "items", { (*handles)[steps->size()], (*handles)[steps->size() + 1] } } } } };
+        } else {
+            m_bridge.invoke("plugin:menu|set_as_app_menu", { { "rid", handles->back() } },
+                expect(done, [done, next](const Json&) {
+                    *next = nullptr;
+                    done(Outcome::resolve());
+                }));
+            return;
+        }
+        m_bridge.invoke("plugin:menu|new", args, expect(done, [handles, next](const Json& answer) {
+            handles->push_back(answer.is_array() && !answer.empty() ? answer[0] : answer);
+            (*next)();
+        }));
+    };
+    (*next)();
 }
 
 void App::setupKeymap()

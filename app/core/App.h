@@ -108,6 +108,7 @@ private:
     void wiring(Done done);
     void setupFonts();
     void setupNativeMenu(Done done);
+    void buildNativeMenu(Done done);
     void setupKeymap();
     void setupMenus();
     void registerCommands();

@@ -17,6 +17,7 @@
 #include "engine/view/TextInplaceEditor.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
@@ -218,6 +219,37 @@ TEST_F(DiagramEditorCompositeTest, FrameNameAtZoomTwo)
     EXPECT_EQ(frame->name, "Plan");
     editor().transform.undo();
     EXPECT_EQ(frame->name, "Title");
+}
+
+TEST_F(DiagramEditorCompositeTest, FloatingToolbarFollowsTheSelectionAndHides)
+{
+    auto* tools = new QLabel("tools");
+    tools->setFixedSize(200, 40);
+    view->setFloatingToolbar(tools);
+    std::vector<bool> moves;
+    view->onFloatingToolbarMove = [&](bool below) { moves.push_back(below); };
+    FloatingToolbar& toolbar = view->floatingToolbar();
+    EXPECT_FALSE(toolbar.isVisible());
+
+    editor().selection.select(shape("rect"));
+    EXPECT_TRUE(toolbar.isVisible());
+    // Below the rectangle [100, 100]-[260, 180]: centre x 180, top 180 + 46 - 20.
+    EXPECT_EQ(toolbar.geometry(), QRect(80, 206, 200, 40));
+    ASSERT_FALSE(moves.empty());
+    EXPECT_TRUE(moves.back());
+
+    editor().onDragStart.emit({ nullptr, { 0, 0 } });
+    EXPECT_FALSE(toolbar.isVisible());
+    editor().onDragEnd.emit({ nullptr, { 0, 0 } });
+    EXPECT_TRUE(toolbar.isVisible());
+
+    editor().setOrigin(-2000, 0); // the selection is left of the canvas
+    EXPECT_FALSE(toolbar.isVisible());
+    editor().setOrigin(0, 0);
+    EXPECT_TRUE(toolbar.isVisible());
+
+    editor().selection.deselectAll();
+    EXPECT_FALSE(toolbar.isVisible());
 }
 
 TEST(DiagramEditorTest, ListenersAreCapturedAtMountAndSwitchesPushedOnChange)
