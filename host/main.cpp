@@ -1,7 +1,8 @@
 #include "app/core/StartApp.h"
+#include "app/ui/screen/Screen.h"
 #include "host/HostApp.h"
 
 int main(int argc, char** argv)
 {
-    return brivo::host::app_main(argc, argv, brivo::app::applicationContent());
+    return brivo::host::app_main(argc, argv, brivo::app::applicationContent(&brivo::ui::screenStartOptions));
 }

@@ -27,7 +27,7 @@ TitleBar::TitleBar(const TitleBarContext& context, QWidget* parent)
     : WindowDragRegion(context.windowCommand, parent)
     , m_context(context)
 {
-    setFixedHeight(height);
+    setFixedHeight(barHeight);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

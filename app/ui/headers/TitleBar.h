@@ -40,7 +40,7 @@ public:
     // Presses inside an area reach the drag region only when it propagates them.
     void setPropagateEvents(bool left, bool right);
 
-    static constexpr int height = 48;
+    static constexpr int barHeight = 48;
     const TitleBarContext& context() const { return m_context; }
 
 private:

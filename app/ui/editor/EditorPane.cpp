@@ -1,0 +1,217 @@
+#include "app/ui/editor/EditorPane.h"
+
+#include "app/core/CoreStores.h"
+#include "app/ui/editor/StylesStore.h"
+#include "app/ui/editor/Toolbar.h"
+#include "app/ui/helpers/Helpers.h"
+#include "app/ui/menus/MenuContextHost.h"
+#include "engine/editor/Actions.h"
+#include "engine/editor/ImageLoader.h"
+#include "engine/editor/SelectionManager.h"
+#include "engine/editor/ShapeFactory.h"
+#include "engine/model/shapes/Box.h"
+#include "engine/model/shapes/Image.h"
+#include "engine/model/shapes/Page.h"
+#include "engine/view/DiagramEditorComposite.h"
+#include "engine/view/RichTextSurface.h"
+
+#include <QFileInfo>
+#include <QMimeData>
+#include <QMimeDatabase>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QUrl>
+#include <exception>
+
+namespace brivo::ui {
+
+namespace {
+
+// Handlers of editor events log their own failures and drop the event.
+template <class F> void guarded(const char* text, F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        qCritical("%s %s", text, e.what());
+    }
+}
+
+bool isBoxFamily(const Shape& shape)
+{
+    return dynamic_cast<const Box*>(&shape) != nullptr;
+}
+
+} // namespace
+
+EditorPane::EditorPane(
+    app::CoreStores& stores, StylesStore& styles, app::CommandManager* commands, Hooks hooks, QWidget* parent)
+    : QWidget(parent)
+    , m_stores(stores)
+    , m_styles(styles)
+    , m_hooks(std::move(hooks))
+{
+    setObjectName(QStringLiteral("editor-pane"));
+    m_composite = new DiagramEditorComposite(this);
+    m_composite->setObjectName(QStringLiteral("diagram-editor"));
+    m_contextMenu = new MenuContextHost(m_composite, &stores.menus, "context", commands);
+
+    DiagramEditor& view = m_composite->diagramEditor();
+    view.options = [](EditorOptions& options) {
+        options.showDOM = false;
+        options.showCreateConnectorController = false;
+        options.blankColor = "$slate4";
+        options.canvasColor = "$background";
+        options.imageResize = ImageResize { 1, 1600, 1600 };
+    };
+    auto afterEdit = [this](const Action&) {
+        m_stores.editor.setModified(true);
+        if (m_hooks.tickAutoSaver)
+            m_hooks.tickAutoSaver();
+        QTimer::singleShot(0, this, [this] {
+            if (m_hooks.updateMenu)
+                m_hooks.updateMenu();
+        });
+    };
+    view.onAction = afterEdit;
+    view.onUndo = afterEdit;
+    view.onRedo = afterEdit;
+    view.onShapeInitialize = [this](const ShapePtr& shape) {
+        if (shape)
+            initializeShape(*shape);
+    };
+    view.onZoom = [this](double scale) { m_stores.editor.setScale(scale); };
+    view.onActiveHandlerChange = [this](const std::string& id) {
+        guarded("Error handling active handler change:", [&] {
+            m_stores.editor.setActiveHandler(id);
+            if (m_editor)
+                m_editor->selection.deselectAll();
+        });
+    };
+    view.onActiveHandlerLockChange = [this](bool locked) {
+        guarded("Error handling active handler lock change:", [&] {
+            m_stores.editor.setActiveHandlerLock(locked);
+            if (m_editor)
+                m_editor->focus();
+        });
+    };
+    view.onSelectionChange = [this](const std::vector<ShapePtr>& shapes) {
+        std::vector<ShapePtr> copy = shapes;
+        QTimer::singleShot(0, this, [this, copy = std::move(copy)]() mutable {
+            m_stores.editor.setSelection(std::move(copy));
+            if (m_hooks.updateMenu)
+                m_hooks.updateMenu();
+        });
+    };
+    view.onFileDrop = [this](const FileDropEvent& drop) {
+        guarded("Error handling file drop:", [&] {
+            if (drop.dataTransfer)
+                dropImage(*drop.dataTransfer, drop.event.x, drop.event.y);
+        });
+    };
+    m_composite->setOnTextInplaceEditorMount([this](RichTextSurface& surface) { m_richText = &surface; });
+    m_composite->onTextInplaceEditorOpen = [this](const ShapePtr& shape) {
+        guarded("Error handling text inplace editor open:", [&] {
+            if (!m_editor || !m_richText || !shape)
+                return;
+            m_editor->selection.deselectAll();
+            QString text = QString::fromStdString(m_richText->getText()).trimmed();
+            if (text.isEmpty()) {
+                m_richText->focusAt("end");
+                if (auto* box = dynamic_cast<Box*>(shape.get()))
+                    m_richText->setTextAlign(box->horzAlign);
+            }
+        });
+    };
+    m_composite->onMount = [this](Editor& editor) {
+        m_editor = &editor;
+        syncEnabled();
+        if (onMount)
+            onMount(editor);
+    };
+
+    auto applySettings = [this] {
+        const app::SettingsStore& settings = m_stores.settings;
+        DiagramEditor& v = m_composite->diagramEditor();
+        v.setShowGrid(settings.snapToGrid());
+        v.setSnapToGrid(settings.snapToGrid());
+        v.setSnapToObjects(settings.snapToObjects());
+        v.setDarkMode(settings.darkMode());
+    };
+    connect(&stores.settings, &app::PersistedStore::changed, this, applySettings);
+    applySettings();
+    connect(&stores.editor, &app::PersistedStore::changed, this, &EditorPane::syncEnabled);
+
+    m_toolbar = new Toolbar(
+        &stores.editor, &stores.formattedKeys, [this] { return m_editor; }, this);
+    placeOverlays();
+}
+
+void EditorPane::initializeShape(Shape& shape)
+{
+    guarded("Error handling shape initialization:", [&] {
+        const Json props = m_styles.getStyleProps(shape.type);
+        for (auto it = props.begin(); it != props.end(); ++it) {
+            if (it->is_null())
+                continue;
+            try {
+                shape.setField(it.key(), *it);
+            } catch (const std::exception&) {
+                // A field this type does not have stays out, as a plain assignment would leave it unused.
+            }
+        }
+        if (isBoxFamily(shape))
+            syncTextAlign(shape);
+    });
+}
+
+void EditorPane::dropImage(const QMimeData& data, double canvasX, double canvasY)
+{
+    if (!m_editor)
+        return;
+    const QList<QUrl> urls = data.urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return;
+    const QString path = urls.front().toLocalFile();
+    const QString mime = QMimeDatabase().mimeTypeForFile(path).name();
+    static const QStringList supported = { "image/png", "image/jpeg", "image/webp", "image/svg+xml" };
+    if (!supported.contains(mime))
+        return;
+    const Point point = m_editor->canvas.globalCoordTransformRev({ canvasX, canvasY });
+    ImageFile file = ImageFile::fromPath(path);
+    file.mimeType = mime;
+    auto image = m_editor->factory.createImage(file, point);
+    m_editor->actions.insert(std::static_pointer_cast<Shape>(image));
+}
+
+void EditorPane::syncEnabled()
+{
+    if (!m_editor)
+        return;
+    const app::Json& file = m_stores.editor.workingFile();
+    if (!file.is_object())
+        return;
+    auto it = file.find("readonly");
+    const bool readonly = it == file.end() || !it->is_boolean() || it->get<bool>();
+    if (m_composite->diagramEditor().enabledSwitch() == readonly)
+        m_composite->diagramEditor().setEnabledSwitch(!readonly);
+}
+
+void EditorPane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlays();
+}
+
+void EditorPane::placeOverlays()
+{
+    m_composite->setGeometry(rect());
+    const QSize hint = m_toolbar->sizeHint();
+    const int h = hint.height();
+    // Only the bar takes the pointer: the row is as wide as the bar, centred.
+    const int w = m_toolbar->bar()->sizeHint().width();
+    m_toolbar->setGeometry((width() - w) / 2, height() - 16 - h, w, h);
+    m_toolbar->raise();
+}
+
+} // namespace brivo::ui

@@ -1,0 +1,168 @@
+#include "app/ui/screen/Screen.h"
+
+#include "app/core/CoreStores.h"
+#include "app/ui/dialogs/AppDialogs.h"
+#include "app/ui/editor/EditorPane.h"
+#include "app/ui/editor/StylesStore.h"
+#include "app/ui/files/AppSidebar.h"
+#include "app/ui/files/FileGrid.h"
+#include "app/ui/kit/Sidebar.h"
+#include "app/ui/kit/SidebarProvider.h"
+#include "app/ui/notifications/AppToaster.h"
+#include "app/ui/screen/AppRoot.h"
+#include "app/ui/screen/WorkspaceGlue.h"
+#include "app/workspace/Workspace.h"
+#include "engine/editor/Editor.h"
+#include "host/HostBridge.h"
+#include "host/MainWindow.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace brivo::ui {
+
+namespace {
+
+// What the screen keeps for the life of the window.
+struct ScreenParts : QObject {
+    explicit ScreenParts(host::HostBridge& bridge, QObject* owner)
+        : QObject(owner)
+        , session(bridge)
+        , workspace(bridge, session, notifier, pageStorage())
+    { }
+
+    static workspace::KeyValueStorage pageStorage()
+    {
+        return workspace::KeyValueStorage {
+            [](const std::string& key) -> std::optional<std::string> {
+                if (!app::CoreStores::exists())
+                    return std::nullopt;
+                return app::CoreStores::current().pageStorage.item(key);
+            },
+            [](const std::string& key, const std::string& text) {
+                if (app::CoreStores::exists())
+                    app::CoreStores::current().pageStorage.setItem(key, text);
+            },
+        };
+    }
+
+    AppSession session;
+    ToastNotifier notifier;
+    workspace::Workspace workspace;
+};
+
+std::optional<HeaderFolder> headerFolder(const std::optional<workspace::FileEntry>& entry)
+{
+    if (!entry)
+        return std::nullopt;
+    return HeaderFolder { entry->fullPath, entry->tag.value_or(QString()) };
+}
+
+} // namespace
+
+app::StartOptions screenStartOptions(host::HostBridge& bridge, QWidget& window)
+{
+    auto* parts = new ScreenParts(bridge, &window);
+    app::StartOptions options;
+    options.steps = workspaceSteps(parts->workspace);
+    options.renderRoot = [&bridge, parts](app::App& application, QWidget& windowWidget) {
+        app::CoreStores& stores = application.stores();
+        workspace::Workspace& ws = parts->workspace;
+        auto* styles = new StylesStore(&stores.pageStorage, &windowWidget);
+        app::App* appPtr = &application;
+
+        EditorPane::Hooks paneHooks;
+        paneHooks.updateMenu = [appPtr] { appPtr->updateMenu(); };
+        paneHooks.tickAutoSaver = [parts] {
+            parts->session.noteEdit();
+            parts->workspace.autoSaver.tick();
+        };
+        auto* pane = new EditorPane(stores, *styles, &application.commands, paneHooks);
+        auto* grid = new FileGrid(ws.explorer, application.commands);
+
+        AppRoot::Parts rootParts;
+        rootParts.titleBar = TitleBarContext { &application.commands, &stores.settings, &stores.appState,
+            hostWindowCommand(bridge) };
+        rootParts.editorStore = &stores.editor;
+        rootParts.menus = &stores.menus;
+        rootParts.editorHooks.back = [parts, appPtr] {
+            const auto file = parts->session.workingFile();
+            if (!file)
+                return;
+            auto& explorer = parts->workspace.explorer;
+            if (explorer.currentFolder() && explorer.currentFolder()->fullPath == file->dirname) {
+                explorer.setView(workspace::ExplorerStore::View::Folder);
+                return;
+            }
+            auto entry = parts->workspace.api.getFileEntry(file->dirname);
+            entry.onDone([entry, parts] {
+                if (entry.failed())
+                    return;
+                parts->workspace.explorer.setCurrentFolder(entry.result());
+                parts->workspace.explorer.setView(workspace::ExplorerStore::View::Folder);
+            });
+            (void)appPtr;
+        };
+        rootParts.folderHooks.breadcrumb = [parts, appPtr](const QString& fullPath) {
+            const QString rel = parts->workspace.api.getRelPath(
+                QString::fromStdString(appPtr->getWorkspaceDir()), fullPath);
+            return rel.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts);
+        };
+        rootParts.folderHooks.search = [parts, appPtr](const QString& text, std::function<void()> done) {
+            auto found
+                = parts->workspace.api.searchFiles(QString::fromStdString(appPtr->getWorkspaceDir()), text);
+            found.onDone([found, parts, done] {
+                // A failed search keeps the previous list.
+                if (!found.failed())
+                    parts->workspace.explorer.setFiles(found.result());
+                done();
+            });
+        };
+        rootParts.folderHooks.confirm = [&bridge](const QString& message, const QString& title,
+                                            std::function<void(bool)> done) {
+            bridge.invoke("plugin:dialog|confirm",
+                host::Json { { "message", message.toStdString() }, { "title", title.toStdString() } },
+                [done = std::move(done)](host::HostReply reply) { done(reply.ok && reply.value == true); });
+        };
+        rootParts.buildSidebar = [appPtr, parts](kit::Sidebar& sidebar) {
+            sidebar.innerLayout()->addWidget(new AppSidebar(*appPtr, parts->workspace.explorer));
+        };
+        rootParts.editorPane = pane;
+        rootParts.fileGrid = grid;
+        rootParts.refit = [appPtr] {
+            if (appPtr->editor)
+                appPtr->editor->fit();
+        };
+        auto* root = new AppRoot(std::move(rootParts));
+        auto followExplorer = [root, parts] {
+            auto& explorer = parts->workspace.explorer;
+            root->setView(explorer.view() == workspace::ExplorerStore::View::Folder ? AppRoot::View::Folder
+                                                                                    : AppRoot::View::Editor);
+            root->setFolder(headerFolder(explorer.currentFolder()));
+        };
+        QObject::connect(&ws.explorer, &workspace::ExplorerStore::changed, root, followExplorer);
+        pane->onMount = [appPtr](Editor& editor) {
+            appPtr->appReady(editor, [](app::Outcome outcome) {
+                if (!outcome.ok())
+                    qCritical("Failed to initialize the app: %s", outcome.errorText().c_str());
+            });
+        };
+        if (auto* main = qobject_cast<host::MainWindow*>(&windowWidget))
+            main->setContent(root);
+        else {
+            auto* layout = windowWidget.layout() ? windowWidget.layout() : new QVBoxLayout(&windowWidget);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(root);
+        }
+        root->sidebarProvider()->storeCookieIn(stores.pageStorage);
+        auto* toaster = new AppToaster(root);
+        parts->notifier.setToaster(toaster);
+        AppDialogs::install(application, root, toaster);
+        root->show();
+        followExplorer();
+    };
+    return options;
+}
+
+} // namespace brivo::ui
