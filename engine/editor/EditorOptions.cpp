@@ -1,7 +1,10 @@
 #include "engine/editor/EditorOptions.h"
 
 #include "engine/editor/Editor.h"
+#include "engine/editor/tools/EraserHandler.h"
+#include "engine/editor/tools/HandHandler.h"
 #include "engine/editor/tools/Handler.h"
+#include "engine/editor/tools/SelectHandler.h"
 
 namespace brivo {
 
@@ -16,6 +19,9 @@ namespace {
 std::vector<std::unique_ptr<Handler>> defaultHandlers()
 {
     std::vector<std::unique_ptr<Handler>> handlers;
+    handlers.push_back(std::make_unique<SelectHandler>());
+    handlers.push_back(std::make_unique<HandHandler>());
+    handlers.push_back(std::make_unique<EraserHandler>());
     return handlers;
 }
 
