@@ -1,10 +1,22 @@
 #include "engine/editor/EditorOptions.h"
 
 #include "engine/editor/Editor.h"
+#include "engine/editor/tools/ConnectorFactoryHandler.h"
+#include "engine/editor/tools/EllipseFactoryHandler.h"
+#include "engine/editor/tools/EmbedFactoryHandler.h"
 #include "engine/editor/tools/EraserHandler.h"
+#include "engine/editor/tools/FrameFactoryHandler.h"
+#include "engine/editor/tools/FreehandFactoryHandler.h"
 #include "engine/editor/tools/HandHandler.h"
 #include "engine/editor/tools/Handler.h"
+#include "engine/editor/tools/HighlighterFactoryHandler.h"
+#include "engine/editor/tools/IconFactoryHandler.h"
+#include "engine/editor/tools/ImageFactoryHandler.h"
+#include "engine/editor/tools/LineFactoryHandler.h"
+#include "engine/editor/tools/MirrorFactoryHandler.h"
+#include "engine/editor/tools/RectangleFactoryHandler.h"
 #include "engine/editor/tools/SelectHandler.h"
+#include "engine/editor/tools/TextFactoryHandler.h"
 
 namespace brivo {
 
@@ -22,6 +34,18 @@ std::vector<std::unique_ptr<Handler>> defaultHandlers()
     handlers.push_back(std::make_unique<SelectHandler>());
     handlers.push_back(std::make_unique<HandHandler>());
     handlers.push_back(std::make_unique<EraserHandler>());
+    handlers.push_back(std::make_unique<RectangleFactoryHandler>());
+    handlers.push_back(std::make_unique<EllipseFactoryHandler>());
+    handlers.push_back(std::make_unique<TextFactoryHandler>());
+    handlers.push_back(std::make_unique<ConnectorFactoryHandler>());
+    handlers.push_back(std::make_unique<LineFactoryHandler>());
+    handlers.push_back(std::make_unique<FreehandFactoryHandler>());
+    handlers.push_back(std::make_unique<HighlighterFactoryHandler>());
+    handlers.push_back(std::make_unique<ImageFactoryHandler>());
+    handlers.push_back(std::make_unique<IconFactoryHandler>());
+    handlers.push_back(std::make_unique<FrameFactoryHandler>());
+    handlers.push_back(std::make_unique<MirrorFactoryHandler>());
+    handlers.push_back(std::make_unique<EmbedFactoryHandler>());
     return handlers;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/editor/ShapeFactory.h"
 
+#include "engine/editor/Editor.h"
 #include "engine/editor/ImageLoader.h"
 #include "engine/model/Constants.h"
 #include "engine/model/Geometry.h"
@@ -18,9 +19,6 @@
 #include "engine/model/shapes/Text.h"
 
 #include <cmath>
-
-// Qt's signal keyword would swallow EventEmitter::emit.
-#undef emit
 
 namespace brivo {
 
@@ -127,7 +125,12 @@ std::shared_ptr<Text> ShapeFactory::createAnchoredText(double position, const st
 
 std::shared_ptr<Image> ShapeFactory::createImage(const ImageFile& file, const Point& centre)
 {
-    return createImage(file, centre, ImageResizeOptions {});
+    ImageResizeOptions options;
+    if (editor) {
+        const ImageResize& resize = editor->options.imageResize;
+        options = { resize.quality, resize.maxWidth, resize.maxHeight };
+    }
+    return createImage(file, centre, options);
 }
 
 std::shared_ptr<Image> ShapeFactory::createImage(

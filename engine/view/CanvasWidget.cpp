@@ -1,5 +1,6 @@
 #include "engine/view/CanvasWidget.h"
 
+#include "engine/view/ImageFileDialog.h"
 #include "engine/view/LinkBadge.h"
 
 #include <QAbstractSpinBox>
@@ -78,6 +79,7 @@ CanvasWidget::CanvasWidget(QWidget* parent, EditorOptions options, std::vector<E
         return Point { c[0] / editor_->canvas.ratio, c[1] / editor_->canvas.ratio };
     });
     editor_ = std::make_unique<Editor>(this, std::move(options), std::move(plugins));
+    installImageFileDialog(*editor_);
     if (parent)
         parent->installEventFilter(this);
 }

@@ -1,5 +1,6 @@
 #include "app/ui/kit/SidebarProvider.h"
 
+#include "app/core/PageStorage.h"
 #include "app/ui/kit/Overlay.h"
 #include "app/ui/kit/Slot.h"
 
@@ -77,6 +78,13 @@ void SidebarProvider::setOpen(bool open)
     if (writeCookie)
         writeCookie(cookieName, open ? "true" : "false", cookieMaxAge);
     Q_EMIT changed();
+}
+
+void SidebarProvider::storeCookieIn(app::PageStorage& storage)
+{
+    writeCookie = [&storage](const std::string& name, const std::string& value, int) {
+        storage.setCookie(name, value);
+    };
 }
 
 void SidebarProvider::setControlledOpen(std::optional<bool> open)

@@ -8,6 +8,10 @@
 
 class QWidget;
 
+namespace brivo::app {
+class PageStorage;
+}
+
 namespace brivo::ui::kit {
 
 // Holds the sidebar's open state for the widgets under `root` and writes it to the page
@@ -52,6 +56,8 @@ public:
 
     // Where the cookie goes: the page storage in the application, a recorder in tests.
     std::function<void(const std::string& name, const std::string& value, int maxAge)> writeCookie;
+    // Sends the cookie to the page storage.
+    void storeCookieIn(app::PageStorage& storage);
     // The command that keeps the setting in step ("view:toggle-sidebar"); the key runs it
     // instead of toggling directly when it is set.
     std::function<void()> toggleCommand;

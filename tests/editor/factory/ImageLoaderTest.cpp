@@ -1,7 +1,7 @@
 #include "engine/editor/ImageLoader.h"
 
 #include "engine/model/core.h"
-#include "tests/editor/factory/GuiApp.h"
+#include "tests/editor/EditorTestEnv.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -16,7 +16,7 @@ namespace {
 
 class ImageLoaderTest : public ::testing::Test {
 protected:
-    void SetUp() override { ensureGuiApp(); }
+    void SetUp() override { ensureWidgetApplication(); }
 
     static QByteArray encode(const QImage& image, const char* format, int quality = -1)
     {

@@ -16,7 +16,7 @@
 #include "engine/model/shapes/Mirror.h"
 #include "engine/model/shapes/Rectangle.h"
 #include "engine/model/shapes/Text.h"
-#include "tests/editor/factory/GuiApp.h"
+#include "tests/editor/EditorTestEnv.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -171,7 +171,7 @@ TEST(ShapeFactoryTest, OnlyTriggerCreateAnnouncesACompletedShape)
 
 TEST(ShapeFactoryTest, ImageIsCentredAtItsLoadedSize)
 {
-    ensureGuiApp();
+    ensureWidgetApplication();
     QImage picture(4000, 3000, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     QByteArray jpeg;

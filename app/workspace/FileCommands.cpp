@@ -1,0 +1,94 @@
+#include "app/workspace/FileCommands.h"
+
+#include "app/workspace/ExplorerStore.h"
+#include "app/workspace/FileCommandGuard.h"
+#include "app/workspace/WorkspaceConstants.h"
+#include "app/workspace/WorkspacePaths.h"
+#include "engine/model/log.h"
+
+namespace brivo::workspace {
+
+void reportFailure(Notifier& notifier, const QString& notification, const std::string& consoleText,
+    const std::exception& error)
+{
+    if (dynamic_cast<const Refusal*>(&error)) {
+        notifier.error(QString::fromUtf8(error.what()));
+        return;
+    }
+    notifier.error(notification);
+    log::error(consoleText + " " + error.what());
+}
+
+FileCommands::FileCommands(WorkspaceApi& api, ExplorerStore& explorer, FavoritesStore& favorites,
+    RecentsStore& recents, DocumentSession& session, Notifier& notifier)
+    : m_api(api)
+    , m_explorer(explorer)
+    , m_favorites(favorites)
+    , m_recents(recents)
+    , m_session(session)
+    , m_notifier(notifier)
+{ }
+
+QString FileCommands::workspace() const
+{
+    return m_session.workspaceDir();
+}
+
+QString FileCommands::draftsDir() const
+{
+    return workspace() + m_api.getSeparator() + QString::fromUtf8(DRAFTS_FOLDER_NAME);
+}
+
+void FileCommands::requireInside(const QString& path) const
+{
+    if (!isInsideFolder(workspace(), path))
+        throw WorkspaceError("\"" + path.toStdString() + "\" does not lie inside the workspace");
+}
+
+bool FileCommands::isWorkingFile(const QString& path) const
+{
+    auto working = m_session.workingFile();
+    return working && working->fullPath == path;
+}
+
+Task<> FileCommands::openLater(QString path)
+{
+    co_await Delay { 0 };
+    co_await open(path);
+}
+
+Task<> FileCommands::showFolderLater(Task<> refresh, QString path, int delayMs)
+{
+    co_await Delay { delayMs };
+    // The tree is read again first, so the lookup finds the folder as it is now.
+    co_await refresh.settled();
+    std::optional<FileEntry> folder = m_explorer.findFolder(path);
+    // A miss keeps what is shown rather than resetting the view and its sort order.
+    if (folder)
+        co_await m_explorer.setCurrentFolder(folder).settled();
+}
+
+Task<> FileCommands::showNewFolder(QString path)
+{
+    FileEntry entry = co_await m_api.getFileEntry(path);
+    co_await m_explorer.setCurrentFolder(entry);
+}
+
+Task<> FileCommands::showTrashLater()
+{
+    co_await Delay { 100 };
+    Json trash = Json::object();
+    trash["isDirectory"] = true;
+    trash["fullPath"]
+        = (workspace() + m_api.getSeparator() + QString::fromUtf8(TRASH_FOLDER_NAME)).toStdString();
+    trash["tag"] = TAG_TRASH;
+    co_await m_explorer.setCurrentFolder(m_api.createFileEntry(trash), true).settled();
+}
+
+Task<> FileCommands::quitLater()
+{
+    co_await Delay { 100 };
+    m_session.quit();
+}
+
+} // namespace brivo::workspace

@@ -1,0 +1,83 @@
+#pragma once
+
+// The file commands: every operation on the workspace's files that a user
+// can start. Each one runs inside its failure guard and reports its own
+// failures as an error notification with a matching console line; only
+// exportImage lets its failures reach the caller. Paths handed in must lie
+// inside the workspace, and names typed by the user must be plain names.
+
+#include "app/workspace/DocumentSession.h"
+#include "app/workspace/Task.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace brivo::workspace {
+
+class ExplorerStore;
+class FavoritesStore;
+class Notifier;
+class RecentsStore;
+class WorkspaceApi;
+
+class FileCommands {
+public:
+    FileCommands(WorkspaceApi& api, ExplorerStore& explorer, FavoritesStore& favorites, RecentsStore& recents,
+        DocumentSession& session, Notifier& notifier);
+
+    // Documents.
+    Task<> newFile(QString basePath);
+    Task<> open(QString filePath);
+    // Writes the working file when it has unsaved edits; false when that failed.
+    Task<bool> save();
+    // save(), and after a failure the user's answer to going on without it.
+    Task<bool> ensureSave();
+    Task<> rename(QString filePath, QString newName);
+    Task<> deleteFiles(QStringList filePaths);
+    Task<std::optional<QString>> duplicate(QString filePath);
+    Task<> quit();
+
+    // Folders.
+    Task<> renameFolder(QString dirPath, QString newName);
+    Task<> deleteFolder(QString dirPath);
+    Task<> newFolder(QString basePath, QString dirName);
+
+    // Moves, trash and favourites.
+    Task<> move(QStringList filePaths, QString newPath);
+    Task<> moveToTrash(QStringList filePaths);
+    Task<> emptyTrash();
+    Task<> addToFavorites(QString filePath);
+    Task<> removeFromFavorites(QString filePath);
+
+    // Export into the Downloads folder; returns the image bytes or the SVG text.
+    Task<QByteArray> exportImage(ExportRequest request);
+
+    // The steps a command leaves for later (0 and 100 ms), for tests.
+    Task<> followUp() const { return m_followUp; }
+
+    static QString newDocumentText();
+
+private:
+    QString workspace() const;
+    QString draftsDir() const;
+    // Throws when the path does not lie inside the workspace.
+    void requireInside(const QString& path) const;
+    bool isWorkingFile(const QString& path) const;
+    Task<bool> runSave();
+    Task<> openLater(QString path);
+    Task<> showFolderLater(Task<> refresh, QString path, int delayMs);
+    Task<> showNewFolder(QString path);
+    Task<> showTrashLater();
+    Task<> quitLater();
+
+    WorkspaceApi& m_api;
+    ExplorerStore& m_explorer;
+    FavoritesStore& m_favorites;
+    RecentsStore& m_recents;
+    DocumentSession& m_session;
+    Notifier& m_notifier;
+    Task<bool> m_currentSave;
+    Task<> m_followUp = Task<>::finished();
+};
+
+} // namespace brivo::workspace

@@ -1,0 +1,190 @@
+// Creating, opening, saving, renaming, deleting and duplicating documents, and quitting.
+
+#include "app/workspace/ExplorerStore.h"
+#include "app/workspace/FileCommandGuard.h"
+#include "app/workspace/FileCommands.h"
+#include "app/workspace/PathListStore.h"
+#include "app/workspace/WorkspaceApi.h"
+#include "app/workspace/WorkspaceConstants.h"
+#include "app/workspace/WorkspacePaths.h"
+#include "engine/model/Store.h"
+#include "engine/model/format/DocFormat.h"
+#include "engine/model/log.h"
+#include "engine/model/shapes/Doc.h"
+#include "engine/model/shapes/Page.h"
+
+namespace brivo::workspace {
+
+namespace {
+const QString ext = QString::fromUtf8(DOC_FILE_EXTENSION);
+} // namespace
+
+QString FileCommands::newDocumentText()
+{
+    installDocumentFormat();
+    Store store(shapeInstantiator());
+    auto doc = std::make_shared<Doc>();
+    auto page = std::make_shared<Page>();
+    page->name = "Page";
+    page->parent = doc.get();
+    doc->children.push_back(page);
+    store.setRoot(doc);
+    return QString::fromStdString(documentText(*store.root));
+}
+
+Task<> FileCommands::newFile(QString basePath)
+{
+    const bool goOn = co_await ensureSave();
+    if (!goOn)
+        co_return;
+    try {
+        const QString folder = basePath.isEmpty() ? draftsDir() : basePath;
+        requireInside(folder);
+        QString path
+            = co_await m_api.createUniqueFile(folder, QString(), ext, newDocumentText().toStdString());
+        (void)m_explorer.addFile(path);
+        m_followUp = openLater(path);
+    } catch (const std::exception& e) {
+        reportFailure(m_notifier, "Failed to create file: ", "Failed to create file: ", e);
+    }
+}
+
+Task<> FileCommands::open(QString filePath)
+{
+    try {
+        requireInside(filePath);
+    } catch (const std::exception& e) {
+        reportFailure(m_notifier, "Failed to open file: " + filePath,
+            "[] Failed to open file: " + filePath.toStdString(), e);
+        co_return;
+    }
+    // The user chose to keep the document that could not be saved.
+    const bool goOn = co_await ensureSave();
+    if (!goOn)
+        co_return;
+    try {
+        std::string text = co_await m_api.readFile(filePath);
+        FileEntry entry = co_await m_api.getFileEntry(filePath);
+        Json json = parseDocumentText(text);
+        m_session.loadDocument(std::move(json));
+        // Edits of the previous document do not make the new one unsaved.
+        m_session.setModified(false);
+        m_session.setWorkingFile(entry);
+        (void)m_explorer.updateFile(filePath);
+        m_explorer.setView(ExplorerStore::View::Editor);
+    } catch (const std::exception& e) {
+        reportFailure(m_notifier, "Failed to open file: " + filePath,
+            "[] Failed to open file: " + filePath.toStdString(), e);
+    }
+}
+
+Task<bool> FileCommands::save()
+{
+    // One write of the working file at a time: a save asked for during
+    // another waits for it and then looks again at what is left unsaved.
+    while (m_currentSave.isValid() && !m_currentSave.isDone())
+        co_await m_currentSave.settled();
+    Task<bool> mine = runSave();
+    m_currentSave = mine;
+    bool saved = co_await mine;
+    co_return saved;
+}
+
+Task<bool> FileCommands::runSave()
+{
+    std::optional<FileEntry> working = m_session.workingFile();
+    if (!working || !m_session.isModified())
+        co_return true;
+    const QString path = working->fullPath;
+    try {
+        requireInside(path);
+        const quint64 generation = m_session.editGeneration();
+        co_await m_api.writeFile(path, m_session.documentText());
+        // An edit made while the text was being written stays unsaved.
+        if (m_session.editGeneration() == generation)
+            m_session.setModified(false);
+        (void)m_explorer.updateFile(path);
+        m_recents.addToRecents(path);
+        co_return true;
+    } catch (const std::exception& e) {
+        reportFailure(m_notifier, "Failed to save file", "Failed to save file", e);
+    }
+    co_return false;
+}
+
+Task<bool> FileCommands::ensureSave()
+{
+    const bool saved = co_await save();
+    if (saved)
+        co_return true;
+    Task<bool> asked
+        = m_session.confirm("The document could not be saved. Go on anyway and lose its unsaved changes?");
+    bool goOn = co_await asked;
+    co_return goOn;
+}
+
+Task<> FileCommands::rename(QString filePath, QString newName)
+{
+    try {
+        requireInside(filePath);
+        if (QString problem = nameProblem(newName); !problem.isEmpty())
+            throw Refusal(problem);
+        ParsedPath parts = co_await m_api.parsePath(filePath);
+        QString target = co_await m_api.join(parts.dir, newName + ext);
+        if (target == filePath)
+            co_return;
+        const bool taken = co_await m_api.existsFile(target);
+        if (taken)
+            throw Refusal("File already exists.");
+        co_await m_api.renameFile(filePath, target);
+        FileEntry entry = co_await m_api.getFileEntry(target);
+        (void)m_explorer.renameFile(filePath, target);
+        m_recents.replaceRecentItem(filePath, target);
+        m_favorites.updateFavoriteItem(filePath, target);
+        if (isWorkingFile(filePath))
+            m_session.setWorkingFile(entry);
+    } catch (const std::exception& e) {
+        reportFailure(m_notifier, "Failed to rename file.", "Failed to rename file:", e);
+    }
+}
+
+Task<> FileCommands::deleteFiles(QStringList filePaths)
+{
+    try {
+        for (const QString& path : filePaths) {
+            requireInside(path);
+            co_await m_api.removeFile(path);
+            m_explorer.removeFile(path);
+            // A deleted working file is closed, never written back.
+            if (isWorkingFile(path))
+                m_session.showEmptyDocument();
+        }
+    } catch (const std::exception& e) {
+        reportFailure(m_notifier, "Failed to delete files.", "Failed to delete files:", e);
+    }
+}
+
+Task<std::optional<QString>> FileCommands::duplicate(QString filePath)
+{
+    try {
+        requireInside(filePath);
+        ParsedPath parts = co_await m_api.parsePath(filePath);
+        std::string text = co_await m_api.readFile(filePath);
+        QString target
+            = co_await m_api.createUniqueFile(parts.dir, "Copy of " + parts.name, ext, std::move(text));
+        co_return target;
+    } catch (const std::exception& e) {
+        reportFailure(m_notifier, "Failed to duplicate file.", "Failed to duplicate file:", e);
+    }
+    co_return std::nullopt;
+}
+
+Task<> FileCommands::quit()
+{
+    const bool goOn = co_await ensureSave();
+    if (!goOn)
+        co_return;
+    m_followUp = quitLater();
+}
+
+} // namespace brivo::workspace

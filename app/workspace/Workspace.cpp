@@ -1,0 +1,30 @@
+#include "app/workspace/Workspace.h"
+
+namespace brivo::workspace {
+
+Workspace::Workspace(host::HostBridge& bridge, DocumentSession& session, Notifier& notifier,
+    KeyValueStorage pageStorage, AutoSaver::Clock clock)
+    : api(bridge)
+    , storage(api, [&session] { return session.workspaceDir(); })
+    , favorites(storage)
+    , recents(storage)
+    , explorer(api, favorites, recents, std::move(pageStorage))
+    , commands(api, explorer, favorites, recents, session, notifier)
+    , autoSaver([this] { return saveForAutoSaver(); }, std::move(clock))
+{ }
+
+Task<> Workspace::saveForAutoSaver()
+{
+    // A failed save has told the user; the saver waits for the next edit.
+    co_await commands.save();
+}
+
+Task<> Workspace::setup(QString workspaceDir)
+{
+    co_await api.ensureWorkspace(workspaceDir);
+    co_await recents.reload();
+    co_await favorites.reload();
+    co_await explorer.fetchFolders(workspaceDir);
+}
+
+} // namespace brivo::workspace

@@ -1,0 +1,91 @@
+#pragma once
+
+// The only part of the application that touches the workspace's files. It
+// keeps no state: every member reaches the disk through the host's "fs" and
+// "path" services, one awaited call after the other.
+
+#include "app/workspace/FileEntry.h"
+#include "app/workspace/Task.h"
+
+#include <QDate>
+#include <QStringList>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace brivo::host {
+class HostBridge;
+}
+
+namespace brivo::workspace {
+
+struct SortBy {
+    QString field = "mtime";
+    QString direction = "desc";
+    bool operator==(const SortBy&) const = default;
+};
+
+struct ParsedPath {
+    QString dir;
+    QString base;
+    QString name;
+    QString ext;
+};
+
+class WorkspaceApi {
+public:
+    explicit WorkspaceApi(host::HostBridge& bridge);
+
+    Task<QString> ensureWorkspace(QString dir);
+    Task<std::vector<FileEntry>> getFolders(QString dir, bool recursive = false);
+    Task<std::vector<FileEntry>> getFiles(QString dir);
+    Task<FileEntry> getFileEntry(QString path);
+    Task<std::vector<FileEntry>> getFileEntries(QStringList paths);
+    FileEntry createFileEntry(const Json& partial) const;
+    Task<> makeDir(QString path);
+    Task<bool> existsFile(QString path);
+    Task<> renameFile(QString oldPath, QString newPath);
+    // The file's bytes, which are UTF-8 text.
+    Task<std::string> readFile(QString path);
+    Task<> writeFile(QString path, std::string text);
+    Task<> removeFile(QString path);
+    Task<> moveToTrash(QString workspace, QString path);
+    Task<std::vector<FileEntry>> searchFiles(QString dir, QString query);
+    Task<std::string> readConfigFile(QString workspace, QString name);
+    Task<> writeConfigFile(QString workspace, QString name, std::string text);
+    Task<> deleteConfigFile(QString workspace, QString name);
+    static std::vector<FileEntry>& sortFiles(std::vector<FileEntry>& files, const SortBy& sortBy);
+    Task<ParsedPath> parsePath(QString path, bool isDirectory = false);
+    Task<QString> generateUniqueFileName(QString dir, QString base = {}, QString ext = ".brivo");
+    QString getSeparator() const;
+    QString getRelPath(const QString& base, const QString& path) const;
+
+    // Beyond the list above, for the commands:
+    Task<QString> join(QString first, QString second);
+    // Takes the first free name as generateUniqueFileName does and creates the
+    // file there only if it is still free, so that overlapping creations never
+    // replace each other's file. Returns the path written.
+    Task<QString> createUniqueFile(QString dir, QString base, QString ext, std::string text);
+    Task<QString> createUniqueBinaryFile(
+        QString dir, QString base, QString ext, std::vector<std::uint8_t> bytes);
+    // Raw bytes through "write_file" (exported images).
+    Task<> writeBinaryFile(QString path, std::vector<std::uint8_t> bytes);
+    Task<std::vector<std::string>> readDirNames(QString dir);
+    // The Downloads folder from the path service.
+    Task<QString> downloadsFolder();
+
+    // Today's date for new names; the system's by default.
+    void setToday(std::function<QDate()> today) { m_today = std::move(today); }
+
+private:
+    Task<Json> call(const char* name, Json args);
+    Task<Json> readDir(QString dir);
+    Task<QString> createUnique(QString dir, QString base, QString ext, const char* command, Json data);
+    Task<QString> candidateName(QString dir, QString base, QString ext, int counter);
+    QString dateName() const;
+
+    host::HostBridge& m_bridge;
+    std::function<QDate()> m_today;
+};
+
+} // namespace brivo::workspace

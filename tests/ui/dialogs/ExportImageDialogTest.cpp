@@ -1,0 +1,198 @@
+#include "app/ui/dialogs/ExportImageDialog.h"
+
+#include "app/core/AppStateStore.h"
+#include "app/core/CommandManager.h"
+#include "app/core/SettingsStore.h"
+#include "app/ui/kit/Button.h"
+#include "app/ui/kit/Slider.h"
+#include "app/ui/kit/Switch.h"
+#include "app/ui/kit/Tabs.h"
+#include "engine/model/JsonWriter.h"
+#include "tests/ui/dialogs/DialogTestEnv.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace brivo::ui {
+namespace {
+
+struct ExportFixture : ::testing::Test {
+    testing::Profile profile;
+    app::SettingsStore settings { &profile.storage };
+    app::DialogStore store;
+    app::CommandManager commands;
+    std::vector<std::pair<std::string, Json>> runs;
+    std::map<std::string, std::string> failures; // command id → error
+    std::vector<std::string> selection;
+    QStringList errors;
+    qint64 now = 0;
+    std::multimap<qint64, std::function<void()>> due;
+    std::unique_ptr<ExportImageDialog> dialog;
+
+    ExportFixture()
+    {
+        // The export commands' argument shape, so the manager passes what the dialog sends.
+        const app::ArgShape shape = { { "shapeIdArray", app::ArgRule::optionalTextList() },
+            { "format", app::ArgRule::optionalText() }, { "scale", app::ArgRule::optionalNumber() },
+            { "dark", app::ArgRule::optionalBoolean() },
+            { "fillBackground", app::ArgRule::optionalBoolean() },
+            { "margin", app::ArgRule::optionalNumber() } };
+        for (const char* id : { "file:export-image", "edit:copy-image-to-clipboard" })
+            commands.registerCommand(id, "", shape, [this, id](const Json& args, app::Done done) {
+                runs.emplace_back(id, args);
+                if (failures.count(id))
+                    done(app::Outcome::reject(failures[id]));
+                else
+                    done(app::Outcome::resolve());
+            });
+        dialog = std::make_unique<ExportImageDialog>(&profile.window, store, settings, deps());
+        store.show(true);
+    }
+    ExportImageDialog::Deps deps()
+    {
+        ExportImageDialog::Deps d;
+        d.execute = ExportImageDialog::commandRunner(commands);
+        d.selectedShapeIds = [this] { return selection; };
+        d.notifyError = [this](const QString& text) { errors << text; };
+        d.schedule = [this](int ms, QObject*, std::function<void()> callback) {
+            due.emplace(now + ms, std::move(callback));
+        };
+        return d;
+    }
+    void advance(qint64 ms)
+    {
+        now += ms;
+        while (!due.empty() && due.begin()->first <= now) {
+            auto callback = std::move(due.begin()->second);
+            due.erase(due.begin());
+            callback();
+        }
+    }
+    void rebuild() { dialog = std::make_unique<ExportImageDialog>(&profile.window, store, settings, deps()); }
+    void press(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+};
+
+using ExportImageDialogTest = ExportFixture;
+
+TEST_F(ExportImageDialogTest, AFreshProfileShowsTheDefaults)
+{
+    EXPECT_TRUE(dialog->isOpen());
+    EXPECT_EQ(dialog->panel()->width(), 420);
+    EXPECT_EQ(dialog->titleLabel()->text(), "Export Image");
+    EXPECT_TRUE(dialog->formatTabs()->trigger("image/png")->isChecked());
+    EXPECT_TRUE(dialog->scaleTabs()->trigger("1")->isChecked());
+    EXPECT_TRUE(dialog->fillBackgroundSwitch()->isChecked());
+    EXPECT_EQ(dialog->marginSlider()->values(), std::vector<double> { 4 });
+    EXPECT_EQ(dialog->marginSlider()->thumbCount(), 1);
+    EXPECT_EQ(dialog->exportButton()->text(), "Export");
+    EXPECT_EQ(dialog->copyButton()->text(), "Copy to clipboard");
+    EXPECT_EQ(dialog->exportButton()->iconName(), "download");
+    EXPECT_TRUE(dialog->messages().isEmpty());
+    EXPECT_TRUE(profile.window.grab().save("export-image-dialog.png"));
+}
+
+TEST_F(ExportImageDialogTest, ControlsWriteTheSettingsAtOnce)
+{
+    press(dialog->fillBackgroundSwitch());
+    EXPECT_TRUE(profile.storage.read("settings.json").contains(R"("fillBackground":false)"));
+    press(dialog->formatTabs()->trigger("image/svg+xml"));
+    EXPECT_TRUE(profile.storage.read("settings.json").contains(R"("format":"image/svg+xml")"));
+    EXPECT_TRUE(dialog->formatTabs()->trigger("image/svg+xml")->isChecked());
+    EXPECT_FALSE(dialog->copyButton()->isEnabled());
+    press(dialog->scaleTabs()->trigger("2"));
+    EXPECT_TRUE(profile.storage.read("settings.json").contains(R"("scale":2)"));
+    dialog->marginSlider()->setFocus();
+    QTest::keyClick(dialog->marginSlider(), Qt::Key_Right);
+    EXPECT_TRUE(profile.storage.read("settings.json").contains(R"("margin":8)"));
+
+    // After a restart the dialog shows the last choices.
+    app::SettingsStore reread(&profile.storage);
+    app::DialogStore otherStore;
+    ExportImageDialog again(&profile.window, otherStore, reread, deps());
+    EXPECT_TRUE(again.formatTabs()->trigger("image/svg+xml")->isChecked());
+    EXPECT_TRUE(again.scaleTabs()->trigger("2")->isChecked());
+    EXPECT_FALSE(again.fillBackgroundSwitch()->isChecked());
+    EXPECT_EQ(again.marginSlider()->values(), std::vector<double> { 8 });
+}
+
+TEST_F(ExportImageDialogTest, ExportSendsTheArgumentsAndBlocksForThreeSeconds)
+{
+    settings.setDarkMode(true);
+    press(dialog->exportButton());
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].first, "file:export-image");
+    EXPECT_EQ(toJsonText(runs[0].second),
+        R"({"shapeIdArray":[],"format":"image/png","scale":1,"dark":true,"fillBackground":true,"margin":4})");
+    EXPECT_EQ(dialog->messages(), QStringList { "Exported to the downloads folder!" });
+    EXPECT_EQ(dialog->exportButton()->iconName(), "check");
+
+    press(dialog->exportButton());
+    EXPECT_EQ(runs.size(), 1u);
+    advance(2999);
+    press(dialog->exportButton());
+    EXPECT_EQ(runs.size(), 1u);
+    advance(1);
+    EXPECT_TRUE(dialog->messages().isEmpty());
+    selection = { "b", "a" };
+    press(dialog->exportButton());
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].second["shapeIdArray"], Json::array({ "b", "a" }));
+}
+
+TEST_F(ExportImageDialogTest, CopyConfirmsOnlyAfterSuccess)
+{
+    failures["edit:copy-image-to-clipboard"] = "Clipboard unavailable";
+    press(dialog->copyButton());
+    EXPECT_TRUE(dialog->messages().isEmpty());
+    EXPECT_EQ(errors, QStringList { "Failed to copy image to clipboard." });
+    failures.clear();
+    press(dialog->copyButton()); // a failure blocks nothing
+    EXPECT_EQ(runs.size(), 2u);
+    EXPECT_EQ(dialog->messages(), QStringList { "Copied to clipboard!" });
+    press(dialog->exportButton());
+    EXPECT_EQ(
+        dialog->messages(), (QStringList { "Copied to clipboard!", "Exported to the downloads folder!" }));
+    press(dialog->copyButton());
+    EXPECT_EQ(runs.size(), 3u);
+}
+
+TEST_F(ExportImageDialogTest, AFailedExportShowsAnErrorAndAcceptsANewPress)
+{
+    failures["file:export-image"] = "No page found";
+    press(dialog->exportButton());
+    EXPECT_TRUE(dialog->messages().isEmpty());
+    EXPECT_EQ(errors, QStringList { "Failed to export image." });
+    press(dialog->exportButton());
+    EXPECT_EQ(runs.size(), 2u);
+}
+
+TEST_F(ExportImageDialogTest, IncompleteStoredOptionsFallBack)
+{
+    settings.set({ { "exportImageOptions", { { "fillBackground", false } } } });
+    rebuild();
+    EXPECT_TRUE(dialog->formatTabs()->trigger("image/png")->isChecked());
+    EXPECT_EQ(dialog->marginSlider()->values(), std::vector<double> { 0 });
+    EXPECT_EQ(toJsonText(dialog->commandArgs()),
+        R"({"shapeIdArray":[],"format":"image/png","scale":1,"dark":false,"fillBackground":false,"margin":0})");
+
+    settings.set({ { "exportImageOptions", { { "scale", 3 }, { "format", "image/webp" } } } });
+    EXPECT_FALSE(dialog->scaleTabs()->trigger("1")->isChecked());
+    EXPECT_FALSE(dialog->scaleTabs()->trigger("2")->isChecked());
+    EXPECT_EQ(dialog->commandArgs()["scale"], 3);
+    EXPECT_EQ(dialog->commandArgs()["format"], "image/webp");
+}
+
+TEST_F(ExportImageDialogTest, ClosingKeepsTheFlags)
+{
+    press(dialog->exportButton());
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_FALSE(store.isOpen());
+    store.show(true);
+    EXPECT_EQ(dialog->messages(), QStringList { "Exported to the downloads folder!" });
+}
+
+} // namespace
+} // namespace brivo::ui
