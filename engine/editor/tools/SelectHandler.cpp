@@ -132,9 +132,18 @@ void SelectHandler::pointerDown(Editor& editor, const CanvasPointerEvent& e)
 
 void SelectHandler::duplicateSelection(Editor& editor, const ShapePtr& target, const Point& point)
 {
-    (void)editor;
-    (void)target;
-    (void)point;
+    SelectionManager& selection = editor.selection;
+    // A press on a handle of a selected shape does not copy that shape.
+    if (target && selection.isSelected(*target) && !target->containsPoint(editor.canvas.px, point))
+        selection.deselect({ target });
+    if (selection.size() == 0)
+        return;
+    try {
+        editor.actions.duplicate(selection.getShapes(), 0, 0);
+        editor.duplicatedDragging = true;
+    } catch (const std::exception& error) {
+        log::error(std::string("Duplicate failed: ") + error.what());
+    }
 }
 
 void SelectHandler::pointerMove(Editor& editor, const CanvasPointerEvent& e)

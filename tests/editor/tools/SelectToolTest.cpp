@@ -159,5 +159,55 @@ TEST_F(ToolFixture, HoverAndSelectionAreDrawnOverThePage)
     EXPECT_FALSE(near(250, 150));
 }
 
+TEST_F(ToolFixture, AltDragMovesCopiesInOneDuplicateStep)
+{
+    load(twoBoxes);
+    editor().selection.select(shape("a"));
+    drag({ 150, 150 }, { 150, 250 }, Qt::AltModifier);
+    const auto& children = editor().getCurrentPage()->children;
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_DOUBLE_EQ(shape("a")->top, 100);
+    ASSERT_EQ(editor().selection.size(), 1u);
+    const ShapePtr copy = editor().selection.getShapes().front();
+    EXPECT_NE(copy->id, "a");
+    EXPECT_DOUBLE_EQ(copy->top, 200);
+    EXPECT_EQ(undoNames(), (std::vector<std::string> { "duplicate" }));
+    EXPECT_FALSE(editor().duplicatedDragging);
+    editor().transform.undo();
+    EXPECT_EQ(editor().getCurrentPage()->children.size(), 2u);
+}
+
+TEST_F(ToolFixture, AltClickLeavesNoCopiesAndRedoBringsThemBack)
+{
+    load(twoBoxes);
+    editor().selection.select(shape("a"));
+    click({ 150, 150 }, Qt::AltModifier);
+    EXPECT_EQ(editor().getCurrentPage()->children.size(), 2u);
+    EXPECT_TRUE(undoNames().empty());
+    editor().transform.redo();
+    EXPECT_EQ(editor().getCurrentPage()->children.size(), 3u);
+    // On empty canvas there is nothing to copy.
+    editor().transform.undo();
+    editor().selection.deselectAll();
+    click({ 600, 500 }, Qt::AltModifier);
+    EXPECT_EQ(editor().getCurrentPage()->children.size(), 2u);
+    EXPECT_TRUE(undoNames().empty());
+}
+
+TEST_F(ToolFixture, AltDragReleasedOutsideTheCanvasKeepsAConsistentHistory)
+{
+    load(twoBoxes);
+    editor().selection.select(shape("a"));
+    press({ 150, 150 }, Qt::AltModifier);
+    moveTo({ 150, 250 }, Qt::AltModifier);
+    moveTo({ 150, 260 }, Qt::NoModifier, Qt::NoButton);
+    EXPECT_EQ(editor().transform.action, nullptr);
+    EXPECT_EQ(undoNames(), (std::vector<std::string> { "duplicate" }));
+    EXPECT_EQ(editor().getCurrentPage()->children.size(), 3u);
+    editor().transform.undo();
+    EXPECT_EQ(editor().getCurrentPage()->children.size(), 2u);
+    EXPECT_DOUBLE_EQ(shape("a")->top, 100);
+}
+
 } // namespace
 } // namespace brivo::test
