@@ -413,18 +413,34 @@ void Editor::repaint(bool withSelection)
     showBacking();
 }
 
+void Editor::repaintAll()
+{
+    painter_->invalidate();
+    repaint();
+}
+
+const PagePainterStats& Editor::painterStats() const
+{
+    return painter_->stats();
+}
+
 void Editor::showBacking()
 {
     if (host_)
         host_->canvasChanged();
 }
 
-void Editor::clearBackground(Canvas& c)
+std::string Editor::backgroundColor() const
 {
     const bool sized = currentPage_ && currentPage_->size;
-    const std::string color = sized
-        ? (options.blankColor.empty() ? std::string(Color::BLANK) : options.blankColor)
-        : (options.canvasColor.empty() ? std::string(Color::CANVAS) : options.canvasColor);
+    if (sized)
+        return options.blankColor.empty() ? std::string(Color::BLANK) : options.blankColor;
+    return options.canvasColor.empty() ? std::string(Color::CANVAS) : options.canvasColor;
+}
+
+void Editor::clearBackground(Canvas& c)
+{
+    const std::string color = backgroundColor();
     Context2D& ctx = *c.context;
     ctx.save();
     ctx.resetTransform();

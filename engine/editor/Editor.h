@@ -49,6 +49,7 @@ class Doc;
 class Handler;
 class Page;
 class PagePainter;
+struct PagePainterStats;
 class ShapeIndex;
 
 struct DblClickEvent {
@@ -201,11 +202,17 @@ public:
 
     // painting
     void repaint(bool drawSelection = true);
+    // Paints the whole view again, not only what changed (fonts arrived, tests).
+    void repaintAll();
     void clearBackground(Canvas& canvas);
     void drawPageAndGrid(Canvas& canvas);
     void drawSelection();
+    // The colour clearBackground fills with.
+    std::string backgroundColor() const;
     // The backing image as it stands (page, grid, selection and tool overlays).
     const QImage& backingImage() const { return backing_; }
+    // What the last repaint drew and recorded.
+    const PagePainterStats& painterStats() const;
 
     // cursor
     std::string getCursor() const { return cursor_; }

@@ -3,7 +3,10 @@
 #include "engine/editor/Editor.h"
 #include "engine/editor/tools/Handler.h"
 #include "engine/model/Constants.h"
+#include "engine/model/Geometry.h"
+#include "engine/model/operations/ConstraintResolution.h"
 #include "engine/model/shapes/Page.h"
+#include "engine/model/shapes/Text.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -75,6 +78,19 @@ ShapePtr shapeUnder(Shape& shape, double px, const Point& p)
     if (shape.visible && shape.containsPoint(px, p))
         return std::static_pointer_cast<Shape>(shape.self());
     return nullptr;
+}
+
+// One undoable "insert" of a new shape into parent, with the page's constraints resolved.
+void insertShape(Editor& editor, const ShapePtr& shape, const ObjPtr& parent)
+{
+    const ObjPtr page = editor.getCurrentPage()->self();
+    editor.transform.startAction("insert");
+    editor.transform.transact([&](Transaction& tx) {
+        tx.appendObj(shape);
+        tx.insertChild(parent, shape);
+        operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+    });
+    editor.transform.endAction();
 }
 
 } // namespace
@@ -245,6 +261,19 @@ void EditorInput::dblClick(const PointerInput& input)
         = editor.getShapesInRect({ Point { p[0] - m, p[1] - m }, Point { p[0] + m, p[1] + m } });
     for (auto it = candidates.rbegin(); it != candidates.rend() && !hit; ++it)
         hit = shapeUnder(**it, editor.canvas.px, p);
+    if (editor.options.allowCreateTextOnCanvas && !hit) {
+        ShapePtr text = editor.factory.createText({ p, p });
+        insertShape(editor, text, page->self());
+        editor.factory.triggerCreate(text);
+    }
+    if (editor.options.allowCreateTextOnConnector && hit && hit->type == "Connector") {
+        const Path& outline = hit->getOutline();
+        const std::optional<Point> q = geometry::findNearestOnPath(p, outline, 2 * CONTROL_POINT_HALF_SIZE);
+        ShapePtr label
+            = editor.factory.createAnchoredText(q ? geometry::getPositionOnPath(outline, *q) : 0.5);
+        insertShape(editor, label, hit);
+        editor.factory.triggerCreate(label);
+    }
     editor.onDblClick.emit({ hit, p });
 }
 

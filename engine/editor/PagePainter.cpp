@@ -47,6 +47,11 @@ void scrollImage(QImage& image, int dx, int dy)
 
 } // namespace
 
+QRect PagePainter::viewRect() const
+{
+    return QRect(QPoint(0, 0), viewSize_);
+}
+
 PagePainter::PagePainter(Editor& editor)
     : editor_(editor)
 { }
@@ -96,14 +101,14 @@ QRect PagePainter::documentToDevice(const Rect& r) const
     const double l = std::min(a[0], b[0]), t = std::min(a[1], b[1]);
     const double rr = std::max(a[0], b[0]), bb = std::max(a[1], b[1]);
     if (!std::isfinite(l) || !std::isfinite(t) || !std::isfinite(rr) || !std::isfinite(bb))
-        return QRect(0, 0, pageImage_.width(), pageImage_.height());
+        return viewRect();
     // Antialiasing reaches into the next pixel.
     const double lim = 1e7;
     const int x1 = int(std::floor(std::clamp(l, -lim, lim))) - 2;
     const int y1 = int(std::floor(std::clamp(t, -lim, lim))) - 2;
     const int x2 = int(std::ceil(std::clamp(rr, -lim, lim))) + 2;
     const int y2 = int(std::ceil(std::clamp(bb, -lim, lim))) + 2;
-    return QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).intersected(pageImage_.rect());
+    return QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).intersected(viewRect());
 }
 
 void PagePainter::recordIfNeeded(Shape& top)
@@ -123,9 +128,11 @@ void PagePainter::paint()
         return;
     const std::vector<ShapeIndex::Change> changes = editor_.index_->flush();
     const View view = currentView();
-    if (pageImage_.size() != backing.size()) {
+    if (viewSize_ != backing.size()) {
         pageContext_.reset();
-        pageImage_ = QImage(backing.size(), QImage::Format_ARGB32_Premultiplied);
+        viewSize_ = backing.size();
+        pageImage_
+            = QImage(backing.size() + QSize(2 * MARGIN, 2 * MARGIN), QImage::Format_ARGB32_Premultiplied);
         pageContext_ = std::make_unique<QPainterContext2D>(pageImage_);
         pageCanvas_ = std::make_unique<Canvas>(pageContext_.get(), editor_.canvas.ratio, editor_.canvas.px);
         valid_ = false;
@@ -144,7 +151,7 @@ void PagePainter::paint()
     pageCanvas_->colorVariables = editor_.canvas.colorVariables;
 
     QRegion region;
-    const QRect all = pageImage_.rect();
+    const QRect all = viewRect();
     const bool dashedGrid = view.showGrid && view.scale >= 0.5;
     if (!keepPixels_ || !valid_ || !painted_ || painted_->scale != view.scale || painted_->page != view.page
         || painted_->pageSize != view.pageSize || painted_->showGrid != view.showGrid
@@ -174,23 +181,34 @@ void PagePainter::paint()
     valid_ = true;
     painted_ = view;
 
-    std::memcpy(backing.bits(), pageImage_.constBits(), size_t(pageImage_.sizeInBytes()));
+    const size_t row = size_t(viewSize_.width()) * 4;
+    for (int y = 0; y < viewSize_.height(); ++y)
+        std::memcpy(backing.scanLine(y), pageImage_.constScanLine(y + MARGIN) + MARGIN * 4, row);
 }
 
 void PagePainter::paintRegion(const QRegion& region)
 {
     Canvas& canvas = *pageCanvas_;
     Context2D& ctx = *canvas.context;
-    const bool full = region == QRegion(pageImage_.rect());
+    const bool full = region == QRegion(viewRect());
     ctx.save();
+    ctx.resetTransform();
     if (!full) {
-        ctx.resetTransform();
         ctx.beginPath();
         for (const QRect& r : region)
-            ctx.rect(r.x(), r.y(), r.width(), r.height());
+            ctx.rect(r.x() + MARGIN, r.y() + MARGIN, r.width(), r.height());
         ctx.clip();
     }
-    editor_.clearBackground(canvas);
+    ctx.setGlobalAlpha(1);
+    ctx.setFillStyle(canvas.resolveColor(editor_.backgroundColor()));
+    ctx.fillRect(0, 0, pageImage_.width(), pageImage_.height());
+    // The view sits inside a margin, so the image's own edge, where the
+    // rasterizer clips figures, never touches what is shown.
+    ctx.translate(MARGIN, MARGIN);
+    // A shear far below a pixel keeps thin strokes off the hairline fast
+    // path, which clips each line to the device before stepping along it:
+    // a stroke then covers the same pixels wherever the view has moved it.
+    ctx.transform(1, 0, 1e-9, 1, 0, 0);
     Page* page = editor_.getCurrentPage();
     if (page) {
         editor_.drawPageAndGrid(canvas);

@@ -27,6 +27,13 @@ class Page;
 class QPainterContext2D;
 class Shape;
 
+// Counters of the last paint, for tests and benchmarks.
+struct PagePainterStats {
+    size_t drawn = 0; // top-level shapes drawn
+    size_t recorded = 0; // top-level shapes recorded
+    bool full = false; // the whole view was painted
+};
+
 class PagePainter {
 public:
     explicit PagePainter(Editor& editor);
@@ -41,12 +48,7 @@ public:
     // Not kept between frames; every paint draws the whole view (for comparisons).
     void setKeepPixels(bool keep) { keepPixels_ = keep; }
 
-    // Counters of the last paint, for tests and benchmarks.
-    struct Stats {
-        size_t drawn = 0; // top-level shapes drawn
-        size_t recorded = 0; // top-level shapes recorded
-        bool full = false; // the whole view was painted
-    };
+    using Stats = PagePainterStats;
     const Stats& stats() const { return stats_; }
 
 private:
@@ -69,8 +71,12 @@ private:
     QRect documentToDevice(const Rect& rect) const;
     void recordIfNeeded(Shape& top);
 
+    static constexpr int MARGIN = 64;
+    QRect viewRect() const;
+
     Editor& editor_;
-    QImage pageImage_;
+    QSize viewSize_;
+    QImage pageImage_; // the view with MARGIN pixels around it
     std::unique_ptr<QPainterContext2D> pageContext_;
     std::unique_ptr<Canvas> pageCanvas_;
     std::optional<View> painted_;

@@ -1,6 +1,7 @@
 #include "engine/render/Coords.h"
 
 #include "engine/model/JsonWriter.h"
+#include "engine/model/shapes/Shape.h"
 #include "engine/render/JsNumber.h"
 
 namespace brivo::coords {
@@ -19,6 +20,50 @@ Point gcs2dcs(const Canvas& canvas, const Point& p)
 {
     Point c = gcs2ccs(canvas, p);
     return { c[0] / canvas.ratio, c[1] / canvas.ratio };
+}
+
+Point lcs2gcs(const Canvas*, const Shape& shape, const Point& p)
+{
+    return shape.localCoordTransform(p, true);
+}
+
+Point gcs2lcs(const Canvas*, const Shape& shape, const Point& p)
+{
+    return shape.localCoordTransformRev(p, true);
+}
+
+Point lcs2ccs(const Canvas& canvas, const Shape& shape, const Point& p)
+{
+    return gcs2ccs(canvas, lcs2gcs(&canvas, shape, p));
+}
+
+Point ccs2lcs(const Canvas& canvas, const Shape& shape, const Point& p)
+{
+    return gcs2lcs(&canvas, shape, ccs2gcs(canvas, p));
+}
+
+double angleInCCS(const Canvas& canvas, const Shape& shape)
+{
+    Path box = geometry::rectToPolygon(geometry::expandRect(shape.getBoundingRect(), 10));
+    for (Point& corner : box)
+        corner = lcs2ccs(canvas, shape, corner);
+    return geometry::angle(box[2], box[1]);
+}
+
+Rect boxInCCS(const Canvas& canvas, const Shape& shape)
+{
+    Path points = shape.getOutline();
+    for (Point& p : points)
+        p = lcs2ccs(canvas, shape, p);
+    return geometry::boundingRect(points);
+}
+
+Rect boxInGCS(const Canvas* canvas, const Shape& shape)
+{
+    Path points = shape.getOutline();
+    for (Point& p : points)
+        p = lcs2gcs(canvas, shape, p);
+    return geometry::boundingRect(points);
 }
 
 std::string toCssColor(const std::string& color)

@@ -7,61 +7,31 @@
 #include <string>
 #include <string_view>
 
+namespace brivo {
+class Shape;
+}
+
 // The engine's four coordinate systems: GCS (document), CCS (canvas pixels),
-// DCS (element pixels, CCS / ratio) and a shape's LCS (before rotations).
-// Shape functions take any shape type with localCoordTransform,
-// localCoordTransformRev, getOutline and getBoundingRect; the canvas may be
-// null for them.
+// DCS (element pixels, CCS / ratio) and a shape's LCS (its own frame before
+// its rotation and those of its containers).
 namespace brivo::coords {
 
 Point gcs2ccs(const Canvas& canvas, const Point& p);
 Point ccs2gcs(const Canvas& canvas, const Point& p);
 Point gcs2dcs(const Canvas& canvas, const Point& p);
 
-template <class Shape> Point lcs2gcs(const Canvas* canvas, const Shape& shape, const Point& p)
-{
-    return shape.localCoordTransform(canvas, p, true);
-}
-
-template <class Shape> Point gcs2lcs(const Canvas* canvas, const Shape& shape, const Point& p)
-{
-    return shape.localCoordTransformRev(canvas, p, true);
-}
-
-template <class Shape> Point lcs2ccs(const Canvas& canvas, const Shape& shape, const Point& p)
-{
-    return gcs2ccs(canvas, lcs2gcs(&canvas, shape, p));
-}
-
-template <class Shape> Point ccs2lcs(const Canvas& canvas, const Shape& shape, const Point& p)
-{
-    return gcs2lcs(&canvas, shape, ccs2gcs(canvas, p));
-}
+// Through the shape's rotation and those of all its containers; the canvas
+// may be null.
+Point lcs2gcs(const Canvas* canvas, const Shape& shape, const Point& p);
+Point gcs2lcs(const Canvas* canvas, const Shape& shape, const Point& p);
+Point lcs2ccs(const Canvas& canvas, const Shape& shape, const Point& p);
+Point ccs2lcs(const Canvas& canvas, const Shape& shape, const Point& p);
 
 // The shape's rotation as seen on the canvas, in degrees.
-template <class Shape> double angleInCCS(const Canvas& canvas, const Shape& shape)
-{
-    Path box = geometry::rectToPolygon(geometry::expandRect(shape.getBoundingRect(), 10));
-    for (Point& corner : box)
-        corner = lcs2ccs(canvas, shape, corner);
-    return geometry::angle(box[2], box[1]);
-}
-
-template <class Shape> Rect boxInCCS(const Canvas& canvas, const Shape& shape)
-{
-    Path points = shape.getOutline();
-    for (Point& p : points)
-        p = lcs2ccs(canvas, shape, p);
-    return geometry::boundingRect(points);
-}
-
-template <class Shape> Rect boxInGCS(const Canvas* canvas, const Shape& shape)
-{
-    Path points = shape.getOutline();
-    for (Point& p : points)
-        p = lcs2gcs(canvas, shape, p);
-    return geometry::boundingRect(points);
-}
+double angleInCCS(const Canvas& canvas, const Shape& shape);
+// The bounding box of the shape's outline on the canvas and in the document.
+Rect boxInCCS(const Canvas& canvas, const Shape& shape);
+Rect boxInGCS(const Canvas* canvas, const Shape& shape);
 
 // "$name" becomes "var(--colors-name)"; other colours stay as they are.
 std::string toCssColor(const std::string& color);

@@ -159,7 +159,10 @@ double CanvasWidget::devicePixelRatio() const
 
 bool CanvasWidget::inEditMode() const
 {
+    // The window's focus widget counts also while the window is not active.
     QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        focused = window()->focusWidget();
     if (!focused)
         return false;
     return qobject_cast<QLineEdit*>(focused) || qobject_cast<QTextEdit*>(focused)

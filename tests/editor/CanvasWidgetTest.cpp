@@ -116,6 +116,15 @@ TEST_F(CanvasWidgetTest, ADoubleClickRunsPressReleaseTwiceThenTheDoubleClick)
     QApplication::sendEvent(canvas, &second);
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(events, (std::vector<std::string> { "down", "up", "down", "up", "dblclick 40,30" }));
+    // On empty canvas it made a text of no size at the point, in one undoable insert.
+    Page& page = *editor().getCurrentPage();
+    ASSERT_EQ(page.children.size(), 1u);
+    const Shape& text = *asShape(page.children[0].get());
+    EXPECT_EQ(text.type, "Text");
+    EXPECT_EQ(text.left, 40);
+    EXPECT_EQ(text.width, 0);
+    editor().transform.undo();
+    EXPECT_TRUE(page.children.empty());
 }
 
 TEST_F(CanvasWidgetTest, CtrlWheelZoomsAboutThePointerAndPlainWheelScrolls)

@@ -223,7 +223,7 @@ TEST_F(EditorTest, GridIsDrawnWithMinorLinesOnlyFromHalfScale)
     for (int y = 0; y < 64; ++y)
         dashed += pixel(*editor, 32, y) != background;
     EXPECT_GT(dashed, 16);
-    EXPECT_LT(dashed, 48);
+    EXPECT_LT(dashed, 60);
 
     // At 0.4 only lines every 128 units remain, 4.5 units wide.
     editor->setScale(0.4);

@@ -1,4 +1,5 @@
 #include "PixelHelpers.h"
+#include "engine/model/shapes/Rectangle.h"
 #include "engine/render/Coords.h"
 #include "engine/render/JsNumber.h"
 #include "engine/render/PathItem.h"
@@ -82,47 +83,37 @@ TEST(Coords, CssTexts)
 
 namespace {
 
-// A shape turned about its centre, inside an optional parent.
-struct TurnedShape {
-    Rect box;
-    double rotate = 0;
-    const TurnedShape* parent = nullptr;
-
-    Point step(const Point& p, double degrees) const
-    {
-        return geometry::rotate(p, degrees, geometry::center(box));
-    }
-    Point localCoordTransform(const Canvas*, const Point& p, bool chained) const
-    {
-        Point q = rotate != 0 ? step(p, rotate) : p;
-        return chained && parent ? parent->localCoordTransform(nullptr, q, true) : q;
-    }
-    Point localCoordTransformRev(const Canvas*, const Point& p, bool chained) const
-    {
-        Point q = chained && parent ? parent->localCoordTransformRev(nullptr, p, true) : p;
-        return rotate != 0 ? step(q, -rotate) : q;
-    }
-    Rect getBoundingRect() const { return box; }
-    Path getOutline() const { return geometry::rectToPolygon(box, false); }
-};
+// A rectangle turned about its centre, inside an optional parent.
+std::shared_ptr<Rectangle> turned(const Rect& box, double rotate, Shape* parent = nullptr)
+{
+    auto shape = std::make_shared<Rectangle>();
+    shape->left = box[0][0];
+    shape->top = box[0][1];
+    shape->width = box[1][0] - box[0][0];
+    shape->height = box[1][1] - box[0][1];
+    shape->rotate = rotate;
+    shape->parent = parent;
+    shape->update(nullptr);
+    return shape;
+}
 
 } // namespace
 
 TEST(Coords, ShapeFrames)
 {
     test::Surface s(1, 1);
-    TurnedShape group { Rect { Point { 0, 0 }, Point { 100, 100 } }, 90 };
-    TurnedShape shape { Rect { Point { 10, 10 }, Point { 30, 20 } }, 90, &group };
+    auto group = turned(Rect { Point { 0, 0 }, Point { 100, 100 } }, 90);
+    auto shape = turned(Rect { Point { 10, 10 }, Point { 30, 20 } }, 90, group.get());
     Point p { 12, 11 };
-    Point g = coords::lcs2gcs(&s.canvas, shape, p);
-    Point back = coords::gcs2lcs(&s.canvas, shape, g);
+    Point g = coords::lcs2gcs(&s.canvas, *shape, p);
+    Point back = coords::gcs2lcs(&s.canvas, *shape, g);
     EXPECT_NEAR(back[0], p[0], 1e-9);
     EXPECT_NEAR(back[1], p[1], 1e-9);
-    TurnedShape alone { Rect { Point { 0, 0 }, Point { 40, 20 } }, 30 };
-    EXPECT_NEAR(coords::angleInCCS(s.canvas, alone), 30, 1e-9);
-    alone.rotate = 0;
-    EXPECT_NEAR(coords::angleInCCS(s.canvas, alone), 0, 1e-9);
+    auto alone = turned(Rect { Point { 0, 0 }, Point { 40, 20 } }, 30);
+    EXPECT_NEAR(coords::angleInCCS(s.canvas, *alone), 30, 1e-9);
+    alone->rotate = 0;
+    EXPECT_NEAR(coords::angleInCCS(s.canvas, *alone), 0, 1e-9);
     s.canvas.scale = 2;
-    Rect box = coords::boxInCCS(s.canvas, alone);
+    Rect box = coords::boxInCCS(s.canvas, *alone);
     EXPECT_EQ(box, (Rect { Point { 0, 0 }, Point { 80, 40 } }));
 }

@@ -1,0 +1,186 @@
+// The editor's frame costs on large pages: panning, repainting everything,
+// hit-testing and opening a page up to its first frame.
+
+#include "engine/editor/Editor.h"
+#include "engine/editor/PagePainter.h"
+#include "engine/model/JsonWriter.h"
+#include "engine/model/format/DocFormat.h"
+#include "engine/model/shapes/Connector.h"
+#include "engine/model/shapes/Doc.h"
+#include "engine/model/shapes/Ellipse.h"
+#include "engine/model/shapes/Line.h"
+#include "engine/model/shapes/Page.h"
+#include "engine/model/shapes/Rectangle.h"
+#include "engine/model/shapes/Text.h"
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <random>
+
+namespace {
+
+using namespace brivo;
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char arg0[] = "EditorBench";
+    static char* argv[] = { arg0, nullptr };
+    static std::unique_ptr<QGuiApplication> app;
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+}
+
+// n shapes in a 20,000 x 20,000 area: rectangles, ellipses, texts, lines and
+// connectors, one in ten hand-drawn.
+Json mixedPage(int n)
+{
+    installDocumentFormat();
+    auto doc = newDocument();
+    auto& page = doc->children.front();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> at(0, 20000), size(20, 120);
+    for (int i = 0; i < n; ++i) {
+        ShapePtr shape;
+        const double x = at(random), y = at(random), w = size(random), h = size(random);
+        switch (i % 5) {
+        case 0:
+            shape = std::make_shared<Rectangle>();
+            break;
+        case 1:
+            shape = std::make_shared<Ellipse>();
+            break;
+        case 2: {
+            auto text = std::make_shared<Text>();
+            text->text = convertStringToTextNode("note " + std::to_string(i));
+            shape = text;
+            break;
+        }
+        case 3: {
+            auto line = std::make_shared<Line>();
+            line->path = { { x, y }, { x + w, y + h } };
+            shape = line;
+            break;
+        }
+        default: {
+            auto c = std::make_shared<Connector>();
+            c->path = { { x, y }, { x + w, y }, { x + w, y + h } };
+            shape = c;
+        }
+        }
+        shape->left = x;
+        shape->top = y;
+        shape->width = w;
+        shape->height = h;
+        if (i % 10 == 0) {
+            shape->roughness = 1.5;
+            shape->fillStyle = "hachure";
+        }
+        shape->parent = page.get();
+        page->children.push_back(shape);
+    }
+    return doc->toJSON(true);
+}
+
+// n hand-drawn hachured rectangles filling a 1920 x 1080 view.
+Json handDrawnGrid(int n)
+{
+    installDocumentFormat();
+    auto doc = newDocument();
+    auto& page = doc->children.front();
+    const int columns = 125;
+    for (int i = 0; i < n; ++i) {
+        auto r = std::make_shared<Rectangle>();
+        r->left = (i % columns) * 15.36 + 2;
+        r->top = (i / columns) * 13.5 + 2;
+        r->width = 11;
+        r->height = 9;
+        r->roughness = 1;
+        r->fillStyle = "hachure";
+        r->fillColor = "$blue9";
+        r->parent = page.get();
+        page->children.push_back(r);
+    }
+    Json json = doc->toJSON(true);
+    json["children"][0]["pageOrigin"] = Json::array({ 0, 0 });
+    return json;
+}
+
+struct Scene {
+    Json json;
+    std::unique_ptr<Editor> editor;
+};
+
+Scene& mixedScene(int n)
+{
+    static std::map<int, Scene> scenes;
+    Scene& scene = scenes[n];
+    if (!scene.editor) {
+        ensureApplication();
+        scene.json = mixedPage(n);
+        scene.editor = std::make_unique<Editor>();
+        scene.editor->setSize(1920, 1080);
+        scene.editor->loadFromJSON(scene.json);
+        scene.editor->setOrigin(-9000, -9000);
+    }
+    return scene;
+}
+
+void BM_EditorPanFrame(benchmark::State& state)
+{
+    Editor& editor = *mixedScene(int(state.range(0))).editor;
+    int step = 0;
+    size_t drawn = 0;
+    for (auto _ : state) {
+        // Back and forth across the page, 50 pixels a frame.
+        editor.moveOrigin((step++ / 100) % 2 ? 50 : -50, 0);
+        drawn += editor.painterStats().drawn;
+    }
+    state.counters["drawn"] = double(drawn) / double(state.iterations());
+}
+BENCHMARK(BM_EditorPanFrame)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly();
+
+void BM_EditorRepaintAll(benchmark::State& state)
+{
+    ensureApplication();
+    Editor editor;
+    editor.setSize(1920, 1080);
+    editor.loadFromJSON(handDrawnGrid(int(state.range(0))));
+    for (auto _ : state)
+        editor.repaintAll();
+    state.counters["drawn"] = double(editor.painterStats().drawn);
+}
+BENCHMARK(BM_EditorRepaintAll)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_EditorHitTest(benchmark::State& state)
+{
+    Editor& editor = *mixedScene(int(state.range(0))).editor;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> at(0, 20000);
+    for (auto _ : state) {
+        ShapePtr hit = editor.getShapeAt({ at(random), at(random) });
+        benchmark::DoNotOptimize(hit);
+    }
+}
+BENCHMARK(BM_EditorHitTest)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_EditorLoad(benchmark::State& state)
+{
+    Scene& scene = mixedScene(int(state.range(0)));
+    Editor editor;
+    editor.setSize(1920, 1080);
+    for (auto _ : state) {
+        editor.loadFromJSON(scene.json);
+        benchmark::DoNotOptimize(editor.backingImage());
+    }
+}
+BENCHMARK(BM_EditorLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,122 @@
+#include "engine/editor/PagePainter.h"
+
+#include "EditorTestEnv.h"
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+
+namespace brivo::test {
+namespace {
+
+std::string shapeRecord(int i, std::mt19937& random)
+{
+    auto n = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(random); };
+    std::ostringstream out;
+    const char* types[] = { "Rectangle", "Ellipse", "Rectangle" };
+    out << R"({"id":"s)" << i << R"(","type":")" << types[i % 3] << R"(","left":)" << n(-300, 900)
+        << R"(,"top":)" << n(-300, 700) << R"(,"width":)" << n(10, 160) << R"(,"height":)" << n(10, 120)
+        << R"(,"strokeWidth":)" << n(1, 4) << R"(,"fillColor":"$blue)" << n(3, 9) << R"(")";
+    if (i % 4 == 0)
+        out << R"(,"roughness":1.5,"fillStyle":"hachure")";
+    if (i % 5 == 0)
+        out << R"(,"rotate":)" << n(0, 359);
+    out << "}";
+    return out.str();
+}
+
+// The pixels kept between frames against a full repaint of the same view,
+// over a random sequence of edits, pans and zooms.
+TEST(PagePainterTest, KeptPixelsEqualAFullRepaint)
+{
+    ensureWidgetApplication();
+    std::mt19937 random(2026);
+    std::string shapes;
+    for (int i = 0; i < 120; ++i)
+        shapes += (i ? "," : "") + shapeRecord(i, random);
+    Editor editor;
+    editor.setSize(320, 240);
+    editor.loadFromJSON(pageJson(shapes, R"("pageOrigin":[0,0])"));
+    Editor reference;
+    reference.setSize(320, 240);
+
+    auto uniform = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(random); };
+    int partial = 0;
+    int exact = 0;
+    for (int step = 0; step < 150; ++step) {
+        const int op = uniform(0, 9);
+        auto& children = editor.getCurrentPage()->children;
+        const ObjPtr shape = children[size_t(uniform(0, int(children.size()) - 1))];
+        if (op <= 3) {
+            editor.moveOrigin(uniform(-60, 60), uniform(-60, 60));
+        } else if (op == 4) {
+            editor.setScale(std::vector<double> { 0.5, 1, 1.5, 2 }[size_t(uniform(0, 3))]);
+        } else if (op <= 7) {
+            editor.transform.startAction("move");
+            editor.transform.transact([&](Transaction& tx) {
+                tx.assign(shape, "left", uniform(-300, 900));
+                tx.assign(shape, "fillColor", "$red" + std::to_string(uniform(3, 9)));
+            });
+            editor.transform.endAction();
+        } else if (op == 8) {
+            editor.transform.undo();
+        } else {
+            editor.transform.redo();
+        }
+        editor.repaint();
+        partial += !editor.painterStats().full;
+        reference.loadFromJSON(editor.saveToJSON());
+        ASSERT_EQ(reference.getOrigin(), editor.getOrigin());
+        const QImage& a = editor.backingImage();
+        const QImage& b = reference.backingImage();
+        ASSERT_EQ(a.size(), b.size());
+        // Antialiased edges of figures that reach past the kept image's edge
+        // may differ by a few levels; nothing else may.
+        int differing = 0, strong = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                if (p == q)
+                    continue;
+                ++differing;
+                const int delta = std::max({ std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
+                strong += delta > 24;
+            }
+        }
+        ASSERT_EQ(strong, 0) << "step " << step << " op " << op;
+        ASSERT_LE(differing, a.width() * a.height() / 200) << "step " << step << " op " << op;
+        exact += differing == 0;
+    }
+    EXPECT_GT(exact, 140);
+    // Most frames were not painted whole.
+    EXPECT_GT(partial, 75);
+}
+
+TEST(PagePainterTest, ShapesAreRecordedWhenTheyFirstMeetTheView)
+{
+    ensureWidgetApplication();
+    std::string shapes;
+    for (int i = 0; i < 100; ++i)
+        shapes += (i ? "," : "") + rectJson("r" + std::to_string(i), i * 100, 0, 50, 50);
+    Editor editor;
+    editor.setSize(400, 100);
+    editor.loadFromJSON(pageJson(shapes, R"("pageOrigin":[0,0])"));
+    auto recorded = [&](int i) { return shapeById(editor, "r" + std::to_string(i))->memoCanvas != nullptr; };
+    EXPECT_TRUE(recorded(0));
+    EXPECT_TRUE(recorded(3));
+    EXPECT_FALSE(recorded(6));
+    EXPECT_FALSE(recorded(90));
+    EXPECT_LE(editor.painterStats().drawn, 5u);
+    editor.moveOrigin(-200, 0);
+    EXPECT_TRUE(recorded(6));
+    EXPECT_FALSE(recorded(8));
+    EXPECT_FALSE(editor.painterStats().full);
+    editor.moveOrigin(200, 0);
+    EXPECT_EQ(editor.painterStats().recorded, 0u);
+    // Hit tests work on shapes never drawn.
+    EXPECT_EQ(editor.getShapeAt({ 9025, 25 })->id, "r90");
+}
+
+} // namespace
+} // namespace brivo::test
