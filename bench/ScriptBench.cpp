@@ -1,3 +1,4 @@
+#include "engine/script/ScriptError.h"
 #include "engine/script/ScriptEvaluator.h"
 
 #include <benchmark/benchmark.h>
@@ -39,3 +40,34 @@ void BM_ScriptSmallRender(benchmark::State& state)
 BENCHMARK(BM_ScriptSmallRender)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// Reading a script of state.range(0) bytes of distinct symbols (the dearest
+// text to read per byte), quoted so that evaluating it costs nothing; with
+// limits wide enough that the budget does not stop it.
+void BM_ScriptReadSymbols(benchmark::State& state)
+{
+    std::string source = "(quote [";
+    for (int i = 0; source.size() < std::size_t(state.range(0)); ++i)
+        source += "s" + std::to_string(i) + " ";
+    source += "])";
+    ScriptLimits wide;
+    wide.maxSteps = 1'000'000'000;
+    wide.maxSourceUnits = 1'000'000'000;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(evalScript({}, source, wide));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ScriptReadSymbols)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// An endless loop stopped by the default budget: the time 1,000,000 steps of
+// evaluation take, to weigh reading's charge against.
+void BM_ScriptStepBudget(benchmark::State& state)
+{
+    const std::string source = "(do (def! loop (fn* [i] (loop (+ i 1)))) (loop 0))";
+    for (auto _ : state) {
+        try {
+            evalScript({}, source);
+        } catch (const ScriptError&) { }
+    }
+}
+BENCHMARK(BM_ScriptStepBudget)->Unit(benchmark::kMillisecond);

@@ -116,10 +116,10 @@ void ensureApplication()
     static int argc = 1;
     static char arg0[] = "ShapesBench";
     static char* argv[] = { arg0, nullptr };
-    static std::unique_ptr<QGuiApplication> app;
+    // Never destroyed: a static one would outlive Qt's own teardown and crash at exit.
     if (!QCoreApplication::instance()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        new QGuiApplication(argc, argv);
     }
 }
 

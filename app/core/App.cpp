@@ -296,6 +296,9 @@ void App::registerCommands()
 {
     if (m_steps.registerFileCommands)
         m_steps.registerFileCommands(commands);
+    registerEditCommands(*this);
+    registerShapeCommands(*this);
+    registerAlignCommands(*this);
     registerToolCommands(*this);
     registerViewCommands(*this);
     registerHelpCommands(*this);

@@ -18,6 +18,9 @@
 namespace brivo {
 
 template <typename T> class EventEmitter {
+    // Declared ahead: Handle names it, and clang looks it up before the class is complete.
+    struct State;
+
 public:
     using Function = std::function<void(const T&)>;
     using Listener = std::shared_ptr<const Function>;
@@ -33,11 +36,11 @@ public:
 
     private:
         friend class EventEmitter;
-        Handle(std::weak_ptr<typename EventEmitter::State> state, Listener listener)
+        Handle(std::weak_ptr<State> state, Listener listener)
             : state_(std::move(state))
             , listener_(std::move(listener))
         { }
-        std::weak_ptr<typename EventEmitter::State> state_;
+        std::weak_ptr<State> state_;
         Listener listener_;
     };
 

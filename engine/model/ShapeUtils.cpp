@@ -14,7 +14,20 @@ double cut(double value, int digits)
     double p = 1;
     for (int i = 0; i < digits; ++i)
         p *= 10;
-    return std::floor(value * p) / p;
+    double scaled = value * p;
+    // Kept whole: a null in its place would be lost on the next open.
+    if (!std::isfinite(scaled))
+        return value;
+    double down = std::floor(scaled);
+    if (down == scaled)
+        return down / p;
+    // A value already at these decimals scales to a few units in the last
+    // place off its integer; flooring that would move it again on every save.
+    double up = down + 1;
+    double ulp = std::nextafter(scaled, HUGE_VAL) - scaled;
+    if (up - scaled <= 4 * ulp)
+        return up / p;
+    return down / p;
 }
 
 Point cutPoint(const Point& point, int digits)

@@ -3,8 +3,9 @@
 // Number cutting of the document format, and the tree queries callers use
 // to find everything a change touches.
 //
-// cut: floor(value * 10^digits) / 10^digits in plain double arithmetic, so
-// 0.29 cut to 2 digits is 0.28.
+// cut: floor(value * 10^digits) / 10^digits in plain double arithmetic,
+// except that a value already at those digits stays as it is (0.29 stays
+// 0.29, -1.234 becomes -1.24) and one whose product overflows is kept.
 
 #include "engine/model/Obj.h"
 #include "engine/model/core.h"

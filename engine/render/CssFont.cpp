@@ -205,7 +205,8 @@ std::optional<CssFont> parseCssFont(std::string_view text)
         if (i == 4 || !isStyleWord(w, font, seenStyle, seenWeight, seenVariant, seenStretch))
             return std::nullopt;
     }
-    if (!size)
+    // Units can overflow a huge number; such a size is as invalid as a bad word.
+    if (!size || !std::isfinite(*size) || *size > kMaxFontSizePx)
         return std::nullopt;
     font.sizePx = *size;
     scanner.skipSpace();

@@ -20,8 +20,13 @@ struct CssFont {
     QFont toQFont(double dpi = 72) const;
 };
 
+// Larger sizes come only from hostile or broken input; measuring them is
+// useless and slow.
+constexpr double kMaxFontSizePx = 10000;
+
 // Gives nothing for text a browser would refuse, such as a negative size or
-// a missing family; the caller keeps its previous font then.
+// a missing family, and for a size over kMaxFontSizePx; the caller keeps its
+// previous font then.
 std::optional<CssFont> parseCssFont(std::string_view text);
 
 } // namespace brivo

@@ -161,10 +161,11 @@ struct Builder {
         double cx, double cy, double rx, double ry, double start, double sweep, double overlap, double wobble)
     {
         double perimeter = std::sqrt(kTau * std::sqrt((rx * rx + ry * ry) / 2));
-        int steps = std::clamp(
-            int(std::ceil(std::max<double>(o.curveStepCount, o.curveStepCount / std::sqrt(200.0) * perimeter)
-                * std::abs(sweep) / kTau)),
-            3, 2000);
+        double wanted
+            = std::ceil(std::max<double>(o.curveStepCount, o.curveStepCount / std::sqrt(200.0) * perimeter)
+                * std::abs(sweep) / kTau);
+        // Clamped as a double: huge radii make it infinite, which no int holds.
+        int steps = !(wanted >= 3) ? 3 : wanted > 2000 ? 2000 : int(wanted);
         Path points;
         double total = sweep + overlap;
         for (int i = 0; i <= steps; ++i) {

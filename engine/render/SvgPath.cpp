@@ -86,6 +86,8 @@ void appendSvgArc(QPainterPath& path, double rx, double ry, double rotationDegre
     double x0 = p0.x(), y0 = p0.y();
     if (x0 == x && y0 == y)
         return;
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
     rx = std::abs(rx);
     ry = std::abs(ry);
     if (rx == 0 || ry == 0) {
@@ -117,6 +119,13 @@ void appendSvgArc(QPainterPath& path, double rx, double ry, double rotationDegre
     };
     double theta1 = angle(1, 0, (x1p - cxp) / rx, (y1p - cyp) / ry);
     double delta = angle((x1p - cxp) / rx, (y1p - cyp) / ry, (-x1p - cxp) / rx, (-y1p - cyp) / ry);
+    // Ends far apart overflow the squares above; such an arc is drawn as
+    // its chord rather than from infinite radii.
+    if (!std::isfinite(rx * ry) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(theta1)
+        || !std::isfinite(delta)) {
+        path.lineTo(x, y);
+        return;
+    }
     if (!sweep && delta > 0)
         delta -= 2 * std::numbers::pi;
     else if (sweep && delta < 0)

@@ -237,11 +237,12 @@ ValueRef timeMs(Args)
     return makeNumber(double(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
 }
 
+const ScriptKeyword* const elseKeyword = ScriptKeyword::permanent("else");
+
 ValueRef cond(Args a)
 {
     if (a.size() % 2 != 0)
         throw ScriptError("odd number of forms to cond");
-    static const ScriptKeyword* const elseKeyword = ScriptKeyword::get("else");
     for (std::size_t i = 0; i < a.size(); i += 2) {
         if (a[i].get() == elseKeyword || isTruthy(*a[i]))
             return a[i + 1];
@@ -389,7 +390,7 @@ const SharedBindings& coreBindings()
         for (const auto& [name, value] : coreConstants()) {
             auto number = makeNumber(value);
             number->makeImmortal();
-            out.emplace(ScriptSymbol::get(name), number);
+            out.emplace(ScriptSymbol::permanent(name), number);
         }
         for (const CoreFunction& entry : coreFunctions()) {
             auto fn = ScriptFunction::fromBootstrap([entry](Args args) {
@@ -401,7 +402,7 @@ const SharedBindings& coreBindings()
                 return entry.call(args);
             });
             fn->makeImmortal();
-            out.emplace(ScriptSymbol::get(entry.name), fn);
+            out.emplace(ScriptSymbol::permanent(entry.name), fn);
         }
         return out;
     }();

@@ -59,6 +59,17 @@ void ScriptBudget::spend(std::uint64_t n)
         throw ScriptLimitError("script step limit of " + std::to_string(limits_.maxSteps) + " exceeded");
 }
 
+void ScriptBudget::chargeReading(std::size_t units)
+{
+    ScriptBudget* budget = active();
+    const std::size_t limit = budget ? budget->limits_.maxSourceUnits : ScriptLimits {}.maxSourceUnits;
+    if (units > limit)
+        throw ScriptLimitError(
+            "script text longer than the limit of " + std::to_string(limit) + " characters");
+    if (budget)
+        budget->spend(std::uint64_t(units) * kReadStepsPerUnit);
+}
+
 NestingGuard::NestingGuard()
     : budget_(activeBudget ? activeBudget : &idleBudget())
 {

@@ -9,15 +9,20 @@ class ScriptEnv;
 class ScriptAtom;
 
 // Scripts arrive with documents and pasted shapes and run unasked, so every
-// evaluation is bounded. Steps are list evaluations, function calls and
-// elements built (one step per 16); depth counts nested evaluation on the
+// evaluation is bounded. Steps are list evaluations, function calls,
+// elements built (one step per 16) and text read (kReadStepsPerUnit per
+// UTF-16 unit, about what reading costs); depth counts nested evaluation on the
 // C++ stack, nested evalScript calls included; the stack bound is a
 // backstop for frames of unknown size between nested evaluations.
 struct ScriptLimits {
     std::uint64_t maxSteps = 1'000'000;
     int maxDepth = 800;
     std::size_t maxStackBytes = 512 * 1024;
+    // Longer script text fails before it is read; shape scripts are far shorter.
+    std::size_t maxSourceUnits = 1024 * 1024;
 };
+
+constexpr std::uint64_t kReadStepsPerUnit = 4;
 
 // Counters of one outermost evaluation, shared with the evaluations nested
 // in it through host methods.
@@ -39,6 +44,8 @@ public:
     }
     // Charges one step per 16 elements about to be built.
     static void chargeElements(std::size_t count) { charge(count / 16); }
+    // Fails at once for text over the source limit, else charges its reading.
+    static void chargeReading(std::size_t units);
 
     void spend(std::uint64_t n);
     std::uint64_t steps() const { return steps_; }

@@ -7,13 +7,13 @@ namespace brivo::script {
 
 namespace {
 constexpr std::size_t kSmallEnv = 10;
+const ScriptSymbol* const ampersand = ScriptSymbol::permanent("&");
 }
 
 ScriptEnv::ScriptEnv(Ref<ScriptEnv> outerEnv, std::span<ScriptSymbol* const> binds, Args exprs)
     : outer(std::move(outerEnv))
 {
     ObjectRegistry::track(this);
-    static const ScriptSymbol* const ampersand = ScriptSymbol::get("&");
     small_.reserve(binds.size());
     for (std::size_t i = 0; i < binds.size(); ++i) {
         if (binds[i] == ampersand) {
@@ -32,6 +32,7 @@ ScriptEnv::ScriptEnv(Ref<ScriptEnv> outerEnv, std::span<ScriptSymbol* const> bin
 ScriptEnv::~ScriptEnv()
 {
     ObjectRegistry::untrack(this);
+    clear();
 }
 
 Ref<ScriptEnv> ScriptEnv::makeRoot(const SharedBindings* shared)
@@ -51,6 +52,7 @@ ValueRef ScriptEnv::set(const ScriptSymbol* symbol, ValueRef value)
             }
         }
         if (small_.size() < kSmallEnv) {
+            symbol->retain();
             small_.emplace_back(symbol, value);
             return value;
         }
@@ -58,7 +60,11 @@ ValueRef ScriptEnv::set(const ScriptSymbol* symbol, ValueRef value)
             large_.emplace(entry.first, std::move(entry.second));
         small_.clear();
     }
-    large_[symbol] = value;
+    auto [it, added] = large_.try_emplace(symbol, value);
+    if (added)
+        symbol->retain();
+    else
+        it->second = value;
     return value;
 }
 
@@ -125,9 +131,18 @@ ValueRef ScriptEnv::get(const ScriptSymbol* symbol) const
 
 void ScriptEnv::clear()
 {
+    // Keys are released after the values, which may be what holds them too.
+    std::vector<const ScriptSymbol*> keys;
+    keys.reserve(small_.size() + large_.size());
+    for (const auto& entry : small_)
+        keys.push_back(entry.first);
+    for (const auto& entry : large_)
+        keys.push_back(entry.first);
     small_.clear();
     large_.clear();
     outer = nullptr;
+    for (const ScriptSymbol* key : keys)
+        key->release();
 }
 
 } // namespace brivo::script

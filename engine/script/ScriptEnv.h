@@ -48,6 +48,7 @@ private:
     // Present in this environment: the slot (possibly holding no value).
     const ValueRef* slot(const ScriptSymbol* symbol, bool& present) const;
 
+    // Keys are held (retained) by the environment.
     std::vector<std::pair<const ScriptSymbol*, ValueRef>> small_;
     std::unordered_map<const ScriptSymbol*, ValueRef> large_;
     const SharedBindings* shared_ = nullptr;

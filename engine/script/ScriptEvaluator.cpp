@@ -11,6 +11,12 @@ namespace brivo::script {
 
 namespace {
 
+// Interned at start, so that no script's names can crowd them out.
+const ScriptSymbol* const splice = ScriptSymbol::permanent("splice-unquote");
+const ScriptSymbol* const catchSymbol = ScriptSymbol::permanent("catch*");
+const ScriptSymbol* const unquote = ScriptSymbol::permanent("unquote");
+[[maybe_unused]] const bool coreNamesReady = (coreBindings(), true);
+
 [[noreturn]] void fail(const char* prefix, const ScriptValue& value, const char* expected)
 {
     throw ScriptError(std::string(prefix) + std::to_string(value.kind()) + ", expected: " + expected);
@@ -43,7 +49,6 @@ bool isPairHeadedBy(const ScriptValue& value, const ScriptSymbol* head)
 
 ValueRef expandElements(const Values& elements)
 {
-    static const ScriptSymbol* const splice = ScriptSymbol::get("splice-unquote");
     ValueRef accumulated = makeList({});
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
         if (isPairHeadedBy(**it, splice))
@@ -106,7 +111,6 @@ ValueRef evalAst(const ValueRef& ast, const Ref<ScriptEnv>& env)
 
 ValueRef evalForm(ValueRef ast, Ref<ScriptEnv> env)
 {
-    static const ScriptSymbol* const catchSymbol = ScriptSymbol::get("catch*");
     NestingGuard guard;
     for (;;) {
         if (!ast->is(ScriptValueKind::List))
@@ -243,7 +247,7 @@ ValueRef evalForm(ValueRef ast, Ref<ScriptEnv> env)
                 }
                 if (size < 3)
                     syntaxError();
-                return ScriptFunction::fromLisp(env, std::move(params), form[2]);
+                return ScriptFunction::fromLisp(env, std::move(params), form[1], form[2]);
             }
             case SpecialForm::None:
                 break;
@@ -269,7 +273,6 @@ ValueRef evalForm(ValueRef ast, Ref<ScriptEnv> env)
 
 ValueRef expandQuasiquote(const ValueRef& form)
 {
-    static const ScriptSymbol* const unquote = ScriptSymbol::get("unquote");
     NestingGuard guard;
     switch (form->type) {
     case ScriptValueKind::Symbol:

@@ -169,14 +169,24 @@ const std::u16string* ScriptReader::next()
 
 ValueRef readScript(std::u16string_view text)
 {
+    ScriptBudget::chargeReading(text.size());
     ScriptReader reader(tokenize(text));
-    ScriptBudget::chargeElements(reader.tokens.size());
     return readForm(reader);
 }
 
 ValueRef readScript(std::string_view utf8Text)
 {
-    return readScript(std::u16string_view(toUtf16(utf8Text)));
+    // Over-long text fails before it is converted: count its UTF-16 units.
+    std::size_t units = 0;
+    for (char c : utf8Text) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += (byte & 0xC0) != 0x80;
+        units += byte >= 0xF0;
+    }
+    ScriptBudget::chargeReading(units);
+    const std::u16string text = toUtf16(utf8Text);
+    ScriptReader reader(tokenize(text));
+    return readForm(reader);
 }
 
 ValueRef readForm(ScriptReader& reader)

@@ -16,9 +16,7 @@ namespace {
 // Below this size a linear search beats hashing.
 constexpr std::size_t kIndexThreshold = 12;
 
-// Interned names live as long as the program, so scripts that mint names
-// from data (symbol, keyword, read-string) must not grow the tables without
-// end across evaluations.
+// Live names at once; a script that mints more fails itself.
 constexpr std::size_t kMaxInternedNames = 200000;
 
 void checkRoomForName(std::size_t tableSize)
@@ -133,40 +131,54 @@ ValueRef ScriptBoolean::withMeta(ValueRef m) const
     return copy;
 }
 
-// Interning. The tables only grow and are shared by every thread.
-class SymbolTable {
+// Interning. A name lives while a value, environment or function holds it;
+// the last release takes it out of its table, so names minted by one script
+// never crowd out another's. The core library's and the evaluator's own
+// names are permanent.
+template <class Name> class NameTable {
 public:
-    static ScriptSymbol* get(std::string_view name)
+    static Name* get(std::string_view name, bool permanent)
     {
-        static std::mutex mutex;
-        static std::unordered_map<std::string, ScriptSymbol*> table;
-        std::lock_guard lock(mutex);
-        auto it = table.find(std::string(name));
-        if (it != table.end())
-            return it->second;
-        checkRoomForName(table.size());
-        auto* symbol = new ScriptSymbol(std::string(name), specialFormOf(name));
-        symbol->makeImmortal();
-        table.emplace(std::string(name), symbol);
-        return symbol;
+        std::lock_guard lock(mutex());
+        auto& names = table();
+        auto it = names.find(name);
+        Name* found = nullptr;
+        if (it != names.end()) {
+            found = it->second;
+        } else {
+            checkRoomForName(names.size());
+            found = Name::make(std::string(name));
+            names.emplace(std::string_view(found->v), found);
+        }
+        if (permanent)
+            found->makeImmortal();
+        return found;
     }
-};
-
-class KeywordTable {
-public:
-    static ScriptKeyword* get(std::string_view name)
+    static void erase(const Name* name)
     {
-        static std::mutex mutex;
-        static std::unordered_map<std::string, ScriptKeyword*> table;
-        std::lock_guard lock(mutex);
-        auto it = table.find(std::string(name));
-        if (it != table.end())
-            return it->second;
-        checkRoomForName(table.size());
-        auto* keyword = new ScriptKeyword(std::string(name));
-        keyword->makeImmortal();
-        table.emplace(std::string(name), keyword);
-        return keyword;
+        std::lock_guard lock(mutex());
+        auto& names = table();
+        auto it = names.find(std::string_view(name->v));
+        if (it != names.end() && it->second == name)
+            names.erase(it);
+    }
+    static std::size_t size()
+    {
+        std::lock_guard lock(mutex());
+        return table().size();
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::unordered_map<std::string_view, Name*>& table()
+    {
+        // Never destroyed: names may be released during static destruction.
+        static auto* names = new std::unordered_map<std::string_view, Name*>();
+        return *names;
     }
 };
 
@@ -177,9 +189,30 @@ ScriptSymbol::ScriptSymbol(std::string name, SpecialForm form)
     , special(form)
 { }
 
+ScriptSymbol::~ScriptSymbol()
+{
+    NameTable<ScriptSymbol>::erase(this);
+}
+
+ScriptSymbol* ScriptSymbol::make(std::string name)
+{
+    SpecialForm form = specialFormOf(name);
+    return new ScriptSymbol(std::move(name), form);
+}
+
 ScriptSymbol* ScriptSymbol::get(std::string_view name)
 {
-    return SymbolTable::get(name);
+    return NameTable<ScriptSymbol>::get(name, false);
+}
+
+ScriptSymbol* ScriptSymbol::permanent(std::string_view name)
+{
+    return NameTable<ScriptSymbol>::get(name, true);
+}
+
+std::size_t ScriptSymbol::liveCount()
+{
+    return NameTable<ScriptSymbol>::size();
 }
 
 ScriptKeyword::ScriptKeyword(std::string name)
@@ -188,9 +221,29 @@ ScriptKeyword::ScriptKeyword(std::string name)
     , text(toUtf16(v))
 { }
 
+ScriptKeyword::~ScriptKeyword()
+{
+    NameTable<ScriptKeyword>::erase(this);
+}
+
+ScriptKeyword* ScriptKeyword::make(std::string name)
+{
+    return new ScriptKeyword(std::move(name));
+}
+
 ScriptKeyword* ScriptKeyword::get(std::string_view name)
 {
-    return KeywordTable::get(name);
+    return NameTable<ScriptKeyword>::get(name, false);
+}
+
+ScriptKeyword* ScriptKeyword::permanent(std::string_view name)
+{
+    return NameTable<ScriptKeyword>::get(name, true);
+}
+
+std::size_t ScriptKeyword::liveCount()
+{
+    return NameTable<ScriptKeyword>::size();
 }
 
 // ---- hash-map
@@ -213,7 +266,7 @@ void ScriptHashMap::reindex()
     if (keywordMap.size() > kIndexThreshold && keywordIndex_.size() != keywordMap.size()) {
         keywordIndex_.clear();
         for (std::size_t i = 0; i < keywordMap.size(); ++i)
-            keywordIndex_.emplace(keywordMap[i].first, i);
+            keywordIndex_.emplace(keywordMap[i].first.get(), i);
     }
     if (stringMap.size() > kIndexThreshold && stringIndex_.size() != stringMap.size()) {
         stringIndex_.clear();
@@ -273,7 +326,7 @@ const ValueRef* ScriptHashMap::find(const ScriptValue& key) const
             return it == keywordIndex_.end() ? nullptr : &keywordMap[it->second].second;
         }
         for (const auto& entry : keywordMap) {
-            if (entry.first == keyword)
+            if (entry.first.get() == keyword)
                 return &entry.second;
         }
         return nullptr;
@@ -362,7 +415,7 @@ Ref<ScriptHashMap> ScriptHashMap::dissoc(Args keys) const
     auto copy = makeRef<ScriptHashMap>();
     for (const auto& entry : keywordMap) {
         const bool removed = std::any_of(
-            keys.begin(), keys.end(), [&](const ValueRef& k) { return k.get() == entry.first; });
+            keys.begin(), keys.end(), [&](const ValueRef& k) { return k.get() == entry.first.get(); });
         if (!removed)
             copy->keywordMap.push_back(entry);
     }
@@ -396,11 +449,12 @@ ScriptFunction::ScriptFunction()
 ScriptFunction::~ScriptFunction() = default;
 
 Ref<ScriptFunction> ScriptFunction::fromLisp(
-    Ref<ScriptEnv> env, std::vector<ScriptSymbol*> params, ValueRef body)
+    Ref<ScriptEnv> env, std::vector<ScriptSymbol*> params, ValueRef paramsForm, ValueRef body)
 {
     Ref<ScriptFunction> fn(new ScriptFunction());
     fn->env = std::move(env);
     fn->params = std::move(params);
+    fn->paramsForm = std::move(paramsForm);
     fn->ast = std::move(body);
     return fn;
 }
@@ -431,6 +485,7 @@ Ref<ScriptFunction> ScriptFunction::toMacro() const
     copy->ast = ast;
     copy->env = env;
     copy->params = params;
+    copy->paramsForm = paramsForm;
     copy->meta = meta;
     copy->isMacro = true;
     return copy;
@@ -443,6 +498,7 @@ ValueRef ScriptFunction::withMeta(ValueRef m) const
     copy->ast = ast;
     copy->env = env;
     copy->params = params;
+    copy->paramsForm = paramsForm;
     copy->isMacro = isMacro;
     copy->meta = std::move(m);
     return copy;

@@ -140,26 +140,36 @@ enum class SpecialForm : std::uint8_t {
 
 class ScriptSymbol final : public ScriptValue {
 public:
-    // The one instance for this name, made on first request.
+    // The one instance for this name while anything holds it; a name got
+    // here and never held stays until it is held and released once.
     static ScriptSymbol* get(std::string_view name);
+    // As get, and never released.
+    static ScriptSymbol* permanent(std::string_view name);
+    static std::size_t liveCount();
+    ~ScriptSymbol() override;
     const std::string v;
     const std::u16string text;
     const SpecialForm special;
 
 private:
     ScriptSymbol(std::string name, SpecialForm form);
-    friend class SymbolTable;
+    static ScriptSymbol* make(std::string name);
+    template <class Name> friend class NameTable;
 };
 
 class ScriptKeyword final : public ScriptValue {
 public:
     static ScriptKeyword* get(std::string_view name);
+    static ScriptKeyword* permanent(std::string_view name);
+    static std::size_t liveCount();
+    ~ScriptKeyword() override;
     const std::string v; // without the colon
     const std::u16string text;
 
 private:
     explicit ScriptKeyword(std::string name);
-    friend class KeywordTable;
+    static ScriptKeyword* make(std::string name);
+    template <class Name> friend class NameTable;
 };
 
 // Keys are keywords (in insertion order) or strings (canonical array
@@ -189,7 +199,7 @@ public:
     // Looks a key up without building values; null when absent.
     const ValueRef* find(const ScriptValue& key) const;
 
-    std::vector<std::pair<ScriptKeyword*, ValueRef>> keywordMap;
+    std::vector<std::pair<Ref<ScriptKeyword>, ValueRef>> keywordMap;
     std::vector<std::pair<std::u16string, ValueRef>> stringMap;
 
     // Rebuilds the lookup index after keywordMap or stringMap were filled directly.
@@ -207,7 +217,8 @@ class ScriptFunction final : public ScriptValue {
 public:
     ~ScriptFunction() override;
     // A function made by fn*: calling it evaluates ast in a new environment.
-    static Ref<ScriptFunction> fromLisp(Ref<ScriptEnv> env, std::vector<ScriptSymbol*> params, ValueRef body);
+    static Ref<ScriptFunction> fromLisp(
+        Ref<ScriptEnv> env, std::vector<ScriptSymbol*> params, ValueRef paramsForm, ValueRef body);
     static Ref<ScriptFunction> fromBootstrap(NativeFunction func);
 
     // The function's func: a script-made body runs as a nested evaluation.
@@ -221,6 +232,7 @@ public:
     ValueRef ast;
     Ref<ScriptEnv> env;
     std::vector<ScriptSymbol*> params;
+    ValueRef paramsForm; // holds the names in params
     bool isMacro = false;
 
 private:

@@ -147,9 +147,13 @@ TEST(CssFont, Shorthand)
     ASSERT_TRUE(g);
     EXPECT_EQ(g->weight, 300);
     EXPECT_EQ(g->families, std::vector<std::string> { "Comic Neue" });
-    for (const char* bad : { "", "16px", "-1px Inter", "bold Inter", "16px \"Inter", "16 Inter",
-             "huge 16px Inter", "16px Inter," })
+    for (const char* bad :
+        { "", "16px", "-1px Inter", "bold Inter", "16px \"Inter", "16 Inter", "huge 16px Inter",
+            "16px Inter,", "1e308in serif", "1e300px serif", "10001px serif", "bold 1e306pc Inter" })
         EXPECT_FALSE(parseCssFont(bad)) << bad;
+    auto largest = parseCssFont("10000px serif");
+    ASSERT_TRUE(largest);
+    EXPECT_EQ(largest->sizePx, 10000);
 }
 
 TEST(TextMetrics, UnhintedAndProportionalToTheSize)
@@ -166,6 +170,13 @@ TEST(TextMetrics, UnhintedAndProportionalToTheSize)
     EXPECT_LT(fractional.width, small.width * 1.1);
     EXPECT_GT(large.actualAscent, 0);
     EXPECT_LE(large.actualAscent, large.ascent + 1e-9);
+    // Sizes no one can mean are invalid values: the font stays as it was.
+    for (const char* absurd : { "1e300px sans-serif", "1e308in sans-serif", "20000px sans-serif" }) {
+        s.canvas.font = "40px sans-serif";
+        s.canvas.textMetric("x");
+        s.canvas.font = absurd;
+        EXPECT_EQ(s.canvas.textMetric("Hello, world").width, large.width) << absurd;
+    }
 }
 
 TEST(RoughDraw, SetsFollowTheirRules)

@@ -186,3 +186,41 @@ TEST(SvgPath, ParsesEveryCommand)
     EXPECT_TRUE(parseSvgPath("L 10 10").isEmpty()); // must start with a move
     EXPECT_TRUE(parseSvgPath("").isEmpty());
 }
+
+// Ends so far apart that squaring their distance overflows: the radii would
+// be infinite, so the arc is drawn as its chord (which the path then drops
+// as out of range), never from non-finite values.
+TEST(SvgPath, ArcsWithOverflowingRadiiDrawNoCurve)
+{
+    for (const char* data :
+        { "M0 0A1 1 0 0 0 1e200 0", "M0 0A1 1 0 0 0 1e200 1e200L0 0", "M0 0A1e300 1e300 45 1 1 1e300 -1e300",
+            "M1 4E203a2 2 0 010 1", "M-1e200 0A1 1 0 1 1 1e200 1" }) {
+        QPainterPath path = parseSvgPath(data);
+        for (int i = 0; i < path.elementCount(); ++i) {
+            EXPECT_NE(path.elementAt(i).type, QPainterPath::CurveToElement) << data << " element " << i;
+            EXPECT_TRUE(std::isfinite(path.elementAt(i).x) && std::isfinite(path.elementAt(i).y))
+                << data << " element " << i;
+        }
+        RoughOptions o = withSeed(1);
+        o.fill = "red";
+        RoughGenerator().path(data, o);
+    }
+    // Far apart but within range, the arc is still a half circle.
+    QRectF half = parseSvgPath("M0 0A1e100 1e100 0 0 0 1e120 0").boundingRect();
+    EXPECT_DOUBLE_EQ(half.width(), 1e120);
+    EXPECT_NEAR(half.height(), 5e119, 1e117);
+}
+
+TEST(RoughGenerator, HugeArcsAndEllipsesStayBounded)
+{
+    RoughGenerator g;
+    RoughOptions o = withSeed(1);
+    o.fill = "red";
+    for (double r : { 1e155, 1e200, 1e307 }) {
+        for (const RoughDrawable& d : { g.ellipse(0, 0, r, r, o), g.arc(0, 0, r, r, 0, 3, true, o) }) {
+            ASSERT_FALSE(d.sets.empty()) << r;
+            for (const RoughOpSet& set : d.sets)
+                EXPECT_LE(set.ops.size(), 1'000'000u) << r; // the hatch lines are capped
+        }
+    }
+}

@@ -158,3 +158,94 @@ TEST(ScriptSafety, FailuresAreLoggedAndEditingGoesOn)
     EXPECT_EQ(log.lines[2].second, "[set-state-from-property] Script Error {:code 7}");
     EXPECT_EQ(log.lines[3].second, "[Script Error] unexpected EOF");
 }
+
+namespace {
+
+std::string manyNames(const char* prefix, std::size_t count)
+{
+    std::string text = "(quote [";
+    for (std::size_t i = 0; i < count; ++i)
+        text += std::string(prefix) + std::to_string(i) + " ";
+    return text + "])";
+}
+
+} // namespace
+
+TEST(ScriptSafety, ScriptWithTooManyNamesFailsOnlyItself)
+{
+    ScriptLimits roomy;
+    roomy.maxSteps = 100'000'000;
+    roomy.maxSourceUnits = 100'000'000;
+    const std::size_t symbols = ScriptSymbol::liveCount();
+    const std::size_t keywords = ScriptKeyword::liveCount();
+    for (const char* prefix : { "name", ":key" }) {
+        EXPECT_EQ(failureOf(manyNames(prefix, 200'001), {}, roomy), "too many distinct names") << prefix;
+        EXPECT_EQ(*evalScript({}, "(+ 1 2)").number(), 3) << prefix;
+        EXPECT_EQ(*evalScript({}, "(count (keys {:a 1 :b 2}))").number(), 2) << prefix;
+    }
+    // A script that holds many names at once but fewer than the bound runs, and its names go with it.
+    EXPECT_EQ(*evalScript({}, "(count " + manyNames("n", 150'000) + ")", roomy).number(), 150'000);
+    EXPECT_EQ(ScriptSymbol::liveCount(), symbols);
+    EXPECT_EQ(ScriptKeyword::liveCount(), keywords);
+    // Names minted and dropped one by one never pile up.
+    EXPECT_EQ(*evalScript({},
+                  "(do (def! f (fn* [n] (if (= n 0) 0 (do (symbol (str \"s\" n)) (keyword (str \"k\" n)) "
+                  "(f (- n 1)))))) (f 250000))",
+                  roomy)
+                   .number(),
+        0);
+}
+
+TEST(ScriptSafety, NamesLiveAsLongAsWhatHoldsThem)
+{
+    struct Case {
+        const char* program;
+        double result;
+    } cases[] = {
+        // Only the environment holds "yy" once the expansion is gone.
+        { "(do (defmacro! defy (fn* [] (read-string \"(def! yy 5)\"))) "
+          "(defmacro! usey (fn* [] (read-string \"yy\"))) (defy) (usey))",
+            5 },
+        // Only the function holds its parameter "pp".
+        { "(do (defmacro! mk (fn* [] (read-string \"(fn* [pp] (* pp 2))\"))) (def! g (mk)) (g 21))", 42 },
+        // Only the map holds its keyword.
+        { "(let* [m (hash-map (keyword (str \"k\" \"x\")) 1)] (get m (keyword (str \"k\" \"x\"))))", 1 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(*evalScript({}, c.program).number(), c.result) << c.program;
+    // A function handed out keeps its names after its evaluation ends.
+    HostValue made = evalScript({}, "(fn* [qq] (str qq \"!\"))");
+    ASSERT_TRUE(made.callable());
+    evalScript({}, manyNames("other", 1000));
+    const std::vector<HostValue> args { HostValue(std::string("hi")) };
+    EXPECT_EQ(*(*made.callable())(args).string(), "hi!");
+}
+
+TEST(ScriptSafety, ReadingIsChargedByLength)
+{
+    // Over the source limit: fails before reading, whether as source or through read-string.
+    const std::string huge = "(quote [" + std::string(2'000'000, 'a') + "])";
+    EXPECT_EQ(failureOf(huge), "script text longer than the limit of 1048576 characters");
+    EXPECT_EQ(failureOf("(read-string text)", { { "text", huge } }),
+        "script text longer than the limit of 1048576 characters");
+    // The limit counts characters, not bytes: 1.2 MB of two-byte letters is within it.
+    std::string accents = "(str \"";
+    for (int i = 0; i < 600'000; ++i)
+        accents += "\u00e9";
+    accents += "\")";
+    ScriptLimits roomy;
+    roomy.maxSteps = 100'000'000;
+    EXPECT_EQ(evalScript({}, accents, roomy).string()->size(), 1'200'000u);
+    // Within the limit, reading spends the budget by length.
+    ScriptLimits small;
+    small.maxSteps = 100'000;
+    std::string symbols = "[";
+    while (symbols.size() < 200'000)
+        symbols += "ab ";
+    symbols += "]";
+    EXPECT_TRUE(
+        startsWith(failureOf("(quote " + symbols + ")", {}, small), "script step limit of 100000 exceeded"));
+    EXPECT_TRUE(
+        startsWith(failureOf("(read-string text)", { { "text", symbols } }, small), "script step limit"));
+    EXPECT_EQ(failureOf("(count (read-string text))", { { "text", "[a b c]" } }, small), "(no error)");
+}

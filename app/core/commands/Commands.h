@@ -19,6 +19,9 @@ namespace brivo::app {
 
 class App;
 
+void registerEditCommands(App& app);
+void registerShapeCommands(App& app);
+void registerAlignCommands(App& app);
 void registerToolCommands(App& app);
 void registerViewCommands(App& app);
 void registerHelpCommands(App& app);

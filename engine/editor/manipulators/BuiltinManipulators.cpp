@@ -2,6 +2,8 @@
 
 #include "engine/editor/manipulators/BoxMoveController.h"
 #include "engine/editor/manipulators/BoxSizeController.h"
+#include "engine/editor/manipulators/ConnectorMoveController.h"
+#include "engine/editor/manipulators/ConnectorReconnectController.h"
 #include "engine/editor/manipulators/Manipulator.h"
 #include "engine/editor/manipulators/ManipulatorManager.h"
 #include "engine/editor/manipulators/PathMidpointController.h"
@@ -56,8 +58,10 @@ void lineControllers(Manipulator& m)
 
 void connectorControllers(Manipulator& m)
 {
+    m.add<ConnectorReconnectController>();
     m.add<PathPointController>(PathPointControllerOptions { true });
     m.add<PathMidpointController>();
+    m.add<ConnectorMoveController>();
 }
 
 void groupControllers(Manipulator& m)

@@ -179,13 +179,33 @@ int findPathMidpointHandle(const Canvas& canvas, const PathShape& shape, const P
     return -1;
 }
 
+namespace {
+
+std::pair<ShapePtr, Point> connectionTo(ShapePtr target, const Point& point);
+
+} // namespace
+
 std::pair<ShapePtr, Point> findConnectionTarget(
     const Canvas& canvas, Shape& page, const Shape* excluded, const Point& point)
 {
     std::vector<const Shape*> exclude;
     if (excluded)
         exclude.push_back(excluded);
-    ShapePtr target = page.getShapeAt(canvas.px, point, exclude);
+    return connectionTo(page.getShapeAt(canvas.px, point, exclude), point);
+}
+
+std::pair<ShapePtr, Point> findConnectionTarget(Editor& editor, const Shape* excluded, const Point& point)
+{
+    std::vector<const Shape*> exclude;
+    if (excluded)
+        exclude.push_back(excluded);
+    return connectionTo(editor.getShapeAt(point, exclude), point);
+}
+
+namespace {
+
+std::pair<ShapePtr, Point> connectionTo(ShapePtr target, const Point& point)
+{
     Point anchor { 0.5, 0.5 };
     if (target && !target->connectable)
         target = nullptr;
@@ -205,6 +225,8 @@ std::pair<ShapePtr, Point> findConnectionTarget(
         = { fraction(point[0], r[0][0], r[1][0] - r[0][0]), fraction(point[1], r[0][1], r[1][1] - r[0][1]) };
     return { target, anchor };
 }
+
+} // namespace
 
 bool canContainShape(const Shape& container, const Shape& moved)
 {

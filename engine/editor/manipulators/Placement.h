@@ -42,6 +42,9 @@ Path pathMidpointHandles(const PathShape& shape, bool outline = true);
 std::pair<ShapePtr, Point> findConnectionTarget(
     const Canvas& canvas, Shape& page, const Shape* excluded, const Point& point);
 
+// The same through the editor's spatial index.
+std::pair<ShapePtr, Point> findConnectionTarget(Editor& editor, const Shape* excluded, const Point& point);
+
 bool canContainShape(const Shape& container, const Shape& moved);
 // The deepest containable, enabled, visible shape at the document point on
 // the current page, found through the editor's spatial index.

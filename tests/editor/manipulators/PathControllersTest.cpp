@@ -75,11 +75,12 @@ TEST_F(PathControllersTest, AConnectorsEndsHaveNoPointHandles)
     load(R"({"id":"c","type":"Connector","left":100,"top":100,"width":200,"height":100,
              "path":[[100,100],[200,100],[200,200],[300,200]]})");
     select({ "c" });
-    const std::string before = text();
+    // The ends belong to the reconnect handles.
     drag({ 100, 100 }, { 150, 150 });
-    EXPECT_EQ(text(), before);
+    EXPECT_EQ(editor().transform.undoHistory.get()->name, "reconnect");
     drag({ 200, 100 }, { 200, 80 });
     EXPECT_EQ(pathOf("c")[1], (Point { 200, 80 }));
+    EXPECT_EQ(editor().transform.undoHistory.get()->name, "repath");
 }
 
 TEST_F(PathControllersTest, AStrokeThatIsNotEditableHasNoPointHandles)

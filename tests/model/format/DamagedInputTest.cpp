@@ -86,7 +86,7 @@ TEST_F(DamagedInputTest, WrongTypesInEveryFieldFallBackToDefaults)
             ASSERT_TRUE(obj);
             // Every value it holds is one its field accepts, and it writes valid JSON.
             std::string text = toJsonText(obj->toJSON(true));
-            EXPECT_NO_THROW(Json::parse(text));
+            EXPECT_TRUE(Json::accept(text));
             if (auto* shape = asShape(obj.get())) {
                 ASSERT_NO_THROW(shape->update(nullptr));
                 shape->containsPoint(1, { 0, 0 });

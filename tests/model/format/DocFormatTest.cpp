@@ -1,6 +1,7 @@
 #include "engine/model/format/DocFormat.h"
 
 #include "engine/model/JsonWriter.h"
+#include "engine/model/ShapeUtils.h"
 #include "engine/model/Store.h"
 #include "engine/model/shapes/Connector.h"
 #include "engine/model/shapes/Doc.h"
@@ -78,7 +79,8 @@ TEST_F(DocFormatTest, NumbersAreCutWhenWritten)
     };
     const Case cases[] = {
         { "left", 10.005, "10" },
-        { "top", 0.29, "0.28" },
+        { "top", 0.29, "0.29" }, // already at two decimals
+        { "top", 0.289, "0.28" },
         { "width", -1.234, "-1.24" },
         { "anchorPosition", 0.12345, "0.123" },
         { "anchorAngle", 45.999, "45.99" },
@@ -98,6 +100,47 @@ TEST_F(DocFormatTest, NumbersAreCutWhenWritten)
     EXPECT_EQ(toJsonText(out["path"]), "[[0.12,10.55],[3,4]]");
     // A value cut to its default is left out.
     EXPECT_FALSE(readShape({ { "type", "Box" }, { "left", 0.001 } })->toJSON().contains("left"));
+}
+
+TEST_F(DocFormatTest, CutValuesStayTheSameOnEverySave)
+{
+    // Values that drifted a step down on each save.
+    for (double v : { -1.09, 10.12, 0.29, 1.15, -0.07, 4.35, 123456789.01 }) {
+        Json once = readShape({ { "type", "Rectangle" }, { "left", v }, { "width", v } })->toJSON();
+        Json twice = readShape(once)->toJSON();
+        EXPECT_EQ(once["left"].get<double>(), v);
+        EXPECT_EQ(once["width"].get<double>(), v);
+        EXPECT_EQ(twice, once) << v;
+    }
+    Json connector = { { "type", "Connector" }, { "headAnchor", { 0.007, 0.123 } },
+        { "path", { { -1.09, 0.07 }, { 10.12, -4.35 } } } };
+    Json out = readShape(connector)->toJSON();
+    EXPECT_EQ(toJsonText(out["headAnchor"]), "[0.007,0.123]");
+    EXPECT_EQ(toJsonText(out["path"]), "[[-1.09,0.07],[10.12,-4.35]]");
+    // Every value with two (or three) decimals in a wide range, and each cut twice.
+    std::vector<double> moved;
+    for (int k = -100000; k < 100000; ++k) {
+        for (int digits : { 2, 3 }) {
+            const double v = k / (digits == 2 ? 100.0 : 1000.0);
+            if (shapeUtils::cut(v, digits) != v)
+                moved.push_back(v);
+            const double other = k / 997.0;
+            if (shapeUtils::cut(shapeUtils::cut(other, digits), digits) != shapeUtils::cut(other, digits))
+                moved.push_back(other);
+        }
+    }
+    EXPECT_TRUE(moved.empty()) << moved.size() << " moved, the first " << moved.front();
+}
+
+TEST_F(DocFormatTest, ValuesWhoseCutOverflowsAreKept)
+{
+    for (double v : { 1e307, -1.7e308, 1.7976931348623157e308 }) {
+        Json once = readShape({ { "type", "Rectangle" }, { "left", v } })->toJSON();
+        ASSERT_TRUE(once["left"].is_number()) << v;
+        EXPECT_EQ(once["left"].get<double>(), v);
+        Json anchor = readShape({ { "type", "Box" }, { "anchorPosition", v } })->toJSON();
+        EXPECT_EQ(anchor["anchorPosition"].get<double>(), v);
+    }
 }
 
 TEST_F(DocFormatTest, BaseDefaultsAreLeftOutAndSubclassDefaultsWritten)

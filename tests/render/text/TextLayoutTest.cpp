@@ -154,15 +154,16 @@ TEST(TextLayout, JustifiedGapsAreProportionalToBlankWidths)
     Json big = Json::array({ { { "type", "textStyle" }, { "attrs", { { "fontSize", "20px" } } } } });
     // Runs "a b c " (3 blanks of 5) and "d e" (1 blank of 10) fill 60 of 100.
     TextShape s = shapeWith(doc({ para("justify", { text("a b c "), text("d e", big) }) }), 100, false);
-    const PreprocessedLine& line = firstParagraph(measureText(metrics, s, s.text)).lines.at(0);
+    const TextMeasure measured = measureText(metrics, s, s.text);
+    const PreprocessedLine& line = firstParagraph(measured).lines.at(0);
     EXPECT_DOUBLE_EQ(line._spaceSum, 25);
     EXPECT_DOUBLE_EQ(line.content[0]._gap, 40 * 15 / 25.0);
     EXPECT_DOUBLE_EQ(line.content[1]._gap, 40 * 10 / 25.0);
 
     // A justified line wider than its box is left as it is.
     TextShape narrow = shapeWith(doc({ para("justify", { text("a b c "), text("d e", big) }) }), 20, false);
-    for (const PreprocessedRun& run :
-        firstParagraph(measureText(metrics, narrow, narrow.text)).lines.at(0).content)
+    const TextMeasure measuredNarrow = measureText(metrics, narrow, narrow.text);
+    for (const PreprocessedRun& run : firstParagraph(measuredNarrow).lines.at(0).content)
         EXPECT_DOUBLE_EQ(run._gap, 0);
 }
 
