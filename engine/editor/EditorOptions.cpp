@@ -4,8 +4,10 @@
 #include "engine/editor/tools/ConnectorFactoryHandler.h"
 #include "engine/editor/tools/EllipseFactoryHandler.h"
 #include "engine/editor/tools/EmbedFactoryHandler.h"
+#include "engine/editor/tools/EraserHandler.h"
 #include "engine/editor/tools/FrameFactoryHandler.h"
 #include "engine/editor/tools/FreehandFactoryHandler.h"
+#include "engine/editor/tools/HandHandler.h"
 #include "engine/editor/tools/Handler.h"
 #include "engine/editor/tools/HighlighterFactoryHandler.h"
 #include "engine/editor/tools/IconFactoryHandler.h"
@@ -13,6 +15,7 @@
 #include "engine/editor/tools/LineFactoryHandler.h"
 #include "engine/editor/tools/MirrorFactoryHandler.h"
 #include "engine/editor/tools/RectangleFactoryHandler.h"
+#include "engine/editor/tools/SelectHandler.h"
 #include "engine/editor/tools/TextFactoryHandler.h"
 
 namespace brivo {
@@ -28,6 +31,9 @@ namespace {
 std::vector<std::unique_ptr<Handler>> defaultHandlers()
 {
     std::vector<std::unique_ptr<Handler>> handlers;
+    handlers.push_back(std::make_unique<SelectHandler>());
+    handlers.push_back(std::make_unique<HandHandler>());
+    handlers.push_back(std::make_unique<EraserHandler>());
     handlers.push_back(std::make_unique<RectangleFactoryHandler>());
     handlers.push_back(std::make_unique<EllipseFactoryHandler>());
     handlers.push_back(std::make_unique<TextFactoryHandler>());
