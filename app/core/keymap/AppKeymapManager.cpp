@@ -1,6 +1,7 @@
 #include "app/core/keymap/AppKeymapManager.h"
 
 #include "app/core/CommandManager.h"
+#include "engine/editor/KeymapManager.h"
 #include "engine/model/log.h"
 
 #include <QAbstractSpinBox>
@@ -208,29 +209,8 @@ std::string AppKeymapManager::formatKeyDescriptor(const std::string& descriptor)
 
 std::string AppKeymapManager::normalizeKeyDescriptor(const std::string& written) const
 {
-    std::vector<std::string> parts = split(lower(written), '-');
-    bool cmd = false, ctrl = false, alt = false, shift = false;
-    auto take = [&](const char* name) {
-        auto it = std::find(parts.begin(), parts.end(), name);
-        if (it == parts.end())
-            return false;
-        parts.erase(it);
-        return true;
-    };
-    if (take("mod"))
-        (platform == "darwin" ? cmd : ctrl) = true;
-    if (take("cmd"))
-        cmd = true;
-    if (take("ctrl"))
-        ctrl = true;
-    if (take("alt"))
-        alt = true;
-    if (take("shift"))
-        shift = true;
-    std::string key = parts.empty() ? std::string() : parts.front();
-    if (platform == "darwin" && key == "delete")
-        key = "backspace";
-    return buildKeyDescriptor(cmd, ctrl, alt, shift, key);
+    // The grammar is the engine key map's; only the platform comes from here.
+    return KeymapManager::normalizeKeyDescriptor(written, platform);
 }
 
 std::string AppKeymapManager::buildKeyDescriptor(
