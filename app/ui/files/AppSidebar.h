@@ -1,39 +1,43 @@
 #pragma once
 
-#include <QWidget>
-#include <functional>
+#include "app/ui/files/FilesContext.h"
 
-class QVBoxLayout;
+#include <QWidget>
+#include <vector>
 
 namespace brivo::app {
 class App;
 }
 
-namespace brivo::workspace {
-class ExplorerStore;
-}
-
 namespace brivo::ui::kit {
-class Sidebar;
-}
+class Button;
+class SidebarMenuButton;
+} // namespace brivo::ui::kit
 
 namespace brivo::ui {
 
-// The sidebar's content: the header with the logo and "Close Sidebar", the Search,
-// Recents, Favorites and Trash entries, the folders with "New Folder", and Settings.
+class FolderTree;
+
+// The sidebar's content: the 48 px header (a window drag region with the logo and "Close
+// Sidebar"), the Search, Recents, Favorites and Trash entries, the "Folders" group with
+// "New Folder" and the folder tree, and the settings button.
 class AppSidebar : public QWidget {
     Q_OBJECT
 public:
-    AppSidebar(app::App& app, workspace::ExplorerStore& explorer, QWidget* parent = nullptr);
+    AppSidebar(app::App& app, FilesContext files, QWidget* parent = nullptr);
+
+    const std::vector<kit::SidebarMenuButton*>& entries() const { return m_entries; }
+    FolderTree* folderTree() const { return m_tree; }
+    QWidget* header() const { return m_header; }
 
 private:
-    void refreshFolders();
-    void showFolder(const QString& fullPath, const QString& tag);
+    void refreshActive();
 
     app::App& m_app;
-    workspace::ExplorerStore& m_explorer;
-    QWidget* m_folders;
-    QVBoxLayout* m_folderList;
+    FilesContext m_files;
+    QWidget* m_header;
+    std::vector<kit::SidebarMenuButton*> m_entries;
+    FolderTree* m_tree;
 };
 
 } // namespace brivo::ui

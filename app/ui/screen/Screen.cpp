@@ -78,8 +78,22 @@ app::StartOptions screenStartOptions(host::HostBridge& bridge, QWidget& window)
             parts->session.noteEdit();
             parts->workspace.autoSaver.tick();
         };
+        FilesContext files;
+        files.confirm = [&bridge](const QString& message, const QString& title, std::function<void(bool)> done) {
+            bridge.invoke("plugin:dialog|confirm",
+                host::Json { { "message", message.toStdString() }, { "title", title.toStdString() } },
+                [done = std::move(done)](host::HostReply reply) { done(reply.ok && reply.value == true); });
+        };
         auto* pane = new EditorPane(stores, *styles, &application.commands, paneHooks);
-        auto* grid = new FileGrid(ws.explorer, application.commands);
+        files.explorer = &ws.explorer;
+        files.api = &ws.api;
+        files.favorites = &ws.favorites;
+        files.commands = &application.commands;
+        files.settings = &stores.settings;
+        files.notifier = &parts->notifier;
+        files.workspaceDir = [appPtr] { return QString::fromStdString(appPtr->getWorkspaceDir()); };
+        files.draftsDir = [appPtr] { return QString::fromStdString(appPtr->getDraftsDir()); };
+        auto* grid = new FileGrid(files);
 
         AppRoot::Parts rootParts;
         rootParts.titleBar = TitleBarContext { &application.commands, &stores.settings, &stores.appState,
@@ -119,14 +133,9 @@ app::StartOptions screenStartOptions(host::HostBridge& bridge, QWidget& window)
                 done();
             });
         };
-        rootParts.folderHooks.confirm = [&bridge](const QString& message, const QString& title,
-                                            std::function<void(bool)> done) {
-            bridge.invoke("plugin:dialog|confirm",
-                host::Json { { "message", message.toStdString() }, { "title", title.toStdString() } },
-                [done = std::move(done)](host::HostReply reply) { done(reply.ok && reply.value == true); });
-        };
-        rootParts.buildSidebar = [appPtr, parts](kit::Sidebar& sidebar) {
-            sidebar.innerLayout()->addWidget(new AppSidebar(*appPtr, parts->workspace.explorer));
+        rootParts.folderHooks.confirm = files.confirm;
+        rootParts.buildSidebar = [appPtr, files](kit::Sidebar& sidebar) {
+            sidebar.innerLayout()->addWidget(new AppSidebar(*appPtr, files));
         };
         rootParts.editorPane = pane;
         rootParts.fileGrid = grid;

@@ -126,6 +126,29 @@ QMenu::indicator { width: 14px; height: 14px; left: 8px; }
 QMenu[slot="dropdown-menu-content"][checkable="true"]::item,
 QMenu[slot="context-menu-content"][checkable="true"]::item { padding-left: 32px; }
 
+[slot="file-entry-tree-node-item"] { border: 2px solid transparent; border-radius: 8px; background: transparent; }
+[slot="file-entry-tree-node-item"]:hover, [slot="file-entry-tree-node-item"][selected="true"] {
+  background: @sidebar-accent@; }
+[slot="file-entry-tree-node-item"] QLabel { font-size: 14px; color: @sidebar-foreground@; background: transparent; }
+[slot="file-entry-tree-node-item"][selected="true"] QLabel { color: @sidebar-accent-foreground@; }
+[slot="file-entry-tree-node-item"][ring="true"] { border-color: @accent-foreground/25@; }
+[slot="file-entry-tree-node-item"] QLineEdit { font-size: 14px; border: none; background: transparent; padding: 0;
+  color: @sidebar-foreground@; }
+[slot="file-entry-tree-node-item"] QToolButton { border: none; background: transparent; }
+
+[slot="file-card"] { border: 1px solid @border/75@; border-radius: 8px; background: @background@; }
+[slot="file-card"]:hover { border-color: @accent-foreground/25@; }
+[slot="file-card"][selected="true"] { border: 2px solid @accent-foreground/25@; }
+[slot="file-card-thumbnail"] { background: @background@; border-top-left-radius: 7px; border-top-right-radius: 7px; }
+[slot="file-card-thumbnail"][failed="true"] { background: @sidebar@; }
+[slot="file-card-info"] { background: @sidebar@; border-bottom-left-radius: 7px; border-bottom-right-radius: 7px; }
+[slot="file-card-name"] { font-size: 14px; color: @accent-foreground@; background: transparent; }
+[slot="file-card-name-field"] { font-size: 14px; color: @accent-foreground@; border: none; background: transparent; padding: 0; }
+[slot="file-card-time"] { font-size: 12px; color: @muted-foreground/75@; background: transparent; }
+[slot="file-grid-empty"] { font-size: 14px; color: @muted-foreground/50@; background: transparent; }
+[slot="custom-drag-image"] { font-size: 14px; color: @foreground@; background: @background@; border: 1px solid @border@;
+  border-radius: 8px; padding: 12px 24px; }
+
 [slot="toast"] { background: @popover@; color: @popover-foreground@; border: 1px solid @border@; border-radius: 8px; }
 [slot="toast-text"] { font-size: 13px; font-weight: 500; color: @popover-foreground@; background: transparent; }
 
