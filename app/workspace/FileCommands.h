@@ -33,7 +33,8 @@ public:
     // save(), and after a failure the user's answer to going on without it.
     Task<bool> ensureSave();
     Task<> rename(QString filePath, QString newName);
-    Task<> deleteFiles(QStringList filePaths);
+    // True when every file was deleted (a failure is reported here and ends the command).
+    Task<bool> deleteFiles(QStringList filePaths);
     Task<std::optional<QString>> duplicate(QString filePath);
     Task<> quit();
 
@@ -43,7 +44,8 @@ public:
     Task<> newFolder(QString basePath, QString dirName);
 
     // Moves, trash and favourites.
-    Task<> move(QStringList filePaths, QString newPath);
+    // True when every file was moved (a failure is reported here and ends the command).
+    Task<bool> move(QStringList filePaths, QString newPath);
     Task<> moveToTrash(QStringList filePaths);
     Task<> emptyTrash();
     Task<> addToFavorites(QString filePath);

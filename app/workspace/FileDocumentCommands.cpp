@@ -148,7 +148,7 @@ Task<> FileCommands::rename(QString filePath, QString newName)
     }
 }
 
-Task<> FileCommands::deleteFiles(QStringList filePaths)
+Task<bool> FileCommands::deleteFiles(QStringList filePaths)
 {
     try {
         for (const QString& path : filePaths) {
@@ -161,7 +161,9 @@ Task<> FileCommands::deleteFiles(QStringList filePaths)
         }
     } catch (const std::exception& e) {
         reportFailure(m_notifier, "Failed to delete files.", "Failed to delete files:", e);
+        co_return false;
     }
+    co_return true;
 }
 
 Task<std::optional<QString>> FileCommands::duplicate(QString filePath)

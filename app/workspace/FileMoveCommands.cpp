@@ -10,7 +10,7 @@
 
 namespace brivo::workspace {
 
-Task<> FileCommands::move(QStringList filePaths, QString newPath)
+Task<bool> FileCommands::move(QStringList filePaths, QString newPath)
 {
     try {
         requireInside(newPath);
@@ -33,7 +33,9 @@ Task<> FileCommands::move(QStringList filePaths, QString newPath)
         }
     } catch (const std::exception& e) {
         reportFailure(m_notifier, "Failed to move file.", "Failed to move file:", e);
+        co_return false;
     }
+    co_return true;
 }
 
 Task<> FileCommands::moveToTrash(QStringList filePaths)

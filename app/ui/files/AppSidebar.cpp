@@ -73,7 +73,8 @@ AppSidebar::AppSidebar(app::App& app, FilesContext files, QWidget* parent)
     close->setIconName(QStringLiteral("panel-left-close"));
     close->setToolTip(QStringLiteral("Close Sidebar"));
     close->setAccessibleName(QStringLiteral("Close Sidebar"));
-    connect(close, &QAbstractButton::clicked, this, [this] { m_app.commands.execute("view:toggle-sidebar"); });
+    connect(
+        close, &QAbstractButton::clicked, this, [this] { m_app.commands.execute("view:toggle-sidebar"); });
     closeRow->addWidget(close);
     keepPressesFrom(closeArea);
     headerRow->addWidget(closeArea);
@@ -116,10 +117,12 @@ AppSidebar::AppSidebar(app::App& app, FilesContext files, QWidget* parent)
     newFolder->setObjectName(QStringLiteral("New Folder"));
     newFolder->setCursor(Qt::PointingHandCursor);
     connect(newFolder, &QToolButton::clicked, this, [this] {
-        m_app.commands.execute("file:new-folder", app::Json { { "dirName", "New Folder" } }, [](app::Outcome o) {
-            if (!o.ok())
-                qCritical().noquote() << "Failed to create new folder" << QString::fromStdString(o.errorText());
-        });
+        m_app.commands.execute(
+            "file:new-folder", app::Json { { "dirName", "New Folder" } }, [](app::Outcome o) {
+                if (!o.ok())
+                    qCritical().noquote()
+                        << "Failed to create new folder" << QString::fromStdString(o.errorText());
+            });
     });
     m_tree = new FolderTree(m_files, folders);
     folders->content()->addWidget(m_tree);
@@ -135,7 +138,8 @@ AppSidebar::AppSidebar(app::App& app, FilesContext files, QWidget* parent)
     settings->setVariant(QStringLiteral("ghost"));
     settings->setSize(QStringLiteral("icon-sm"));
     settings->setIconName(QStringLiteral("settings"));
-    connect(settings, &QAbstractButton::clicked, this, [this] { m_app.commands.execute("view:show-settings"); });
+    connect(
+        settings, &QAbstractButton::clicked, this, [this] { m_app.commands.execute("view:show-settings"); });
     footerRow->addWidget(settings);
     column->addWidget(footer);
 

@@ -98,6 +98,10 @@ bool EditableLabel::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (event->type() == QEvent::FocusOut) {
+        // Another window or a popup taking the focus for a while leaves the edit open.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return false;
         if (m_ignoreBlur) {
             m_ignoreBlur = false;
             return false;

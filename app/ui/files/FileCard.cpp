@@ -191,7 +191,7 @@ FileCard::FileCard(ThumbnailLoader& thumbnails, const Hooks& hooks, QWidget* par
         if (m_hooks.toggleFavorite)
             m_hooks.toggleFavorite(m_entry.fullPath, m_favorite);
     });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if ((old && isAncestorOf(old)) || (now && isAncestorOf(now)))
             refreshHeart();
     });
@@ -203,7 +203,11 @@ FileCard::FileCard(ThumbnailLoader& thumbnails, const Hooks& hooks, QWidget* par
     refreshHeart();
 }
 
-FileCard::~FileCard() = default;
+FileCard::~FileCard()
+{
+    // Children losing the focus while they are destroyed must not reach this card.
+    disconnect(m_focusWatch);
+}
 
 void FileCard::setFileEntry(const workspace::FileEntry& entry)
 {
@@ -398,7 +402,8 @@ void FileCard::refreshHeart()
 {
     const bool available = m_state != Thumbnail::Failed && !m_disabled;
     m_heart->setVisible(available);
-    m_heart->setToolTip(m_favorite ? QStringLiteral("Remove from Favorites") : QStringLiteral("Add to Favorites"));
+    m_heart->setToolTip(
+        m_favorite ? QStringLiteral("Remove from Favorites") : QStringLiteral("Add to Favorites"));
     m_heart->setAccessibleName(m_heart->toolTip());
     m_heart->setIcon(heartIcon(m_favorite));
     m_heart->setProperty("filled", m_favorite);

@@ -119,6 +119,7 @@ private:
     kit::Button* m_heart;
     QGraphicsOpacityEffect* m_heartFade;
     QPropertyAnimation* m_heartAnimation;
+    QMetaObject::Connection m_focusWatch;
 };
 
 } // namespace brivo::ui

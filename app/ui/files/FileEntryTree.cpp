@@ -79,8 +79,8 @@ FileEntryTreeNode::FileEntryTreeNode(
         icons::IconOptions options;
         if (isDrafts())
             options.color = currentColors().accentForeground;
-        m_icon->setPixmap(icons::pixmap(
-            isDrafts() ? "folder-check" : "folder", 16, options, m_icon->devicePixelRatioF()));
+        m_icon->setPixmap(
+            icons::pixmap(isDrafts() ? "folder-check" : "folder", 16, options, m_icon->devicePixelRatioF()));
         m_icon->setProperty("iconName", isDrafts() ? "folder-check" : "folder");
     };
     paintIcon();
@@ -291,7 +291,8 @@ bool FileEntryTreeNode::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         setDropTarget(false);
-        const QStringList paths = droppedPaths(drop, handlers.workspaceDir ? handlers.workspaceDir() : QString());
+        const QStringList paths
+            = droppedPaths(drop, handlers.workspaceDir ? handlers.workspaceDir() : QString());
         if (paths.isEmpty()) {
             drop->ignore();
             return true;

@@ -173,7 +173,8 @@ void FileGrid::refresh()
     m_empty->setGeometry(rect());
     m_empty->raise();
     relayout();
-    m_scroll->setCounts(static_cast<int>(loaded.size()), static_cast<int>(m_context.explorer->files().size()));
+    m_scroll->setCounts(
+        static_cast<int>(loaded.size()), static_cast<int>(m_context.explorer->files().size()));
 }
 
 void FileGrid::resizeEvent(QResizeEvent* event)
@@ -194,8 +195,8 @@ void FileGrid::relayout()
     for (FileCard* card : m_order) {
         const int row = index / columns;
         const int col = index % columns;
-        card->setGeometry(
-            sidePadding + col * (cardWidth + gap), topPadding + row * (cardHeight + gap), cardWidth, cardHeight);
+        card->setGeometry(sidePadding + col * (cardWidth + gap), topPadding + row * (cardHeight + gap),
+            cardWidth, cardHeight);
         ++index;
     }
     const int rows = (index + columns - 1) / columns;
@@ -314,8 +315,11 @@ void FileGrid::openMenu(FileCard* card, Qt::KeyboardModifiers modifiers, const Q
         add(QStringLiteral("Restore to Drafts"), any, false, [this, paths] {
             const QString drafts = m_context.draftsDir ? m_context.draftsDir() : QString();
             run("file:move", { { "filePaths", pathList(paths) }, { "newPath", drafts.toStdString() } },
-                QStringLiteral("Failed to restore files to drafts"), [this, paths](const Json&) {
-                    afterRemoval(paths, QStringLiteral("%1 file(s) restored to Drafts").arg(paths.size()));
+                QStringLiteral("Failed to restore files to drafts"), [this, paths](const Json& done) {
+                    // The command reports its own failure and still ends normally.
+                    if (done == true && m_context.notifier)
+                        m_context.notifier->success(
+                            QStringLiteral("%1 file(s) restored to Drafts").arg(paths.size()));
                 });
         });
         m_menu->addSeparator();
@@ -325,9 +329,11 @@ void FileGrid::openMenu(FileCard* card, Qt::KeyboardModifiers modifiers, const Q
                     if (!ok)
                         return;
                     run("file:delete", { { "filePaths", pathList(paths) } },
-                        QStringLiteral("Failed to delete files permanently"), [this, paths](const Json&) {
-                            afterRemoval(paths,
-                                QStringLiteral("%1 file(s) deleted permanently").arg(paths.size()));
+                        QStringLiteral("Failed to delete files permanently"),
+                        [this, paths](const Json& done) {
+                            if (done == true && m_context.notifier)
+                                m_context.notifier->success(
+                                    QStringLiteral("%1 file(s) deleted permanently").arg(paths.size()));
                         });
                 });
         });
@@ -365,13 +371,14 @@ void FileGrid::refreshFavorites()
         card->setFavorite(favorites.contains(card->fullPath()));
 }
 
-void FileGrid::run(const std::string& id, const Json& args, const QString& failure,
-    std::function<void(const Json&)> then)
+void FileGrid::run(
+    const std::string& id, const Json& args, const QString& failure, std::function<void(const Json&)> then)
 {
     QPointer<FileGrid> self(this);
     m_context.commands->execute(id, args, [self, failure, then = std::move(then)](app::Outcome outcome) {
         if (!outcome.ok()) {
-            qCritical().noquote() << failure + QLatin1Char(':') << QString::fromStdString(outcome.errorText());
+            qCritical().noquote() << failure + QLatin1Char(':')
+                                  << QString::fromStdString(outcome.errorText());
             if (self && self->m_context.notifier)
                 self->m_context.notifier->error(failure);
             return;
@@ -379,28 +386,6 @@ void FileGrid::run(const std::string& id, const Json& args, const QString& failu
         if (self && then)
             then(outcome.value);
     });
-}
-
-void FileGrid::afterRemoval(const QStringList& paths, const QString& successText)
-{
-    // The commands report their own failures and still end normally: the files being gone
-    // from where they were is what tells a success.
-    if (!m_context.api || !m_context.notifier)
-        return;
-    auto remaining = std::make_shared<int>(static_cast<int>(paths.size()));
-    auto left = std::make_shared<bool>(false);
-    QPointer<FileGrid> self(this);
-    for (const QString& path : paths) {
-        auto exists = m_context.api->existsFile(path);
-        exists.onDone([self, exists, remaining, left, successText] {
-            if (exists.failed() || exists.result())
-                *left = true;
-            if (--*remaining != 0 || !self)
-                return;
-            if (!*left)
-                self->m_context.notifier->success(successText);
-        });
-    }
 }
 
 } // namespace brivo::ui

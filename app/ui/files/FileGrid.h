@@ -3,11 +3,11 @@
 #include "app/ui/files/FilesContext.h"
 
 #include <QDateTime>
-#include <nlohmann/json.hpp>
 #include <QHash>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 class QDrag;
@@ -66,7 +66,6 @@ private:
     void refreshFavorites();
     void run(const std::string& id, const nlohmann::ordered_json& args, const QString& failure,
         std::function<void(const nlohmann::ordered_json&)> then = {});
-    void afterRemoval(const QStringList& paths, const QString& successText);
     FileCard* cardAt(QWidget* widget) const;
 
     FilesContext m_context;

@@ -44,9 +44,8 @@ FolderTree::FolderTree(FilesContext context, QWidget* parent)
         run("file:move", { { "filePaths", list }, { "newPath", entry.fullPath.toStdString() } },
             "Failed to move files");
     };
-    handlers.onContextMenu = [this](FileEntryTreeNode* node, const QPoint& globalPos) {
-        openMenuAt(node, globalPos);
-    };
+    handlers.onContextMenu
+        = [this](FileEntryTreeNode* node, const QPoint& globalPos) { openMenuAt(node, globalPos); };
     m_tree = new FileEntryTree(std::move(handlers), this);
     column->addWidget(m_tree);
 
@@ -63,7 +62,8 @@ FolderTree::FolderTree(FilesContext context, QWidget* parent)
     connect(m_newFolder, &QAction::triggered, this, [this] {
         auto folder = m_menuRow ? m_context.explorer->findFolder(*m_menuRow) : std::nullopt;
         if (folder)
-            run("file:new-folder", { { "basePath", folder->fullPath.toStdString() }, { "dirName", "New Folder" } },
+            run("file:new-folder",
+                { { "basePath", folder->fullPath.toStdString() }, { "dirName", "New Folder" } },
                 "Failed to create new folder");
     });
     connect(m_rename, &QAction::triggered, this, [this] {

@@ -82,8 +82,8 @@ void ThumbnailLoader::pump()
         read.onDone([this, read, job] {
             --m_reading;
             if (read.failed()) {
-                qCritical().noquote() << "Failed to load file:" << job.path
-                                      << QString::fromStdString(read.errorText());
+                qCritical().noquote()
+                    << "Failed to load file:" << job.path << QString::fromStdString(read.errorText());
                 finish(job.key, nullptr);
             } else {
                 m_toBuild.push_back({ job, std::make_shared<std::string>(read.result()) });

@@ -79,7 +79,8 @@ app::StartOptions screenStartOptions(host::HostBridge& bridge, QWidget& window)
             parts->workspace.autoSaver.tick();
         };
         FilesContext files;
-        files.confirm = [&bridge](const QString& message, const QString& title, std::function<void(bool)> done) {
+        files.confirm = [&bridge](
+                            const QString& message, const QString& title, std::function<void(bool)> done) {
             bridge.invoke("plugin:dialog|confirm",
                 host::Json { { "message", message.toStdString() }, { "title", title.toStdString() } },
                 [done = std::move(done)](host::HostReply reply) { done(reply.ok && reply.value == true); });

@@ -206,7 +206,10 @@ void registerFileCommands(app::CommandManager& commands, workspace::FileCommands
     reg("file:rename", "Rename a file.", { { "filePath", ArgRule::text() }, { "newName", ArgRule::text() } },
         [f](const app::Json& a, Done d) { finish(f->rename(text(a, "filePath"), text(a, "newName")), d); });
     reg("file:delete", "Delete files.", { { "filePaths", ArgRule::textList() } },
-        [f](const app::Json& a, Done d) { finish(f->deleteFiles(texts(a, "filePaths")), d); });
+        [f](const app::Json& a, Done d) {
+            finish<bool>(f->deleteFiles(texts(a, "filePaths")), d,
+                [](const auto& t) { return app::Json(t.result()); });
+        });
     reg("file:rename-folder", "Rename a folder.",
         { { "dirPath", ArgRule::text() }, { "newName", ArgRule::text() } }, [f](const app::Json& a, Done d) {
             finish(f->renameFolder(text(a, "dirPath"), text(a, "newName")), d);
@@ -231,7 +234,10 @@ void registerFileCommands(app::CommandManager& commands, workspace::FileCommands
         });
     reg("file:move", "Move files to a folder.",
         { { "filePaths", ArgRule::textList() }, { "newPath", ArgRule::text() } },
-        [f](const app::Json& a, Done d) { finish(f->move(texts(a, "filePaths"), text(a, "newPath")), d); });
+        [f](const app::Json& a, Done d) {
+            finish<bool>(f->move(texts(a, "filePaths"), text(a, "newPath")), d,
+                [](const auto& t) { return app::Json(t.result()); });
+        });
     reg("file:move-to-trash", "Move files to trash.", { { "filePaths", ArgRule::textList() } },
         [f](const app::Json& a, Done d) { finish(f->moveToTrash(texts(a, "filePaths")), d); });
     reg("file:empty-trash", "Empty the trash folder.", {},

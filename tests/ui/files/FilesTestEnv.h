@@ -18,9 +18,11 @@
 #include "tests/workspace/StoreSession.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <deque>
 #include <gtest/gtest.h>
@@ -79,7 +81,22 @@ struct FilesEnv : AppReady {
         wait([&] { return setup.isDone(); });
     }
 
-    static bool wait(const std::function<bool()>& done, int ms = 10000) { return QTest::qWaitFor(done, ms); }
+    // Runs the event loop until `done`; it sleeps only until the next event, so a chain of
+    // host calls costs what the calls cost.
+    static bool wait(const std::function<bool()>& done, int ms = 10000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QTimer wake;
+        wake.start(20);
+        while (!done()) {
+            if (clock.elapsed() > ms)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return true;
+    }
 
     QString drafts() const { return ws + "/Drafts"; }
     QString trash() const { return ws + "/.trash"; }

@@ -1,7 +1,8 @@
+#include "app/ui/files/FolderTree.h"
+
 #include "FilesTestEnv.h"
 #include "app/ui/files/FileDrag.h"
 #include "app/ui/files/FileEntryTree.h"
-#include "app/ui/files/FolderTree.h"
 #include "app/ui/kit/ContextMenu.h"
 #include "app/workspace/ExplorerStore.h"
 
@@ -109,7 +110,8 @@ TEST_F(FolderTreeTest, SubFoldersShowReversedAndIndentedAndAClickSelectsOnlyThat
     EXPECT_EQ(second->nameLabel()->text(), "Alpha");
     EXPECT_LT(first->mapTo(&window, QPoint()).y(), second->mapTo(&window, QPoint()).y());
     EXPECT_EQ(first->indent(), 24);
-    EXPECT_EQ(first->nameArea()->mapTo(&window, QPoint()).x() - projects->nameArea()->mapTo(&window, QPoint()).x(),
+    EXPECT_EQ(
+        first->nameArea()->mapTo(&window, QPoint()).x() - projects->nameArea()->mapTo(&window, QPoint()).x(),
         16);
 
     QTest::mouseClick(second->nameLabel(), Qt::LeftButton);
