@@ -292,6 +292,9 @@ TEST_F(ScreenStartTest, TheFramelessWindowResizesFromItsBorderOnly)
     start();
     AppRoot* r = root();
     ASSERT_EQ(window.content(), r);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return r->view() == AppRoot::View::Folder && r->folderHeader()->folder(); }, 5000));
+    QWidget* header = r->folderHeader();
     const int w = window.width(), h = window.height();
     struct Zone {
         QPoint at;
@@ -313,8 +316,8 @@ TEST_F(ScreenStartTest, TheFramelessWindowResizesFromItsBorderOnly)
         EXPECT_FALSE(r->isAncestorOf(hit)) << "the border belongs to the window, above the screen";
     }
     // Inside the border the screen takes the pointer: the title bar and the close button.
-    EXPECT_TRUE(r->editorHeader()->isAncestorOf(window.childAt(w / 2, host::MainWindow::gripWidth + 2)));
-    QWidget* close = r->editorHeader()->findChild<QWidget*>("Close");
+    EXPECT_TRUE(header->isAncestorOf(window.childAt(w / 2, host::MainWindow::gripWidth + 2)));
+    QWidget* close = header->findChild<QWidget*>("Close");
     EXPECT_EQ(window.childAt(close->mapTo(&window, close->rect().center())), close);
 
     // A press on the top border resizes; just below it the title bar takes it and moves the window.
@@ -326,14 +329,14 @@ TEST_F(ScreenStartTest, TheFramelessWindowResizesFromItsBorderOnly)
             return false;
         }
     } counter;
-    r->editorHeader()->installEventFilter(&counter);
+    header->installEventFilter(&counter);
     QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, QPoint(w / 2, 1));
     QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, QPoint(w / 2, 1));
     EXPECT_EQ(counter.presses, 0) << "the border's press never reaches the drag region";
     QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, QPoint(w / 2, 24));
     QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, QPoint(w / 2, 24));
     EXPECT_EQ(counter.presses, 1);
-    r->editorHeader()->removeEventFilter(&counter);
+    header->removeEventFilter(&counter);
 
     window.showMaximized();
     QCoreApplication::processEvents();
