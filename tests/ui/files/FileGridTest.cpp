@@ -346,6 +346,49 @@ TEST_F(FileGridTest, RenameInPlaceKeepsTheNameWhenItIsTaken)
     EditableLabel::focusDelayMs = 100;
 }
 
+TEST_F(FileGridTest, MenuDuplicatesToTheFrontAndOpens)
+{
+    writeDocument(drafts() + "/Plan.brivo");
+    mount();
+    showFolder(drafts(), "drafts");
+    ASSERT_TRUE(wait([&] { return shown() == 1; }));
+    choose(rightClick(grid->cards()[0]->timeLabel()), "Duplicate");
+    ASSERT_TRUE(wait([&] { return shown() == 2; }));
+    EXPECT_EQ(grid->cards()[0]->fullPath(), drafts() + "/Copy of Plan.brivo");
+    EXPECT_TRUE(QFile::exists(drafts() + "/Copy of Plan.brivo"));
+    choose(rightClick(grid->cards()[1]->timeLabel()), "Open");
+    ASSERT_TRUE(wait([&] { return session->workingFile().has_value(); }));
+    EXPECT_EQ(session->workingFile()->fullPath, drafts() + "/Plan.brivo");
+}
+
+TEST_F(FileGridTest, ASavedDocumentGetsANewThumbnail)
+{
+    const QString path = drafts() + "/Plan.brivo";
+    writeDocument(path, testing::documentWithRectangle(100, "#e5484d"));
+    mount();
+    showFolder(drafts(), "drafts");
+    ASSERT_TRUE(wait([&] { return shown() == 1; }));
+    FileCard* card = grid->cards()[0];
+    ASSERT_TRUE(wait([&] { return card->thumbnailState() == FileCard::Thumbnail::Loaded; }));
+    const QImage before = card->preview()->image();
+    const QPoint middle(before.width() / 2, before.height() / 2);
+    EXPECT_EQ(QColor(before.pixel(middle)).name(), "#e5484d");
+
+    writeDocument(path, testing::documentWithRectangle(100, "#0090ff"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(2), QFileDevice::FileModificationTime);
+    file.close();
+    auto update = workspace->explorer.updateFile(path);
+    ASSERT_TRUE(wait([&] { return update.isDone(); }));
+    ASSERT_EQ(grid->card(path), card) << "the card is kept";
+    ASSERT_TRUE(wait([&] {
+        return card->thumbnailState() == FileCard::Thumbnail::Loaded
+            && QColor(card->preview()->image().pixel(middle)).name() == "#0090ff";
+    }));
+    EXPECT_EQ(grid->thumbnails().buildCount(), 2);
+}
+
 TEST_F(FileGridTest, CardsDraggedOntoAFolderRowMoveThereAndOnlyOurDragIsAccepted)
 {
     QDir().mkpath(ws + "/Target/Inner");
