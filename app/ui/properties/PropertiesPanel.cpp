@@ -4,12 +4,15 @@
 #include "app/ui/kit/Separator.h"
 #include "app/ui/properties/AlignDistributeRows.h"
 #include "app/ui/properties/CornersBordersRow.h"
+#include "app/ui/properties/FillColorRow.h"
 #include "app/ui/properties/FillStyleRow.h"
 #include "app/ui/properties/FontFamilyRow.h"
 #include "app/ui/properties/FontSizeRow.h"
 #include "app/ui/properties/GeometryRows.h"
+#include "app/ui/properties/LineEndsRow.h"
 #include "app/ui/properties/OpacityRow.h"
 #include "app/ui/properties/PenWidthRow.h"
+#include "app/ui/properties/StrokeColorRow.h"
 #include "app/ui/properties/StrokePatternRow.h"
 #include "app/ui/properties/StrokeWidthRow.h"
 #include "app/ui/properties/TextAlignRow.h"
@@ -30,6 +33,27 @@ const std::set<std::string> kPanelTools = { "Rectangle", "Ellipse", "Text", "Ima
     "Line", "Connector", "Freehand", "Highlighter" };
 
 constexpr int kEdge = 16;
+
+// The line-end row in the panel: it shows the values the records share.
+class LineEndsSlot : public PanelRow {
+public:
+    explicit LineEndsSlot(QWidget* parent)
+        : PanelRow(parent)
+        , m_row(new LineEndsRow(this))
+    {
+        setObjectName(QStringLiteral("line-ends-row"));
+        addLine()->addWidget(m_row);
+        m_row->onChange = [this](const Json& change) { send(change); };
+    }
+    void setInput(const PanelInput& input) override
+    {
+        m_row->setShown({ shownText(input, "lineType"), shownText(input, "tailEndType"),
+            shownText(input, "headEndType") });
+    }
+
+private:
+    LineEndsRow* m_row;
+};
 
 // Which rows the input calls for.
 struct Shown {
@@ -76,8 +100,10 @@ PropertiesPanel::PropertiesPanel(PanelContext context, QWidget* parent)
     m_scroll->setWidget(m_column);
 
     // In the order they are shown, top to bottom.
+    addRow(new FillColorRow(m_context, m_column));
     addRow(new FillStyleRow(m_column));
     addSeparator()->setObjectName(QStringLiteral("fill-separator"));
+    addRow(new StrokeColorRow(m_context, m_column));
     addRow(new StrokeWidthRow(m_column));
     addRow(new StrokePatternRow(m_column));
     addRow(new CornersBordersRow(m_column));
@@ -86,6 +112,8 @@ PropertiesPanel::PropertiesPanel(PanelContext context, QWidget* parent)
     addRow(new FontFamilyRow(m_column));
     addRow(new FontSizeRow(m_column));
     addRow(new TextAlignRow(m_column));
+    addSeparator()->setObjectName(QStringLiteral("line-ends-separator"));
+    addRow(new LineEndsSlot(m_column));
     addSeparator()->setObjectName(QStringLiteral("opacity-separator"));
     addRow(new OpacityRow(m_column));
     addSeparator()->setObjectName(QStringLiteral("order-separator"));
@@ -166,9 +194,12 @@ void PropertiesPanel::setInput(PanelInput input, const std::optional<std::string
     const bool pen = is.active({ "Freehand", "Highlighter" })
         && !is.active({ "Rectangle", "Ellipse", "Frame", "Line", "Connector" });
     const bool font = is.active({ "Rectangle", "Ellipse", "Text", "Frame" });
+    const bool lineEnds = is.active({ "Line", "Connector" });
     const std::map<QString, bool> shown = {
+        { "fill-color-row", fill },
         { "fill-style-row", fill },
         { "fill-separator", fill },
+        { "stroke-color-row", !is.active({ "Image", "Group" }) },
         { "stroke-width-row", stroke },
         { "stroke-pattern-row", stroke },
         { "corners-borders-row", is.active({ "Rectangle", "Frame" }) },
@@ -177,6 +208,8 @@ void PropertiesPanel::setInput(PanelInput input, const std::optional<std::string
         { "font-family-row", font },
         { "font-size-row", font },
         { "text-align-row", font && !is.active({ "Frame" }) },
+        { "line-ends-separator", lineEnds },
+        { "line-ends-row", lineEnds },
         { "opacity-separator", any },
         { "opacity-row", any },
         { "order-separator", any },

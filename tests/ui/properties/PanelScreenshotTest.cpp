@@ -22,6 +22,7 @@ TEST_F(PanelScreenshotTest, EditorWithSelectedShapesAndThePanelInBothThemes)
     auto a = rect(80, 80, 200, 120, { { "fillColor", "$blue4" }, { "strokeColor", "$blue9" } });
     auto b = rect(340, 160, 160, 160, { { "corners", Json::array({ 12, 12, 12, 12 }) } });
     auto c = add(editor().factory.createEllipse({ { { 140, 300 }, { 300, 420 } } }));
+    editor().fitToScreen();
     select({ a, b, c });
     ASSERT_TRUE(panel().isVisible());
     for (bool dark : { false, true }) {

@@ -43,8 +43,9 @@ struct PropertiesPanelTest : ::testing::Test, testing::PaneEnv {
     QStringList shown() const { return panel().shownParts(); }
 };
 
-const QStringList kFill = { "fill-style-row", "fill-separator" };
-const QStringList kStroke = { "stroke-width-row", "stroke-pattern-row" };
+const QStringList kFill = { "fill-color-row", "fill-style-row", "fill-separator" };
+const QStringList kStroke = { "stroke-color-row", "stroke-width-row", "stroke-pattern-row" };
+const QStringList kLineEnds = { "line-ends-separator", "line-ends-row" };
 const QStringList kFont = { "font-separator", "font-family-row", "font-size-row" };
 const QStringList kCommon = { "opacity-separator", "opacity-row", "order-separator", "z-order-row" };
 const QStringList kGeometry = { "geometry-separator", "geometry-rows" };
@@ -63,15 +64,15 @@ TEST_F(PropertiesPanelTest, RowsFollowTheActiveToolAndTheSelection)
             kFill + kStroke + QStringList { "corners-borders-row" } + kFont + QStringList { "text-align-row" }
                 + kCommon + kGeometry },
         { "one freehand stroke", [this] { select({ freehand(false) }); },
-            QStringList { "pen-width-row" } + kCommon },
+            QStringList { "stroke-color-row", "pen-width-row" } + kCommon },
         { "a closed freehand stroke", [this] { select({ freehand(true) }); },
-            kFill + QStringList { "pen-width-row" } + kCommon },
+            kFill + QStringList { "stroke-color-row", "pen-width-row" } + kCommon },
         { "a rectangle and a line",
             [this] {
                 select({ rect(10, 10, 50, 50), line() });
             },
             kFill + kStroke + QStringList { "corners-borders-row" } + kFont + QStringList { "text-align-row" }
-                + kCommon + QStringList { "align-distribute-rows" } + kGeometry },
+                + kLineEnds + kCommon + QStringList { "align-distribute-rows" } + kGeometry },
         { "a frame",
             [this] {
                 select({ add(editor().factory.createFrame({ { { 0, 0 }, { 300, 200 } } })) });
