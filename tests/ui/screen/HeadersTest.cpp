@@ -196,5 +196,31 @@ TEST_F(HeadersTest, FolderHeaderTitlesEmptyTrashAndNewFile)
     EXPECT_EQ(header.searchBox()->input()->placeholderText(), "Search...");
 }
 
+TEST_F(HeadersTest, TheFolderTitleMovesTheWindowAndTheSearchBoxKeepsItsPresses)
+{
+    FolderHeader::Hooks hooks;
+    hooks.breadcrumb = [](const QString&) { return QStringList { "Work", "2026" }; };
+    FolderHeader header(context(), &menus, hooks);
+    header.resize(1000, 48);
+    header.show();
+    header.setFolder(HeaderFolder { "/ws/Work/2026", "" });
+    settle();
+    auto* crumb = header.findChild<QLabel*>("breadcrumb-item");
+    ASSERT_NE(crumb, nullptr);
+    QTest::mousePress(crumb, Qt::LeftButton);
+    QTest::mouseRelease(crumb, Qt::LeftButton);
+    QTest::mouseDClick(crumb, Qt::LeftButton);
+    EXPECT_EQ(windowCommands, (std::vector<std::string> { "start_dragging", "toggle_maximize" }))
+        << "a press on the title moves the window, a double click maximises it";
+
+    windowCommands.clear();
+    header.setFolder(HeaderFolder { "", "search" });
+    settle();
+    QTest::mousePress(header.searchBox()->input(), Qt::LeftButton);
+    QTest::mouseRelease(header.searchBox()->input(), Qt::LeftButton);
+    QTest::mouseDClick(header.searchBox()->input(), Qt::LeftButton);
+    EXPECT_TRUE(windowCommands.empty()) << "presses in the search box place the caret instead";
+}
+
 } // namespace
 } // namespace brivo::ui
