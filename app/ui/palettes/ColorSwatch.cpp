@@ -91,37 +91,59 @@ QColor ColorSwatch::color() const
 void ColorSwatch::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    paint(p, QRectF(rect()), m_value, m_dark, m_ring, m_radius, m_outline || (m_hoverOutline && m_hovered));
+}
+
+void ColorSwatch::paint(
+    QPainter& p, const QRectF& box, const QString& value, bool dark, bool ring, double radius, bool outline)
+{
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect());
-    const double radius = m_radius < 0 ? std::min(box.width(), box.height()) / 2 : m_radius;
+    if (radius < 0)
+        radius = std::min(box.width(), box.height()) / 2;
     QPainterPath shape;
     shape.addRoundedRect(box, radius, radius);
-    const QColor fill = color();
+    const QColor fill = resolveColorValue(value, dark);
 
-    if (m_ring) {
+    if (ring) {
         const QRectF inner = box.adjusted(3, 3, -3, -3);
         const double innerRadius = std::max(0.0, radius - 3);
         QPainterPath hole;
         hole.addRoundedRect(inner, innerRadius, innerRadius);
         p.fillPath(shape.subtracted(hole), fill);
+        p.restore();
         return;
     }
 
-    const bool transparent = m_value == QLatin1String("$transparent");
+    const bool transparent = value == QLatin1String("$transparent");
     if (transparent)
         p.fillPath(shape, checkerboard());
     p.fillPath(shape, fill);
 
-    const bool outlined = m_outline || transparent || m_value == QLatin1String("$background")
-        || (m_hoverOutline && m_hovered);
-    if (outlined) {
+    if (outline || transparent || value == QLatin1String("$background")) {
         const FixedColors& fixed = fixedColors();
-        p.setPen(QPen(m_dark ? fixed.neutral600 : fixed.neutral300, 1));
+        p.setPen(QPen(dark ? fixed.neutral600 : fixed.neutral300, 1));
         p.setBrush(Qt::NoBrush);
         const QRectF line = box.adjusted(0.5, 0.5, -0.5, -0.5);
         const double lineRadius = std::max(0.0, radius - 0.5);
         p.drawRoundedRect(line, lineRadius, lineRadius);
     }
+    p.restore();
+}
+
+QIcon ColorSwatch::icon(const QString& value, bool dark, int size, bool ring)
+{
+    QIcon icon;
+    for (int scale : { 1, 2 }) {
+        QPixmap pixmap(size * scale, size * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        paint(p, QRectF(0, 0, size, size), value, dark, ring);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 void ColorSwatch::enterEvent(QEnterEvent* event)

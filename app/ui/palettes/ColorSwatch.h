@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QIcon>
 #include <functional>
 
 namespace brivo::ui {
@@ -31,6 +32,12 @@ public:
     QColor color() const;
 
     std::function<void(const QString&)> onClick;
+
+    // The same drawing for other widgets: a round `size` px swatch as an icon (for a
+    // toggle), or painted into `box`.
+    static QIcon icon(const QString& value, bool dark, int size = 16, bool ring = false);
+    static void paint(QPainter& painter, const QRectF& box, const QString& value, bool dark,
+        bool ring = false, double radius = -1, bool outline = false);
 
     QSize sizeHint() const override { return { 20, 20 }; }
 

@@ -20,8 +20,13 @@
 namespace brivo::ui {
 namespace {
 
+// The interface font and style sheet in place before the picker is made, as at start-up.
+struct ThemeReady : testing::AppReady {
+    ThemeReady() { Theme::instance().apply(false); }
+};
+
 struct ColorPickerTest : ::testing::Test {
-    testing::AppReady ready;
+    ThemeReady ready;
     ColorPicker picker;
     QStringList sent;
 

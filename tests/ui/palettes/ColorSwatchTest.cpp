@@ -79,6 +79,14 @@ TEST(ColorSwatch, RingModeDrawsOnlyAThreePixelRingAndClickReportsTheValue)
     expectRgbNear(shot.pixelColor(10, 1), resolveColorValue("$red9", false));
     EXPECT_EQ(shot.pixelColor(10, 4).alpha(), 0);
 
+    // The icon form, as a quick-colour toggle shows it.
+    const QImage icon = ColorSwatch::icon("$red9", false, 16, true)
+                            .pixmap(16, 16)
+                            .toImage()
+                            .convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(icon.pixelColor(8, 8).alpha(), 0);
+    expectRgbNear(icon.pixelColor(8, 1), resolveColorValue("$red9", false));
+
     QString clicked;
     s.onClick = [&](const QString& v) { clicked = v; };
     s.show();
