@@ -91,16 +91,9 @@ struct DrawingScenario : ::testing::Test {
             << "without a working file the folder view is shown";
         EXPECT_EQ(r.folderHeader()->folder()->tag, "drafts");
         EXPECT_TRUE(QDir(home.drafts()).exists());
-        auto* newFile = r.folderHeader()->findChild<ui::kit::Button*>("New File");
-        ASSERT_NE(newFile, nullptr);
-        QTest::mouseClick(newFile, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return r.view() == ui::AppRoot::View::Editor; }, 5000))
-            << p.toasts().join(" | ").toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !p.workingFile().isEmpty(); }, 5000));
+        ASSERT_TRUE(p.openNewFile());
         EXPECT_TRUE(p.workingFile().startsWith(home.drafts()));
         EXPECT_TRUE(QFile::exists(p.workingFile()));
-        p.canvas().setFocus();
-        Program::settle();
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include "app/core/CoreStores.h"
 #include "app/ui/editor/EditorPane.h"
+#include "app/ui/headers/FolderHeader.h"
+#include "app/ui/kit/Button.h"
 #include "app/ui/kit/Toggle.h"
 #include "app/ui/notifications/AppToaster.h"
 #include "app/ui/screen/AppRoot.h"
@@ -97,6 +99,30 @@ bool Program::start()
         ADD_FAILURE() << "the window did not become active";
         return false;
     }
+    settle();
+    return true;
+}
+
+bool Program::openNewFile()
+{
+    ui::AppRoot& r = root();
+    if (!QTest::qWaitFor(
+            [&] { return r.view() == ui::AppRoot::View::Folder && r.folderHeader()->folder(); }, 5000)) {
+        ADD_FAILURE() << "no folder view";
+        return false;
+    }
+    auto* newFile = r.folderHeader()->findChild<ui::kit::Button*>("New File");
+    if (!newFile) {
+        ADD_FAILURE() << "no New File in the folder header";
+        return false;
+    }
+    clickWidget(*newFile);
+    if (!QTest::qWaitFor(
+            [&] { return r.view() == ui::AppRoot::View::Editor && !workingFile().isEmpty(); }, 5000)) {
+        ADD_FAILURE() << "New File opened no editor: " << toasts().join(" | ").toStdString();
+        return false;
+    }
+    canvas().setFocus();
     settle();
     return true;
 }

@@ -62,6 +62,8 @@ public:
 
     // Starts and waits until the editor exists and the screen is shown.
     [[nodiscard]] bool start();
+    // "New File" in the folder header, as on a first start; waits for the editor.
+    [[nodiscard]] bool openNewFile();
     // Closes the window as its close button would: the document is saved first.
     [[nodiscard]] bool close();
 
