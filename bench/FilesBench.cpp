@@ -146,7 +146,7 @@ bool allLoaded(const ui::FileGrid& grid, std::size_t count)
     return true;
 }
 
-// A window tall enough that every card of the first page is in view and gets its thumbnail.
+// A window of 1280 x 1600: the first page fills it, and every card is near enough to get its thumbnail.
 void BM_FolderFirstPageShown(benchmark::State& state)
 {
     Setup& s = setup();
@@ -156,7 +156,7 @@ void BM_FolderFirstPageShown(benchmark::State& state)
         auto* layout = new QVBoxLayout(&window);
         auto* grid = new ui::FileGrid(s.context(), &window);
         layout->addWidget(grid);
-        window.resize(1280, 3600);
+        window.resize(1280, 1600);
         window.show();
         QCoreApplication::processEvents();
         state.ResumeTiming();
@@ -178,7 +178,7 @@ void BM_FolderFirstPageShownAgain(benchmark::State& state)
     auto* layout = new QVBoxLayout(&window);
     auto* grid = new ui::FileGrid(s.context(), &window);
     layout->addWidget(grid);
-    window.resize(1280, 3600);
+    window.resize(1280, 1600);
     window.show();
     s.show();
     waitUntil([&] { return allLoaded(*grid, 50); });

@@ -324,7 +324,7 @@ void FileCard::placePreview()
 void FileCard::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    m_thumbArea->setFixedHeight(static_cast<int>(std::lround((width() - 2) * 0.75)));
+    m_thumbArea->setFixedHeight(std::max(0, static_cast<int>(std::lround((width() - 2) * 0.75))));
     placePreview();
     m_heart->move(width() - m_heart->width() - 4, 4);
     m_heart->raise();
