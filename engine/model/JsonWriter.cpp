@@ -47,6 +47,19 @@ void appendString(std::string& out, std::string_view s)
     out += '"';
     size_t i = 0;
     while (i < s.size()) {
+        // Runs of plain ASCII go in at once.
+        size_t run = i;
+        while (run < s.size()) {
+            const unsigned char b = static_cast<unsigned char>(s[run]);
+            if (b < 0x20 || b >= 0x80 || b == '"' || b == '\\')
+                break;
+            ++run;
+        }
+        if (run > i) {
+            out.append(s.data() + i, run - i);
+            i = run;
+            continue;
+        }
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (c >= 0x80) {
             size_t len = utf8SequenceLength(s, i);

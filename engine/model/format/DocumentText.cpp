@@ -17,18 +17,28 @@ bool isObjKey(const std::string& name)
     return name == "id" || name == "type" || name == "parent" || name == "children";
 }
 
-// The text of each row's base default, per table.
-class DefaultTexts {
+// Per table: the text of each row's base default and of its key as written
+// (`,"name":`).
+struct RowTexts {
+    std::vector<std::string> defaults;
+    std::vector<std::string> keys;
+};
+
+class TableTexts {
 public:
-    const std::vector<std::string>& of(const FieldTable& table)
+    const RowTexts& of(const FieldTable& table)
     {
         if (&table == last_)
             return *lastTexts_;
         auto it = texts_.find(&table);
         if (it == texts_.end()) {
-            std::vector<std::string> texts;
-            for (const Field& f : table.rows())
-                texts.push_back(toJsonText(f.defaultValue));
+            RowTexts texts;
+            for (const Field& f : table.rows()) {
+                texts.defaults.push_back(toJsonText(f.defaultValue));
+                std::string key = ",";
+                appendJsonString(key, f.name);
+                texts.keys.push_back(key + ":");
+            }
             it = texts_.emplace(&table, std::move(texts)).first;
         }
         last_ = &table;
@@ -37,9 +47,9 @@ public:
     }
 
 private:
-    std::unordered_map<const FieldTable*, std::vector<std::string>> texts_;
+    std::unordered_map<const FieldTable*, RowTexts> texts_;
     const FieldTable* last_ = nullptr;
-    const std::vector<std::string>* lastTexts_ = nullptr;
+    const RowTexts* lastTexts_ = nullptr;
 };
 
 double cutTo(double value, int digits)
@@ -161,7 +171,7 @@ bool appendValue(std::string& out, const Obj& obj, const Field& f, const std::st
 
 // Mirrors Obj::toJSON(true) followed by toJsonText: the same keys in the
 // same order, a field left out when its text equals its default's.
-void appendObject(std::string& out, const Obj& obj, DefaultTexts& defaults)
+void appendObject(std::string& out, const Obj& obj, TableTexts& tables)
 {
     out += "{\"id\":";
     appendJsonString(out, obj.id);
@@ -179,21 +189,19 @@ void appendObject(std::string& out, const Obj& obj, DefaultTexts& defaults)
             if (!first)
                 out += ',';
             first = false;
-            appendObject(out, *child, defaults);
+            appendObject(out, *child, tables);
         }
         out += ']';
     }
     const FieldTable& table = obj.fields();
-    const std::vector<std::string>& defaultTexts = defaults.of(table);
+    const RowTexts& texts = tables.of(table);
     const std::vector<Field>& rows = table.rows();
     for (size_t i = 0; i < rows.size(); ++i) {
-        const Field& f = rows[i];
-        const size_t mark = out.size();
-        out += ',';
-        appendJsonString(out, f.name);
-        out += ':';
-        if (!appendValue(out, obj, f, defaultTexts[i]))
-            out.resize(mark);
+        // The value is written first; most are left out, and a key goes in
+        // before the few that stay.
+        const size_t start = out.size();
+        if (appendValue(out, obj, rows[i], texts.defaults[i]))
+            out.insert(start, texts.keys[i]);
     }
     out += '}';
 }
@@ -230,8 +238,8 @@ std::string documentText(const Obj& root)
     std::string out;
     // Rarely grown: about 200 bytes an object.
     out.reserve(256 * (count + 1));
-    DefaultTexts defaults;
-    appendObject(out, root, defaults);
+    TableTexts tables;
+    appendObject(out, root, tables);
     return out;
 }
 
