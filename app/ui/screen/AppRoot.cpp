@@ -5,6 +5,7 @@
 #include "app/ui/kit/Sheet.h"
 #include "app/ui/kit/Sidebar.h"
 #include "app/ui/kit/SidebarProvider.h"
+#include "app/ui/kit/Slot.h"
 #include "app/ui/theme/ThemeBinding.h"
 
 #include <QEvent>
@@ -42,7 +43,8 @@ AppRoot::AppRoot(Parts parts, QWidget* parent)
     row->addWidget(m_sidebar);
 
     auto* inset = new QWidget(wrapper);
-    inset->setObjectName(QStringLiteral("sidebar-inset"));
+    // The window is translucent: whatever the inset leaves unpainted shows the desktop.
+    kit::setSlot(inset, "sidebar-inset");
     inset->setAttribute(Qt::WA_StyledBackground);
     row->addWidget(inset, 1);
     auto* column = new QVBoxLayout(inset);

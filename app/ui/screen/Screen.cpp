@@ -16,9 +16,12 @@
 #include "host/HostBridge.h"
 #include "host/MainWindow.h"
 
+#include <QDebug>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <memory>
+#include <utility>
 
 namespace brivo::ui {
 
@@ -60,6 +63,26 @@ std::optional<HeaderFolder> headerFolder(const std::optional<workspace::FileEntr
 }
 
 } // namespace
+
+void handOverEditor(const std::function<void(app::Done done)>& appReady)
+{
+    auto reported = std::make_shared<bool>(false);
+    auto report = [reported](const std::string& error) {
+        if (std::exchange(*reported, true))
+            return;
+        qCritical().noquote() << "Failed to initialize the app:" << QString::fromStdString(error);
+    };
+    try {
+        appReady([report](app::Outcome outcome) {
+            if (!outcome.ok())
+                report(outcome.errorText());
+        });
+    } catch (const std::exception& error) {
+        report(error.what());
+    } catch (...) {
+        report("unknown error");
+    }
+}
 
 app::StartOptions screenStartOptions(host::HostBridge& bridge, QWidget& window)
 {
@@ -143,10 +166,7 @@ app::StartOptions screenStartOptions(host::HostBridge& bridge, QWidget& window)
         };
         QObject::connect(&ws.explorer, &workspace::ExplorerStore::changed, root, followExplorer);
         pane->onMount = [appPtr](Editor& editor) {
-            appPtr->appReady(editor, [](app::Outcome outcome) {
-                if (!outcome.ok())
-                    qCritical("Failed to initialize the app: %s", outcome.errorText().c_str());
-            });
+            handOverEditor([appPtr, &editor](app::Done done) { appPtr->appReady(editor, std::move(done)); });
         };
         if (auto* main = qobject_cast<host::MainWindow*>(&windowWidget))
             main->setContent(root);

@@ -5,7 +5,13 @@
 
 #include "app/core/StartApp.h"
 
+#include <functional>
+
 namespace brivo::ui {
+
+// Runs the application's `appReady` with the editor the pane created. A failure, thrown or
+// reported, leaves one console line and nothing else.
+void handOverEditor(const std::function<void(app::Done done)>& appReady);
 
 app::StartOptions screenStartOptions(host::HostBridge& bridge, QWidget& window);
 

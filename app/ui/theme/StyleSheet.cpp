@@ -133,6 +133,8 @@ QMenu[slot="context-menu-content"][checkable="true"]::item { padding-left: 32px;
 [slot="sidebar-container"][side="left"] { border-right: 1px solid @sidebar-border@; }
 [slot="sidebar-container"][side="right"] { border-left: 1px solid @sidebar-border@; }
 [slot="sidebar-inset"] { background: @background@; }
+[slot="sidebar-inner"] QAbstractScrollArea, [slot="sidebar-inner"] QAbstractScrollArea > QWidget,
+[slot="sidebar-inner"] QAbstractScrollArea > QWidget > QWidget { background: transparent; }
 [slot="sidebar-group-label"] { font-size: 12px; color: @sidebar-foreground/50@; padding: 0 8px;
   min-height: 32px; max-height: 32px; background: transparent; }
 [slot="sidebar-group-action"] { border: none; border-radius: 8px; background: transparent;

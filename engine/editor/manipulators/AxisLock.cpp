@@ -1,6 +1,8 @@
 #include "engine/editor/manipulators/AxisLock.h"
 
 #include "engine/editor/manipulators/Controller.h"
+#include "engine/editor/snapping/GridSnapper.h"
+#include "engine/editor/snapping/MoveSnapper.h"
 
 #include <cmath>
 
@@ -20,6 +22,16 @@ void applyAxisLock(const std::string& shiftMove, Controller& c, bool shiftDown)
         c.dyStepGCS = c.dyGCS = c.dy = 0;
     else if (shiftMove == "vert")
         c.dxStepGCS = c.dxGCS = c.dx = 0;
+}
+
+void snapMoveStep(Editor& editor, Shape& shape, Controller& c, GridSnapper& grid, MoveSnapper* objects,
+    std::string& shiftMove, bool shiftDown)
+{
+    decideAxisLock(shiftMove, c, shiftDown);
+    grid.snap(editor, shape, c);
+    if (objects)
+        objects->snap(editor, shape, c, shiftMove != "vert", shiftMove != "horz");
+    applyAxisLock(shiftMove, c, shiftDown);
 }
 
 } // namespace brivo

@@ -10,8 +10,17 @@
 namespace brivo {
 
 class Controller;
+class Editor;
+class GridSnapper;
+class MoveSnapper;
+class Shape;
 
 void decideAxisLock(std::string& shiftMove, const Controller& controller, bool shiftDown);
 void applyAxisLock(const std::string& shiftMove, Controller& controller, bool shiftDown);
+
+// One step of a body move: the lock decided, the grid and then (when given)
+// the object snapper on the axes the lock leaves free, the locked axis zeroed.
+void snapMoveStep(Editor& editor, Shape& shape, Controller& controller, GridSnapper& grid,
+    MoveSnapper* objects, std::string& shiftMove, bool shiftDown);
 
 } // namespace brivo

@@ -65,10 +65,7 @@ void BoxMoveController::update(Editor& editor, Shape& shape, const CanvasPointer
 {
     if (!moved_ || (dxStepGCS == 0 && dyStepGCS == 0))
         return;
-    decideAxisLock(shiftMove, *this, e.shiftDown);
-    gridSnapper.snap(editor, shape, *this);
-    moveSnapper.snap(editor, shape, *this, shiftMove != "vert", shiftMove != "horz");
-    applyAxisLock(shiftMove, *this, e.shiftDown);
+    snapMoveStep(editor, shape, *this, gridSnapper, &moveSnapper, shiftMove, e.shiftDown);
     if (moved_->movable == "vert" || moved_->movable == "none")
         dxStepGCS = 0;
     if (moved_->movable == "horz" || moved_->movable == "none")

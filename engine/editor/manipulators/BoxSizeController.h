@@ -46,16 +46,9 @@ public:
     void finalize(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
     void draw(Editor& editor, Shape& shape) override;
     void drawDragging(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
-
-    // The enclosure moved by the handle at position by (dx, dy); with the
-    // ratio g (height / width) kept when keep. A zero extent keeps its size.
-    static Path moveEnclosure(
-        const Path& enclosure, std::string_view position, double dx, double dy, bool keep);
 };
 
 // Whether a handle at the position is offered for a shape of this sizable and size.
 bool boxHandleAllowed(std::string_view position, std::string_view sizable, double width, double height);
-// The resize cursor's angle for a handle on a shape seen at screenAngle.
-double resizeCursorAngle(std::string_view position, double screenAngle);
 
 } // namespace brivo

@@ -1,9 +1,12 @@
 #include "engine/editor/manipulators/BuiltinManipulators.h"
 
+#include "engine/editor/manipulators/AnchorMoveController.h"
+#include "engine/editor/manipulators/AnchorPositionController.h"
 #include "engine/editor/manipulators/BoxMoveController.h"
 #include "engine/editor/manipulators/BoxSizeController.h"
 #include "engine/editor/manipulators/ConnectorMoveController.h"
 #include "engine/editor/manipulators/ConnectorReconnectController.h"
+#include "engine/editor/manipulators/CreateConnectorController.h"
 #include "engine/editor/manipulators/Manipulator.h"
 #include "engine/editor/manipulators/ManipulatorManager.h"
 #include "engine/editor/manipulators/PathMidpointController.h"
@@ -33,18 +36,33 @@ void sizes(Manipulator& m, std::initializer_list<const char*> positions, bool sc
     }
 }
 
+void creates(Manipulator& m)
+{
+    for (const char* p : { "t", "b", "l", "r" })
+        m.add<CreateConnectorController>(CreateConnectorControllerOptions { p });
+}
+
+// Rotation, then the moves: an anchored box by its anchor, any other by its body.
+void rotateAndMoves(Manipulator& m)
+{
+    m.add<RotateController>();
+    m.add<AnchorMoveController>();
+    m.add<AnchorPositionController>();
+    m.add<BoxMoveController>();
+}
+
 void boxControllers(Manipulator& m)
 {
     sizes(m, { "t", "r", "b", "l", "lt", "rt", "rb", "lb" });
-    m.add<RotateController>();
-    m.add<BoxMoveController>();
+    rotateAndMoves(m);
+    creates(m);
 }
 
 void textControllers(Manipulator& m)
 {
     sizes(m, { "l", "r", "lt", "rt", "rb", "lb" }, true);
-    m.add<RotateController>();
-    m.add<BoxMoveController>();
+    rotateAndMoves(m);
+    creates(m);
 }
 
 void lineControllers(Manipulator& m)
@@ -75,6 +93,7 @@ void embedControllers(Manipulator& m)
 {
     sizes(m, { "t", "b", "l", "r", "lt", "rt", "rb", "lb" }, true);
     m.add<BoxMoveController>();
+    creates(m);
 }
 
 void selectionControllers(Manipulator& m)
@@ -87,8 +106,8 @@ void selectionControllers(Manipulator& m)
 void mirrorControllers(Manipulator& m)
 {
     sizes(m, { "lt", "rt", "rb", "lb" }, true);
-    m.add<RotateController>();
-    m.add<BoxMoveController>();
+    rotateAndMoves(m);
+    creates(m);
 }
 
 struct Row {

@@ -65,11 +65,7 @@ void ConnectorMoveController::update(Editor& editor, Shape& shape, const CanvasP
 {
     if (dxStepGCS == 0 && dyStepGCS == 0)
         return;
-    decideAxisLock(shiftMove, *this, e.shiftDown);
-    gridSnapper.snap(editor, shape, *this);
-    if (snaps_)
-        moveSnapper.snap(editor, shape, *this, shiftMove != "vert", shiftMove != "horz");
-    applyAxisLock(shiftMove, *this, e.shiftDown);
+    snapMoveStep(editor, shape, *this, gridSnapper, snaps_ ? &moveSnapper : nullptr, shiftMove, e.shiftDown);
     double mx = dx, my = dy;
     if (shape.movable == "vert")
         mx = 0;

@@ -104,20 +104,24 @@ void ConnectorReconnectController::finalize(Editor& editor, Shape&, const Canvas
         editor.transform.endAction();
 }
 
+void drawConnectorEnds(Canvas& canvas, const Connector& c)
+{
+    if (c.path.empty())
+        return;
+    const Point tail = canvas.globalCoordTransform(c.getTailAnchorPoint());
+    const Point head = canvas.globalCoordTransform(c.getHeadAnchorPoint());
+    drawDashedGuideLine(canvas, tail, localToCanvas(canvas, c, c.path.front()));
+    drawDashedGuideLine(canvas, head, localToCanvas(canvas, c, c.path.back()));
+    drawControlPoint(
+        canvas, tail, c.tailShape() ? ControlPointType::FILLED_CIRCLE : ControlPointType::CIRCLE);
+    drawControlPoint(
+        canvas, head, c.headShape() ? ControlPointType::FILLED_CIRCLE : ControlPointType::CIRCLE);
+}
+
 void ConnectorReconnectController::draw(Editor& editor, Shape& shape)
 {
-    auto* c = dynamic_cast<Connector*>(&shape);
-    if (!c || c->path.empty())
-        return;
-    Canvas& canvas = editor.canvas;
-    const Point tail = canvas.globalCoordTransform(c->getTailAnchorPoint());
-    const Point head = canvas.globalCoordTransform(c->getHeadAnchorPoint());
-    drawDashedGuideLine(canvas, tail, localToCanvas(canvas, shape, c->path.front()));
-    drawDashedGuideLine(canvas, head, localToCanvas(canvas, shape, c->path.back()));
-    drawControlPoint(
-        canvas, tail, c->tailShape() ? ControlPointType::FILLED_CIRCLE : ControlPointType::CIRCLE);
-    drawControlPoint(
-        canvas, head, c->headShape() ? ControlPointType::FILLED_CIRCLE : ControlPointType::CIRCLE);
+    if (auto* c = dynamic_cast<Connector*>(&shape))
+        drawConnectorEnds(editor.canvas, *c);
 }
 
 void ConnectorReconnectController::drawDragging(Editor& editor, Shape& shape, const CanvasPointerEvent& e)

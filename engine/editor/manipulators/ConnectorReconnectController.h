@@ -27,8 +27,12 @@ public:
     void drawDragging(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
 };
 
+class Canvas;
 class Connector;
 // The path with each attached end replaced by its anchor point.
 Path pathWithAnchorPoints(const Connector& connector);
+// A dashed line from each end's anchor point to the path's end on that side,
+// and a handle at each anchor point, filled where that end is attached.
+void drawConnectorEnds(Canvas& canvas, const Connector& connector);
 
 } // namespace brivo

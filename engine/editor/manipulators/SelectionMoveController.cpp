@@ -80,10 +80,7 @@ void SelectionMoveController::update(Editor& editor, Shape& shape, const CanvasP
 {
     if (dxStepGCS == 0 && dyStepGCS == 0)
         return;
-    decideAxisLock(shiftMove, *this, e.shiftDown);
-    gridSnapper.snap(editor, shape, *this);
-    moveSnapper.snap(editor, shape, *this, shiftMove != "vert", shiftMove != "horz");
-    applyAxisLock(shiftMove, *this, e.shiftDown);
+    snapMoveStep(editor, shape, *this, gridSnapper, &moveSnapper, shiftMove, e.shiftDown);
 
     std::vector<const Shape*> excluded;
     for (const ShapePtr& t : targets_)

@@ -3,6 +3,7 @@
 #include "engine/editor/Editor.h"
 #include "engine/editor/manipulators/ControlPoint.h"
 #include "engine/editor/manipulators/Placement.h"
+#include "engine/editor/manipulators/Resizing.h"
 #include "engine/editor/manipulators/RotateController.h"
 #include "engine/model/Constants.h"
 #include "engine/model/Geometry.h"
@@ -20,37 +21,11 @@ namespace {
 
 namespace CP = ControllerPosition;
 
-double cursorOffset(std::string_view position)
-{
-    if (position == CP::LEFT || position == CP::RIGHT)
-        return 90;
-    if (position == CP::LEFT_TOP || position == CP::RIGHT_BOTTOM)
-        return 135;
-    if (position == CP::RIGHT_TOP || position == CP::LEFT_BOTTOM)
-        return 45;
-    return 0;
-}
-
 // The page is the frame of a multi-selection; its own rotation is its screen angle.
 double pageAngle(const Editor& editor)
 {
     const Page* page = editor.getCurrentPage();
     return page ? normalizeDegrees(page->rotate) : 0;
-}
-
-void collect(const ObjPtr& obj, std::vector<std::pair<ObjPtr, Json>>& out)
-{
-    if (!asShape(obj.get()))
-        return;
-    out.emplace_back(obj, obj->toJSON(false, true, true));
-    for (const ObjPtr& child : obj->children)
-        collect(child, out);
-}
-
-double number(const Json& json, const char* key, double fallback)
-{
-    auto it = json.find(key);
-    return it != json.end() && it->is_number() ? it->get<double>() : fallback;
 }
 
 } // namespace
@@ -87,10 +62,8 @@ bool SelectionSizeController::mouseIn(Editor& editor, Shape&, const CanvasPointe
 std::optional<CursorRequest> SelectionSizeController::mouseCursor(
     Editor& editor, Shape&, const CanvasPointerEvent&)
 {
-    double a = normalizeDegrees(roundHalfUp(pageAngle(editor)) + cursorOffset(options.position));
-    if (a >= 180)
-        a -= 180;
-    return CursorRequest { std::string(Cursor::RESIZE), a };
+    return CursorRequest { std::string(Cursor::RESIZE),
+        resizeCursorAngle(options.position, pageAngle(editor)) };
 }
 
 void SelectionSizeController::initialize(Editor& editor, Shape& shape, const CanvasPointerEvent& e)
@@ -109,58 +82,7 @@ void SelectionSizeController::initialize(Editor& editor, Shape& shape, const Can
     const std::vector<ObjPtr> shapes(
         editor.selection.getShapes().begin(), editor.selection.getShapes().end());
     for (const ObjPtr& top : filterTopLevel(shapes))
-        collect(top, initialSnapshot);
-}
-
-Path SelectionSizeController::moveCorner(
-    const Path& enclosure, std::string_view position, double s, double o, bool keepRatio)
-{
-    Path e = enclosure;
-    if (e.size() < 5)
-        return e;
-    const Rect r0 = geometry::boundingRect(e);
-    const double w0 = geometry::width(r0), h0 = geometry::height(r0);
-    // Nothing divides by a zero extent: that axis keeps its size, and the ratio needs both.
-    if (w0 == 0)
-        s = 0;
-    if (h0 == 0)
-        o = 0;
-    const double q = w0 > 0 && h0 > 0 ? h0 / w0 : 0;
-    const bool ratio = keepRatio && q > 0;
-    auto rule = [&](bool falling) {
-        if (!ratio)
-            return;
-        if (s * q > o / q)
-            o = falling ? -s * q : s * q;
-        else
-            s = falling ? -o / q : o / q;
-    };
-    auto move = [&](size_t i, double x, double y) { e[i] = { e[i][0] + x, e[i][1] + y }; };
-    if (position == CP::LEFT_TOP) {
-        rule(false);
-        move(0, s, o);
-        move(4, s, o);
-        move(1, 0, o);
-        move(3, s, 0);
-    } else if (position == CP::RIGHT_TOP) {
-        rule(true);
-        move(1, s, o);
-        move(0, 0, o);
-        move(4, 0, o);
-        move(2, s, 0);
-    } else if (position == CP::RIGHT_BOTTOM) {
-        rule(false);
-        move(2, s, o);
-        move(1, s, 0);
-        move(3, 0, o);
-    } else if (position == CP::LEFT_BOTTOM) {
-        rule(true);
-        move(3, s, o);
-        move(2, 0, o);
-        move(0, s, 0);
-        move(4, s, 0);
-    }
-    return e;
+        collectSnapshots(top, initialSnapshot);
 }
 
 void SelectionSizeController::update(Editor& editor, Shape& shape, const CanvasPointerEvent&)
@@ -169,47 +91,17 @@ void SelectionSizeController::update(Editor& editor, Shape& shape, const CanvasP
     sizeSnapper.snap(editor, shape, *this);
     const Rect r0 = geometry::boundingRect(initialEnclosure);
     const double w0 = geometry::width(r0);
-    const Rect r1 = geometry::normalizeRect(
-        geometry::boundingRect(moveCorner(initialEnclosure, options.position, dx, dy, keepSizeRatio)));
+    const Rect r1 = geometry::normalizeRect(geometry::boundingRect(
+        moveEnclosureHandle(initialEnclosure, options.position, dx, dy, keepSizeRatio)));
     double k = w0 > 0 ? geometry::width(r1) / w0 : 1;
     if (!std::isfinite(k))
         k = 1;
     ObjPtr page = editor.getCurrentPagePtr();
     editor.transform.transact([&](Transaction& tx) {
         for (const auto& [obj, snapshot] : initialSnapshot) {
-            auto* s = asShape(obj.get());
-            if (!s)
-                continue;
-            const double l = number(snapshot, "left", s->left), t = number(snapshot, "top", s->top);
-            const double w = number(snapshot, "width", s->width), h = number(snapshot, "height", s->height);
-            const Rect oldRect { Point { l, t }, Point { l + w, t + h } };
-            const Path mapped = geometry::projectPoints({ oldRect[0], oldRect[1] }, r0, r1);
-            const Rect newRect { mapped[0], mapped[1] };
-            operations::moveSingleShape(tx, obj, newRect[0][0] - s->left, newRect[0][1] - s->top);
-            operations::resizeShape(tx, obj, geometry::width(newRect), geometry::height(newRect));
-            if (dynamic_cast<PathShape*>(s)) {
-                auto it = snapshot.find("path");
-                if (it != snapshot.end() && it->is_array()) {
-                    Path points;
-                    for (const Json& p : *it)
-                        if (p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number())
-                            points.push_back({ p[0].get<double>(), p[1].get<double>() });
-                    operations::assignPath(
-                        tx, obj, "path", geometry::projectPoints(points, oldRect, newRect));
-                }
-            }
-            if (keepSizeRatio) {
-                tx.assign(obj, "fontSize", number(snapshot, "fontSize", s->fontSize) * k);
-                if (dynamic_cast<Box*>(s)) {
-                    auto it = snapshot.find("padding");
-                    if (it != snapshot.end() && it->is_array()) {
-                        Json padding = Json::array();
-                        for (const Json& p : *it)
-                            padding.push_back(p.is_number() ? p.get<double>() * k : 0.0);
-                        tx.assign(obj, "padding", padding);
-                    }
-                }
-            }
+            projectFromSnapshot(tx, obj, snapshot, r0, r1);
+            if (keepSizeRatio)
+                scaleTextFromSnapshot(tx, obj, snapshot, k);
         }
         if (page)
             operations::resolveAllConstraints(tx, page, editor.measureCanvas());

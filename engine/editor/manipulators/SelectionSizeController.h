@@ -47,11 +47,6 @@ public:
     void draw(Editor& editor, Shape& shape) override;
     void drawDragging(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
 
-    // The press-time enclosure with the dragged corner moved by (s, o), the
-    // ratio q (height / width) kept when asked; a zero extent stays as it is.
-    static Path moveCorner(
-        const Path& enclosure, std::string_view position, double s, double o, bool keepRatio);
-
 private:
     Point handlePoint(Editor& editor) const;
 };

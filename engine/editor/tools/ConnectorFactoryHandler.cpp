@@ -1,6 +1,7 @@
 #include "engine/editor/tools/ConnectorFactoryHandler.h"
 
 #include "engine/editor/Editor.h"
+#include "engine/editor/manipulators/ConnectorReconnectController.h"
 #include "engine/editor/manipulators/ControlPoint.h"
 #include "engine/editor/manipulators/Manipulator.h"
 #include "engine/editor/manipulators/Placement.h"
@@ -129,17 +130,8 @@ void ConnectorFactoryHandler::drawDragging(Editor& editor, const CanvasPointerEv
         drawShapeHovering(editor, *tailEnd, e);
     if (headEnd && headEnd->connectable)
         drawShapeHovering(editor, *headEnd, e);
-    if (auto* connector = dynamic_cast<Connector*>(shape.get()); connector && connector->path.size() >= 2) {
-        Canvas& canvas = editor.canvas;
-        Point tail = canvas.globalCoordTransform(connector->getTailAnchorPoint());
-        Point head = canvas.globalCoordTransform(connector->getHeadAnchorPoint());
-        drawDashedGuideLine(canvas, tail, canvas.globalCoordTransform(connector->path.front()));
-        drawDashedGuideLine(canvas, head, canvas.globalCoordTransform(connector->path.back()));
-        drawControlPoint(canvas, tail,
-            connector->tailShape() ? ControlPointType::FILLED_CIRCLE : ControlPointType::CIRCLE);
-        drawControlPoint(canvas, head,
-            connector->headShape() ? ControlPointType::FILLED_CIRCLE : ControlPointType::CIRCLE);
-    }
+    if (auto* connector = dynamic_cast<Connector*>(shape.get()); connector && connector->path.size() >= 2)
+        drawConnectorEnds(editor.canvas, *connector);
     snapper.draw(editor);
 }
 

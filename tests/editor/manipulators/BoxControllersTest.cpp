@@ -1,5 +1,6 @@
 #include "ManipulatorFixture.h"
 #include "engine/editor/manipulators/BoxSizeController.h"
+#include "engine/editor/manipulators/CreateConnectorController.h"
 #include "engine/editor/manipulators/Placement.h"
 #include "engine/editor/manipulators/RotateController.h"
 #include "engine/model/shapes/Box.h"
@@ -19,7 +20,8 @@ protected:
         const Shape& s = shape(id);
         return { Point { s.left, s.top }, Point { s.right(), s.bottom() } };
     }
-    // The handles a single selected shape shows: size positions, and "rotate".
+    // The handles a single selected shape shows: size positions, "rotate", and
+    // "connect" for the create-connector handles.
     std::set<std::string> handles(const std::string& id)
     {
         select({ id });
@@ -34,6 +36,8 @@ protected:
                 out.insert(size->options.position);
             else if (dynamic_cast<RotateController*>(c.get()))
                 out.insert("rotate");
+            else if (dynamic_cast<CreateConnectorController*>(c.get()))
+                out.insert("connect");
         }
         return out;
     }
@@ -49,28 +53,35 @@ void expectRect(const Rect& actual, const Rect& expected, double tolerance = 1e-
 TEST_F(BoxControllersTest, TheHandlesEachTypeShows)
 {
     using Set = std::set<std::string>;
-    const Set all { "t", "r", "b", "l", "lt", "rt", "rb", "lb", "rotate" };
+    const Set all { "t", "r", "b", "l", "lt", "rt", "rb", "lb", "rotate", "connect" };
     struct Case {
         const char* what;
         std::string json;
         Set expected;
     };
     const Case cases[] = {
-        { "a 10 x 10 box: only the right-bottom corner", rectJson("s", 0, 0, 10, 10), { "rb", "rotate" } },
+        { "a 10 x 10 box: only the right-bottom corner", rectJson("s", 0, 0, 10, 10),
+            { "rb", "rotate", "connect" } },
         { "a large box: all", rectJson("s", 0, 0, 100, 100), all },
-        { "sizable horz", rectJson("s", 0, 0, 100, 100, R"("sizable":"horz")"), { "l", "r", "rotate" } },
+        { "sizable horz", rectJson("s", 0, 0, 100, 100, R"("sizable":"horz")"),
+            { "l", "r", "rotate", "connect" } },
+        { "a box that takes no connectors", rectJson("s", 0, 0, 100, 100, R"("connectable":false)"),
+            { "t", "r", "b", "l", "lt", "rt", "rb", "lb", "rotate" } },
         { "an image keeps its ratio: corners only",
             R"({"id":"s","type":"Image","sizable":"ratio","left":0,"top":0,"width":100,"height":100})",
-            { "lt", "rt", "rb", "lb", "rotate" } },
+            { "lt", "rt", "rb", "lb", "rotate", "connect" } },
         { "a group: corners and rotation",
             R"({"id":"s","type":"Group","left":0,"top":0,"width":100,"height":100,"children":[)"
                 + rectJson("in", 0, 0, 100, 100) + "]}",
             { "lt", "rt", "rb", "lb", "rotate" } },
         { "an embed: no rotation", R"({"id":"s","type":"Embed","left":0,"top":0,"width":100,"height":100})",
-            { "t", "r", "b", "l", "lt", "rt", "rb", "lb" } },
+            { "t", "r", "b", "l", "lt", "rt", "rb", "lb", "connect" } },
         { "a mirror that may not rotate",
             R"({"id":"s","type":"Mirror","rotatable":false,"left":0,"top":0,"width":100,"height":100})",
-            { "lt", "rt", "rb", "lb" } },
+            { "lt", "rt", "rb", "lb", "connect" } },
+        { "a text: sides and corners",
+            R"({"id":"s","type":"Text","left":0,"top":0,"width":100,"height":100})",
+            { "r", "l", "lt", "rt", "rb", "lb", "rotate", "connect" } },
         { "an editable line: neither", R"({"id":"s","type":"Line","left":0,"top":0,"width":100,"height":100,
              "path":[[0,0],[50,100],[100,0]]})",
             {} },

@@ -1,13 +1,19 @@
 #include "app/ui/screen/AppRoot.h"
 
 #include "ScreenTestEnv.h"
+#include "app/core/menus/MenuModels.h"
+#include "app/ui/kit/Button.h"
 #include "app/ui/kit/Sidebar.h"
 #include "app/ui/kit/SidebarProvider.h"
+#include "app/ui/kit/Tooltip.h"
+#include "app/ui/screen/Screen.h"
 #include "app/ui/theme/Theme.h"
 
+#include <QLabel>
 #include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace brivo::ui {
 namespace {
@@ -73,6 +79,121 @@ TEST_F(AppRootTest, SidebarFollowsTheSettingAndTheWindowWidth)
     EXPECT_FALSE(root.sidebarProvider()->isOpen());
     ASSERT_FALSE(cookies.empty());
     EXPECT_EQ(cookies.back(), (std::pair<std::string, std::string> { "sidebar_state", "false" }));
+}
+
+TEST_F(AppRootTest, HeadersInTheRootCarryTheirTitlesAndFollowTheStores)
+{
+    menus.setMenus(app::MENU_MODELS(), std::map<std::string, std::string> {});
+    record("file:empty-trash");
+    std::vector<QString> asked;
+    AppRoot::Parts p = parts();
+    p.folderHooks.confirm = [&](const QString& message, const QString&, std::function<void(bool)> done) {
+        asked.push_back(message);
+        done(false);
+    };
+    AppRoot root(std::move(p));
+    root.resize(1280, 800);
+    root.show();
+    settle();
+
+    auto tooltipOf = [](QWidget* header, const QString& name) {
+        auto* button = header->findChild<QWidget*>(name);
+        if (!button)
+            return QStringLiteral("(no button)");
+        kit::Tooltip* tooltip = kit::Tooltip::of(button);
+        return tooltip ? tooltip->text() : QStringLiteral("(no tooltip)");
+    };
+    for (const QString name : { "Open Sidebar", "Back", "New File", "Export Image", "Toggle Dark Mode",
+             "Menu", "Minimize", "Maximize", "Close" })
+        EXPECT_EQ(tooltipOf(root.editorHeader(), name), name) << name.toStdString();
+    for (const QString name : { "Open Sidebar", "New File", "Sort By", "Toggle Dark Mode", "Menu", "Minimize",
+             "Maximize", "Close" })
+        EXPECT_EQ(tooltipOf(root.folderHeader(), name), name) << name.toStdString();
+
+    auto* openSidebar = root.editorHeader()->findChild<QWidget*>("Open Sidebar");
+    EXPECT_FALSE(openSidebar->isVisible()) << "no Open Sidebar while the sidebar shows";
+    settings.setShowSidebar(false);
+    settle();
+    EXPECT_TRUE(openSidebar->isVisible());
+    EXPECT_EQ(openSidebar->mapTo(root.editorHeader(), QPoint(0, 0)).x(), 16);
+
+    auto* modified = root.editorHeader()->findChild<QLabel*>("editor-header-modified");
+    EXPECT_FALSE(modified->isVisible());
+    editorStore.setModified(true);
+    EXPECT_TRUE(modified->isVisible());
+    EXPECT_EQ(modified->text(), QString::fromUtf8(" •"));
+
+    root.setFolder(HeaderFolder { "/ws/.trash", "trash" });
+    root.setView(AppRoot::View::Folder);
+    settle();
+    QTest::mouseClick(root.folderHeader()->findChild<kit::Button*>("Empty Trash"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(asked, std::vector<QString> { "Remove all files in trash permanently?" });
+    EXPECT_TRUE(ran.empty()) << "a cancelled Empty Trash runs nothing";
+}
+
+TEST_F(AppRootTest, OnMacOSTheHeadersHaveNoWindowButtons)
+{
+    appState.setPlatform("darwin");
+    settings.setShowSidebar(false);
+    AppRoot root(parts());
+    root.resize(1280, 800);
+    root.show();
+    settle();
+    for (QWidget* header :
+        { static_cast<QWidget*>(root.editorHeader()), static_cast<QWidget*>(root.folderHeader()) }) {
+        for (const char* name : { "Minimize", "Maximize", "Close", "window-buttons" })
+            EXPECT_EQ(header->findChild<QWidget*>(name), nullptr) << name;
+    }
+    auto* openSidebar = root.editorHeader()->findChild<QWidget*>("Open Sidebar");
+    ASSERT_TRUE(openSidebar->isVisible());
+    EXPECT_EQ(openSidebar->mapTo(root.editorHeader(), QPoint(0, 0)).x(), 88)
+        << "room for the system's window controls";
+}
+
+struct ConsoleLines {
+    static QStringList& lines()
+    {
+        static QStringList captured;
+        return captured;
+    }
+    QtMessageHandler previous;
+    ConsoleLines()
+    {
+        lines().clear();
+        previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { lines() << text; });
+    }
+    ~ConsoleLines() { qInstallMessageHandler(previous); }
+};
+
+TEST(HandOverEditor, AFailingAppReadyLeavesOneConsoleLine)
+{
+    testing::AppReady ready;
+    const QString prefix = QStringLiteral("Failed to initialize the app: ");
+    struct Case {
+        const char* name;
+        std::function<void(app::Done)> appReady;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        { "throws", [](app::Done) { throw std::runtime_error("No page found"); },
+            { prefix + "No page found" } },
+        { "reports", [](app::Done done) { done(app::Outcome::reject("Workspace unreadable")); },
+            { prefix + "Workspace unreadable" } },
+        { "reports, then throws",
+            [](app::Done done) {
+                done(app::Outcome::reject("first"));
+                throw std::runtime_error("second");
+            },
+            { prefix + "first" } },
+        { "succeeds", [](app::Done done) { done(app::Outcome::resolve()); }, {} },
+    };
+    for (const Case& c : cases) {
+        ConsoleLines console;
+        EXPECT_NO_THROW(handOverEditor(c.appReady)) << c.name;
+        EXPECT_EQ(ConsoleLines::lines(), c.expected) << c.name;
+    }
 }
 
 } // namespace
