@@ -1,6 +1,7 @@
 #include "app/ui/palettes/ColorSwatch.h"
 
 #include "app/ui/palettes/ColorValue.h"
+#include "app/ui/theme/Theme.h"
 #include "app/ui/theme/ThemeTokens.h"
 
 #include <QPainter>
@@ -92,6 +93,13 @@ void ColorSwatch::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     paint(p, QRectF(rect()), m_value, m_dark, m_ring, m_radius, m_outline || (m_hoverOutline && m_hovered));
+    if (hasFocus()) { // reached with Tab; Space chooses it
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(currentColors().ring, 2));
+        p.setBrush(Qt::NoBrush);
+        const double r = m_radius < 0 ? std::min(width(), height()) / 2.0 - 1 : std::max(0.0, m_radius - 1);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
+    }
 }
 
 void ColorSwatch::paint(

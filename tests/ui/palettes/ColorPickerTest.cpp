@@ -1,5 +1,6 @@
 #include "app/ui/palettes/ColorPicker.h"
 
+#include "app/ui/kit/Popover.h"
 #include "app/ui/kit/Tabs.h"
 #include "app/ui/kit/TextField.h"
 #include "app/ui/palettes/ColorPalette.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace brivo::ui {
@@ -110,7 +112,17 @@ TEST_F(ColorPickerTest, AllTabHoldsTheThirteenScalesAsAGaplessBlock)
     EXPECT_EQ(swatches.back()->y() - swatches.front()->y(), 12 * 16);
     EXPECT_TRUE(swatches.back()->isVisible());
 
-    QTest::mouseClick(all->swatch("$orange7"), Qt::LeftButton);
+    // The swatch under the pointer shows a thin border; the others none.
+    ColorSwatch* orange = all->swatch("$orange7");
+    const QColor fill = orange->color();
+    auto edge = [](ColorSwatch* s) { return s->grab().toImage().pixelColor(8, 0); };
+    EXPECT_EQ(edge(orange).rgb(), fill.rgb());
+    QTest::mouseMove(orange, QPoint(8, 8));
+    QApplication::processEvents();
+    EXPECT_EQ(edge(orange).rgb(), fixedColors().neutral300.rgb());
+    EXPECT_EQ(edge(all->swatch("$orange8")).rgb(), all->swatch("$orange8")->color().rgb());
+
+    QTest::mouseClick(orange, Qt::LeftButton);
     EXPECT_EQ(sent, QStringList { "$orange7" });
 }
 
@@ -124,6 +136,31 @@ TEST_F(ColorPickerTest, OpensOnBasicEveryTime)
     EXPECT_TRUE(picker.tabs()->trigger("basic")->isChecked());
     EXPECT_TRUE(palette("basic-palette")->isVisible());
     EXPECT_FALSE(part("color-area")->isVisible());
+}
+
+// In a popover, as the colour rows hold it: the popover fits the shown tab.
+TEST(ColorPickerInPopover, PopoverFollowsTheTabAndReopensOnBasic)
+{
+    ThemeReady ready;
+    QWidget anchor;
+    anchor.resize(40, 40);
+    anchor.show();
+    kit::Popover popover;
+    auto* picker = new ColorPicker;
+    popover.content()->addWidget(picker);
+    popover.openBeside(&anchor);
+    QApplication::processEvents();
+    const int basicHeight = popover.height();
+    QTest::mouseClick(picker->tabs()->trigger("rgb"), Qt::LeftButton);
+    QApplication::processEvents();
+    const int rgbHeight = popover.height();
+    EXPECT_GT(rgbHeight, basicHeight + 100);
+    EXPECT_TRUE(picker->findChild<QWidget*>("color-area")->isVisible());
+    popover.close();
+    popover.openBeside(&anchor);
+    QApplication::processEvents();
+    EXPECT_EQ(picker->tabs()->value(), "basic");
+    EXPECT_EQ(popover.height(), basicHeight);
 }
 
 TEST_F(ColorPickerTest, TypedColoursAreSentAsHexAndOtherTextResendsTheValue)
