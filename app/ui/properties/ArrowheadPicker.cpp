@@ -61,7 +61,11 @@ ArrowheadPicker::ArrowheadPicker(const QString& title, bool rotate, QWidget* par
         grid->addWidget(button, i / 5, i % 5);
     }
     m_popover->content()->addLayout(grid);
-    m_popover->attachTo(m_trigger, kit::Popover::Side::Bottom, kit::Popover::Align::Center);
+    // Opened by hand: attaching would restyle the trigger as a plain popover trigger.
+    connect(m_trigger, &QPushButton::clicked, this, [this] {
+        if (!m_popover->isOpen())
+            m_popover->openBeside(m_trigger, kit::Popover::Side::Bottom, kit::Popover::Align::Center, 4);
+    });
 }
 
 void ArrowheadPicker::setValue(const QString& type)

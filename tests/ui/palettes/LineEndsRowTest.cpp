@@ -26,6 +26,7 @@ struct LineEndsRowTest : ::testing::Test {
     void SetUp() override
     {
         row.onChange = [this](const Json& change) { sent.push_back(change); };
+        row.move(300, 300); // room for the grids on every side
         row.show();
         QApplication::processEvents();
     }
@@ -126,6 +127,13 @@ TEST_F(LineEndsRowTest, GridHoldsTheTwentyOneEndsInFiveColumnsWithTitleCaseToolt
     EXPECT_EQ(buttons[20]->x(), buttons[0]->x());
     EXPECT_EQ(buttons[20]->y(), rows.last());
     EXPECT_EQ(buttons[0]->pos() - end->popover()->contentsRect().topLeft(), QPoint(8, 8)); // the padding
+    // Below the trigger, centred on it, 4 px away; the trigger keeps its ghost look.
+    const QRect trigger(end->trigger()->mapToGlobal(QPoint()), end->trigger()->size());
+    const QRect grid = end->popover()->geometry();
+    EXPECT_EQ(grid.top(), trigger.bottom() + 1 + 4);
+    EXPECT_NEAR(grid.center().x(), trigger.center().x(), 1);
+    EXPECT_EQ(end->trigger()->property("slot").toString(), "button");
+    EXPECT_EQ(end->trigger()->variant(), "ghost");
 }
 
 TEST_F(LineEndsRowTest, MixedEndShowsFlatAndAChoiceClosesTheGridAndIsSentOnce)
