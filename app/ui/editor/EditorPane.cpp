@@ -5,7 +5,9 @@
 #include "app/ui/editor/Toolbar.h"
 #include "app/ui/helpers/Helpers.h"
 #include "app/ui/menus/MenuContextHost.h"
+#include "app/ui/properties/PropertiesPanel.h"
 #include "engine/editor/Actions.h"
+#include "engine/editor/Editor.h"
 #include "engine/editor/ImageLoader.h"
 #include "engine/editor/SelectionManager.h"
 #include "engine/editor/ShapeFactory.h"
@@ -21,6 +23,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <exception>
 
 namespace brivo::ui {
@@ -40,6 +43,17 @@ template <class F> void guarded(const char* text, F&& f)
 bool isBoxFamily(const Shape& shape)
 {
     return dynamic_cast<const Box*>(&shape) != nullptr;
+}
+
+// The one type all the shapes share; none for a mixed or empty list.
+std::optional<std::string> commonType(const std::vector<ShapePtr>& shapes)
+{
+    if (shapes.empty())
+        return std::nullopt;
+    for (const ShapePtr& shape : shapes)
+        if (shape->type != shapes.front()->type)
+            return std::nullopt;
+    return shapes.front()->type;
 }
 
 } // namespace
@@ -142,9 +156,112 @@ EditorPane::EditorPane(
     applySettings();
     connect(&stores.editor, &app::PersistedStore::changed, this, &EditorPane::syncEnabled);
 
+    PanelContext panelContext;
+    panelContext.commands = commands;
+    panelContext.keys = &stores.formattedKeys;
+    panelContext.settings = &stores.settings;
+    panelContext.isEditable = [this](const std::string& field) {
+        const auto tool = presetTool();
+        return !tool || StylesStore::takesStyleProp(tool, field);
+    };
+    m_panel = new PropertiesPanel(std::move(panelContext), this);
+    m_panel->onChange = [this](const Json& props) { changeProps(props); };
+    m_panel->onChangeEach = [this](const RecordChanges& changes) { changePropsEach(changes); };
+    m_panel->onGesture = [this](bool active) {
+        m_inGesture = active;
+        m_gestureStep.reset();
+    };
+    connect(&stores.editor, &app::PersistedStore::changed, this, &EditorPane::refreshPanel);
+    connect(&styles, &app::PersistedStore::changed, this, &EditorPane::refreshPanel);
+
     m_toolbar = new Toolbar(
         &stores.editor, &stores.formattedKeys, [this] { return m_editor; }, this);
+    refreshPanel();
     placeOverlays();
+}
+
+std::optional<std::string> EditorPane::presetTool() const
+{
+    const auto tool = m_stores.editor.activeHandler();
+    if (tool && isStylePresetTool(*tool))
+        return tool;
+    return std::nullopt;
+}
+
+void EditorPane::refreshPanel()
+{
+    PanelInput input;
+    if (const auto tool = presetTool()) {
+        Json preset = Json::object();
+        preset["type"] = *tool;
+        const Json props = m_styles.getStyleProps(*tool);
+        for (auto it = props.begin(); it != props.end(); ++it)
+            preset[it.key()] = *it;
+        input.emplace_back(std::move(preset));
+    } else {
+        for (const ShapePtr& shape : m_stores.editor.selection())
+            if (shape)
+                input.emplace_back(shape);
+    }
+    m_panel->setInput(std::move(input), m_stores.editor.activeHandler());
+}
+
+void EditorPane::updateShapes(
+    const Json& props, const std::vector<ShapePtr>& shapes, std::shared_ptr<Action>& step)
+{
+    Transform& transform = m_editor->transform;
+    const std::shared_ptr<Action> before = transform.undoHistory.get(0);
+    m_editor->actions.update(props, shapes);
+    const std::shared_ptr<Action> after = transform.undoHistory.get(0);
+    if (!after || after == before)
+        return;
+    if (step && before == step)
+        transform.mergeAction();
+    else
+        step = after;
+}
+
+void EditorPane::changeProps(const Json& props)
+{
+    if (!m_editor)
+        return;
+    guarded("Error handling props change:", [&] {
+        if (const auto tool = presetTool()) {
+            m_styles.setStyleProps(*tool, props);
+            return;
+        }
+        std::vector<ShapePtr> shapes = m_editor->selection.getShapes();
+        std::shared_ptr<Action> step;
+        updateShapes(props, shapes, m_inGesture ? m_gestureStep : step);
+        m_styles.setStyleProps(commonType(shapes), props);
+        m_stores.editor.setSelection(shapes);
+    });
+}
+
+void EditorPane::changePropsEach(const RecordChanges& changes)
+{
+    if (!m_editor || changes.empty())
+        return;
+    guarded("Error handling props change:", [&] {
+        // The fields every record is given alike are a style the user applied to all.
+        Json common = changes.front().second;
+        for (const auto& [record, props] : changes)
+            for (auto it = common.begin(); it != common.end();)
+                it = props.contains(it.key()) && props[it.key()] == *it ? std::next(it) : common.erase(it);
+        if (const auto tool = presetTool()) {
+            m_styles.setStyleProps(*tool, changes.front().second);
+            return;
+        }
+        std::vector<ShapePtr> shapes = m_editor->selection.getShapes();
+        std::shared_ptr<Action> step;
+        for (const auto& [record, props] : changes) {
+            const ShapePtr& shape = record.shape();
+            if (shape && std::find(shapes.begin(), shapes.end(), shape) != shapes.end())
+                updateShapes(props, { shape }, step);
+        }
+        m_styles.setStyleProps(commonType(shapes), common);
+        m_stores.editor.setSelection(shapes);
+    });
 }
 
 void EditorPane::initializeShape(Shape& shape)
@@ -206,6 +323,7 @@ void EditorPane::resizeEvent(QResizeEvent* event)
 void EditorPane::placeOverlays()
 {
     m_composite->setGeometry(rect());
+    m_panel->place(rect());
     const QSize hint = m_toolbar->sizeHint();
     const int h = hint.height();
     // Only the bar takes the pointer: the row is as wide as the bar, centred.

@@ -115,44 +115,71 @@ Json pickStyleProps(
     return picked;
 }
 
+namespace {
+
+// Where the fields of a change of `type` go: each preset takes the fields of its list
+// that are not excepted.
+struct PresetTarget {
+    const char* preset;
+    const std::vector<std::string>& keys;
+    std::vector<std::string> except;
+};
+
+std::vector<PresetTarget> targetsOf(const std::string& t)
+{
+    if (t == "Rectangle" || t == "Ellipse")
+        return { { "commonStyle", COMMON_STYLE_PROPS, {} },
+            { "textStyle", TEXT_STYLE_PROPS, { "fillColor" } } };
+    // A frame's fill is not remembered: the next rectangle keeps its own fill, and a new
+    // frame always starts transparent.
+    if (t == "Frame")
+        return { { "commonStyle", COMMON_STYLE_PROPS, { "fillColor", "fillStyle" } },
+            { "textStyle", TEXT_STYLE_PROPS, { "fillColor" } } };
+    if (t == "Text")
+        return { { "commonStyle", COMMON_STYLE_PROPS, { "fillColor" } },
+            { "textStyle", TEXT_STYLE_PROPS, {} } };
+    if (t == "Image")
+        return { { "imageStyle", IMAGE_STYLE_PROPS, {} } };
+    if (t == "Line")
+        return { { "commonStyle", COMMON_STYLE_PROPS, {} }, { "lineStyle", LINE_STYLE_PROPS, {} } };
+    if (t == "Connector")
+        return { { "commonStyle", COMMON_STYLE_PROPS, { "fillColor", "fillStyle" } },
+            { "connectorStyle", CONNECTOR_STYLE_PROPS, {} } };
+    if (t == "Freehand")
+        return { { "freehandStyle", FREEHAND_STYLE_PROPS, {} } };
+    if (t == "Highlighter")
+        return { { "highlighterStyle", HIGHLIGHTER_STYLE_PROPS, {} } };
+    return { { "commonStyle", COMMON_STYLE_PROPS, {} } };
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& key)
+{
+    return std::find(list.begin(), list.end(), key) != list.end();
+}
+
+} // namespace
+
 void StylesStore::setStyleProps(const std::optional<std::string>& type, const Json& props)
 {
-    const std::string t = type.value_or("");
     Json patch = Json::object();
-    auto merge = [&](const char* name, const Json& picked) {
+    for (const PresetTarget& target : targetsOf(type.value_or(""))) {
+        const Json picked = pickStyleProps(props, target.keys, target.except);
         if (picked.empty())
-            return;
-        Json next = patch.contains(name) ? patch[name] : preset(*this, name);
+            continue;
+        Json next = preset(*this, target.preset);
         overlay(next, picked);
-        patch[name] = std::move(next);
-    };
-    if (t == "Rectangle" || t == "Ellipse" || t == "Frame") {
-        // A frame's fill is not remembered: the next rectangle keeps its own fill, and a new
-        // frame always starts transparent.
-        merge("commonStyle",
-            pickStyleProps(props, COMMON_STYLE_PROPS,
-                t == "Frame" ? std::vector<std::string> { "fillColor" } : std::vector<std::string> {}));
-        merge("textStyle", pickStyleProps(props, TEXT_STYLE_PROPS, { "fillColor" }));
-    } else if (t == "Text") {
-        merge("commonStyle", pickStyleProps(props, COMMON_STYLE_PROPS, { "fillColor" }));
-        merge("textStyle", pickStyleProps(props, TEXT_STYLE_PROPS));
-    } else if (t == "Image") {
-        merge("imageStyle", pickStyleProps(props, IMAGE_STYLE_PROPS));
-    } else if (t == "Line") {
-        merge("commonStyle", pickStyleProps(props, COMMON_STYLE_PROPS));
-        merge("lineStyle", pickStyleProps(props, LINE_STYLE_PROPS));
-    } else if (t == "Connector") {
-        merge("commonStyle", pickStyleProps(props, COMMON_STYLE_PROPS, { "fillColor", "fillStyle" }));
-        merge("connectorStyle", pickStyleProps(props, CONNECTOR_STYLE_PROPS));
-    } else if (t == "Freehand") {
-        merge("freehandStyle", pickStyleProps(props, FREEHAND_STYLE_PROPS));
-    } else if (t == "Highlighter") {
-        merge("highlighterStyle", pickStyleProps(props, HIGHLIGHTER_STYLE_PROPS));
-    } else {
-        merge("commonStyle", pickStyleProps(props, COMMON_STYLE_PROPS));
+        patch[target.preset] = std::move(next);
     }
     if (!patch.empty())
         set(patch);
+}
+
+bool StylesStore::takesStyleProp(const std::optional<std::string>& type, const std::string& key)
+{
+    for (const PresetTarget& target : targetsOf(type.value_or("")))
+        if (contains(target.keys, key) && !contains(target.except, key))
+            return true;
+    return false;
 }
 
 } // namespace brivo::ui

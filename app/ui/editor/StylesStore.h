@@ -35,6 +35,8 @@ public:
     Json getStyleProps(const std::string& type) const;
     // Merges the picked fields of `props` into the presets of `type` (none: the common one).
     void setStyleProps(const std::optional<std::string>& type, const Json& props);
+    // Whether a change of `type` keeps `key` in some preset.
+    static bool takesStyleProp(const std::optional<std::string>& type, const std::string& key);
 };
 
 // The fields of `keys` that `props` defines and `except` does not name; values that must

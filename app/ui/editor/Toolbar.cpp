@@ -2,9 +2,11 @@
 
 #include "app/core/EditorStore.h"
 #include "app/core/keymap/FormattedKeysStore.h"
+#include "app/ui/editor/FloatingSurface.h"
 #include "app/ui/kit/Separator.h"
 #include "app/ui/kit/Toggle.h"
 #include "app/ui/kit/Tooltip.h"
+#include "app/ui/theme/Theme.h"
 #include "engine/editor/Editor.h"
 
 #include <QHBoxLayout>
@@ -34,20 +36,21 @@ const std::vector<std::vector<ToolbarTool>> TOOLBAR_GROUPS = {
 
 namespace {
 
-kit::Toggle* toolToggle(QWidget* parent)
-{
-    auto* toggle = new kit::Toggle(parent);
-    toggle->setFixedSize(32, 32);
-    toggle->setFocusPolicy(Qt::NoFocus);
-    return toggle;
-}
-
-QWidget* separator(QWidget* parent)
-{
-    auto* line = new kit::Separator(Qt::Vertical, parent);
-    line->setFixedHeight(24);
-    return line;
-}
+// A 1 px line between the groups (gray-700 in dark mode).
+class ToolbarSeparator : public kit::Separator {
+public:
+    explicit ToolbarSeparator(QWidget* parent)
+        : kit::Separator(Qt::Vertical, parent)
+    {
+        setFixedHeight(24);
+        auto follow = [this](bool dark) {
+            setStyleSheet(
+                dark ? QStringLiteral("background: %1;").arg(cssColor(fixedColors().gray700)) : QString());
+        };
+        connect(&Theme::instance(), &Theme::changed, this, follow);
+        follow(Theme::instance().isDark());
+    }
+};
 
 } // namespace
 
@@ -59,22 +62,21 @@ Toolbar::Toolbar(app::EditorStore* editorStore, app::FormattedKeysStore* keys,
     , m_editor(std::move(editor))
 {
     setObjectName(QStringLiteral("toolbar"));
-    // The row around the bar lets the canvas beside it take the pointer.
-    setAttribute(Qt::WA_TransparentForMouseEvents, false);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addStretch(1);
-    m_bar = new QWidget(this);
+    m_bar = new FloatingSurface(this);
     m_bar->setObjectName(QStringLiteral("toolbar-bar"));
-    m_bar->setAttribute(Qt::WA_StyledBackground);
     outer->addWidget(m_bar);
     outer->addStretch(1);
     auto* row = new QHBoxLayout(m_bar);
-    row->setContentsMargins(4, 4, 4, 4);
+    row->setContentsMargins(5, 5, 5, 5 + FloatingSurface::shadow);
     row->setSpacing(4);
 
-    m_lock = toolToggle(m_bar);
+    m_lock = new kit::Toggle(m_bar);
     m_lock->setObjectName(QStringLiteral("tool-lock"));
+    m_lock->setFixedSize(32, 32);
+    m_lock->setFocusPolicy(Qt::NoFocus);
     m_lock->setIconSize(QSize(14, 14));
     m_lock->onPressedChange = [this](bool) {
         if (Editor* e = m_editor ? m_editor() : nullptr)
@@ -84,28 +86,11 @@ Toolbar::Toolbar(app::EditorStore* editorStore, app::FormattedKeysStore* keys,
     row->addWidget(m_lock);
 
     for (const auto& group : TOOLBAR_GROUPS) {
-        row->addWidget(separator(m_bar));
+        row->addWidget(new ToolbarSeparator(m_bar));
         for (const ToolbarTool& tool : group) {
-            auto* button = toolToggle(m_bar);
-            const QString id = QString::fromLatin1(tool.id);
-            button->setObjectName(QStringLiteral("tool-") + id);
-            button->setIconName(QString::fromLatin1(tool.icon));
-            button->setIconSize(QSize(16, 16));
-            kit::Tooltip::attach(button, QString(), kit::Tooltip::Side::Top);
-            button->onPressedChange = [this, id](bool on) {
-                Editor* e = m_editor ? m_editor() : nullptr;
-                if (!e)
-                    return;
-                if (on) {
-                    if (id == QLatin1String("Select"))
-                        e->activateDefaultHandler();
-                    else
-                        e->activateHandler(id.toStdString());
-                }
-                e->focus();
-            };
+            auto* button = new ToolButton(tool, m_editor, m_bar);
             row->addWidget(button);
-            m_tools.emplace_back(id, button);
+            m_tools.push_back(button);
         }
     }
     if (editorStore)
@@ -115,10 +100,15 @@ Toolbar::Toolbar(app::EditorStore* editorStore, app::FormattedKeysStore* keys,
     refresh();
 }
 
-kit::Toggle* Toolbar::toolButton(const QString& toolId) const
+QWidget* Toolbar::bar() const
 {
-    for (const auto& [id, button] : m_tools)
-        if (id == toolId)
+    return m_bar;
+}
+
+ToolButton* Toolbar::toolButton(const QString& toolId) const
+{
+    for (ToolButton* button : m_tools)
+        if (toolId == QLatin1String(button->tool().id))
             return button;
     return nullptr;
 }
@@ -135,19 +125,8 @@ void Toolbar::refresh()
     m_lock->setAccessibleName(lockTitle);
 
     const std::string active = m_editorStore ? m_editorStore->activeHandler().value_or("") : std::string();
-    size_t index = 0;
-    for (const auto& group : TOOLBAR_GROUPS) {
-        for (const ToolbarTool& tool : group) {
-            kit::Toggle* button = m_tools[index++].second;
-            button->setPressed(active == tool.id);
-            const std::string key = m_keys ? m_keys->label(tool.command).value_or("") : std::string();
-            const QString title
-                = QString::fromLatin1(tool.title) + QStringLiteral(" \u23AF ") + QString::fromStdString(key);
-            if (auto* tip = kit::Tooltip::of(button))
-                tip->setText(title);
-            button->setAccessibleName(title);
-        }
-    }
+    for (ToolButton* button : m_tools)
+        button->refresh(active, m_keys);
 }
 
 } // namespace brivo::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/editor/ToolButton.h"
+
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -19,13 +21,8 @@ class Toggle;
 
 namespace brivo::ui {
 
-// One tool of the toolbar, in order.
-struct ToolbarTool {
-    const char* id;
-    const char* title;
-    const char* icon;
-    const char* command;
-};
+class FloatingSurface;
+
 extern const std::vector<std::vector<ToolbarTool>> TOOLBAR_GROUPS;
 
 // The floating bar at the bottom of the canvas: the tool lock and the twelve tools. It calls
@@ -37,8 +34,10 @@ public:
         QWidget* parent = nullptr);
 
     kit::Toggle* lockToggle() const { return m_lock; }
-    kit::Toggle* toolButton(const QString& toolId) const;
-    QWidget* bar() const { return m_bar; }
+    ToolButton* toolButton(const QString& toolId) const;
+    QWidget* bar() const;
+    // The tool buttons left to right.
+    const std::vector<ToolButton*>& toolButtons() const { return m_tools; }
 
 private:
     void refresh();
@@ -46,9 +45,9 @@ private:
     app::EditorStore* m_editorStore;
     app::FormattedKeysStore* m_keys;
     std::function<Editor*()> m_editor;
-    QWidget* m_bar;
+    FloatingSurface* m_bar;
     kit::Toggle* m_lock;
-    std::vector<std::pair<QString, kit::Toggle*>> m_tools;
+    std::vector<ToolButton*> m_tools;
 };
 
 } // namespace brivo::ui
