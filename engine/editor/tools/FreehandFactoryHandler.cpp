@@ -114,6 +114,9 @@ void FreehandFactoryHandler::pointerMove(Editor& editor, const CanvasPointerEven
     if (dragging) {
         dragPoint = editor.canvas.globalCoordTransformRev({ e.x, e.y });
         update(editor, e);
+        // The stroke's transaction has repainted the canvas already.
+        if (shape && editor.getCurrentPage())
+            return;
     }
     editor.repaint();
 }

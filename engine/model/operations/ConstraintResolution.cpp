@@ -30,11 +30,35 @@ bool resolveShapeConstraints(Transaction& tx, const ObjPtr& page, const ObjPtr& 
     return changed;
 }
 
+namespace {
+
+bool hasConstraints(const Obj& obj)
+{
+    const Shape* s = asShape(&obj);
+    return s && s->constraints.is_array() && !s->constraints.empty();
+}
+
+// The shapes that have constraints, in the order of Obj::traverse (last
+// child first). Most shapes have none, so only these are held for the pass
+// rather than every object of the page.
+void collectConstrained(Obj& obj, std::vector<ObjPtr>& out)
+{
+    if (hasConstraints(obj))
+        out.push_back(obj.self());
+    for (auto it = obj.children.rbegin(); it != obj.children.rend(); ++it)
+        collectConstrained(**it, out);
+}
+
+} // namespace
+
 bool resolveAllConstraints(Transaction& tx, const ObjPtr& page, ShapeCanvas* canvas, int maxIterations)
 {
+    std::vector<ObjPtr> constrained;
     for (int pass = 0; pass < maxIterations; ++pass) {
         bool changed = false;
-        for (const ObjPtr& obj : page->traverseSequence())
+        constrained.clear();
+        collectConstrained(*page, constrained);
+        for (const ObjPtr& obj : constrained)
             changed = resolveShapeConstraints(tx, page, obj, canvas) || changed;
         if (!changed)
             return false;

@@ -25,6 +25,13 @@ static bool isFiniteSize(double v)
 
 bool assignPath(Transaction& tx, const ObjPtr& obj, std::string_view field, const Path& path)
 {
+    // A path's own points are compared in place: a long stroke would
+    // otherwise go through JSON and back at every step.
+    if (auto* shape = dynamic_cast<const PathShape*>(obj.get()); shape && field == "path") {
+        if (geometry::equalsPath(shape->path, path, 0.1))
+            return false;
+        return tx.assign(obj, field, pathToJson(path));
+    }
     Json current = obj->getField(field);
     Path old;
     for (const Json& p : current)

@@ -8,6 +8,7 @@
 #include "engine/model/shapes/Mirror.h"
 #include "engine/model/shapes/Page.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace brivo::operations {
@@ -195,7 +196,11 @@ bool moveShapes(Transaction& tx, const ObjPtr& page, const std::vector<ObjPtr>& 
             changed = moveConnectorEnd(tx, obj, dx, dy, true) || changed;
     }
 
-    if (newParent) {
+    // Ordering needs a walk of the whole page; most steps re-parent nothing.
+    const bool reparents = newParent && std::any_of(top.begin(), top.end(), [&](const ObjPtr& obj) {
+        return obj->parent != newParent.get();
+    });
+    if (reparents) {
         std::vector<ShapePtr> ordered;
         if (auto* p = dynamic_cast<Page*>(page.get())) {
             std::vector<ShapePtr> topShapes;
