@@ -3,6 +3,7 @@
 #include "ScreenTestEnv.h"
 #include "app/core/menus/MenuModels.h"
 #include "app/ui/kit/Button.h"
+#include "app/ui/kit/Sheet.h"
 #include "app/ui/kit/Sidebar.h"
 #include "app/ui/kit/SidebarProvider.h"
 #include "app/ui/kit/Tooltip.h"
@@ -79,6 +80,32 @@ TEST_F(AppRootTest, SidebarFollowsTheSettingAndTheWindowWidth)
     EXPECT_FALSE(root.sidebarProvider()->isOpen());
     ASSERT_FALSE(cookies.empty());
     EXPECT_EQ(cookies.back(), (std::pair<std::string, std::string> { "sidebar_state", "false" }));
+}
+
+TEST_F(AppRootTest, ANarrowWindowShowsTheSidebarAsASheet)
+{
+    AppRoot root(parts());
+    root.resize(768, 600);
+    root.show();
+    auto* inset = root.findChild<QWidget*>("sidebar-inset");
+    ASSERT_NE(inset, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inset->mapTo(&root, QPoint(0, 0)).x() == 224; }, 2000))
+        << "at 768 px the inset starts beside the 224 px column";
+    EXPECT_EQ(root.sidebar()->container()->width(), 224);
+    EXPECT_EQ(root.sidebar()->mobileSheet(), nullptr);
+
+    root.resize(767, 600);
+    settle();
+    kit::Sheet* sheet = root.sidebar()->mobileSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isOpen());
+    EXPECT_EQ(sheet->panel()->width(), 288);
+    EXPECT_EQ(inset->mapTo(&root, QPoint(0, 0)).x(), 0) << "the sheet lies over the inset";
+
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(sheet->isOpen());
+    EXPECT_FALSE(settings.showSidebar()) << "closing the sheet is written back to the setting";
 }
 
 TEST_F(AppRootTest, HeadersInTheRootCarryTheirTitlesAndFollowTheStores)

@@ -4,9 +4,11 @@
 #include "app/ui/headers/EditorHeader.h"
 #include "app/ui/headers/FolderHeader.h"
 #include "app/ui/kit/Button.h"
+#include "app/ui/kit/DropdownMenu.h"
 #include "app/ui/kit/Input.h"
 #include "app/ui/kit/Tooltip.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -123,6 +125,19 @@ TEST_F(HeadersTest, EditorHeaderShowsZoomModifiedAndRenames)
     EXPECT_EQ(ran.size(), before) << "Escape gives the old name back";
     EXPECT_FALSE(name->isEditing());
 
+    // The zoom button opens the "view" model below itself.
+    QTest::mouseClick(child<kit::Button>(header, "Zoom"), Qt::LeftButton);
+    kit::DropdownMenu* zoomMenu = nullptr;
+    for (auto* menu : header.findChildren<kit::DropdownMenu*>())
+        if (menu->isVisible())
+            zoomMenu = menu;
+    ASSERT_NE(zoomMenu, nullptr);
+    QStringList zoomItems;
+    for (QAction* action : zoomMenu->actions())
+        zoomItems << action->text().section('\t', 0, 0);
+    EXPECT_TRUE(zoomItems.contains("Zoom In")) << zoomItems.join(", ").toStdString();
+    zoomMenu->close();
+
     QTest::mouseClick(child<kit::Button>(header, "Export Image"), Qt::LeftButton);
     QTest::mouseClick(child<kit::Button>(header, "New File"), Qt::LeftButton);
     settle();
@@ -157,8 +172,11 @@ TEST_F(HeadersTest, FolderHeaderTitlesEmptyTrashAndNewFile)
                 texts << label->text();
         return texts;
     };
-    header.setFolder(HeaderFolder { "/ws/Drafts", "drafts" });
-    EXPECT_EQ(titleTexts(), QStringList { "Drafts" });
+    for (const auto& [tag, title] : std::vector<std::pair<QString, QString>> { { "drafts", "Drafts" },
+             { "recents", "Recents" }, { "favorites", "Favorites" }, { "trash", "Trash" } }) {
+        header.setFolder(HeaderFolder { "/ws/x", tag });
+        EXPECT_EQ(titleTexts(), QStringList { title }) << tag.toStdString();
+    }
     header.setFolder(HeaderFolder { "/ws/Work/2026", "" });
     EXPECT_EQ(titleTexts(), (QStringList { "Work", "2026" }));
     auto* emptyTrash = child<kit::Button>(header, "Empty Trash");
@@ -194,6 +212,32 @@ TEST_F(HeadersTest, FolderHeaderTitlesEmptyTrashAndNewFile)
     EXPECT_EQ(searches, 1);
     EXPECT_FALSE(header.searchBox()->isBusy());
     EXPECT_EQ(header.searchBox()->input()->placeholderText(), "Search...");
+}
+
+TEST_F(HeadersTest, TheFolderTitleMovesTheWindowAndTheSearchBoxKeepsItsPresses)
+{
+    FolderHeader::Hooks hooks;
+    hooks.breadcrumb = [](const QString&) { return QStringList { "Work", "2026" }; };
+    FolderHeader header(context(), &menus, hooks);
+    header.resize(1000, 48);
+    header.show();
+    header.setFolder(HeaderFolder { "/ws/Work/2026", "" });
+    settle();
+    auto* crumb = header.findChild<QLabel*>("breadcrumb-item");
+    ASSERT_NE(crumb, nullptr);
+    QTest::mousePress(crumb, Qt::LeftButton);
+    QTest::mouseRelease(crumb, Qt::LeftButton);
+    QTest::mouseDClick(crumb, Qt::LeftButton);
+    EXPECT_EQ(windowCommands, (std::vector<std::string> { "start_dragging", "toggle_maximize" }))
+        << "a press on the title moves the window, a double click maximises it";
+
+    windowCommands.clear();
+    header.setFolder(HeaderFolder { "", "search" });
+    settle();
+    QTest::mousePress(header.searchBox()->input(), Qt::LeftButton);
+    QTest::mouseRelease(header.searchBox()->input(), Qt::LeftButton);
+    QTest::mouseDClick(header.searchBox()->input(), Qt::LeftButton);
+    EXPECT_TRUE(windowCommands.empty()) << "presses in the search box place the caret instead";
 }
 
 } // namespace

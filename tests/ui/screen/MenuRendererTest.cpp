@@ -161,5 +161,60 @@ TEST_F(MenuRendererTest, DropdownOpensFromItsTrigger)
     dropdown.menu()->close();
 }
 
+TEST_F(MenuRendererTest, ItemKindsFollowTheirPrecedenceInBothRenderers)
+{
+    auto item = [](const char* label, const char* type = "") {
+        MenuItem m;
+        m.label = label;
+        m.id = label;
+        m.command = "edit:copy";
+        m.type = type;
+        return m;
+    };
+    MenuItem nested = item("Nested", "separator"); // a submenu wins over the type
+    nested.submenu = { item("Inner") };
+    MenuItem heading = item("Heading", "label");
+    MenuItem site = item("Website");
+    site.external = true;
+    MenuItem siteWithKey = item("Docs");
+    siteWithKey.external = true;
+    siteWithKey.subtext = "F1";
+    MenuItem never = item("Never enabled");
+    never.enabled = false;
+    menus.setMenus({ { "kinds", { nested, heading, site, siteWithKey, never } } });
+
+    QWidget window;
+    auto* trigger = new QPushButton(QStringLiteral("Open"), &window);
+    MenuDropdown dropdown(trigger, &menus, "kinds", &commands);
+    MenuContextHost context(&window, &menus, "kinds", &commands);
+    window.show();
+
+    struct Row {
+        const char* id;
+        bool submenu, section, enabled, icon;
+    };
+    auto check = [&](QMenu& menu, const std::vector<Row>& rows, const char* which) {
+        for (const Row& row : rows) {
+            QAction* action = actionOf(menu, row.id);
+            ASSERT_NE(action, nullptr) << which << " " << row.id;
+            EXPECT_EQ(action->menu() != nullptr, row.submenu) << which << " " << row.id;
+            EXPECT_EQ(action->isSeparator(), row.section) << which << " " << row.id;
+            EXPECT_EQ(action->isEnabled(), row.enabled) << which << " " << row.id;
+            EXPECT_EQ(!action->icon().isNull(), row.icon) << which << " " << row.id;
+            EXPECT_TRUE(action->shortcut().isEmpty()) << "key labels are text only";
+        }
+    };
+    check(*dropdown.menu(),
+        { { "Nested", true, false, true, false }, { "Heading", false, true, false, false },
+            { "Website", false, false, true, true }, { "Docs", false, false, true, false },
+            { "Never enabled", false, false, false, false } },
+        "drop-down");
+    check(*context.menu(),
+        { { "Nested", true, false, true, false }, { "Heading", false, false, true, false },
+            { "Website", false, false, true, false }, { "Never enabled", false, false, false, false } },
+        "context menu");
+    EXPECT_TRUE(actionOf(*dropdown.menu(), "Docs")->text().endsWith("\tF1"));
+}
+
 } // namespace
 } // namespace brivo::ui

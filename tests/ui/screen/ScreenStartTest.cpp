@@ -2,7 +2,10 @@
 #include "app/core/App.h"
 #include "app/core/CoreStores.h"
 #include "app/core/StartApp.h"
+#include "app/ui/dialogs/AboutDialog.h"
 #include "app/ui/dialogs/ExportImageDialog.h"
+#include "app/ui/dialogs/KeyboardShortcutsDialog.h"
+#include "app/ui/dialogs/SettingsDialog.h"
 #include "app/ui/editor/EditorPane.h"
 #include "app/ui/files/EditableLabel.h"
 #include "app/ui/headers/EditorHeader.h"
@@ -423,6 +426,11 @@ TEST_F(ScreenStartTest, ExportReallyWritesIntoDownloadsAndCopyReallyFillsTheClip
 {
     ASSERT_NO_FATAL_FAILURE(startAndDrawARectangle());
     AppRoot* r = root();
+    EXPECT_EQ(window.findChildren<AboutDialog*>().size(), 1);
+    EXPECT_EQ(window.findChildren<SettingsDialog*>().size(), 1);
+    EXPECT_EQ(window.findChildren<KeyboardShortcutsDialog*>().size(), 1);
+    EXPECT_EQ(window.findChildren<ExportImageDialog*>().size(), 1);
+    EXPECT_EQ(window.findChildren<AppToaster*>().size(), 1);
     QGuiApplication::clipboard()->clear();
     QTest::mouseClick(r->editorHeader()->findChild<kit::Button*>("Export Image"), Qt::LeftButton);
     auto* dialog = window.findChild<ExportImageDialog*>();
