@@ -75,7 +75,9 @@ void Popover::openBeside(QWidget* anchor, Side side, Align align, int sideOffset
 
 void Popover::attachTo(QAbstractButton* trigger, Side side, Align align)
 {
-    trigger->setProperty("slot", QStringLiteral("popover-trigger"));
+    // A trigger styled as some other control keeps its look.
+    if (!trigger->property("slot").isValid())
+        trigger->setProperty("slot", QStringLiteral("popover-trigger"));
     connect(trigger, &QAbstractButton::clicked, this, [this, trigger, side, align] {
         if (!isVisible())
             openBeside(trigger, side, align);

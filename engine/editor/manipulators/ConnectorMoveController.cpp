@@ -91,16 +91,17 @@ void ConnectorMoveController::update(Editor& editor, Shape& shape, const CanvasP
     if (!page)
         return;
     ObjPtr into = container ? ObjPtr(container) : page;
-    editor.transform.transact([&](Transaction& tx) {
-        operations::setPath(tx, obj, next);
-        tx.assignRef(obj, "head", head ? Ref(ObjPtr(head)) : Ref());
-        tx.assignRef(obj, "tail", tail ? Ref(ObjPtr(tail)) : Ref());
-        tx.assign(obj, "headAnchor", Json::array({ headAnchor[0], headAnchor[1] }));
-        tx.assign(obj, "tailAnchor", Json::array({ tailAnchor[0], tailAnchor[1] }));
-        if (shape.parent != into.get())
-            operations::changeParent(tx, obj, into);
-        operations::resolveAllConstraints(tx, page, editor.measureCanvas());
-    });
+    editor.transform.transact(
+        [&, head = head, tail = tail, headAnchor = headAnchor, tailAnchor = tailAnchor](Transaction& tx) {
+            operations::setPath(tx, obj, next);
+            tx.assignRef(obj, "head", head ? Ref(ObjPtr(head)) : Ref());
+            tx.assignRef(obj, "tail", tail ? Ref(ObjPtr(tail)) : Ref());
+            tx.assign(obj, "headAnchor", Json::array({ headAnchor[0], headAnchor[1] }));
+            tx.assign(obj, "tailAnchor", Json::array({ tailAnchor[0], tailAnchor[1] }));
+            if (shape.parent != into.get())
+                operations::changeParent(tx, obj, into);
+            operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+        });
 }
 
 void ConnectorMoveController::finalize(Editor& editor, Shape&, const CanvasPointerEvent&)

@@ -89,7 +89,7 @@ void ConnectorReconnectController::update(Editor& editor, Shape& shape, const Ca
         (head ? next.back() : next.front()) = at;
     ObjPtr obj = shape.self();
     ObjPtr page = editor.getCurrentPagePtr();
-    editor.transform.transact([&](Transaction& tx) {
+    editor.transform.transact([&, target = target, anchor = anchor](Transaction& tx) {
         operations::setPath(tx, obj, next);
         tx.assignRef(obj, head ? "head" : "tail", target ? Ref(ObjPtr(target)) : Ref());
         tx.assign(obj, head ? "headAnchor" : "tailAnchor", Json::array({ anchor[0], anchor[1] }));

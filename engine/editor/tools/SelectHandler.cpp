@@ -323,7 +323,7 @@ void SelectHandler::drawSelection(Editor& editor)
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [key, s] : order)
         if (Manipulator* m = manipulatorOf(s->type))
-            guarded([&] { m->draw(editor, *s); });
+            guarded([&, s = s] { m->draw(editor, *s); });
 }
 
 } // namespace brivo
