@@ -12,6 +12,7 @@ ToolButton::ToolButton(const ToolbarTool& tool, std::function<Editor*()> editor,
     , m_editor(std::move(editor))
 {
     setObjectName(QStringLiteral("tool-") + QString::fromLatin1(tool.id));
+    setSize(QStringLiteral("sm"));
     setFixedSize(32, 32);
     setFocusPolicy(Qt::NoFocus);
     setIconName(QString::fromLatin1(tool.icon));

@@ -75,6 +75,7 @@ Toolbar::Toolbar(app::EditorStore* editorStore, app::FormattedKeysStore* keys,
 
     m_lock = new kit::Toggle(m_bar);
     m_lock->setObjectName(QStringLiteral("tool-lock"));
+    m_lock->setSize(QStringLiteral("sm"));
     m_lock->setFixedSize(32, 32);
     m_lock->setFocusPolicy(Qt::NoFocus);
     m_lock->setIconSize(QSize(14, 14));
