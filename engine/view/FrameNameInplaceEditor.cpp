@@ -121,6 +121,7 @@ void FrameNameInplaceEditor::open(const ShapePtr& shape)
     m_editor->store.update(*frame); // records it again and repaints its area
     m_editor->repaint();
     m_editor->transform.startAction("edit-text");
+    m_action = m_editor->transform.action;
     m_state.frameShape = frame;
     apply(frame->name);
     m_backdrop->cover();
@@ -213,7 +214,9 @@ void FrameNameInplaceEditor::close()
     }
     ++m_generation;
     std::shared_ptr<Frame> frame = m_state.frameShape;
-    m_editor->transform.endAction();
+    if (m_editor->transform.action && m_editor->transform.action == m_action.lock())
+        m_editor->transform.endAction();
+    m_action.reset();
     frame->allowRenderText = true;
     m_editor->store.update(*frame); // records it again and repaints its area
     m_editor->repaint();

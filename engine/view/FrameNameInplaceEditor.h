@@ -19,6 +19,7 @@ class QWidget;
 namespace brivo {
 
 class Editor;
+class Action;
 class Frame;
 class InplaceBackdrop;
 
@@ -76,6 +77,8 @@ private:
     QLineEdit* m_input = nullptr;
     std::vector<std::function<void()>> m_disconnect;
     int m_generation = 0;
+    // The "edit-text" action of this opening; another may have ended it since.
+    std::weak_ptr<Action> m_action;
 };
 
 } // namespace brivo

@@ -174,6 +174,7 @@ void TextInplaceEditor::open(const ShapePtr& shape)
     m_editor->store.update(*box); // records it again and repaints its area
     m_editor->repaint();
     m_editor->transform.startAction("edit-text");
+    m_action = m_editor->transform.action;
 
     m_state.textShape = shape;
     m_state.scale = m_editor->getScale();
@@ -306,7 +307,9 @@ void TextInplaceEditor::close()
     }
     ShapePtr shape = m_state.textShape;
     ++m_generation;
-    m_editor->transform.endAction();
+    if (m_editor->transform.action && m_editor->transform.action == m_action.lock())
+        m_editor->transform.endAction();
+    m_action.reset();
     if (dynamic_cast<Text*>(shape.get())
         && textLayout::trimWhiteSpace(textLayout::convertTextNodeToString(m_surface->getJSON())).empty())
         removeShape(shape);

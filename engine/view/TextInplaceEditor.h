@@ -20,6 +20,7 @@ class QWidget;
 namespace brivo {
 
 class Editor;
+class Action;
 class InplaceBackdrop;
 class RichTextSurface;
 
@@ -86,6 +87,8 @@ private:
     std::function<void(RichTextSurface&)> m_onMount;
     std::vector<std::function<void()>> m_disconnect;
     int m_generation = 0; // tells deferred steps whether their opening still stands
+    // The "edit-text" action of this opening; another may have ended it since.
+    std::weak_ptr<Action> m_action;
 };
 
 } // namespace brivo

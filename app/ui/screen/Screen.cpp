@@ -29,10 +29,10 @@ namespace {
 
 // What the screen keeps for the life of the window.
 struct ScreenParts : QObject {
-    explicit ScreenParts(host::HostBridge& bridge, QObject* owner)
+    ScreenParts(host::HostBridge& bridge, QObject* owner, workspace::AutoSaver::Clock clock)
         : QObject(owner)
         , session(bridge)
-        , workspace(bridge, session, notifier, pageStorage())
+        , workspace(bridge, session, notifier, pageStorage(), std::move(clock))
     { }
 
     static workspace::KeyValueStorage pageStorage()
@@ -86,7 +86,12 @@ void handOverEditor(const std::function<void(app::Done done)>& appReady)
 
 app::StartOptions screenStartOptions(host::HostBridge& bridge, QWidget& window)
 {
-    auto* parts = new ScreenParts(bridge, &window);
+    return screenStartOptionsWith(bridge, window, ScreenOptions {});
+}
+
+app::StartOptions screenStartOptionsWith(host::HostBridge& bridge, QWidget& window, ScreenOptions screen)
+{
+    auto* parts = new ScreenParts(bridge, &window, std::move(screen.autoSaveClock));
     app::StartOptions options;
     options.steps = workspaceSteps(parts->workspace);
     options.renderRoot = [&bridge, parts](app::App& application, QWidget& windowWidget) {

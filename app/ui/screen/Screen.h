@@ -15,4 +15,11 @@ void handOverEditor(const std::function<void(app::Done done)>& appReady);
 
 app::StartOptions screenStartOptions(host::HostBridge& bridge, QWidget& window);
 
+// What a test replaces in the composition root.
+struct ScreenOptions {
+    // The auto-saver's clock in milliseconds since the epoch; the system clock when empty.
+    std::function<qint64()> autoSaveClock;
+};
+app::StartOptions screenStartOptionsWith(host::HostBridge& bridge, QWidget& window, ScreenOptions screen);
+
 } // namespace brivo::ui
