@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QFontDatabase>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTextCursor>
 #include <benchmark/benchmark.h>
@@ -100,9 +101,21 @@ void BM_SurfaceTypeCharacter(benchmark::State& state)
 }
 BENCHMARK(BM_SurfaceTypeCharacter)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-// The whole keystroke in the running view: the surface's change, the text
-// written into the shape with constraint resolution, the re-measure and
-// placement, the canvas repaint and the surface's paint.
+// The whole keystroke in the running view, as a person types it: the key
+// reaches the surface, the text is written into the shape with constraint
+// resolution, re-measured and placed, the canvas repaints, and Qt paints
+// what changed on screen. The caret sits in the middle of the window.
+// Kept out of line so an instruction counter can be pointed at one keystroke.
+[[gnu::noinline]] void typeInplaceCharacter(RichTextSurface& surface, QChar c)
+{
+    const int key = c == ' ' ? Qt::Key_Space : Qt::Key_A + (c.unicode() - 'a');
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(&surface, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(&surface, &release);
+    QCoreApplication::sendPostedEvents();
+}
+
 void BM_InplaceTypeCharacter(benchmark::State& state)
 {
     ensureApplication();
@@ -122,14 +135,14 @@ void BM_InplaceTypeCharacter(benchmark::State& state)
     TextInplaceEditor& inplace = view.textInplaceEditor();
     inplace.open(shape);
     RichTextSurface& surface = inplace.surface();
-    QImage image(surface.size(), QImage::Format_ARGB32_Premultiplied);
-    QTextCursor cursor(surface.document());
-    cursor.setPosition(surface.document()->characterCount() / 2);
-    for (auto _ : state) {
-        cursor.insertText(QStringLiteral("x"));
-        editor.repaint();
-        surface.render(&image);
-    }
+    surface.setTextCursor(
+        surface.cursorForPosition(surface.viewport()->mapFrom(&view, view.rect().center())));
+    QCoreApplication::processEvents();
+    // Words of a few letters, as people type.
+    const QString typed = QStringLiteral("type some words ");
+    int at = 0;
+    for (auto _ : state)
+        typeInplaceCharacter(surface, typed[at++ % typed.size()]);
     inplace.close();
 }
 BENCHMARK(BM_InplaceTypeCharacter)->Arg(2000)->Unit(benchmark::kMillisecond);

@@ -39,8 +39,9 @@ public:
     virtual quint64 editGeneration() const = 0;
     // The open document as compact JSON text.
     virtual std::string documentText() const = 0;
-    // Replaces the open document; throws when the JSON is not a document.
-    virtual void loadDocument(Json json) = 0;
+    // Replaces the open document by the one of the file text; throws, keeping
+    // the open document, when the text is not a document.
+    virtual void loadDocumentText(const std::string& text) = 0;
     // A new, empty, unsaved document without a working file.
     virtual void showEmptyDocument() = 0;
     // Encoded image bytes, or the SVG text for "image/svg+xml"; throws the

@@ -65,8 +65,7 @@ Task<> FileCommands::open(QString filePath)
     try {
         std::string text = co_await m_api.readFile(filePath);
         FileEntry entry = co_await m_api.getFileEntry(filePath);
-        Json json = parseDocumentText(text);
-        m_session.loadDocument(std::move(json));
+        m_session.loadDocumentText(text);
         // Edits of the previous document do not make the new one unsaved.
         m_session.setModified(false);
         m_session.setWorkingFile(entry);

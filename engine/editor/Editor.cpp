@@ -558,6 +558,18 @@ void Editor::loadFromJSON(const Json& json)
         return;
     selection.deselectAll();
     store.fromJSON(json);
+    afterLoad();
+}
+
+void Editor::loadFromText(std::string_view text)
+{
+    selection.deselectAll();
+    loadDocumentText(store, text);
+    afterLoad();
+}
+
+void Editor::afterLoad()
+{
     index_->reset();
     painter_->forgetRecordings();
     transform.undoHistory.clear();

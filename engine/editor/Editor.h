@@ -223,6 +223,9 @@ public:
     void setDoc(const ObjPtr& doc);
     std::shared_ptr<Doc> newDoc();
     void loadFromJSON(const Json& json);
+    // Document file text; the same as loadFromJSON(parseDocumentText(text)),
+    // read without a JSON value per key. Throws, keeping the document, as that does.
+    void loadFromText(std::string_view text);
     Json saveToJSON() const;
 
     // The rendering target that shapes record into and the canvas that
@@ -247,6 +250,8 @@ public:
     EditorHost* host() const { return host_; }
 
 private:
+    // What follows every load: index, recordings and history start afresh.
+    void afterLoad();
     friend class EditorInput;
     friend class PagePainter;
 

@@ -44,12 +44,55 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 namespace brivo {
 
 class Obj;
+
+// The C++ type of a value field's member, for code that reads or writes the
+// member without a JSON value in between.
+enum class MemberKind {
+    Other,
+    Json,
+    Number, // double
+    Boolean, // bool
+    String, // std::string
+    Point,
+    OptionalPoint, // std::optional<Point>
+    Numbers, // std::vector<double>
+    Strings, // std::vector<std::string>
+    Booleans, // std::vector<bool>
+    Points, // Path
+};
+
+template <typename M> constexpr MemberKind memberKindOf()
+{
+    if constexpr (std::is_same_v<M, Json>)
+        return MemberKind::Json;
+    else if constexpr (std::is_same_v<M, double>)
+        return MemberKind::Number;
+    else if constexpr (std::is_same_v<M, bool>)
+        return MemberKind::Boolean;
+    else if constexpr (std::is_same_v<M, std::string>)
+        return MemberKind::String;
+    else if constexpr (std::is_same_v<M, Point>)
+        return MemberKind::Point;
+    else if constexpr (std::is_same_v<M, std::optional<Point>>)
+        return MemberKind::OptionalPoint;
+    else if constexpr (std::is_same_v<M, std::vector<double>>)
+        return MemberKind::Numbers;
+    else if constexpr (std::is_same_v<M, std::vector<std::string>>)
+        return MemberKind::Strings;
+    else if constexpr (std::is_same_v<M, std::vector<bool>>)
+        return MemberKind::Booleans;
+    else if constexpr (std::is_same_v<M, Path>)
+        return MemberKind::Points;
+    else
+        return MemberKind::Other;
+}
 
 struct Field {
     std::string name;
@@ -62,6 +105,9 @@ struct Field {
     std::function<Json(const Obj&)> get;
     // False, changing nothing, when the value does not fit the member.
     std::function<bool(Obj&, const Json&)> set;
+    // The member itself, of the type memberKind names (null for Other).
+    MemberKind memberKind = MemberKind::Other;
+    std::function<void*(Obj&)> member;
 
     // Reference fields
     std::function<Ref(const Obj&)> getRef;
@@ -209,6 +255,9 @@ Field field(std::string name, M C::*member, Json defaultValue, Reader read, int 
         static_cast<C&>(obj).*member = std::move(*value);
         return true;
     };
+    f.memberKind = memberKindOf<M>();
+    if constexpr (memberKindOf<M>() != MemberKind::Other)
+        f.member = [member](Obj& obj) -> void* { return &(static_cast<C&>(obj).*member); };
     return f;
 }
 

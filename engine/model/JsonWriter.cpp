@@ -12,11 +12,7 @@ namespace {
 
 void appendNumber(std::string& out, double value)
 {
-    if (!std::isfinite(value)) {
-        out += "null";
-        return;
-    }
-    out += jsNumberText(value);
+    appendJsonNumber(out, value);
 }
 
 void appendUtf8Replacement(std::string& out)
@@ -51,6 +47,19 @@ void appendString(std::string& out, std::string_view s)
     out += '"';
     size_t i = 0;
     while (i < s.size()) {
+        // Runs of plain ASCII go in at once.
+        size_t run = i;
+        while (run < s.size()) {
+            const unsigned char b = static_cast<unsigned char>(s[run]);
+            if (b < 0x20 || b >= 0x80 || b == '"' || b == '\\')
+                break;
+            ++run;
+        }
+        if (run > i) {
+            out.append(s.data() + i, run - i);
+            i = run;
+            continue;
+        }
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (c >= 0x80) {
             size_t len = utf8SequenceLength(s, i);
@@ -174,6 +183,62 @@ void append(std::string& out, const Json& value, int indent, int depth)
 }
 
 } // namespace
+
+void appendJsonNumber(std::string& out, double value)
+{
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    char buffer[64];
+    // Whole numbers below 2^53 are their own shortest digits.
+    if (std::abs(value) < 9007199254740992.0 && value == std::floor(value)) {
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value)).ptr;
+        out.append(buffer, end);
+        return;
+    }
+    // The shortest digits d.ddde±x, laid out as the JavaScript Number-to-String does.
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+    const char* p = buffer;
+    if (*p == '-') {
+        out += '-';
+        ++p;
+    }
+    char digits[32];
+    int k = 0;
+    const char* e = p;
+    for (; *e != 'e'; ++e) {
+        if (*e != '.')
+            digits[k++] = *e;
+    }
+    while (k > 1 && digits[k - 1] == '0')
+        --k;
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
+    const int n = exponent + 1;
+    if (k <= n && n <= 21) {
+        out.append(digits, size_t(k));
+        out.append(size_t(n - k), '0');
+    } else if (0 < n && n <= 21) {
+        out.append(digits, size_t(n));
+        out += '.';
+        out.append(digits + n, size_t(k - n));
+    } else if (-6 < n && n <= 0) {
+        out += "0.";
+        out.append(size_t(-n), '0');
+        out.append(digits, size_t(k));
+    } else {
+        out += digits[0];
+        if (k > 1) {
+            out += '.';
+            out.append(digits + 1, size_t(k - 1));
+        }
+        out += 'e';
+        out += n - 1 >= 0 ? '+' : '-';
+        const auto exp = std::to_chars(buffer, buffer + sizeof buffer, std::abs(n - 1)).ptr;
+        out.append(buffer, exp);
+    }
+}
 
 std::string jsNumberText(double value)
 {

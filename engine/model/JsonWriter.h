@@ -19,6 +19,10 @@ std::string toJsonText(const Json& value, int indent = 0);
 // The JavaScript Number-to-String form of a number ("NaN", "Infinity" included).
 std::string jsNumberText(double value);
 
+// jsNumberText appended to out, "null" for a number that is not finite (as
+// in JSON text).
+void appendJsonNumber(std::string& out, double value);
+
 // JSON.stringify of one string, quotes included.
 std::string jsonStringText(std::string_view text);
 

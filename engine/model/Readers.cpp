@@ -156,25 +156,83 @@ Json readArrayPoint(const Json& json, const std::string& key, const Json& defaul
     return v && v->is_array() && allOf(*v, isPoint) ? *v : defaultValue;
 }
 
+Reader::Reader(ReaderFunction fn)
+{
+    static const std::pair<ReaderFunction, ReadRule> known[] = {
+        { readAny, ReadRule::Any },
+        { readArrayAny, ReadRule::ArrayAny },
+        { readNumber, ReadRule::Number },
+        { readString, ReadRule::String },
+        { readArrayString, ReadRule::ArrayString },
+        { readBoolean, ReadRule::Boolean },
+        { readColor, ReadRule::Color },
+        { readPoint, ReadRule::Point },
+        { readPointOrNull, ReadRule::PointOrNull },
+        { readArrayPoint, ReadRule::ArrayPoint },
+    };
+    for (const auto& [function, rule] : known) {
+        if (function == fn) {
+            rule_ = rule;
+            return;
+        }
+    }
+    custom_ = fn;
+}
+
+Reader::Reader(ReadRule rule, std::optional<size_t> length, std::vector<std::string> table)
+    : rule_(rule)
+    , length_(length)
+    , table_(std::move(table))
+{ }
+
+Json Reader::operator()(const Json& json, const std::string& key, const Json& defaultValue) const
+{
+    switch (rule_) {
+    case ReadRule::Custom:
+        return custom_ ? custom_(json, key, defaultValue) : defaultValue;
+    case ReadRule::Any:
+        return readAny(json, key, defaultValue);
+    case ReadRule::ArrayAny:
+        return readArrayAny(json, key, defaultValue);
+    case ReadRule::Number:
+        return readNumber(json, key, defaultValue);
+    case ReadRule::ArrayNumber:
+        return readArrayNumber(json, key, defaultValue, length_);
+    case ReadRule::String:
+        return readString(json, key, defaultValue);
+    case ReadRule::ArrayString:
+        return readArrayString(json, key, defaultValue);
+    case ReadRule::Boolean:
+        return readBoolean(json, key, defaultValue);
+    case ReadRule::ArrayBoolean:
+        return readArrayBoolean(json, key, defaultValue, length_);
+    case ReadRule::Color:
+        return readColor(json, key, defaultValue);
+    case ReadRule::Enum:
+        return readEnum(json, key, table_, defaultValue);
+    case ReadRule::Point:
+        return readPoint(json, key, defaultValue);
+    case ReadRule::PointOrNull:
+        return readPointOrNull(json, key, defaultValue);
+    case ReadRule::ArrayPoint:
+        return readArrayPoint(json, key, defaultValue);
+    }
+    return defaultValue;
+}
+
 Reader arrayNumberReader(std::optional<size_t> length)
 {
-    return [length](const Json& json, const std::string& key, const Json& defaultValue) {
-        return readArrayNumber(json, key, defaultValue, length);
-    };
+    return Reader(ReadRule::ArrayNumber, length);
 }
 
 Reader arrayBooleanReader(std::optional<size_t> length)
 {
-    return [length](const Json& json, const std::string& key, const Json& defaultValue) {
-        return readArrayBoolean(json, key, defaultValue, length);
-    };
+    return Reader(ReadRule::ArrayBoolean, length);
 }
 
 Reader enumReader(std::vector<std::string> table)
 {
-    return [table = std::move(table)](const Json& json, const std::string& key, const Json& defaultValue) {
-        return readEnum(json, key, table, defaultValue);
-    };
+    return Reader(ReadRule::Enum, std::nullopt, std::move(table));
 }
 
 } // namespace brivo

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace brivo {
@@ -41,8 +42,54 @@ Json readPoint(const Json& json, const std::string& key, const Json& defaultValu
 Json readPointOrNull(const Json& json, const std::string& key, const Json& defaultValue);
 Json readArrayPoint(const Json& json, const std::string& key, const Json& defaultValue);
 
-// The reader column of a field table row.
-using Reader = std::function<Json(const Json& json, const std::string& key, const Json& defaultValue)>;
+// Which of the readers above a Reader applies, so that a reader walking
+// document text can apply the same rule without a JSON value per key.
+enum class ReadRule {
+    Custom,
+    Any,
+    ArrayAny,
+    Number,
+    ArrayNumber,
+    String,
+    ArrayString,
+    Boolean,
+    ArrayBoolean,
+    Color,
+    Enum,
+    Point,
+    PointOrNull,
+    ArrayPoint,
+};
+
+using ReaderFunction = Json (*)(const Json& json, const std::string& key, const Json& defaultValue);
+
+// The reader column of a field table row: one of the readers above (with its
+// length or table), or any other function (ReadRule::Custom).
+class Reader {
+public:
+    using Function = std::function<Json(const Json& json, const std::string& key, const Json& defaultValue)>;
+
+    Reader() = default;
+    Reader(ReaderFunction fn);
+    template <typename F>
+    requires(!std::is_convertible_v<F, ReaderFunction> && std::is_constructible_v<Function, F>) Reader(F fn)
+        : custom_(std::move(fn))
+    { }
+    Reader(ReadRule rule, std::optional<size_t> length, std::vector<std::string> table = {});
+
+    Json operator()(const Json& json, const std::string& key, const Json& defaultValue) const;
+
+    ReadRule rule() const { return rule_; }
+    const std::optional<size_t>& length() const { return length_; }
+    const std::vector<std::string>& table() const { return table_; }
+
+private:
+    ReadRule rule_ = ReadRule::Custom;
+    std::optional<size_t> length_;
+    std::vector<std::string> table_;
+    Function custom_;
+};
+
 Reader arrayNumberReader(std::optional<size_t> length = std::nullopt);
 Reader arrayBooleanReader(std::optional<size_t> length = std::nullopt);
 Reader enumReader(std::vector<std::string> table);

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <cmath>
+#include <limits>
 
 namespace brivo {
 
@@ -25,6 +26,12 @@ public:
         , m_base(base)
         , m_resolve(resolve)
     { }
+    // Text whose line cannot reach the rows [top, bottom] (document units) is not painted.
+    void setVisibleRows(double top, double bottom)
+    {
+        m_top = top;
+        m_bottom = bottom;
+    }
 
     void setFont(const std::string& cssFont) override
     {
@@ -51,7 +58,7 @@ public:
     void fillText(double x, double y, const std::string& text) override
     {
         std::optional<textLayout::ScaledFont> font = textLayout::fontFromCss(m_state.font);
-        if (!font)
+        if (!font || !reaches(y, font->scale * textLayout::kReferencePixelSize))
             return;
         m_painter.setTransform(QTransform::fromScale(font->scale, font->scale) * m_base);
         m_painter.setFont(font->font);
@@ -60,6 +67,8 @@ public:
     }
     void line(double x1, double y1, double x2, double y2, double) override
     {
+        if (!reaches(std::min(y1, y2), 0) && !reaches(std::max(y1, y2), 0))
+            return;
         m_painter.setTransform(m_base);
         QPen pen(color(m_state.strokeColor));
         pen.setWidthF(m_state.strokeWidth);
@@ -69,6 +78,12 @@ public:
     }
 
 private:
+    // Glyphs of a size em on the baseline y stay within two em above it and one below.
+    bool reaches(double y, double em) const
+    {
+        const double pad = em + m_state.strokeWidth + 1;
+        return y + pad >= m_top && y - 2 * em - pad <= m_bottom;
+    }
     QColor color(const std::string& value) const
     {
         if (m_resolve)
@@ -86,6 +101,8 @@ private:
     const CanvasTextLayout::ColorResolver& m_resolve;
     State m_state;
     std::vector<State> m_stack;
+    double m_top = -std::numeric_limits<double>::infinity();
+    double m_bottom = std::numeric_limits<double>::infinity();
 };
 
 int utf16Length(const std::string& text)
@@ -148,6 +165,31 @@ std::string paragraphAlign(const QTextBlock& block)
 
 } // namespace
 
+// What a block was last laid out for, so an unchanged block keeps its lines.
+struct CanvasTextLayout::PlacedBlock final : QTextBlockUserData {
+    ParagraphPlace place;
+    QRectF painted;
+};
+
+bool CanvasTextLayout::ParagraphPlace::sameLinesAs(const ParagraphPlace& o) const
+{
+    // Line tops are compared from the paragraph's top; a paragraph that only
+    // moved keeps its lines.
+    auto near = [](double a, double b) { return std::abs(a - b) <= 1e-9 * (1 + std::abs(a) + std::abs(b)); };
+    if (!near(x, o.x) || !near(width, o.width) || !near(height, o.height) || align != o.align
+        || lines.size() != o.lines.size())
+        return false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const LinePlace& a = lines[i];
+        const LinePlace& b = o.lines[i];
+        if (!near(a.x, b.x) || !near(a.top - top, b.top - o.top) || !near(a.height, b.height)
+            || !near(a.baseline - top, b.baseline - o.top) || a.length != b.length || a.justify != b.justify
+            || !near(a.justifyWidth, b.justifyWidth))
+            return false;
+    }
+    return true;
+}
+
 CanvasTextLayout::CanvasTextLayout(QTextDocument* document)
     : QAbstractTextDocumentLayout(document)
     , m_device(1, 1, QImage::Format_ARGB32_Premultiplied)
@@ -173,9 +215,12 @@ void CanvasTextLayout::setOrigin(QPointF origin)
         return;
     m_origin = origin;
     if (QTextDocument* doc = document())
-        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
             if (QTextLayout* layout = block.layout())
                 layout->setPosition(layout->position() + delta);
+            if (auto* placed = static_cast<PlacedBlock*>(block.userData()))
+                placed->painted.translate(delta);
+        }
     Q_EMIT update();
 }
 
@@ -190,17 +235,25 @@ bool CanvasTextLayout::hasShape(const textLayout::TextShape& s, double scale) co
         && s.seed == m.seed;
 }
 
-void CanvasTextLayout::documentChanged(int, int, int)
+void CanvasTextLayout::documentChanged(int from, int, int charsAdded)
 {
-    relayout();
+    relayout(from, from + charsAdded);
 }
 
 void CanvasTextLayout::relayout()
+{
+    relayout(0, std::numeric_limits<int>::max());
+}
+
+void CanvasTextLayout::relayout(int from, int to)
 {
     QTextDocument* doc = document();
     if (!doc || m_inLayout)
         return;
     m_inLayout = true;
+    const QSizeF oldSize = documentSize();
+    const double s = m_scale;
+    QRectF damage;
     const Json json = richText::documentJson(*doc);
     m_measure = textLayout::measureText(m_metrics, m_shape, json);
     // Lines are cut where a left-aligned layout cuts them: justification
@@ -268,11 +321,50 @@ void CanvasTextLayout::relayout()
             place.height = m_shape.fontSize * m_shape.lineHeight;
         }
         bottom = place.top + place.height;
+        const bool changed = block.position() <= to && block.position() + block.length() >= from;
+        auto* kept = static_cast<PlacedBlock*>(block.userData());
+        const QTextLayout* layout = block.layout();
+        if (!changed && kept && layout && layout->lineCount() > 0 && kept->place.sameLinesAs(place)) {
+            const QPointF position = m_origin + QPointF(place.x * s, place.top * s);
+            if (position != layout->position()) {
+                block.layout()->setPosition(position);
+                damage |= kept->painted;
+                kept->painted = paintedRect(place);
+                damage |= kept->painted;
+            }
+            kept->place = std::move(place);
+            continue;
+        }
+        if (kept)
+            damage |= kept->painted;
         layoutBlock(block, place);
+        auto* placed = new PlacedBlock;
+        placed->painted = paintedRect(place);
+        damage |= placed->painted;
+        placed->place = std::move(place);
+        block.setUserData(placed);
     }
+    // The text edit answers a new size by setting the page size, which lays
+    // out everything again; the page size plays no part here.
+    const QSizeF size = documentSize();
+    if (size != oldSize)
+        Q_EMIT documentSizeChanged(size);
     m_inLayout = false;
-    Q_EMIT documentSizeChanged(documentSize());
-    Q_EMIT update();
+    if (!damage.isEmpty())
+        Q_EMIT update(damage);
+}
+
+QRectF CanvasTextLayout::paintedRect(const ParagraphPlace& place) const
+{
+    // Glyphs, marks and list bullets reach past the line boxes by less than a
+    // line; the rows span the whole text's width.
+    double reach = m_shape.fontSize * m_shape.lineHeight;
+    for (const LinePlace& line : place.lines)
+        reach = std::max(reach, line.height);
+    const double s = m_scale;
+    const double width = std::max(m_measure.width, m_shape.innerWidth) + 2 * reach;
+    return QRectF(m_origin.x() + (std::min(0.0, place.x) - reach) * s, m_origin.y() + (place.top - reach) * s,
+        (width + std::max(0.0, place.x)) * s, (place.height + 2 * reach) * s);
 }
 
 void CanvasTextLayout::layoutBlock(const QTextBlock& block, const ParagraphPlace& place)
@@ -361,6 +453,10 @@ void CanvasTextLayout::draw(QPainter* painter, const PaintContext& context)
             const QTextLayout* layout = block.layout();
             for (int i = 0; i < layout->lineCount(); ++i) {
                 const QTextLine line = layout->lineAt(i);
+                if (context.clip.isValid()
+                    && !context.clip.intersects(
+                        line.rect().translated(layout->position()).adjusted(0, -1, 0, 1)))
+                    continue;
                 const int start = std::max(from - block.position(), line.textStart());
                 const int end = std::min(to - block.position(), line.textStart() + line.textLength());
                 if (start > end || (start == end && line.textLength() > 0))
@@ -378,6 +474,9 @@ void CanvasTextLayout::draw(QPainter* painter, const PaintContext& context)
     const QTransform base = QTransform::fromScale(m_scale, m_scale)
         * QTransform::fromTranslate(m_origin.x(), m_origin.y()) * device;
     PainterTextRecorder recorder(*painter, base, m_resolve);
+    if (context.clip.isValid())
+        recorder.setVisibleRows(
+            (context.clip.top() - m_origin.y()) / m_scale, (context.clip.bottom() - m_origin.y()) / m_scale);
     recorder.storeState();
     textLayout::renderTextDocNode(
         recorder, m_measure.preprocessedDoc, m_shape, 0, 0, m_shape.innerWidth, textLayout::kListIndentEm);

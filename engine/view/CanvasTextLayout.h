@@ -35,6 +35,7 @@ public:
     QPointF origin() const { return m_origin; }
     // The document's measure in document units, as the canvas measures it.
     const textLayout::TextMeasure& measure() const { return m_measure; }
+    // Lays out every block again.
     void relayout();
 
     void draw(QPainter* painter, const PaintContext& context) override;
@@ -64,8 +65,16 @@ private:
         double height = 0;
         std::string align = "left";
         std::vector<LinePlace> lines;
+        // Whether the block's lines are cut and placed the same, wherever the paragraph starts.
+        bool sameLinesAs(const ParagraphPlace& other) const;
     };
+    // Blocks meeting the characters [from, to] changed; others keep their
+    // lines when their place is the same and are only moved.
+    void relayout(int from, int to);
+    struct PlacedBlock;
     void layoutBlock(const QTextBlock& block, const ParagraphPlace& place);
+    // Where a block laid out at place paints, in widget pixels.
+    QRectF paintedRect(const ParagraphPlace& place) const;
 
     textLayout::TextShape m_shape;
     double m_scale = 1;

@@ -1,5 +1,7 @@
 #include "engine/view/CanvasWidget.h"
 
+#include "engine/editor/PagePainter.h"
+#include "engine/view/ChangedPixels.h"
 #include "engine/view/ImageFileDialog.h"
 #include "engine/view/LinkBadge.h"
 
@@ -79,6 +81,8 @@ CanvasWidget::CanvasWidget(QWidget* parent, EditorOptions options, std::vector<E
         return Point { c[0] / editor_->canvas.ratio, c[1] / editor_->canvas.ratio };
     });
     editor_ = std::make_unique<Editor>(this, std::move(options), std::move(plugins));
+    editor_->onRepaint.addListener(
+        [this](const RepaintEvent&) { repaintedWhole_ |= editor_->painterStats().full; });
     installImageFileDialog(*editor_);
     if (parent)
         parent->installEventFilter(this);
@@ -149,7 +153,45 @@ Point CanvasWidget::parentSize() const
 
 void CanvasWidget::canvasChanged()
 {
-    update();
+    // Tools draw their overlays right after a repaint, so what changed is
+    // known once the event that repainted has been handled.
+    if (showPending_)
+        return;
+    showPending_ = true;
+    QMetaObject::invokeMethod(this, &CanvasWidget::showChanges, Qt::QueuedConnection);
+}
+
+void CanvasWidget::showChanges()
+{
+    showPending_ = false;
+    const QImage& image = editor_->backingImage();
+    const bool whole = repaintedWhole_;
+    repaintedWhole_ = false;
+    if (image.isNull() || whole) {
+        // Frames painted whole (pans, zooms) follow each other; keep no copy of them.
+        shown_ = QImage();
+        update();
+        return;
+    }
+    if (shown_.size() != image.size()) {
+        shown_ = image.copy();
+        update();
+        return;
+    }
+    const QRegion changed = syncChangedPixels(shown_, image);
+    const double ratio = editor_->canvas.ratio;
+    if (ratio == 1) {
+        update(changed);
+        return;
+    }
+    QRegion area;
+    for (const QRect& r : changed) {
+        const QPoint topLeft(int(std::floor(r.left() / ratio)), int(std::floor(r.top() / ratio)));
+        const QPoint bottomRight(
+            int(std::ceil((r.right() + 1) / ratio)), int(std::ceil((r.bottom() + 1) / ratio)));
+        area += QRect(topLeft, bottomRight - QPoint(1, 1));
+    }
+    update(area);
 }
 
 double CanvasWidget::devicePixelRatio() const

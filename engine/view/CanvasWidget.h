@@ -57,9 +57,15 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Asks the platform to repaint what changed since the image was last shown.
+    void showChanges();
+
     std::unique_ptr<WidgetOverlayHost> overlay_;
     std::unique_ptr<Editor> editor_;
     double opacity_ = 1;
+    bool showPending_ = false;
+    bool repaintedWhole_ = false; // since the image was last shown
+    QImage shown_; // the backing image as last handed to the platform; null when unknown
     mutable std::map<std::pair<bool, int>, QCursor> angledCursors_;
 };
 

@@ -82,23 +82,31 @@ folder_ready() { [ -d "$drafts" ]; }
 wait_for 10 folder_ready || fail "the workspace was not made"
 xdotool key --clearmodifiers ctrl+n
 wait_for 10 new_document || fail "Ctrl+N made no document"
-sleep 0.5
 
 # A rectangle: its tool by key, then a drag over the canvas (window pixels).
 x1=520 y1=220 x2=720 y2=360
-xdotool key r
-xdotool mousemove --window "$window" "$x1" "$y1"
-xdotool mousedown 1
-for step in 1 2 3 4 5 6 7 8; do
-  xdotool mousemove --window "$window" $((x1 + (x2 - x1) * step / 8)) $((y1 + (y2 - y1) * step / 8))
-done
-xdotool mouseup 1
-# The pointer leaves the rectangle so no hover outline covers it.
-xdotool mousemove --window "$window" 300 700
+draw_rectangle() {
+  xdotool key r
+  xdotool mousemove --window "$window" "$x1" "$y1"
+  xdotool mousedown 1
+  for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove --window "$window" $((x1 + (x2 - x1) * step / 8)) $((y1 + (y2 - y1) * step / 8))
+  done
+  xdotool mouseup 1
+  # The pointer leaves the rectangle so no hover outline covers it.
+  xdotool mousemove --window "$window" 300 700
+}
 
-# The auto-save writes after ten idle seconds.
+# The auto-save writes after ten idle seconds. On a loaded machine the editor can open
+# after the file exists, so input sent too early is lost: draw again until one is saved.
 saved() { grep -q '"Rectangle"' "$document" 2>/dev/null; }
-wait_for 20 saved || fail "the auto-save did not write the rectangle"
+drawn=""
+for attempt in 1 2; do
+  sleep $((attempt))
+  draw_rectangle
+  if wait_for 25 saved; then drawn=1; break; fi
+done
+[ -n "$drawn" ] || fail "the auto-save did not write the rectangle"
 
 shot="$work/editor.png"
 BRIVO_SMOKE_WINDOW="$window" BRIVO_SMOKE_SHOT="$shot" BRIVO_SMOKE_DOCUMENT="$document" \

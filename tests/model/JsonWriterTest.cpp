@@ -1,8 +1,10 @@
 #include "engine/model/JsonWriter.h"
 
+#include <bit>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 
 namespace brivo {
 namespace {
@@ -41,6 +43,33 @@ TEST(JsonWriter, NumbersPrintAsInABrowser)
     EXPECT_EQ(toJsonText(Json(-7)), "-7");
     EXPECT_EQ(toJsonText(Json(std::uint64_t(18446744073709551615u))), "18446744073709552000");
     EXPECT_EQ(jsNumberText(std::nan("")), "NaN");
+}
+
+// The writer's own layout of the digits against the script printer's, over
+// every range of magnitudes: whole numbers, halves, fractions and raw bits.
+TEST(JsonWriter, NumberTextIsTheScriptPrintersText)
+{
+    std::mt19937_64 random(5);
+    std::uniform_int_distribution<int> exponent(-330, 310);
+    for (int i = 0; i < 200000; ++i) {
+        double v;
+        switch (i % 4) {
+        case 0:
+            v = std::bit_cast<double>(random());
+            break;
+        case 1:
+            v = double(int64_t(random()) >> (random() % 64));
+            break;
+        case 2:
+            v = double(int64_t(random() % 2000001) - 1000000) / 100;
+            break;
+        default:
+            v = (double(random() % 1000000) / 7) * std::pow(10.0, exponent(random));
+        }
+        std::string text;
+        appendJsonNumber(text, v);
+        EXPECT_EQ(text, std::isfinite(v) ? jsNumberText(v) : "null") << v;
+    }
 }
 
 TEST(JsonWriter, StringsEscapeAsJsonStringify)

@@ -30,7 +30,7 @@ public:
     void setModified(bool modified) override { m_modified = modified; }
     quint64 editGeneration() const override { return m_generation; }
     std::string documentText() const override { return brivo::documentText(*m_store.root); }
-    void loadDocument(Json json) override { m_store.fromJSON(std::move(json)); }
+    void loadDocumentText(const std::string& text) override { brivo::loadDocumentText(m_store, text); }
     void showEmptyDocument() override
     {
         m_store.setRoot(newDocument());

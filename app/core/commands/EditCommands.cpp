@@ -45,7 +45,7 @@ void copyImage(App& app, const Json& args, const Done& done)
     }
     auto blob = exportImage(editor.canvas, scene, options);
     if (!blob) {
-        done(Outcome::resolve(nullptr));
+        done(Outcome::reject("Failed to render the image"));
         return;
     }
     std::vector<std::uint8_t> bytes(blob->begin(), blob->end());
@@ -57,13 +57,15 @@ void copyImage(App& app, const Json& args, const Done& done)
                 done(Outcome::reject(image.errorText()));
                 return;
             }
-            // The clipboard write goes on after the command has ended.
+            // Ends only once the clipboard holds the image, so callers never confirm a failed copy.
             bridge.invoke("plugin:clipboard-manager|write_image", { { "image", image.value } },
-                [](host::HostReply written) {
-                    if (!written.ok)
-                        log::warn("Failed to write the image to the clipboard: " + written.errorText());
+                [done, result](host::HostReply written) {
+                    if (!written.ok) {
+                        done(Outcome::reject(written.errorText()));
+                        return;
+                    }
+                    done(Outcome::resolve(result));
                 });
-            done(Outcome::resolve(result));
         });
 }
 

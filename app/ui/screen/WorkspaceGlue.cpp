@@ -79,10 +79,10 @@ std::string AppSession::documentText() const
     return brivo::documentText(*doc);
 }
 
-void AppSession::loadDocument(Json json)
+void AppSession::loadDocumentText(const std::string& text)
 {
     Editor& e = editor();
-    e.loadFromJSON(json);
+    e.loadFromText(text);
     e.fitToScreen();
 }
 

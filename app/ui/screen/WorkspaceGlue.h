@@ -33,7 +33,7 @@ public:
     void setModified(bool modified) override;
     quint64 editGeneration() const override { return m_generation; }
     std::string documentText() const override;
-    void loadDocument(workspace::Json json) override;
+    void loadDocumentText(const std::string& text) override;
     void showEmptyDocument() override;
     QByteArray exportImage(const workspace::ExportRequest& request) override;
     workspace::Task<bool> confirm(QString message) override;

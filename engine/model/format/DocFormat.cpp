@@ -47,10 +47,15 @@ int nestingDepth(std::string_view text, int limit)
 
 } // namespace
 
-Json parseDocumentText(std::string_view text)
+void checkDocumentNesting(std::string_view text)
 {
     if (nestingDepth(text, MAX_JSON_DEPTH) > MAX_JSON_DEPTH)
         throw Error("Document nested too deeply");
+}
+
+Json parseDocumentText(std::string_view text)
+{
+    checkDocumentNesting(text);
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::exception& e) {

@@ -20,6 +20,16 @@ inline constexpr int MAX_JSON_DEPTH = 512;
 // checked before parsing so hostile input cannot exhaust the stack.
 Json parseDocumentText(std::string_view text);
 
+// Fails with "Document nested too deeply" as parseDocumentText does.
+void checkDocumentNesting(std::string_view text);
+
+// Reads document text into the store: the same objects, migration, repair
+// and errors as store.fromJSON(parseDocumentText(text)), without a JSON value
+// per key. On failure the store keeps its document. False when the text
+// went the tree reader's way (older documents that migration rewrites,
+// integers beyond 64 bits, text that does not parse).
+bool loadDocumentText(Store& store, std::string_view text);
+
 // The text of toJsonText(root.toJSON(true)), written straight from the
 // objects without building the JSON tree first. Every class whose JSON is
 // its field table (every document class) writes this way.

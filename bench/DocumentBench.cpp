@@ -1,0 +1,182 @@
+// Opening, saving and holding a document of many shapes: file text to a
+// page ready to draw, objects to bytes on disk, and the heap the document
+// holds per shape.
+
+#include "engine/editor/Editor.h"
+#include "engine/editor/PagePainter.h"
+#include "engine/model/Store.h"
+#include "engine/model/format/DocFormat.h"
+#include "engine/model/shapes/Doc.h"
+#include "engine/model/shapes/Page.h"
+#include "engine/model/shapes/Rectangle.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <memory>
+#include <random>
+
+namespace {
+
+using namespace brivo;
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char arg0[] = "DocumentBench";
+    static char* argv[] = { arg0, nullptr };
+    // Never destroyed: a static one would outlive Qt's own teardown and crash at exit.
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    }
+}
+
+// A page of n rectangles on a grid, 40 x 30 units apart, at fractional
+// places and sizes; every second one holds a short label.
+std::shared_ptr<Doc> rectanglePage(int n)
+{
+    installDocumentFormat();
+    auto doc = newDocument();
+    auto& page = doc->children.front();
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> jitter(0, 5), size(12, 30);
+    for (int i = 0; i < n; ++i) {
+        auto r = std::make_shared<Rectangle>();
+        r->left = (i % 400) * 40 + jitter(random);
+        r->top = (i / 400) * 30 + jitter(random);
+        r->width = size(random);
+        r->height = size(random) * 0.75;
+        if (i % 2 == 0)
+            r->text = convertStringToTextNode("Box " + std::to_string(i), "center");
+        r->parent = page.get();
+        page->children.push_back(r);
+    }
+    // The page opens at the top left corner, where the shapes are.
+    std::static_pointer_cast<Page>(page)->pageOrigin = Point { 0, 0 };
+    return doc;
+}
+
+const std::string& rectangleText(int n)
+{
+    static std::map<int, std::string> texts;
+    std::string& text = texts[n];
+    if (text.empty())
+        text = documentText(*rectanglePage(n));
+    return text;
+}
+
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+// File text to the first frame of its first page in a 1920 x 1080 editor.
+void BM_OpenDocument(benchmark::State& state)
+{
+    ensureApplication();
+    const std::string& text = rectangleText(int(state.range(0)));
+    Editor editor;
+    editor.setSize(1920, 1080);
+    for (auto _ : state) {
+        editor.loadFromText(text);
+        benchmark::DoNotOptimize(editor.backingImage());
+    }
+    state.counters["bytes"] = double(text.size());
+    state.counters["recorded"] = double(editor.painterStats().recorded);
+}
+BENCHMARK(BM_OpenDocument)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same through the JSON tree of the text, as documents were read before.
+void BM_OpenDocumentTree(benchmark::State& state)
+{
+    ensureApplication();
+    const std::string& text = rectangleText(int(state.range(0)));
+    Editor editor;
+    editor.setSize(1920, 1080);
+    for (auto _ : state) {
+        editor.loadFromJSON(parseDocumentText(text));
+        benchmark::DoNotOptimize(editor.backingImage());
+    }
+}
+BENCHMARK(BM_OpenDocumentTree)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// File text to a document in a store without an editor: the reader alone.
+void BM_ReadDocumentText(benchmark::State& state)
+{
+    const std::string& text = rectangleText(int(state.range(0)));
+    Store store(shapeInstantiator());
+    for (auto _ : state) {
+        loadDocumentText(store, text);
+        benchmark::DoNotOptimize(store.root);
+    }
+}
+BENCHMARK(BM_ReadDocumentText)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The open document's objects to its file, written atomically.
+void BM_SaveDocument(benchmark::State& state)
+{
+    ensureApplication();
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("big.brivo");
+    Store store(shapeInstantiator());
+    loadDocumentText(store, rectangleText(int(state.range(0))));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = documentText(*store.root);
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
+            state.SkipWithError("the file could not be written");
+            break;
+        }
+        bytes = text.size();
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_SaveDocument)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Heap held per shape: the document alone in a store, the same document open
+// in an editor (outlines and the shape index), and after the shapes of one
+// 1920 x 1080 view at scale 1 were recorded (per recorded shape).
+void BM_DocumentMemory(benchmark::State& state)
+{
+    ensureApplication();
+    const int n = int(state.range(0));
+    const std::string& text = rectangleText(n);
+    for (auto _ : state) {
+        malloc_trim(0);
+        const size_t before = heapInUse();
+        {
+            Store store(shapeInstantiator());
+            loadDocumentText(store, text);
+            state.counters["storeBytesPerShape"] = double(heapInUse() - before) / n;
+        }
+        // Opened away from the shapes; the view's own images are allocated
+        // before anything is counted.
+        std::string farAway = text;
+        const std::string origin = "\"pageOrigin\":[0,0]";
+        farAway.replace(farAway.rfind(origin), origin.size(), "\"pageOrigin\":[1000000,1000000]");
+        malloc_trim(0);
+        auto editor = std::make_unique<Editor>();
+        editor->setSize(1920, 1080);
+        editor->setOrigin(1e6, 1e6);
+        const size_t blank = heapInUse();
+        editor->loadFromText(farAway);
+        const size_t opened = heapInUse();
+        state.counters["openBytesPerShape"] = double(opened - blank) / n;
+        editor->setOrigin(0, 0);
+        const size_t recorded = editor->painterStats().recorded;
+        const size_t viewBytes = heapInUse() - opened;
+        state.counters["viewRecorded"] = double(recorded);
+        state.counters["recordedBytesPerShape"] = recorded ? double(viewBytes) / double(recorded) : 0;
+        editor.reset();
+    }
+}
+BENCHMARK(BM_DocumentMemory)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

@@ -1,0 +1,391 @@
+// The document text reader and writer against the tree ones (parseDocumentText
+// then the store's fromJSON; toJSON then toJsonText): the same objects, field
+// by field, the same text and the same errors, for fixtures, random documents
+// of every type and damaged text.
+
+#include "engine/model/JsonWriter.h"
+#include "engine/model/Store.h"
+#include "engine/model/format/DocFormat.h"
+#include "engine/model/shapes/Doc.h"
+#include "engine/model/shapes/Shape.h"
+
+#include <cmath>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+
+namespace brivo {
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string describeTree(const Store& store);
+
+// Everything a read decides: every object in tree order with every field
+// (defaults included, references as ids and whether they resolved), the
+// holder of each object, and the document text.
+// Ids made while reading (for objects without a text id) are named by their
+// place in the tree.
+std::string describe(const Store& store, const std::string& text)
+{
+    if (!store.root)
+        return "no root";
+    std::vector<std::string> madeIds;
+    store.root->traverse([&](Obj& obj, Obj*) {
+        if (text.find("\"" + obj.id + "\"") == std::string::npos)
+            madeIds.push_back(obj.id);
+    });
+    std::string out = describeTree(store);
+    for (size_t i = 0; i < madeIds.size(); ++i) {
+        const std::string name = "new id " + std::to_string(i);
+        for (size_t at = out.find(madeIds[i]); at != std::string::npos; at = out.find(madeIds[i], at))
+            out.replace(at, madeIds[i].size(), name);
+    }
+    return out;
+}
+
+std::string describeTree(const Store& store)
+{
+    std::string out;
+    store.root->traverse([&](Obj& obj, Obj* holder) {
+        out += obj.type + " " + obj.id + " in " + (holder ? holder->id : "-") + " parent "
+            + (obj.parent ? obj.parent->id : "-") + " ";
+        out += toJsonText(obj.toJSON(false, true, true));
+        for (const Field& f : obj.fields().rows()) {
+            if (f.isRef)
+                out += " " + f.name + (f.getRef(obj).isObject() ? ":object" : ":unresolved");
+        }
+        out += "\n";
+    });
+    return out + toJsonText(store.toJSON());
+}
+
+struct Outcome {
+    std::string error; // empty when it opened
+    std::string state;
+    bool keptPrevious = false;
+};
+
+template <typename Load> Outcome openWith(const std::string& text, Load load)
+{
+    Store store(shapeInstantiator());
+    auto doc = newDocument();
+    doc->id = "previous document";
+    doc->children.front()->id = "its page";
+    store.setRoot(doc);
+    const ObjPtr previous = store.root;
+    Outcome outcome;
+    try {
+        load(store, text);
+    } catch (const Error& e) {
+        outcome.error = e.what();
+    }
+    outcome.keptPrevious = store.root == previous;
+    outcome.state = describe(store, text);
+    return outcome;
+}
+
+Outcome viaTree(const std::string& text)
+{
+    return openWith(text, [](Store& store, const std::string& t) { store.fromJSON(parseDocumentText(t)); });
+}
+
+Outcome viaText(const std::string& text, bool* fast = nullptr)
+{
+    return openWith(text, [fast](Store& store, const std::string& t) {
+        const bool taken = loadDocumentText(store, t);
+        if (fast)
+            *fast = taken;
+    });
+}
+
+void expectSameRead(const std::string& text, bool expectFast = true)
+{
+    const Outcome tree = viaTree(text);
+    bool fast = false;
+    const Outcome streamed = viaText(text, &fast);
+    EXPECT_EQ(streamed.error, tree.error) << text.substr(0, 300);
+    EXPECT_EQ(streamed.keptPrevious, tree.keptPrevious) << text.substr(0, 300);
+    EXPECT_EQ(streamed.state, tree.state) << text.substr(0, 300);
+    if (expectFast && tree.error.empty()) {
+        EXPECT_TRUE(fast) << "went the tree reader's way: " << text.substr(0, 300);
+    }
+}
+
+class DocumentReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { installDocumentFormat(); }
+};
+
+TEST_F(DocumentReaderTest, FixturesReadAsTheTreeReaderReadsThem)
+{
+    for (const std::string& path : { std::string(BRIVO_TEST_DATA) + "/shapes/every-shape.json",
+             std::string(BRIVO_TEST_DATA) + "/../../render/data/export-page.json" }) {
+        const std::string text = readFile(path);
+        ASSERT_FALSE(text.empty()) << path;
+        expectSameRead(text);
+    }
+    // Written back byte for byte.
+    const std::string text = readFile(std::string(BRIVO_TEST_DATA) + "/shapes/every-shape.json");
+    Store store(shapeInstantiator());
+    loadDocumentText(store, text);
+    EXPECT_EQ(documentText(*store.root), text);
+}
+
+// Values for any key: valid ones of every kind, wrong ones, unusual numbers
+// and texts.
+const char* const anyValues[] = {
+    "null",
+    "true",
+    "false",
+    "0",
+    "-0",
+    "-0.0",
+    "1",
+    "-1",
+    "2.5",
+    "-1.234",
+    "10.005",
+    "0.999999",
+    "1e-7",
+    "5e-324",
+    "1.7976931348623157e308",
+    "1e21",
+    "123456789012",
+    "-9007199254740993",
+    "18446744073709551615",
+    "123456789012345678901234567890",
+    "\"\"",
+    "\"text\"",
+    "\"#ff0000\"",
+    "\"$gray9\"",
+    "\"hachure\"",
+    "\"left\"",
+    "\"ratio\"",
+    "\"solid-arrow\"",
+    "\"caf\\u00e9 \\ud83d\\ude00 \\u0000 \\\"q\\\"\"",
+    "\"\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80 \xE4\xB8\xAD\"",
+    "\"a\\nb\"",
+    "[]",
+    "[1,2]",
+    "[0.5,0.9999]",
+    "[-0.5,2]",
+    "[1,2,3,4]",
+    "[1,\"2\",3,4]",
+    "[true,false,true,false]",
+    "[true,1,true,false]",
+    "[\"a\",\"b\"]",
+    "[[1,2],[3,4.567]]",
+    "[[1,2],[3]]",
+    "[[0,0]]",
+    "{}",
+    "{\"id\":\"r1\"}",
+    "{\"id\":5}",
+    "{\"type\":\"doc\",\"content\":[{\"type\":\"paragraph\",\"attrs\":{\"textAlign\":\"left\"},\"content\":[{"
+    "\"type\":\"text\",\"text\":\"Hi\"}]}]}",
+    "{\"a\":1,\"a\":[2,{\"b\":null}],\"c\":-0}",
+    "\"r1\"",
+    "\"c2\"",
+    "\"nowhere\"",
+    "\"g0\"",
+};
+
+const char* const types[] = { "Shape", "Box", "Path", "Line", "Rectangle", "Ellipse", "Text", "Image", "Icon",
+    "Connector", "Freehand", "Highlighter", "Group", "Frame", "Mirror", "Embed" };
+
+class RandomDocument {
+public:
+    explicit RandomDocument(unsigned seed)
+        : random_(seed)
+    { }
+
+    std::string text()
+    {
+        std::string out = "{\"id\":\"doc\",\"type\":\"Doc\",\"parent\":null,\"version\":"
+            + std::string(pick(anyValues)) + ",\"children\":[";
+        const int pages = 1 + int(random_() % 2);
+        for (int p = 0; p < pages; ++p) {
+            if (p)
+                out += ',';
+            out += "{\"type\":\"Page\",\"id\":\"page" + std::to_string(p) + "\"";
+            if (random_() % 2)
+                out += ",\"size\":" + std::string(pick(anyValues));
+            if (random_() % 3 == 0)
+                out += ",\"pageOrigin\":[0,0]";
+            out += ",\"children\":[" + shapes(int(random_() % 12), 0) + "]}";
+        }
+        return out + "]}";
+    }
+
+private:
+    template <size_t N> const char* pick(const char* const (&list)[N]) { return list[random_() % N]; }
+
+    std::string shapes(int count, int depth)
+    {
+        std::string out;
+        for (int i = 0; i < count; ++i) {
+            if (i)
+                out += ',';
+            out += shape(depth);
+        }
+        return out;
+    }
+
+    std::string shape(int depth)
+    {
+        const std::string id = std::string("abcgr")[random_() % 5] + std::to_string(random_() % 6);
+        // Deep groups now and then.
+        if (depth < 40 && random_() % 8 == 0)
+            return "{\"id\":\"g" + std::to_string(depth) + "\",\"type\":\"Group\",\"children\":["
+                + shapes(1 + int(random_() % 3), depth + 1) + "]}";
+        static const char* const keys[] = { "name", "tags", "enable", "left", "top", "width", "height",
+            "rotate", "strokeColor", "strokeWidth", "strokePattern", "fillStyle", "fontSize", "shadowOffset",
+            "link", "reference", "constraints", "properties", "scripts", "padding", "corners", "borders",
+            "borderPosition", "anchorPosition", "text", "wordWrap", "horzAlign", "vertAlign", "path",
+            "imageData", "data", "lineType", "headEndType", "head", "tail", "headAnchor", "tailAnchor",
+            "thinning", "subject", "src", "size", "unknownKey", "parent", "id" };
+        std::vector<std::string> members;
+        members.push_back("\"type\":\"" + std::string(pick(types)) + "\"");
+        members.push_back("\"id\":\"" + id + "\"");
+        const int n = int(random_() % 14);
+        for (int k = 0; k < n; ++k)
+            members.push_back("\"" + std::string(pick(keys)) + "\":" + pick(anyValues));
+        // Keys in any order: the type may come after everything else.
+        if (random_() % 4 == 0)
+            std::shuffle(members.begin(), members.end(), random_);
+        std::string out = "{";
+        for (size_t k = 0; k < members.size(); ++k)
+            out += (k ? "," : "") + members[k];
+        return out + "}";
+    }
+
+    std::mt19937 random_;
+};
+
+TEST_F(DocumentReaderTest, RandomDocumentsOfEveryTypeReadAsTheTreeReaderReadsThem)
+{
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        const std::string text = RandomDocument(seed).text();
+        // Integers beyond 64 bits are left to the tree reader.
+        const bool fast = text.find("123456789012345678901234567890") == std::string::npos;
+        expectSameRead(text, fast);
+    }
+}
+
+TEST_F(DocumentReaderTest, WrittenTextIsTheTreeWritersText)
+{
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        Store store(shapeInstantiator());
+        store.fromJSON(parseDocumentText(RandomDocument(seed).text()));
+        // Values the reader never gives: numbers beyond what is cut, other texts.
+        int i = 0;
+        store.root->traverse([&](Obj& obj, Obj*) {
+            if (auto* shape = dynamic_cast<Shape*>(&obj); shape && ++i % 3 == 0) {
+                shape->left = i % 2 ? 1e300 * 10 : -1e-9 * i;
+                shape->width = i * 0.1 + 1e21;
+                shape->name = i % 2 ? "\xFF\xFE" : "x\u2028\x7f";
+                shape->fillColor = i % 2 ? "\xFF" : "$background";
+                shape->strokePattern = { 0.1 * i, -0.0, 5e-324 };
+                shape->shadowOffset = { 12.3456, std::nan("") };
+            }
+        });
+        EXPECT_EQ(documentText(*store.root), toJsonText(store.root->toJSON(true))) << seed;
+    }
+}
+
+TEST_F(DocumentReaderTest, OlderDocumentsAreMigratedAsBefore)
+{
+    struct Case {
+        const char* text;
+        bool fast; // migration leaves the tree as it is
+    };
+    const Case cases[] = {
+        // Another root type, a page size, shapes straight under the root, plain texts.
+        { R"({"id":"d","type":"Diagram","pageSize":[800,600],"children":[{"id":"p","type":"Page"},{"id":"q","type":"Page","size":null}]})",
+            false },
+        { R"({"id":"d","type":"Doc","name":"N","description":"D","children":[{"id":"r","type":"Rectangle","text":"a\nb"},{"id":"e","type":"Ellipse"}]})",
+            false },
+        { R"({"id":"d","type":"Doc","children":[{"id":"p","type":"Page","children":[{"type":"Text","text":"x\ny","horzAlign":"right"},{"type":"Box","horzAlign":7,"text":""},{"type":"Rectangle","text":"z"}]}]})",
+            true },
+        { R"({"id":"d","type":"Doc","children":[{"id":"p","type":"Page","parent":""}],"pageSize":null})",
+            true },
+        { R"({"id":"d","type":"Doc"})", true },
+        { R"({"id":"d","type":"Doc","children":{}})", true },
+        { R"({"id":"d","type":"Doc","children":[]})", true },
+        { R"({"children":[{"type":"Page","id":"p"}],"type":"Doc","id":"d"})", true },
+        // Connectors repaired, references resolved inside their subtree first.
+        { R"({"id":"d","type":"Doc","children":[{"id":"p","type":"Page","children":[{"id":"c","type":"Connector","tailAnchor":[-0.5,2],"path":[]},{"id":"x","type":"Rectangle"},{"id":"g","type":"Group","children":[{"id":"x","type":"Ellipse"},{"id":"m","type":"Mirror","subject":"x","reference":"m"}]}]}]})",
+            true },
+    };
+    for (const Case& c : cases)
+        expectSameRead(c.text, c.fast);
+}
+
+TEST_F(DocumentReaderTest, DamagedTextFailsWithTheSameErrorAndKeepsTheDocument)
+{
+    const std::string text = readFile(std::string(BRIVO_TEST_DATA) + "/shapes/every-shape.json");
+    for (size_t n = 0; n < text.size(); n += 97)
+        expectSameRead(text.substr(0, n));
+    std::string deep = "{\"type\":\"Doc\",\"children\":[{\"type\":\"Page\"";
+    for (int i = 0; i < 300; ++i)
+        deep += ",\"children\":[{\"type\":\"Group\"";
+    for (int i = 0; i < 300; ++i)
+        deep += "}]";
+    deep += "}]}";
+    const std::string brackets(100000, '[');
+    const std::string damaged[] = {
+        "",
+        "   ",
+        "\xEF\xBB\xBF{\"id\":\"d\",\"type\":\"Doc\"}",
+        "{\"id\":\"d\",\"type\":\"Doc\",\"name\":\"\xC3\x28\"}",
+        "{\"id\":\"d\",\"type\":\"Doc\",\"name\":\"\xED\xA0\x80\"}",
+        "{\"id\":\"d\",\"type\":\"Doc\",\"name\":\"\\ud800\"}",
+        "{\"id\":\"d\",\"type\":\"Doc\",\"name\":\"a\x01\"}",
+        "{\"id\":\"d\",\"type\":\"Doc\"} x",
+        "{\"id\":\"d\",\"type\":\"Doc\",\"version\":1e400}",
+        "{\"id\":\"d\",\"type\":\"Doc\",\"version\":01}",
+        "{\"id\":\"d\",\"type\":\"Doc\",\"children\":[{\"type\":\"Page\",\"children\":[{\"type\":\"Blob\"}]}]"
+        "}",
+        "{\"id\":\"d\",\"type\":\"Doc\",\"children\":[{\"type\":\"Page\",\"children\":[{\"type\":5}]}]}",
+        "{\"id\":\"d\",\"type\":\"Doc\",\"children\":[{\"type\":\"Page\",\"children\":[3]}]}",
+        "{\"id\":\"d\",\"type\":\"Doc\",\"children\":[{\"type\":\"Page\",\"children\":[{\"id\":\"no "
+        "type\"}]}]}",
+        "{\"id\":\"p\",\"type\":\"Page\"}",
+        "{\"id\":\"d\"}",
+        "[1,2]",
+        "\"Doc\"",
+        deep,
+        brackets,
+    };
+    for (const std::string& t : damaged)
+        expectSameRead(t);
+}
+
+TEST_F(DocumentReaderTest, WrongTypesInEveryFieldReadAsBefore)
+{
+    const char* const wrongValues[] = { "null", "true", "-1", "1e308", "\"text\"", "[]", "[1,\"a\"]", "{}",
+        "{\"id\":5}", "[[1,2],[3,4]]", "[true,true,true,true]" };
+    for (const std::string& type : shapeInstantiator().types()) {
+        if (type == "Doc" || type == "Page")
+            continue;
+        ObjPtr blank = shapeInstantiator().fnMap.at(type)();
+        for (const char* wrong : wrongValues) {
+            std::string shape = "{\"type\":\"" + type + "\",\"id\":\"s\"";
+            for (const Field& f : blank->fields().rows())
+                shape += ",\"" + f.name + "\":" + wrong;
+            shape += "}";
+            expectSameRead(R"({"id":"d","type":"Doc","children":[{"id":"p","type":"Page","children":[)"
+                + shape + "]}]}");
+        }
+    }
+}
+
+} // namespace
+} // namespace brivo
