@@ -10,6 +10,7 @@
 #include "host/config/HostConfig.h"
 #include "host/config/PageCapability.h"
 #include "host/services/Services.h"
+#include "tests/HostTestEnv.h"
 #include "tests/workspace/StoreSession.h"
 
 #include <QApplication>
@@ -46,10 +47,7 @@ struct Setup {
 
     Setup()
     {
-        qputenv("HOME", home.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-        qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-        qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/Documents").toLocal8Bit());
+        brivo::testing::useTemporaryHome(home.path());
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QCoreApplication::setApplicationName("app.brivo");
         static int argc = 1;
@@ -59,13 +57,7 @@ struct Setup {
         window = std::make_unique<QWidget>();
         window->setObjectName("main");
         bridge = std::make_unique<host::HostBridge>();
-        auto capability = std::make_shared<host::PageCapability>();
-        bridge->setPermissionCheck([capability](const std::string& w, const std::string& n) {
-            return capability->checkCommand(w, n);
-        });
-        host::AppContext context;
-        context.capability = capability;
-        host::registerHostServices(*bridge, context, window.get());
+        brivo::testing::serveHost(*bridge, window.get());
         api = std::make_unique<WorkspaceApi>(*bridge);
         ws = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Brivo";
         wait(api->ensureWorkspace(ws));

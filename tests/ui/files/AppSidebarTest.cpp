@@ -14,6 +14,7 @@
 #include "host/config/HostConfig.h"
 #include "host/config/PageCapability.h"
 #include "host/services/Services.h"
+#include "tests/HostTestEnv.h"
 #include "tests/ui/UiTestApp.h"
 
 #include <QDir>
@@ -38,26 +39,11 @@ struct AppSidebarTest : ::testing::Test, testing::AppReady {
 
     AppSidebarTest()
     {
-        const QByteArray h = home.path().toUtf8();
-        qputenv("HOME", h);
-        qputenv("XDG_CONFIG_HOME", h + "/config");
-        qputenv("XDG_DATA_HOME", h + "/data");
-        qputenv("XDG_CACHE_HOME", h + "/cache");
-        qputenv("XDG_DOCUMENTS_DIR", h + "/Documents");
-        QDir(home.path()).mkpath("Documents");
+        brivo::testing::useTemporaryHome(home.path());
         ws = home.path() + "/Documents/Brivo";
         window.setObjectName("main");
         window.resize(1280, 800);
-        auto capability = std::make_shared<host::PageCapability>();
-        bridge.setPermissionCheck([capability](const std::string& label, const std::string& fullName) {
-            return capability->checkCommand(label, fullName);
-        });
-        host::AppContext context;
-        context.capability = capability;
-        host::ServiceOptions options;
-        options.exit = [](int) {};
-        options.startAgain = [] { return false; };
-        host::registerHostServices(bridge, context, &window, std::move(options));
+        brivo::testing::serveHost(bridge, &window, brivo::testing::stayingOptions());
         app::StartOptions start = screenStartOptions(bridge, window);
         start.checkForUpdates = false;
         started = app::startApp(bridge, &window, std::move(start));

@@ -14,6 +14,7 @@
 #include "host/config/HostConfig.h"
 #include "host/config/PageCapability.h"
 #include "host/services/Services.h"
+#include "tests/HostTestEnv.h"
 #include "tests/ui/UiTestApp.h"
 #include "tests/workspace/StoreSession.h"
 
@@ -55,25 +56,10 @@ struct FilesEnv : AppReady {
 
     FilesEnv()
     {
-        const QByteArray h = home.path().toUtf8();
-        qputenv("HOME", h);
-        qputenv("XDG_CONFIG_HOME", h + "/config");
-        qputenv("XDG_DATA_HOME", h + "/data");
-        qputenv("XDG_CACHE_HOME", h + "/cache");
-        qputenv("XDG_DOCUMENTS_DIR", h + "/Documents");
-        QDir(home.path()).mkpath("Documents");
+        brivo::testing::useTemporaryHome(home.path());
         ws = home.path() + "/Documents/Brivo";
         hostWindow.setObjectName("main");
-        auto capability = std::make_shared<host::PageCapability>();
-        bridge.setPermissionCheck([capability](const std::string& label, const std::string& fullName) {
-            return capability->checkCommand(label, fullName);
-        });
-        host::AppContext context;
-        context.capability = capability;
-        host::ServiceOptions options;
-        options.exit = [](int) {};
-        options.startAgain = [] { return false; };
-        host::registerHostServices(bridge, context, &hostWindow, std::move(options));
+        brivo::testing::serveHost(bridge, &hostWindow, brivo::testing::stayingOptions());
         session = std::make_unique<workspace::test::StoreSession>(ws);
         workspace = std::make_unique<workspace::Workspace>(bridge, *session, notifier);
         registerFileCommands(commands, workspace->commands);
