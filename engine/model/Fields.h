@@ -32,12 +32,15 @@
 // Register the class with an Instantiator (registerType<Box>("Box")) at
 // engine start. Members start at the base default; a subclass constructor may set another
 // value (it is then always written, since only the base default is left out).
-// Member types with built-in checks: double, bool, std::string, Point, Path,
-// std::vector<double|std::string|bool>, std::optional of those, and Json
-// (anything). Others go through nlohmann's conversions.
+// Member types with built-in checks: double, bool, std::string, Atom, Point, Path,
+// std::vector<double|std::string|bool>, std::optional of those, and Json or
+// SharedJson (anything). Others go through nlohmann's conversions.
 
+#include "engine/model/Atom.h"
+#include "engine/model/InlineList.h"
 #include "engine/model/Readers.h"
 #include "engine/model/Ref.h"
+#include "engine/model/SharedJson.h"
 #include "engine/model/core.h"
 
 #include <functional>
@@ -52,19 +55,27 @@ namespace brivo {
 
 class Obj;
 
+// Lists that are four long unless stored otherwise (paddings, corners, sides).
+using Numbers4 = InlineList<double, 4>;
+using Booleans4 = InlineList<bool, 4>;
+
 // The C++ type of a value field's member, for code that reads or writes the
 // member without a JSON value in between.
 enum class MemberKind {
     Other,
     Json,
+    SharedJson,
     Number, // double
     Boolean, // bool
     String, // std::string
+    Atom,
     Point,
     OptionalPoint, // std::optional<Point>
     Numbers, // std::vector<double>
     Strings, // std::vector<std::string>
     Booleans, // std::vector<bool>
+    Numbers4,
+    Booleans4,
     Points, // Path
 };
 
@@ -72,12 +83,16 @@ template <typename M> constexpr MemberKind memberKindOf()
 {
     if constexpr (std::is_same_v<M, Json>)
         return MemberKind::Json;
+    else if constexpr (std::is_same_v<M, SharedJson>)
+        return MemberKind::SharedJson;
     else if constexpr (std::is_same_v<M, double>)
         return MemberKind::Number;
     else if constexpr (std::is_same_v<M, bool>)
         return MemberKind::Boolean;
     else if constexpr (std::is_same_v<M, std::string>)
         return MemberKind::String;
+    else if constexpr (std::is_same_v<M, Atom>)
+        return MemberKind::Atom;
     else if constexpr (std::is_same_v<M, Point>)
         return MemberKind::Point;
     else if constexpr (std::is_same_v<M, std::optional<Point>>)
@@ -88,6 +103,10 @@ template <typename M> constexpr MemberKind memberKindOf()
         return MemberKind::Strings;
     else if constexpr (std::is_same_v<M, std::vector<bool>>)
         return MemberKind::Booleans;
+    else if constexpr (std::is_same_v<M, Numbers4>)
+        return MemberKind::Numbers4;
+    else if constexpr (std::is_same_v<M, Booleans4>)
+        return MemberKind::Booleans4;
     else if constexpr (std::is_same_v<M, Path>)
         return MemberKind::Points;
     else
@@ -157,6 +176,11 @@ template <> struct JsonValue<Json> {
     static std::optional<Json> fromJson(const Json& json) { return json; }
 };
 
+template <> struct JsonValue<SharedJson> {
+    static Json toJson(const SharedJson& value) { return value.get(); }
+    static std::optional<SharedJson> fromJson(const Json& json) { return SharedJson(json); }
+};
+
 template <> struct JsonValue<double> {
     static Json toJson(double value) { return value; }
     static std::optional<double> fromJson(const Json& json)
@@ -183,6 +207,16 @@ template <> struct JsonValue<std::string> {
     {
         if (json.is_string())
             return json.get<std::string>();
+        return std::nullopt;
+    }
+};
+
+template <> struct JsonValue<Atom> {
+    static Json toJson(const Atom& value) { return value.str(); }
+    static std::optional<Atom> fromJson(const Json& json)
+    {
+        if (json.is_string())
+            return Atom(json.get_ref<const std::string&>());
         return std::nullopt;
     }
 };
@@ -218,6 +252,23 @@ template <typename E> struct JsonValue<std::vector<E>> {
             out.push_back(std::move(*value));
         }
         return out;
+    }
+};
+
+template <typename E, size_t N> struct JsonValue<InlineList<E, N>> {
+    static Json toJson(const InlineList<E, N>& list)
+    {
+        Json out = Json::array();
+        for (const E& element : list)
+            out.push_back(JsonValue<E>::toJson(element));
+        return out;
+    }
+    static std::optional<InlineList<E, N>> fromJson(const Json& json)
+    {
+        auto list = JsonValue<std::vector<E>>::fromJson(json);
+        if (!list)
+            return std::nullopt;
+        return InlineList<E, N>(*list);
     }
 };
 

@@ -101,6 +101,79 @@ Json toJson(const element& e)
     return Json(nullptr);
 }
 
+// The text toJsonText(toJson(e)) gives, written straight from the tape;
+// false (out unfinished) for an object with a repeated key, which toJson
+// folds into one, and for a large object.
+bool appendText(std::string& out, const element& e)
+{
+    switch (e.type()) {
+    case element_type::ARRAY: {
+        out += '[';
+        bool first = true;
+        for (element item : arrayOf(e)) {
+            if (!first)
+                out += ',';
+            first = false;
+            if (!appendText(out, item))
+                return false;
+        }
+        out += ']';
+        return true;
+    }
+    case element_type::OBJECT: {
+        const simdjson::dom::object object = objectOf(e);
+        // Large objects are left to toJson rather than checked pair by pair.
+        if (object.size() > 64)
+            return false;
+        out += '{';
+        bool first = true;
+        for (auto entry = object.begin(); entry != object.end(); ++entry) {
+            for (auto before = object.begin(); before != entry; ++before) {
+                if (before.key() == entry.key())
+                    return false;
+            }
+            if (!first)
+                out += ',';
+            first = false;
+            appendJsonString(out, entry.key());
+            out += ':';
+            if (!appendText(out, entry.value()))
+                return false;
+        }
+        out += '}';
+        return true;
+    }
+    case element_type::INT64:
+    case element_type::UINT64:
+    case element_type::DOUBLE:
+        appendJsonNumber(out, numberOf(e));
+        return true;
+    case element_type::STRING:
+        appendJsonString(out, stringOf(e));
+        return true;
+    case element_type::BOOL:
+        out += e.get_bool().value_unsafe() ? "true" : "false";
+        return true;
+    case element_type::NULL_VALUE:
+        out += "null";
+        return true;
+    }
+    return false;
+}
+
+// The value kept as it is: a list or an object as its text alone (parsed
+// when first used), anything else as a JSON value.
+SharedJson sharedValueOf(const element& e)
+{
+    const element_type t = e.type();
+    if (t == element_type::ARRAY || t == element_type::OBJECT) {
+        std::string text;
+        if (appendText(text, e))
+            return SharedJson::fromText(std::move(text));
+    }
+    return toJson(e);
+}
+
 bool isPoint(const element& e)
 {
     if (e.type() != element_type::ARRAY)
@@ -436,7 +509,8 @@ private:
             if ((fits = t == element_type::BOOL))
                 memberOf<bool>(obj, f) = v.get_bool().value_unsafe();
             return finish(obj, f, fits);
-        case MemberKind::String: {
+        case MemberKind::String:
+        case MemberKind::Atom: {
             const ReadRule rule = reader.rule();
             if (rule != ReadRule::String && rule != ReadRule::Color && rule != ReadRule::Enum)
                 break;
@@ -448,8 +522,10 @@ private:
                     fits = !s.empty() && (s[0] == '#' || s[0] == '$');
                 else
                     fits = std::find(reader.table().begin(), reader.table().end(), s) != reader.table().end();
-                if (fits)
+                if (fits && f.memberKind == MemberKind::String)
                     memberOf<std::string>(obj, f).assign(s);
+                else if (fits)
+                    memberOf<Atom>(obj, f) = Atom(s);
             }
             return finish(obj, f, fits);
         }
@@ -500,6 +576,27 @@ private:
                     list.emplace_back(stringOf(item));
             }
             return finish(obj, f, fits);
+        case MemberKind::Numbers4:
+            if (reader.rule() != ReadRule::ArrayNumber)
+                break;
+            if ((fits = lengthFits(reader, countIfAll(v, isNumber)))) {
+                Numbers4& list = memberOf<Numbers4>(obj, f);
+                list.clear();
+                for (element item : arrayOf(v))
+                    list.push_back(numberOf(item));
+            }
+            return finish(obj, f, fits);
+        case MemberKind::Booleans4:
+            if (reader.rule() != ReadRule::ArrayBoolean)
+                break;
+            if ((fits = lengthFits(reader,
+                     countIfAll(v, [](const element& x) { return x.type() == element_type::BOOL; })))) {
+                Booleans4& list = memberOf<Booleans4>(obj, f);
+                list.clear();
+                for (element item : arrayOf(v))
+                    list.push_back(item.get_bool().value_unsafe());
+            }
+            return finish(obj, f, fits);
         case MemberKind::Booleans:
             if (reader.rule() != ReadRule::ArrayBoolean)
                 break;
@@ -519,6 +616,17 @@ private:
             if (reader.rule() == ReadRule::ArrayAny) {
                 if ((fits = t == element_type::ARRAY))
                     memberOf<Json>(obj, f) = toJson(v);
+                return finish(obj, f, fits);
+            }
+            break;
+        case MemberKind::SharedJson:
+            if (reader.rule() == ReadRule::Any) {
+                memberOf<SharedJson>(obj, f) = sharedValueOf(v);
+                return;
+            }
+            if (reader.rule() == ReadRule::ArrayAny) {
+                if ((fits = t == element_type::ARRAY))
+                    memberOf<SharedJson>(obj, f) = sharedValueOf(v);
                 return finish(obj, f, fits);
             }
             break;

@@ -66,8 +66,7 @@ void appendPoint(std::string& out, const Point& p, int digits)
     out += ']';
 }
 
-template <typename T, typename Append>
-void appendList(std::string& out, const std::vector<T>& list, Append append)
+template <typename List, typename Append> void appendList(std::string& out, const List& list, Append append)
 {
     out += '[';
     for (size_t i = 0; i < list.size(); ++i) {
@@ -112,8 +111,10 @@ bool appendValue(std::string& out, const Obj& obj, const Field& f, const std::st
         out += v ? "true" : "false";
         break;
     }
-    case MemberKind::String: {
-        const std::string& v = memberOf<std::string>(obj, f);
+    case MemberKind::String:
+    case MemberKind::Atom: {
+        const std::string& v = f.memberKind == MemberKind::String ? memberOf<std::string>(obj, f)
+                                                                  : memberOf<Atom>(obj, f).str();
         if (f.defaultValue.is_string() && v == f.defaultValue.get_ref<const std::string&>())
             return false;
         appendJsonString(out, v);
@@ -144,9 +145,25 @@ bool appendValue(std::string& out, const Obj& obj, const Field& f, const std::st
     case MemberKind::Booleans:
         appendList(out, memberOf<std::vector<bool>>(obj, f), [&](bool v) { out += v ? "true" : "false"; });
         break;
+    case MemberKind::Numbers4:
+        appendList(
+            out, memberOf<Numbers4>(obj, f), [&](double v) { appendJsonNumber(out, cutTo(v, digits)); });
+        break;
+    case MemberKind::Booleans4:
+        appendList(out, memberOf<Booleans4>(obj, f), [&](bool v) { out += v ? "true" : "false"; });
+        break;
+    case MemberKind::SharedJson:
+        if (const std::string* text = memberOf<SharedJson>(obj, f).text(); text && digits < 0) {
+            if (*text == defaultText)
+                return false;
+            out += *text;
+            return true;
+        }
+        [[fallthrough]];
     case MemberKind::Json:
         if (digits < 0) {
-            const Json& v = memberOf<Json>(obj, f);
+            const Json& v = f.memberKind == MemberKind::Json ? memberOf<Json>(obj, f)
+                                                             : memberOf<SharedJson>(obj, f).get();
             if (jsonTextEquals(v, f.defaultValue))
                 return false;
             appendJsonText(out, v);

@@ -12,6 +12,12 @@ const Json& defaultBoxText()
     return text;
 }
 
+const SharedJson& sharedDefaultBoxText()
+{
+    static const SharedJson text = SharedJson::constant(defaultBoxText());
+    return text;
+}
+
 Box::Box()
 {
     type = "Box";

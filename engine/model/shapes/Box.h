@@ -10,6 +10,8 @@ namespace brivo {
 
 // The empty text of one paragraph aligned "center".
 const Json& defaultBoxText();
+// That text as every box that keeps it shares it.
+const SharedJson& sharedDefaultBoxText();
 
 class Box : public Shape {
 public:
@@ -17,19 +19,19 @@ public:
     static const FieldTable& fieldTable();
     const FieldTable& fields() const override { return fieldTable(); }
 
-    std::vector<double> padding { 0, 0, 0, 0 }; // top, right, bottom, left
-    std::vector<double> corners { 0, 0, 0, 0 }; // left-top, right-top, right-bottom, left-bottom
-    std::vector<bool> borders { true, true, true, true }; // top, right, bottom, left
-    std::string borderPosition = "center";
+    Numbers4 padding { 0, 0, 0, 0 }; // top, right, bottom, left
+    Numbers4 corners { 0, 0, 0, 0 }; // left-top, right-top, right-bottom, left-bottom
+    Booleans4 borders { true, true, true, true }; // top, right, bottom, left
+    Atom borderPosition = atom<"center">();
     bool anchored = false;
     double anchorAngle = 0;
     double anchorLength = 0;
     double anchorPosition = 0.5;
     bool textEditable = true;
-    Json text = defaultBoxText();
+    SharedJson text = sharedDefaultBoxText();
     bool wordWrap = false;
-    std::string horzAlign = "center";
-    std::string vertAlign = "middle";
+    Atom horzAlign = atom<"center">();
+    Atom vertAlign = atom<"middle">();
     double lineHeight = 1.2;
     double paragraphSpacing = 0;
 

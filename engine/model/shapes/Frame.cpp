@@ -11,7 +11,7 @@ Frame::Frame()
     type = "Frame";
     name = "Frame";
     containable = true;
-    fillStyle = "none";
+    fillStyle = atom<"none">();
 }
 
 ShapePtr Frame::getShapeAt(

@@ -39,7 +39,7 @@ void Icon::renderItems(
     if (!hasViewBox() || !data.is_array())
         return;
     Point scale { width / viewWidth, height / viewHeight };
-    for (const Json& item : data)
+    for (const Json& item : data.get())
         canvas.renderIconItem(item, { left + dx, top + dy }, scale, getSeed(), fill, stroke);
 }
 

@@ -14,7 +14,7 @@ public:
 
     double viewWidth = 0;
     double viewHeight = 0;
-    Json data = Json::array();
+    SharedJson data = SharedJson::emptyArray();
 
     bool containsPoint(double px, const Point& point, bool fillTest = true) override;
     // A view box without area draws nothing.

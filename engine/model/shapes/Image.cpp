@@ -5,7 +5,7 @@ namespace brivo {
 Image::Image()
 {
     type = "Image";
-    sizable = "ratio";
+    sizable = atom<"ratio">();
 }
 
 const FieldTable& Image::fieldTable()

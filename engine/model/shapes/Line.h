@@ -12,9 +12,9 @@ public:
     static const FieldTable& fieldTable();
     const FieldTable& fields() const override { return fieldTable(); }
 
-    std::string lineType = "straight";
-    std::string headEndType = "flat";
-    std::string tailEndType = "flat";
+    Atom lineType = atom<"straight">();
+    Atom headEndType = atom<"flat">();
+    Atom tailEndType = atom<"flat">();
 
     void renderDefault(ShapeCanvas& canvas) override;
     // Draws one end marker and returns the point where the body is to end.

@@ -564,7 +564,7 @@ std::optional<Json> Shape::getProperty(const std::string& propertyName) const
 {
     if (!properties.is_array())
         return std::nullopt;
-    for (const Json& entry : properties) {
+    for (const Json& entry : properties.get()) {
         if (!entry.is_object())
             continue;
         auto it = entry.find("name");
@@ -589,7 +589,7 @@ std::optional<std::string> Shape::getScript(std::string_view scriptId) const
 {
     if (!scripts.is_array())
         return std::nullopt;
-    for (const Json& entry : scripts) {
+    for (const Json& entry : scripts.get()) {
         if (!entry.is_object())
             continue;
         auto it = entry.find("id");

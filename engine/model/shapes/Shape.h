@@ -41,8 +41,8 @@ public:
     std::vector<std::string> tags;
     bool enable = true;
     bool visible = true;
-    std::string movable = "free";
-    std::string sizable = "free";
+    Atom movable = atom<"free">();
+    Atom sizable = atom<"free">();
     bool rotatable = true;
     bool containable = false;
     std::string containableFilter;
@@ -53,26 +53,26 @@ public:
     double width = 0;
     double height = 0;
     double rotate = 0;
-    std::string strokeColor = "$foreground";
+    Atom strokeColor = atom<"$foreground">();
     double strokeWidth = 1;
     std::vector<double> strokePattern;
-    std::string fillColor = "$background";
-    std::string fillStyle = "solid";
-    std::string fontColor = "$foreground";
-    std::string fontFamily = "Inter";
+    Atom fillColor = atom<"$background">();
+    Atom fillStyle = atom<"solid">();
+    Atom fontColor = atom<"$foreground">();
+    Atom fontFamily = atom<"Inter">();
     double fontSize = 16;
-    std::string fontStyle = "normal";
+    Atom fontStyle = atom<"normal">();
     double fontWeight = 400;
     double opacity = 1;
     double roughness = 0;
     bool shadow = false;
-    std::string shadowColor = "$foreground";
+    Atom shadowColor = atom<"$foreground">();
     Point shadowOffset { 0, 0 };
-    Json link = "";
+    SharedJson link = SharedJson::emptyText();
     Ref reference;
-    Json constraints = Json::array();
-    Json properties = Json::array();
-    Json scripts = Json::array();
+    SharedJson constraints = SharedJson::emptyArray();
+    SharedJson properties = SharedJson::emptyArray();
+    SharedJson scripts = SharedJson::emptyArray();
 
     // Caches of the last rendering; never persisted.
     std::optional<double> memoSeed;

@@ -7,10 +7,10 @@ namespace brivo {
 Text::Text()
 {
     type = "Text";
-    fillColor = "$transparent";
-    strokeColor = "$transparent";
-    horzAlign = "left";
-    vertAlign = "top";
+    fillColor = atom<"$transparent">();
+    strokeColor = atom<"$transparent">();
+    horzAlign = atom<"left">();
+    vertAlign = atom<"top">();
 }
 
 bool Text::containsPoint(double, const Point& point, bool)

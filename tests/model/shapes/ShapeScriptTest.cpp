@@ -42,7 +42,7 @@ struct Scene {
     }
     void setScript(std::string_view id, const std::string& source)
     {
-        Json& scripts = box->scripts;
+        Json& scripts = box->scripts.mut();
         for (Json& entry : scripts) {
             if (entry["id"] == id) {
                 entry["script"] = source;
