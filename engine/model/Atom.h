@@ -25,6 +25,7 @@ public:
 
     const std::string& str() const { return *text_; }
     operator const std::string&() const { return *text_; }
+    operator std::string_view() const { return *text_; }
     const char* c_str() const { return text_->c_str(); }
     const char* data() const { return text_->data(); }
     size_t size() const { return text_->size(); }

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <map>
+#include <typeindex>
 #include <vector>
 
 namespace brivo {
@@ -17,20 +18,23 @@ bool isObjKey(const std::string& name)
     return name == "id" || name == "type" || name == "parent" || name == "children";
 }
 
-// Per table: the text of each row's base default and of its key as written
-// (`,"name":`).
+// Per table and class: the text of each row's base default and of its key
+// as written (`,"name":`), and where each row's member sits in the object
+// (-1 for a row without a member), so that a member is read without a call.
 struct RowTexts {
     std::vector<std::string> defaults;
     std::vector<std::string> keys;
+    std::vector<ptrdiff_t> offsets;
 };
 
 class TableTexts {
 public:
-    const RowTexts& of(const FieldTable& table)
+    const RowTexts& of(const FieldTable& table, const Obj& obj)
     {
-        if (&table == last_)
+        const std::type_index type(typeid(obj));
+        if (&table == lastTable_ && type == lastType_)
             return *lastTexts_;
-        auto it = texts_.find(&table);
+        auto it = texts_.find({ &table, type });
         if (it == texts_.end()) {
             RowTexts texts;
             for (const Field& f : table.rows()) {
@@ -38,17 +42,22 @@ public:
                 std::string key = ",";
                 appendJsonString(key, f.name);
                 texts.keys.push_back(key + ":");
+                texts.offsets.push_back(f.member ? static_cast<const char*>(f.member(const_cast<Obj&>(obj)))
+                            - reinterpret_cast<const char*>(&obj)
+                                                 : -1);
             }
-            it = texts_.emplace(&table, std::move(texts)).first;
+            it = texts_.emplace(std::make_pair(&table, type), std::move(texts)).first;
         }
-        last_ = &table;
+        lastTable_ = &table;
+        lastType_ = type;
         lastTexts_ = &it->second;
         return it->second;
     }
 
 private:
-    std::unordered_map<const FieldTable*, RowTexts> texts_;
-    const FieldTable* last_ = nullptr;
+    std::map<std::pair<const FieldTable*, std::type_index>, RowTexts> texts_;
+    const FieldTable* lastTable_ = nullptr;
+    std::type_index lastType_ = typeid(void);
     const RowTexts* lastTexts_ = nullptr;
 };
 
@@ -77,15 +86,16 @@ template <typename List, typename Append> void appendList(std::string& out, cons
     out += ']';
 }
 
-template <typename M> const M& memberOf(const Obj& obj, const Field& f)
+template <typename M> const M& memberAt(const void* member)
 {
-    return *static_cast<const M*>(f.member(const_cast<Obj&>(obj)));
+    return *static_cast<const M*>(member);
 }
 
 // The value's text after ":", or false when it is written as its default's
 // text (the key is then left out). Members of known types are written
 // straight from the member; the text is the one f.written gives.
-bool appendValue(std::string& out, const Obj& obj, const Field& f, const std::string& defaultText)
+bool appendValue(
+    std::string& out, const Obj& obj, const Field& f, const void* member, const std::string& defaultText)
 {
     if (f.isRef) {
         auto target = f.getRef(obj).object();
@@ -98,14 +108,14 @@ bool appendValue(std::string& out, const Obj& obj, const Field& f, const std::st
     const int digits = f.cutDigits;
     switch (f.memberKind) {
     case MemberKind::Number: {
-        const double v = cutTo(memberOf<double>(obj, f), digits);
+        const double v = cutTo(memberAt<double>(member), digits);
         if (std::isfinite(v) && f.defaultValue.is_number() && v == f.defaultValue.get<double>())
             return false;
         appendJsonNumber(out, v);
         break;
     }
     case MemberKind::Boolean: {
-        const bool v = memberOf<bool>(obj, f);
+        const bool v = memberAt<bool>(member);
         if (f.defaultValue.is_boolean() && v == f.defaultValue.get<bool>())
             return false;
         out += v ? "true" : "false";
@@ -113,18 +123,18 @@ bool appendValue(std::string& out, const Obj& obj, const Field& f, const std::st
     }
     case MemberKind::String:
     case MemberKind::Atom: {
-        const std::string& v = f.memberKind == MemberKind::String ? memberOf<std::string>(obj, f)
-                                                                  : memberOf<Atom>(obj, f).str();
+        const std::string& v = f.memberKind == MemberKind::String ? memberAt<std::string>(member)
+                                                                  : memberAt<Atom>(member).str();
         if (f.defaultValue.is_string() && v == f.defaultValue.get_ref<const std::string&>())
             return false;
         appendJsonString(out, v);
         break;
     }
     case MemberKind::Point:
-        appendPoint(out, memberOf<Point>(obj, f), digits);
+        appendPoint(out, memberAt<Point>(member), digits);
         break;
     case MemberKind::OptionalPoint: {
-        const std::optional<Point>& v = memberOf<std::optional<Point>>(obj, f);
+        const std::optional<Point>& v = memberAt<std::optional<Point>>(member);
         if (v)
             appendPoint(out, *v, digits);
         else
@@ -132,28 +142,28 @@ bool appendValue(std::string& out, const Obj& obj, const Field& f, const std::st
         break;
     }
     case MemberKind::Points:
-        appendList(out, memberOf<Path>(obj, f), [&](const Point& p) { appendPoint(out, p, digits); });
+        appendList(out, memberAt<Path>(member), [&](const Point& p) { appendPoint(out, p, digits); });
         break;
     case MemberKind::Numbers:
-        appendList(out, memberOf<std::vector<double>>(obj, f),
+        appendList(out, memberAt<std::vector<double>>(member),
             [&](double v) { appendJsonNumber(out, cutTo(v, digits)); });
         break;
     case MemberKind::Strings:
-        appendList(out, memberOf<std::vector<std::string>>(obj, f),
+        appendList(out, memberAt<std::vector<std::string>>(member),
             [&](const std::string& v) { appendJsonString(out, v); });
         break;
     case MemberKind::Booleans:
-        appendList(out, memberOf<std::vector<bool>>(obj, f), [&](bool v) { out += v ? "true" : "false"; });
+        appendList(out, memberAt<std::vector<bool>>(member), [&](bool v) { out += v ? "true" : "false"; });
         break;
     case MemberKind::Numbers4:
         appendList(
-            out, memberOf<Numbers4>(obj, f), [&](double v) { appendJsonNumber(out, cutTo(v, digits)); });
+            out, memberAt<Numbers4>(member), [&](double v) { appendJsonNumber(out, cutTo(v, digits)); });
         break;
     case MemberKind::Booleans4:
-        appendList(out, memberOf<Booleans4>(obj, f), [&](bool v) { out += v ? "true" : "false"; });
+        appendList(out, memberAt<Booleans4>(member), [&](bool v) { out += v ? "true" : "false"; });
         break;
     case MemberKind::SharedJson:
-        if (const std::string* text = memberOf<SharedJson>(obj, f).text(); text && digits < 0) {
+        if (const std::string* text = memberAt<SharedJson>(member).text(); text && digits < 0) {
             if (*text == defaultText)
                 return false;
             out += *text;
@@ -162,8 +172,8 @@ bool appendValue(std::string& out, const Obj& obj, const Field& f, const std::st
         [[fallthrough]];
     case MemberKind::Json:
         if (digits < 0) {
-            const Json& v = f.memberKind == MemberKind::Json ? memberOf<Json>(obj, f)
-                                                             : memberOf<SharedJson>(obj, f).get();
+            const Json& v = f.memberKind == MemberKind::Json ? memberAt<Json>(member)
+                                                             : memberAt<SharedJson>(member).get();
             if (jsonTextEquals(v, f.defaultValue))
                 return false;
             appendJsonText(out, v);
@@ -211,13 +221,15 @@ void appendObject(std::string& out, const Obj& obj, TableTexts& tables)
         out += ']';
     }
     const FieldTable& table = obj.fields();
-    const RowTexts& texts = tables.of(table);
+    const RowTexts& texts = tables.of(table, obj);
     const std::vector<Field>& rows = table.rows();
+    const char* base = reinterpret_cast<const char*>(&obj);
     for (size_t i = 0; i < rows.size(); ++i) {
         // The value is written first; most are left out, and a key goes in
         // before the few that stay.
         const size_t start = out.size();
-        if (appendValue(out, obj, rows[i], texts.defaults[i]))
+        const void* member = texts.offsets[i] >= 0 ? base + texts.offsets[i] : nullptr;
+        if (appendValue(out, obj, rows[i], member, texts.defaults[i]))
             out.insert(start, texts.keys[i]);
     }
     out += '}';
