@@ -45,7 +45,7 @@ FrameNameInplaceEditor::FrameNameInplaceEditor(QWidget* container)
     , m_container(container)
 {
     QWidget* window = container->window();
-    m_backdrop = new InplaceBackdrop(window);
+    m_backdrop = new InplaceBackdrop(container);
     m_backdrop->onPress = [this] { close(); };
     m_input = new QLineEdit(window);
     m_input->setObjectName(QStringLiteral("FrameNameInplaceEditor"));
@@ -55,6 +55,7 @@ FrameNameInplaceEditor::FrameNameInplaceEditor(QWidget* container)
     m_input->setContentsMargins(0, 0, 0, 0);
     m_input->hide();
     m_input->installEventFilter(this);
+    m_backdrop->addOwnWidget(m_input);
     connect(m_input, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (isOpen())
             apply(text.toStdString());

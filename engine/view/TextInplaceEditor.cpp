@@ -62,7 +62,7 @@ TextInplaceEditor::TextInplaceEditor(QWidget* container)
     , m_container(container)
 {
     QWidget* window = container->window();
-    m_backdrop = new InplaceBackdrop(window);
+    m_backdrop = new InplaceBackdrop(container);
     m_backdrop->onPress = [this] { close(); };
     m_surface = new RichTextSurface(window);
     m_box = new OverlayBox(window, m_surface);
@@ -74,6 +74,8 @@ TextInplaceEditor::TextInplaceEditor(QWidget* container)
     auto* layout = new QVBoxLayout(m_toolbarSlot);
     layout->setContentsMargins(0, 0, 0, 0);
     m_toolbarSlot->hide();
+    for (QWidget* own : { static_cast<QWidget*>(m_surface), m_box, m_toolbarSlot })
+        m_backdrop->addOwnWidget(own);
     m_surface->onUpdate = [this] {
         if (!isOpen())
             return;
