@@ -137,7 +137,7 @@ void syncTextAlign(Shape& shape)
     const std::string& align = box->horzAlign;
     if (align != "center" && align != "left" && align != "right")
         return;
-    Json& doc = box->text;
+    Json& doc = box->text.mut();
     if (!doc.is_object() || doc.value("type", "") != "doc" || !doc.contains("content")
         || !doc["content"].is_array())
         return;

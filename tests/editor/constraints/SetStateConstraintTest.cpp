@@ -77,7 +77,7 @@ TEST_F(SetStateTest, AssignsFittingValuesAndLogsTheRest)
         std::vector<std::string> texts = loggedTexts();
         texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
         EXPECT_EQ(texts, c.log) << c.entry;
-        EXPECT_EQ(shape("S").constraints[0].dump(), entry.dump()) << "the entry itself never changes";
+        EXPECT_EQ(shape("S").constraints.get()[0].dump(), entry.dump()) << "the entry itself never changes";
         transform.undo();
         EXPECT_EQ(text(), before) << c.entry;
     }
