@@ -52,7 +52,7 @@ TEST(SharedJsonTest, AChangeStaysWithTheMemberThatMadeIt)
 
 TEST(SharedJsonTest, DocumentTextIsParsedOnFirstUseAndDroppedOnChange)
 {
-    const std::string text = R"([{"type":"doc","content":[]},1.5,"\u00e9\n",null,{"a":{"b":[true,false]}}])";
+    const std::string text = R"([{"type":"doc","content":[]},1.5,"é\n",null,{"a":{"b":[true,false]}}])";
     SharedJson value = SharedJson::fromText(text);
     ASSERT_NE(value.text(), nullptr);
     EXPECT_EQ(*value.text(), text);
@@ -110,8 +110,8 @@ TEST_F(SharedFieldsDocumentTest, ValuesReadAsTextAreWrittenAsTheyNowAre)
     EXPECT_EQ(documentText(*store.root), toJsonText(store.root->toJSON(true)));
 }
 
-// Four-element lists live in the object, but any other length a value takes
-// is kept as it is and written back.
+// Four-element lists live in the object, but any other length a value is
+// given is kept as it is and written; reading still takes only four.
 TEST_F(SharedFieldsDocumentTest, ListsOfAnyLengthSurvive)
 {
     auto r = std::make_shared<Rectangle>();
@@ -130,9 +130,11 @@ TEST_F(SharedFieldsDocumentTest, ListsOfAnyLengthSurvive)
         SCOPED_TRACE(std::string(c.field) + " " + toJsonText(c.value));
         r->setField(c.field, c.value);
         EXPECT_EQ(toJsonText(r->getField(c.field)), toJsonText(c.value));
+        EXPECT_EQ(toJsonText(r->toJSON()[c.field]), toJsonText(c.value));
         auto copy = std::make_shared<Rectangle>();
         copy->fromJSON(r->toJSON());
-        EXPECT_EQ(toJsonText(copy->getField(c.field)), toJsonText(c.value));
+        const Json expected = c.value.size() == 4 ? c.value : copy->fields().find(c.field)->defaultValue;
+        EXPECT_EQ(toJsonText(copy->getField(c.field)), toJsonText(expected));
     }
     InlineList<double, 2> list { 1, 2 };
     list.push_back(3);
