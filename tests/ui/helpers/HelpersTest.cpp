@@ -131,7 +131,7 @@ TEST(SyncTextAlign, AlignsParagraphsWithAttributes)
     box.text = "plain";
     box.horzAlign = "right";
     syncTextAlign(box);
-    EXPECT_EQ(box.text, "plain");
+    EXPECT_EQ(box.text.get(), "plain");
 }
 
 TEST(ParseFloatPrefix, ReadsLikeParseFloat)
