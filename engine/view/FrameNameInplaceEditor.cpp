@@ -45,7 +45,7 @@ FrameNameInplaceEditor::FrameNameInplaceEditor(QWidget* container)
     , m_container(container)
 {
     QWidget* window = container->window();
-    m_backdrop = new InplaceBackdrop(window);
+    m_backdrop = new InplaceBackdrop(container);
     m_backdrop->onPress = [this] { close(); };
     m_input = new QLineEdit(window);
     m_input->setObjectName(QStringLiteral("FrameNameInplaceEditor"));
@@ -55,6 +55,7 @@ FrameNameInplaceEditor::FrameNameInplaceEditor(QWidget* container)
     m_input->setContentsMargins(0, 0, 0, 0);
     m_input->hide();
     m_input->installEventFilter(this);
+    m_backdrop->addOwnWidget(m_input);
     connect(m_input, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (isOpen())
             apply(text.toStdString());
@@ -62,51 +63,22 @@ FrameNameInplaceEditor::FrameNameInplaceEditor(QWidget* container)
     connect(m_input, &QLineEdit::returnPressed, this, [this] { close(); });
 }
 
-FrameNameInplaceEditor::~FrameNameInplaceEditor()
-{
-    disconnectEditor();
-}
-
-void FrameNameInplaceEditor::disconnectEditor()
-{
-    for (auto& off : m_disconnect)
-        off();
-    m_disconnect.clear();
-}
+FrameNameInplaceEditor::~FrameNameInplaceEditor() = default;
 
 void FrameNameInplaceEditor::setEditor(Editor* editor)
 {
     if (editor == m_editor)
         return;
     close();
-    disconnectEditor();
+    m_triggers.disconnect();
     m_editor = editor;
     if (!editor)
         return;
-    auto keep = [this](auto handle) { m_disconnect.push_back([handle]() mutable { handle.dispose(); }); };
-    keep(editor->onDblClick.addListener([this](const DblClickEvent& event) {
-        if (canEditFrameName(event.shape.get()))
-            open(event.shape);
-    }));
-    keep(editor->onKeyDown.addListener([this](const KeyEvent& event) {
-        const auto& selected = m_editor->selection.getShapes();
-        if (event.key == "Enter" && selected.size() == 1 && canEditFrameName(selected.front().get()))
-            open(selected.front());
-    }));
-    keep(editor->factory.onCreate.addListener([this](const ShapePtr& shape) {
-        if (!canEditFrameName(shape.get()))
-            return;
-        std::weak_ptr<Shape> weak = shape;
-        QTimer::singleShot(0, this, [this, weak] {
-            if (!m_editor)
-                return;
-            m_editor->selection.deselectAll();
-            QTimer::singleShot(0, this, [this, weak] {
-                if (ShapePtr s = weak.lock(); s && m_editor)
-                    open(s);
-            });
-        });
-    }));
+    m_triggers.connect(*editor, this,
+        { .canEdit = [](const Shape* shape) { return canEditFrameName(shape); },
+            .opensOnCreate = [](const Shape*) { return true; },
+            .open = [this](const ShapePtr& shape) { open(shape); },
+            .generation = {} });
 }
 
 void FrameNameInplaceEditor::open(const ShapePtr& shape)

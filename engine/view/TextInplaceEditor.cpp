@@ -11,6 +11,7 @@
 #include "engine/view/CanvasTextLayout.h"
 #include "engine/view/FloatingPlacement.h"
 #include "engine/view/InplaceBackdrop.h"
+#include "engine/view/InplaceTriggers.h"
 #include "engine/view/RichTextSurface.h"
 #include "engine/view/TextSurfacePlacement.h"
 #include "engine/view/ViewGeometry.h"
@@ -61,7 +62,7 @@ TextInplaceEditor::TextInplaceEditor(QWidget* container)
     , m_container(container)
 {
     QWidget* window = container->window();
-    m_backdrop = new InplaceBackdrop(window);
+    m_backdrop = new InplaceBackdrop(container);
     m_backdrop->onPress = [this] { close(); };
     m_surface = new RichTextSurface(window);
     m_box = new OverlayBox(window, m_surface);
@@ -73,6 +74,8 @@ TextInplaceEditor::TextInplaceEditor(QWidget* container)
     auto* layout = new QVBoxLayout(m_toolbarSlot);
     layout->setContentsMargins(0, 0, 0, 0);
     m_toolbarSlot->hide();
+    for (QWidget* own : { static_cast<QWidget*>(m_surface), m_box, m_toolbarSlot })
+        m_backdrop->addOwnWidget(own);
     m_surface->onUpdate = [this] {
         if (!isOpen())
             return;
@@ -87,10 +90,7 @@ TextInplaceEditor::TextInplaceEditor(QWidget* container)
     };
 }
 
-TextInplaceEditor::~TextInplaceEditor()
-{
-    disconnectEditor();
-}
+TextInplaceEditor::~TextInplaceEditor() = default;
 
 bool TextInplaceEditor::canEdit(const Shape* shape)
 {
@@ -119,47 +119,20 @@ void TextInplaceEditor::setToolbar(QWidget* toolbar)
     m_toolbarSlot->adjustSize();
 }
 
-void TextInplaceEditor::disconnectEditor()
-{
-    for (auto& off : m_disconnect)
-        off();
-    m_disconnect.clear();
-}
-
 void TextInplaceEditor::setEditor(Editor* editor)
 {
     if (editor == m_editor)
         return;
     close();
-    disconnectEditor();
+    m_triggers.disconnect();
     m_editor = editor;
     if (!editor)
         return;
-    auto keep = [this](auto handle) { m_disconnect.push_back([handle]() mutable { handle.dispose(); }); };
-    keep(editor->onDblClick.addListener([this](const DblClickEvent& event) {
-        if (event.shape && canEdit(event.shape.get()))
-            open(event.shape);
-    }));
-    keep(editor->onKeyDown.addListener([this](const KeyEvent& event) {
-        const auto& selected = m_editor->selection.getShapes();
-        if (event.key == "Enter" && selected.size() == 1 && canEdit(selected.front().get()))
-            open(selected.front());
-    }));
-    keep(editor->factory.onCreate.addListener([this](const ShapePtr& shape) {
-        if (!dynamic_cast<Text*>(shape.get()) || !canEdit(shape.get()))
-            return;
-        const int generation = m_generation;
-        std::weak_ptr<Shape> weak = shape;
-        QTimer::singleShot(0, this, [this, weak, generation] {
-            if (!m_editor || generation != m_generation)
-                return;
-            m_editor->selection.deselectAll();
-            QTimer::singleShot(0, this, [this, weak] {
-                if (ShapePtr s = weak.lock(); s && m_editor)
-                    open(s);
-            });
-        });
-    }));
+    m_triggers.connect(*editor, this,
+        { .canEdit = [](const Shape* shape) { return canEdit(shape); },
+            .opensOnCreate = [](const Shape* shape) { return dynamic_cast<const Text*>(shape) != nullptr; },
+            .open = [this](const ShapePtr& shape) { open(shape); },
+            .generation = [this] { return m_generation; } });
 }
 
 void TextInplaceEditor::open(const ShapePtr& shape)
