@@ -85,7 +85,7 @@ void ShapeIndex::markChanged(Obj& obj)
 {
     if (pages_.empty())
         return;
-    marked_.emplace(&obj, obj.weak_from_this());
+    marked_.emplace(&obj, Marked { obj.weak_from_this(), asShape(&obj) });
 }
 
 void ShapeIndex::reset()
@@ -173,10 +173,11 @@ std::vector<ShapeIndex::Change> ShapeIndex::flush()
     auto marked = std::move(marked_);
     marked_.clear();
     std::unordered_set<const Shape*> tops;
-    for (const auto& [ptr, weak] : marked) {
-        ObjPtr obj = weak.lock();
+    for (const auto& [ptr, mark] : marked) {
+        ObjPtr obj = mark.obj.lock();
         if (!obj) {
-            removeEntry(static_cast<const Shape*>(static_cast<const Obj*>(ptr)), changes);
+            if (mark.shape)
+                removeEntry(mark.shape, changes);
             continue;
         }
         if (auto* page = dynamic_cast<Page*>(obj.get())) {

@@ -55,6 +55,25 @@ void settle()
         QCoreApplication::processEvents();
 }
 
+// Shows kDocument in a shown view, unscrolled and at scale 1.
+void loadDocument(DiagramEditorComposite& view)
+{
+    ASSERT_TRUE(view.editor());
+    Editor& editor = *view.editor();
+    editor.loadFromJSON(parseDocumentText(kDocument));
+    editor.setOrigin(0, 0);
+    editor.setScale(1);
+    settle();
+}
+
+ShapePtr shapeOf(Editor& editor, const std::string& id)
+{
+    for (const ObjPtr& obj : editor.getCurrentPage()->children)
+        if (obj->id == id)
+            return asShapePtr(obj);
+    return nullptr;
+}
+
 class DiagramEditorCompositeTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -64,21 +83,11 @@ protected:
         view->resize(800, 600);
         view->onMount = [this](Editor&) { ++mounts; };
         view->show();
-        ASSERT_TRUE(view->editor());
-        editor().loadFromJSON(parseDocumentText(kDocument));
-        editor().setOrigin(0, 0);
-        editor().setScale(1);
-        settle();
+        loadDocument(*view);
     }
     Editor& editor() { return *view->editor(); }
     CanvasWidget& canvas() { return *view->diagramEditor().canvasWidget(); }
-    ShapePtr shape(const std::string& id)
-    {
-        for (const ObjPtr& obj : editor().getCurrentPage()->children)
-            if (obj->id == id)
-                return asShapePtr(obj);
-        return nullptr;
-    }
+    ShapePtr shape(const std::string& id) { return shapeOf(editor(), id); }
     QPoint screenOf(const Point& p)
     {
         const double s = editor().getScale();
@@ -162,6 +171,42 @@ TEST_F(DiagramEditorCompositeTest, EnterOpensOnlyForOneEditableShape)
     settle();
     EXPECT_TRUE(view->textInplaceEditor().isOpen());
     EXPECT_EQ(view->textInplaceEditor().state().textShape, shape("other"));
+}
+
+// Each in-place editor listens only to the editor it was last given, and a
+// creation's deferred steps stop once it has none.
+TEST_F(DiagramEditorCompositeTest, OpeningTriggersFollowTheEditorGiven)
+{
+    TextInplaceEditor& text = view->textInplaceEditor();
+    FrameNameInplaceEditor& names = view->frameNameInplaceEditor();
+    canvas().setFocus();
+    editor().selection.select(shape("other"));
+    editor().factory.onCreate.emit(shape("frame"));
+    names.setEditor(nullptr);
+    settle();
+    EXPECT_FALSE(names.isOpen());
+    EXPECT_EQ(editor().selection.getShapes().size(), 1u) << "nor is the selection cleared";
+
+    text.setEditor(nullptr);
+    for (const char* id : { "frame", "rect" }) {
+        editor().selection.select(shape(id));
+        QTest::keyClick(&canvas(), Qt::Key_Return);
+        settle();
+        EXPECT_FALSE(names.isOpen()) << id;
+        EXPECT_FALSE(text.isOpen()) << id;
+    }
+
+    names.setEditor(&editor());
+    text.setEditor(&editor());
+    editor().factory.onCreate.emit(shape("frame"));
+    settle();
+    EXPECT_TRUE(names.isOpen());
+    EXPECT_TRUE(editor().selection.getShapes().empty());
+    names.close();
+    editor().selection.select(shape("rect"));
+    QTest::keyClick(&canvas(), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(text.isOpen());
 }
 
 TEST_F(DiagramEditorCompositeTest, BackdropPressClosesAndFocusLossDoesNot)
@@ -277,11 +322,7 @@ protected:
         for (QToolButton* button : { beside, over })
             QObject::connect(button, &QToolButton::clicked, [this, button] { clicked.push_back(button); });
         window.show();
-        ASSERT_TRUE(view->editor());
-        editor().loadFromJSON(parseDocumentText(kDocument));
-        editor().setOrigin(0, 0);
-        editor().setScale(1);
-        settle();
+        loadDocument(*view);
     }
     Editor& editor() { return *view->editor(); }
     CanvasWidget& canvas() { return *view->diagramEditor().canvasWidget(); }
@@ -312,12 +353,7 @@ TEST_F(InplaceClickThroughTest, AClickOnChromeClosesTheEditorAndReachesIt)
     };
     auto* text = &view->textInplaceEditor();
     auto* frameName = &view->frameNameInplaceEditor();
-    auto box = [this](const char* id) {
-        for (const ObjPtr& obj : editor().getCurrentPage()->children)
-            if (obj->id == id)
-                return std::dynamic_pointer_cast<Box>(obj);
-        return std::shared_ptr<Box>();
-    };
+    auto box = [this](const char* id) { return std::dynamic_pointer_cast<Box>(shapeOf(editor(), id)); };
     const Case cases[] = {
         { "text", "rect", [text] { return text->isOpen(); }, [text] { return &text->surface(); },
             [box] { return textLayout::convertTextNodeToString(box("rect")->text); } },
