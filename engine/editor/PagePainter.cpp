@@ -120,6 +120,28 @@ void PagePainter::recordIfNeeded(Shape& top)
     top.update(&editor_.renderTarget_);
     recorded_.insert(&top);
     ++stats_.recorded;
+    // Some areas are measured only when drawn (a frame's title): the index
+    // and the kept pixels follow, or the area would stay unhit and unpainted.
+    const std::optional<Rect> indexed = editor_.index_->areaOf(top);
+    if (indexed && *indexed != ShapeIndex::subtreeArea(top)) {
+        editor_.index_->markChanged(top);
+        takeChanges(editor_.index_->flush(), &top);
+    }
+}
+
+void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, const Shape* current)
+{
+    const Page* page = editor_.getCurrentPage();
+    for (const ShapeIndex::Change& c : changes) {
+        if (c.shape != current)
+            recorded_.erase(c.shape);
+        if (c.page != page)
+            continue;
+        if (c.before)
+            damage_ += documentToDevice(*c.before);
+        if (c.after)
+            damage_ += documentToDevice(*c.after);
+    }
 }
 
 void PagePainter::paint()
@@ -139,15 +161,7 @@ void PagePainter::paint()
         pageCanvas_ = std::make_unique<Canvas>(pageContext_.get(), editor_.canvas.ratio, editor_.canvas.px);
         valid_ = false;
     }
-    for (const ShapeIndex::Change& c : changes) {
-        recorded_.erase(c.shape);
-        if (c.page != view.page)
-            continue;
-        if (c.before)
-            damage_ += documentToDevice(*c.before);
-        if (c.after)
-            damage_ += documentToDevice(*c.after);
-    }
+    takeChanges(changes, nullptr);
     pageCanvas_->origin = editor_.canvas.origin;
     pageCanvas_->scale = editor_.canvas.scale;
     pageCanvas_->colorVariables = editor_.canvas.colorVariables;
@@ -178,8 +192,12 @@ void PagePainter::paint()
     region &= all;
 
     stats_.full = region == QRegion(all);
-    if (!region.isEmpty())
+    // Shapes recorded in a pass may reach further than the index knew.
+    while (!region.isEmpty()) {
         paintRegion(region);
+        region = damage_ & all;
+        damage_ = QRegion();
+    }
     valid_ = true;
     painted_ = view;
 
@@ -246,7 +264,7 @@ void PagePainter::paintRegion(const QRegion& region)
                 s->draw(target, editor_.options.showDOM);
             }
             target.restore();
-            stats_.drawn = shapes.size();
+            stats_.drawn += shapes.size();
         }
     }
     ctx.restore();

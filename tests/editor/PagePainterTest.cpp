@@ -2,6 +2,7 @@
 
 #include "EditorTestEnv.h"
 #include "engine/editor/ShapeIndex.h"
+#include "engine/model/shapes/Frame.h"
 
 #include <algorithm>
 #include <random>
@@ -121,6 +122,51 @@ TEST(PagePainterTest, ShapesPaintNothingOutsideTheirIndexedArea)
             }
         }
     }
+}
+
+// A frame's title is measured only when the frame is first drawn, after the
+// index took the frame's area. The kept pixels still show all of it: when
+// the frame's body comes into view below a title already on screen, and
+// when a rename makes the title longer.
+TEST(PagePainterTest, KeptPixelsShowAFrameTitleMeasuredWhenDrawn)
+{
+    ensureWidgetApplication();
+    Editor editor;
+    editor.setSize(320, 240);
+    editor.loadFromJSON(
+        pageJson(R"({"id":"f","type":"Frame","left":40,"top":300,"width":200,"height":100,"name":"Title"})",
+            R"("pageOrigin":[0,-55])"));
+    Editor reference;
+    reference.setSize(320, 240);
+    auto differences = [&] {
+        reference.loadFromJSON(editor.saveToJSON());
+        const QImage& a = editor.backingImage();
+        const QImage& b = reference.backingImage();
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x)
+                count += a.pixel(x, y) != b.pixel(x, y);
+        }
+        return count;
+    };
+    auto frame = std::dynamic_pointer_cast<Frame>(shapeById(editor, "f"));
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->titleMetric) << "the frame itself is still below the view";
+    EXPECT_EQ(differences(), 0);
+
+    editor.moveOrigin(0, -10);
+    EXPECT_FALSE(editor.painterStats().full);
+    ASSERT_TRUE(frame->titleRect());
+    EXPECT_LT((*frame->titleRect())[0][1], 295) << "the title lies in the kept part of the view";
+    EXPECT_EQ(differences(), 0);
+
+    editor.transform.startAction("rename");
+    editor.transform.transact(
+        [&](Transaction& tx) { tx.assign(frame, "name", "A much longer frame title"); });
+    editor.transform.endAction();
+    editor.repaint();
+    EXPECT_FALSE(editor.painterStats().full);
+    EXPECT_EQ(differences(), 0);
 }
 
 TEST(PagePainterTest, ShapesAreRecordedWhenTheyFirstMeetTheView)

@@ -2,6 +2,7 @@
 
 #include "ViewTestApp.h"
 #include "engine/editor/Editor.h"
+#include "engine/model/Constants.h"
 #include "engine/model/format/DocFormat.h"
 #include "engine/model/shapes/Frame.h"
 #include "engine/model/shapes/Page.h"
@@ -266,6 +267,37 @@ TEST_F(DiagramEditorCompositeTest, FrameNameAtZoomTwo)
     EXPECT_EQ(frame->name, "Plan");
     editor().transform.undo();
     EXPECT_EQ(frame->name, "Title");
+}
+
+// The title of a frame is measured when the frame is first drawn; it is hit
+// from then on, right after the document is opened and after a rename makes
+// it longer, and a double click on it never makes a new Text.
+TEST_F(DiagramEditorCompositeTest, DoubleClickOnTheTitleOfAnOpenedFrameRenamesIt)
+{
+    editor().loadFromText(kDocument); // as the program opens a file
+    settle();
+    auto frame = std::dynamic_pointer_cast<Frame>(shape("frame"));
+    ASSERT_TRUE(frame);
+    const size_t shapes = editor().getCurrentPage()->children.size();
+    FrameNameInplaceEditor& names = view->frameNameInplaceEditor();
+    for (const char* name : { "Title", "The plan for the whole quarter" }) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(frame->name, name);
+        ASSERT_TRUE(frame->titleRect());
+        // Near the title's far end and top, beyond what the frame's own edge reaches.
+        const Rect title = *frame->titleRect();
+        ASSERT_LT(title[0][1] + 3, frame->top - LINE_SELECTION_THRESHOLD - 2);
+        doubleClick(&canvas(), screenOf({ title[1][0] - 4, title[0][1] + 3 }));
+        settle();
+        ASSERT_TRUE(names.isOpen());
+        EXPECT_EQ(names.input().text().toStdString(), name);
+        EXPECT_EQ(editor().getCurrentPage()->children.size(), shapes) << "no Text was made";
+        QTest::keyClicks(&names.input(), "The plan for the whole quarter");
+        QTest::keyClick(&names.input(), Qt::Key_Return);
+        settle();
+        EXPECT_FALSE(names.isOpen());
+    }
+    EXPECT_EQ(frame->name, "The plan for the whole quarter");
 }
 
 TEST_F(DiagramEditorCompositeTest, FloatingToolbarFollowsTheSelectionAndHides)
