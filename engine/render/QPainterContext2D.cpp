@@ -91,11 +91,10 @@ void QPainterContext2D::paintFill(const QPainterPath& userPath, const Path2D*)
 
 bool QPainterContext2D::isShortHairline(const QPainterPath& userPath) const
 {
-    if (!edgeShear_)
-        return false;
+    // Only at one device pixel per unit: the hairline path's pixels were
+    // found to follow the clip and the place on the device at other scales.
     const QTransform& t = state().transform;
-    const double scale = std::sqrt(std::abs(t.determinant()));
-    if (!(state().lineWidth * scale <= 1))
+    if (!edgeShear_ || t.type() > QTransform::TxTranslate || !(state().lineWidth <= 1))
         return false;
     const QRectF device = t.mapRect(userPath.controlPointRect());
     return device.width() <= hairlineExtent_ && device.height() <= hairlineExtent_;
