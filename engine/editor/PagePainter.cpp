@@ -5,6 +5,7 @@
 #include "engine/model/Geometry.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/render/QPainterContext2D.h"
+#include "engine/render/shapes/ShapeRecording.h"
 
 #include <cmath>
 #include <cstring>
@@ -44,8 +45,6 @@ void scrollImage(QImage& image, int dx, int dy)
             moveRow(y - dy, y);
     }
 }
-
-constexpr double HAIRLINE_SHEAR = 0x1p-30;
 
 } // namespace
 
@@ -118,6 +117,10 @@ void PagePainter::recordIfNeeded(Shape& top)
     if (recorded_.count(&top))
         return;
     top.update(&editor_.renderTarget_);
+    top.visit([](Shape& s, Shape*) {
+        if (auto* recording = dynamic_cast<ShapeRecording*>(s.memoCanvas.get()))
+            recording->memo.compact();
+    });
     recorded_.insert(&top);
     ++stats_.recorded;
     // Some areas are measured only when drawn (a frame's title): the index
@@ -225,15 +228,11 @@ void PagePainter::paintRegion(const QRegion& region)
     // The view sits inside a margin, so the image's own edge, where the
     // rasterizer clips figures, never touches what is shown.
     ctx.translate(MARGIN, MARGIN);
-    // A shear far below a pixel keeps thin strokes off the hairline fast
-    // path, which clips each line to the device before stepping along it:
-    // a stroke then covers the same pixels wherever the view has moved it.
-    // It is a power of two and leans about the document's own origin, so a
-    // pan by whole pixels moves every figure by exactly whole pixels.
-    const double anchor = editor_.canvas.origin[1] * editor_.canvas.scale * editor_.canvas.ratio;
-    ctx.translate(0, anchor);
-    ctx.transform(1, 0, HAIRLINE_SHEAR, 1, 0, 0);
-    ctx.translate(0, -anchor);
+    // The shear leans about the document's own origin, so a pan by whole
+    // pixels moves every figure by exactly whole pixels. A short thin stroke
+    // that can be seen lies within MARGIN of the view, inside the image.
+    pageContext_->setEdgeStableShear(
+        MARGIN + editor_.canvas.origin[1] * editor_.canvas.scale * editor_.canvas.ratio, MARGIN - 4);
     Page* page = editor_.getCurrentPage();
     if (page) {
         editor_.drawPageAndGrid(canvas);
@@ -267,6 +266,7 @@ void PagePainter::paintRegion(const QRegion& region)
             stats_.drawn += shapes.size();
         }
     }
+    pageContext_->clearEdgeStableShear();
     ctx.restore();
 }
 

@@ -327,6 +327,12 @@ std::vector<Path> ringsOf(const QPainterPath& path)
 
 } // namespace
 
+RoughGenerator::RoughGenerator()
+{
+    static const auto standard = std::make_shared<const RoughOptions>();
+    defaults = standard;
+}
+
 RoughDrawable RoughGenerator::line(double x1, double y1, double x2, double y2, const RoughOptions& o) const
 {
     ++figures;
