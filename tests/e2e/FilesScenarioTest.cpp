@@ -91,18 +91,8 @@ struct FilesScenario : ::testing::Test {
     // The folder's row in the sidebar's tree, once it is listed.
     QWidget* folderRow(const QString& name) const
     {
-        QWidget* found = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (auto* node : p.window().findChildren<ui::FileEntryTreeNode*>())
-                    if (node->fileEntry().name == name && node->row()->isVisible())
-                        found = node->row();
-                return found != nullptr;
-            },
-            5000);
-        if (!found)
-            ADD_FAILURE() << "no folder " << name.toStdString() << " in the sidebar";
-        return found;
+        ui::FileEntryTreeNode* node = folderNode(name);
+        return node ? node->row() : nullptr;
     }
 
     void showFolder(const QString& tag, const QString& title)
