@@ -1,11 +1,17 @@
-// Cold start of the program: from starting the process to its first painted
-// window on the offscreen platform, with an empty home folder each time.
+// Cold start of the program on the offscreen platform: from starting the process to its
+// first painted window with an empty home folder each time, and to the first painted
+// editor frame of a working file of 10,000 shapes that the start reopens.
 
+#include "tests/e2e/LargeDocument.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,12 +24,19 @@ std::filesystem::path programPath()
     return self.parent_path().parent_path() / "host" / "brivo";
 }
 
-// Runs the program until it reports its first paint; false when it ends first.
-bool startOnce(const std::filesystem::path& program)
+void useHome(const std::string& h)
 {
-    char home[] = "/tmp/brivo-cold-XXXXXX";
-    if (!mkdtemp(home))
-        return false;
+    setenv("HOME", h.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (h + "/cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", h.c_str(), 1);
+}
+
+// Runs the program on `home` until it writes `readyLine`; false when it ends first.
+bool runUntil(const std::filesystem::path& program, const std::string& home, const char* reportMode,
+    const std::string& readyLine)
+{
     int out[2];
     if (pipe(out) != 0)
         return false;
@@ -35,14 +48,9 @@ bool startOnce(const std::filesystem::path& program)
         dup2(quiet, STDERR_FILENO);
         close(out[0]);
         close(out[1]);
-        const std::string h = home;
-        setenv("HOME", h.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (h + "/cache").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", h.c_str(), 1);
+        useHome(home);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("BRIVO_REPORT_READY", "1", 1);
+        setenv("BRIVO_REPORT_READY", reportMode, 1);
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -51,15 +59,29 @@ bool startOnce(const std::filesystem::path& program)
     char buffer[256];
     bool ready = false;
     while (!ready) {
+        // A program that never gets there is given up after a minute.
+        pollfd wait { out[0], POLLIN, 0 };
+        if (poll(&wait, 1, 60000) != 1)
+            break;
         const ssize_t n = read(out[0], buffer, sizeof buffer);
         if (n <= 0)
             break;
         seen.append(buffer, std::size_t(n));
-        ready = seen.find("brivo: ready") != std::string::npos;
+        ready = seen.find(readyLine) != std::string::npos;
     }
     close(out[0]);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
+    return ready;
+}
+
+// Runs the program on an empty home until it reports its first paint.
+bool startOnce(const std::filesystem::path& program)
+{
+    char home[] = "/tmp/brivo-cold-XXXXXX";
+    if (!mkdtemp(home))
+        return false;
+    const bool ready = runUntil(program, home, "1", "brivo: ready");
     std::filesystem::remove_all(home);
     return ready;
 }
@@ -75,5 +97,33 @@ void BM_ColdStartToFirstPaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ColdStartToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// The home keeps its working file from one start to the next; every start reads and
+// lays it out again.
+void BM_ColdStartToEditorFrame(benchmark::State& state)
+{
+    const auto program = programPath();
+    QTemporaryDir home;
+    useHome(home.path().toStdString());
+    QCoreApplication::setApplicationName("app.brivo");
+    const QString file = home.path() + "/Documents/Brivo/Drafts/Plans.brivo";
+    const std::string text = brivo::e2e::largeDocumentText(int(state.range(0)));
+    if (!brivo::e2e::makeWorkingFile(file, text)) {
+        state.SkipWithError("the working file could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        if (!runUntil(program, home.path().toStdString(), "editor", "brivo: editor ready")) {
+            state.SkipWithError("the program ended before it showed the working file");
+            return;
+        }
+    }
+    state.counters["file_MB"] = double(text.size()) / 1e6;
+}
+BENCHMARK(BM_ColdStartToEditorFrame)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseRealTime();
 
 } // namespace

@@ -4,10 +4,11 @@
 #include "app/core/UpdateCheck.h"
 #include "engine/editor/Editor.h"
 #include "engine/model/log.h"
+#include "engine/model/shapes/Page.h"
 #include "host/HostBridge.h"
 #include "host/MainWindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <cstdio>
@@ -43,6 +44,32 @@ public:
         }
         return false;
     }
+};
+
+// With BRIVO_REPORT_READY=editor: one line when the canvas has first painted a page that
+// holds shapes, the first frame of the reopened working file.
+class EditorReadyReporter : public QObject {
+public:
+    explicit EditorReadyReporter(App& app)
+        : QObject(&app)
+        , m_app(app)
+    {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("canvas") && m_app.editor
+            && m_app.editor->getCurrentPage() && !m_app.editor->getCurrentPage()->children.empty()) {
+            qApp->removeEventFilter(this);
+            std::fprintf(stdout, "brivo: editor ready\n");
+            std::fflush(stdout);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    App& m_app;
 };
 
 } // namespace
@@ -84,8 +111,11 @@ std::shared_ptr<Started> startApp(host::HostBridge& bridge, QWidget* window, Sta
             done(Outcome::reject(std::current_exception()));
             return;
         }
-        if (window && qEnvironmentVariableIsSet("BRIVO_REPORT_READY"))
+        if (window && qEnvironmentVariableIsSet("BRIVO_REPORT_READY")) {
             new ReadyReporter(window);
+            if (qEnvironmentVariable("BRIVO_REPORT_READY") == QLatin1String("editor"))
+                new EditorReadyReporter(*app);
+        }
         done(Outcome::resolve());
     });
     return started;

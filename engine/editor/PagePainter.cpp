@@ -5,6 +5,7 @@
 #include "engine/model/Geometry.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/render/QPainterContext2D.h"
+#include "engine/render/shapes/ShapeRecording.h"
 
 #include <cmath>
 #include <cstring>
@@ -116,8 +117,34 @@ void PagePainter::recordIfNeeded(Shape& top)
     if (recorded_.count(&top))
         return;
     top.update(&editor_.renderTarget_);
+    top.visit([](Shape& s, Shape*) {
+        if (auto* recording = dynamic_cast<ShapeRecording*>(s.memoCanvas.get()))
+            recording->memo.compact();
+    });
     recorded_.insert(&top);
     ++stats_.recorded;
+    // Some areas are measured only when drawn (a frame's title): the index
+    // and the kept pixels follow, or the area would stay unhit and unpainted.
+    const std::optional<Rect> indexed = editor_.index_->areaOf(top);
+    if (indexed && *indexed != ShapeIndex::subtreeArea(top)) {
+        editor_.index_->markChanged(top);
+        takeChanges(editor_.index_->flush(), &top);
+    }
+}
+
+void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, const Shape* current)
+{
+    const Page* page = editor_.getCurrentPage();
+    for (const ShapeIndex::Change& c : changes) {
+        if (c.shape != current)
+            recorded_.erase(c.shape);
+        if (c.page != page)
+            continue;
+        if (c.before)
+            damage_ += documentToDevice(*c.before);
+        if (c.after)
+            damage_ += documentToDevice(*c.after);
+    }
 }
 
 void PagePainter::paint()
@@ -137,15 +164,7 @@ void PagePainter::paint()
         pageCanvas_ = std::make_unique<Canvas>(pageContext_.get(), editor_.canvas.ratio, editor_.canvas.px);
         valid_ = false;
     }
-    for (const ShapeIndex::Change& c : changes) {
-        recorded_.erase(c.shape);
-        if (c.page != view.page)
-            continue;
-        if (c.before)
-            damage_ += documentToDevice(*c.before);
-        if (c.after)
-            damage_ += documentToDevice(*c.after);
-    }
+    takeChanges(changes, nullptr);
     pageCanvas_->origin = editor_.canvas.origin;
     pageCanvas_->scale = editor_.canvas.scale;
     pageCanvas_->colorVariables = editor_.canvas.colorVariables;
@@ -176,8 +195,12 @@ void PagePainter::paint()
     region &= all;
 
     stats_.full = region == QRegion(all);
-    if (!region.isEmpty())
+    // Shapes recorded in a pass may reach further than the index knew.
+    while (!region.isEmpty()) {
         paintRegion(region);
+        region = damage_ & all;
+        damage_ = QRegion();
+    }
     valid_ = true;
     painted_ = view;
 
@@ -205,10 +228,11 @@ void PagePainter::paintRegion(const QRegion& region)
     // The view sits inside a margin, so the image's own edge, where the
     // rasterizer clips figures, never touches what is shown.
     ctx.translate(MARGIN, MARGIN);
-    // A shear far below a pixel keeps thin strokes off the hairline fast
-    // path, which clips each line to the device before stepping along it:
-    // a stroke then covers the same pixels wherever the view has moved it.
-    ctx.transform(1, 0, 1e-9, 1, 0, 0);
+    // The shear leans about the document's own origin, so a pan by whole
+    // pixels moves every figure by exactly whole pixels. A short thin stroke
+    // that can be seen lies within MARGIN of the view, inside the image.
+    pageContext_->setEdgeStableShear(
+        MARGIN + editor_.canvas.origin[1] * editor_.canvas.scale * editor_.canvas.ratio, MARGIN - 4);
     Page* page = editor_.getCurrentPage();
     if (page) {
         editor_.drawPageAndGrid(canvas);
@@ -239,9 +263,10 @@ void PagePainter::paintRegion(const QRegion& region)
                 s->draw(target, editor_.options.showDOM);
             }
             target.restore();
-            stats_.drawn = shapes.size();
+            stats_.drawn += shapes.size();
         }
     }
+    pageContext_->clearEdgeStableShear();
     ctx.restore();
 }
 

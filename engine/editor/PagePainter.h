@@ -8,6 +8,7 @@
 // union of the changed shapes' old and new areas; the result equals a full
 // repaint.
 
+#include "engine/editor/ShapeIndex.h"
 #include "engine/model/core.h"
 
 #include <QImage>
@@ -70,6 +71,8 @@ private:
     Rect deviceToDocument(const QRect& rect) const;
     QRect documentToDevice(const Rect& rect) const;
     void recordIfNeeded(Shape& top);
+    // Forgets the recordings of changed shapes but current's, and damages their areas.
+    void takeChanges(const std::vector<ShapeIndex::Change>& changes, const Shape* current);
 
     static constexpr int MARGIN = 64;
     QRect viewRect() const;

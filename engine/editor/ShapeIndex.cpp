@@ -4,6 +4,7 @@
 #include "engine/model/Store.h"
 #include "engine/model/shapes/Frame.h"
 #include "engine/model/shapes/Page.h"
+#include "engine/render/RoughDrawable.h"
 
 #include <algorithm>
 #include <boost/geometry.hpp>
@@ -36,6 +37,24 @@ Rect sane(const Rect& r)
     return r;
 }
 
+// A shape's drawn area. A hand-drawn figure strays past the viewport: the
+// generator moves ends and controls by up to maxRandomnessOffset, bows sides
+// in proportion to their length and wobbles ellipse radii by a part of the
+// radius, all times the roughness. Culling and damage trust this area, so
+// it errs on the generous side.
+Rect drawnArea(const Shape& s)
+{
+    Rect area = geometry::unionRect(sane(s.getViewport()), sane(s.getBoundingRect()));
+    if (s.roughness > 0 && std::isfinite(s.roughness)) {
+        const RoughOptions o;
+        const double size = std::max(area[1][0] - area[0][0], area[1][1] - area[0][1]);
+        const double reach = s.roughness
+            * (2 * o.maxRandomnessOffset + (o.bowing * o.maxRandomnessOffset / 100 + 0.1) * size);
+        area = geometry::expandRect(area, reach);
+    }
+    return area;
+}
+
 } // namespace
 
 struct ShapeIndex::PageEntries {
@@ -66,7 +85,7 @@ void ShapeIndex::markChanged(Obj& obj)
 {
     if (pages_.empty())
         return;
-    marked_.emplace(&obj, obj.weak_from_this());
+    marked_.emplace(&obj, Marked { obj.weak_from_this(), asShape(&obj) });
 }
 
 void ShapeIndex::reset()
@@ -79,7 +98,7 @@ void ShapeIndex::reset()
 Rect ShapeIndex::subtreeArea(const Shape& shape)
 {
     // The bounding box too: rubber bands test it (it may reach beyond a rotated outline).
-    Rect area = geometry::unionRect(sane(shape.getViewport()), sane(shape.getBoundingRect()));
+    Rect area = drawnArea(shape);
     // A frame is also hit by its title above it.
     if (const auto* frame = dynamic_cast<const Frame*>(&shape)) {
         if (auto title = frame->titleRect())
@@ -92,8 +111,7 @@ Rect ShapeIndex::subtreeArea(const Shape& shape)
         for (const ObjPtr& child : obj->children) {
             stack.push_back(child.get());
             if (const Shape* s = asShape(child.get()))
-                area = geometry::unionRect(
-                    area, geometry::unionRect(sane(s->getViewport()), sane(s->getBoundingRect())));
+                area = geometry::unionRect(area, drawnArea(*s));
         }
     }
     return area;
@@ -155,10 +173,11 @@ std::vector<ShapeIndex::Change> ShapeIndex::flush()
     auto marked = std::move(marked_);
     marked_.clear();
     std::unordered_set<const Shape*> tops;
-    for (const auto& [ptr, weak] : marked) {
-        ObjPtr obj = weak.lock();
+    for (const auto& [ptr, mark] : marked) {
+        ObjPtr obj = mark.obj.lock();
         if (!obj) {
-            removeEntry(static_cast<const Shape*>(static_cast<const Obj*>(ptr)), changes);
+            if (mark.shape)
+                removeEntry(mark.shape, changes);
             continue;
         }
         if (auto* page = dynamic_cast<Page*>(obj.get())) {

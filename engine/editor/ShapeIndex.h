@@ -58,7 +58,12 @@ private:
     void removeEntry(const Shape* shape, std::vector<Change>& changes);
 
     Store& store_;
-    std::unordered_map<const Obj*, std::weak_ptr<Obj>> marked_;
+    struct Marked {
+        std::weak_ptr<Obj> obj;
+        // Taken while the object lives: it may be gone when the index flushes.
+        const Shape* shape = nullptr;
+    };
+    std::unordered_map<const Obj*, Marked> marked_;
     std::unordered_map<const Page*, std::unique_ptr<PageEntries>> pages_;
     std::unordered_map<const Shape*, PageEntries*> owner_;
 };

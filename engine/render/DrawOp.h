@@ -4,7 +4,7 @@
 #include "engine/render/CanvasStyle.h"
 #include "engine/render/Path2D.h"
 #include "engine/render/PathItem.h"
-#include "engine/render/RoughDrawable.h"
+#include "engine/render/RoughDraw.h"
 
 #include <QImage>
 #include <array>
@@ -137,7 +137,7 @@ struct DrawImage {
 };
 struct Rough {
     double alpha;
-    std::shared_ptr<const RoughDrawable> rd;
+    std::shared_ptr<const FlatRoughFigure> figure;
 };
 
 } // namespace op

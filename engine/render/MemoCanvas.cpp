@@ -66,6 +66,12 @@ void MemoCanvas::clear()
     ops.clear();
 }
 
+void MemoCanvas::compact()
+{
+    ops.shrink_to_fit();
+    stateStack = {};
+}
+
 void MemoCanvas::setCanvas(Canvas* bound)
 {
     canvas = bound;
@@ -146,7 +152,7 @@ bool MemoCanvas::recordRoughStroke(double seed, bool preserveVertices, bool mult
         return false;
     RoughOptions o = roughStrokeSettings(generator.defaultOptions(), *this, resolveColor(strokeColor), seed,
         preserveVertices, !multiStroke && strokePattern.size() > 1);
-    ops.push_back(op::Rough { alpha, std::make_shared<const RoughDrawable>(generate(o)) });
+    ops.push_back(op::Rough { alpha, std::make_shared<const FlatRoughFigure>(generate(o)) });
     return true;
 }
 
@@ -158,7 +164,7 @@ bool MemoCanvas::recordRoughFill(
     RoughOptions o = roughFillSettings(generator.defaultOptions(), *this, resolveColor(fillColor),
         resolveColor(std::string(Color::TRANSPARENT)), seed, preserveVertices);
     o.hachureGap = std::max(MIN_HACHURE_GAP, 3 * strokeWidth);
-    ops.push_back(op::Rough { alpha, std::make_shared<const RoughDrawable>(generate(o)) });
+    ops.push_back(op::Rough { alpha, std::make_shared<const FlatRoughFigure>(generate(o)) });
     return true;
 }
 
@@ -566,8 +572,8 @@ void MemoCanvas::draw(Canvas& target) const
                        },
                        [&](const op::Rough& o) {
                            c.setGlobalAlpha(o.alpha);
-                           if (o.rd)
-                               drawRoughDrawable(c, *o.rd);
+                           if (o.figure)
+                               drawRoughFigure(c, *o.figure);
                        },
                    },
             drawOp);

@@ -30,6 +30,8 @@ public:
     void storeState();
     void restoreState();
     void clear();
+    // Gives back the room the steps grew into, once the recording is complete.
+    void compact();
     void setCanvas(Canvas* canvas);
 
     MemoCanvas& setStrokeColor(const std::string& value);

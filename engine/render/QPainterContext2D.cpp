@@ -34,11 +34,24 @@ void QPainterContext2D::end()
         painter.end();
 }
 
-bool QPainterContext2D::prepare()
+void QPainterContext2D::setEdgeStableShear(double anchorY, double hairlineExtent)
+{
+    // A power of two, so the lean adds no rounding of its own.
+    constexpr double shear = 0x1p-30;
+    edgeShear_ = QTransform(1, 0, shear, 1, -shear * anchorY, 0);
+    hairlineExtent_ = hairlineExtent;
+}
+
+void QPainterContext2D::clearEdgeStableShear()
+{
+    edgeShear_.reset();
+}
+
+bool QPainterContext2D::prepare(bool shear)
 {
     if (!painter.isActive())
         return false;
-    painter.setTransform(state().transform);
+    painter.setTransform(edgeShear_ && shear ? state().transform * *edgeShear_ : state().transform);
     painter.setOpacity(state().globalAlpha);
     return true;
 }
@@ -76,9 +89,20 @@ void QPainterContext2D::paintFill(const QPainterPath& userPath, const Path2D*)
         painter.fillPath(userPath, QBrush(state().fillColor));
 }
 
+bool QPainterContext2D::isShortHairline(const QPainterPath& userPath) const
+{
+    // Only at one device pixel per unit: the hairline path's pixels were
+    // found to follow the clip and the place on the device at other scales.
+    const QTransform& t = state().transform;
+    if (!edgeShear_ || t.type() > QTransform::TxTranslate || !(state().lineWidth <= 1))
+        return false;
+    const QRectF device = t.mapRect(userPath.controlPointRect());
+    return device.width() <= hairlineExtent_ && device.height() <= hairlineExtent_;
+}
+
 void QPainterContext2D::paintStroke(const QPainterPath& userPath, const Path2D*)
 {
-    if (state().strokeColor.alpha() > 0 && prepare())
+    if (state().strokeColor.alpha() > 0 && prepare(!isShortHairline(userPath)))
         painter.strokePath(userPath, currentPen());
 }
 
@@ -96,7 +120,7 @@ void QPainterContext2D::paintText(const std::string& text, double x, double y)
     // Drawn at the size text is measured at and scaled, so the ink matches
     // the layout at every zoom.
     const textLayout::ScaledFont font = textLayout::referenceFont(state().font);
-    painter.setTransform(QTransform::fromScale(font.scale, font.scale) * state().transform);
+    painter.setTransform(QTransform::fromScale(font.scale, font.scale) * painter.transform());
     painter.setFont(font.font);
     painter.setPen(QPen(state().fillColor));
     painter.drawText(QPointF(x / font.scale, y / font.scale), QString::fromStdString(text));

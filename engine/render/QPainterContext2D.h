@@ -3,6 +3,7 @@
 #include "engine/render/Context2D.h"
 
 #include <QPainter>
+#include <optional>
 
 namespace brivo {
 
@@ -19,6 +20,16 @@ public:
     QPainterContext2D& operator=(const QPainterContext2D&) = delete;
 
     bool isActive() const { return painter.isActive(); }
+
+    // For pixels kept between frames and scrolled: while set, figures are
+    // painted under a shear far below a pixel that leans about device row
+    // anchorY. It keeps thin strokes off the rasterizer's hairline path,
+    // whose pixels change where the device edge cuts a line. Thin strokes
+    // whose device bounds span at most hairlineExtent pixels keep that
+    // faster path: while any of their pixels can be seen, the caller
+    // guarantees that they lie inside the device.
+    void setEdgeStableShear(double anchorY, double hairlineExtent);
+    void clearEdgeStableShear();
     // Finishes painting; the image is complete afterwards.
     void end();
 
@@ -32,10 +43,13 @@ protected:
     void onRestore() override;
 
 private:
-    bool prepare();
+    bool prepare(bool shear = true);
+    bool isShortHairline(const QPainterPath& userPath) const;
     QPen currentPen() const;
 
     QPainter painter;
+    std::optional<QTransform> edgeShear_;
+    double hairlineExtent_ = 0;
 };
 
 } // namespace brivo

@@ -7,27 +7,29 @@
 namespace brivo {
 namespace {
 
-void trace(Context2D& context, const RoughOpSet& set, const std::optional<int>& digits)
+int numbersOf(std::uint8_t step)
 {
+    return step == RoughOp::BCurveTo ? 6 : 2;
+}
+
+void trace(Context2D& context, const FlatRoughFigure& figure, size_t firstStep, size_t steps, size_t& number)
+{
+    const std::optional<int>& digits = figure.fixedDecimalPlaceDigits;
     double scale = digits && *digits >= 0 ? std::pow(10.0, *digits) : 0;
-    auto n = [&](double v) { return scale > 0 ? std::round(v * scale) / scale : v; };
+    auto n = [&](size_t i) {
+        const double v = figure.numbers[number + i];
+        return scale > 0 ? std::round(v * scale) / scale : v;
+    };
     context.beginPath();
-    for (const RoughOp& op : set.ops) {
-        const auto& d = op.data;
-        switch (op.op) {
-        case RoughOp::Move:
-            if (d.size() >= 2)
-                context.moveTo(n(d[0]), n(d[1]));
-            break;
-        case RoughOp::LineTo:
-            if (d.size() >= 2)
-                context.lineTo(n(d[0]), n(d[1]));
-            break;
-        case RoughOp::BCurveTo:
-            if (d.size() >= 6)
-                context.bezierCurveTo(n(d[0]), n(d[1]), n(d[2]), n(d[3]), n(d[4]), n(d[5]));
-            break;
-        }
+    for (size_t i = firstStep; i < firstStep + steps; ++i) {
+        const std::uint8_t step = figure.steps[i];
+        if (step == RoughOp::Move)
+            context.moveTo(n(0), n(1));
+        else if (step == RoughOp::LineTo)
+            context.lineTo(n(0), n(1));
+        else
+            context.bezierCurveTo(n(0), n(1), n(2), n(3), n(4), n(5));
+        number += size_t(numbersOf(step));
     }
 }
 
@@ -59,10 +61,48 @@ const char* roughOpSetName(RoughOpSet::Kind kind)
     return "";
 }
 
-void drawRoughDrawable(Context2D& context, const RoughDrawable& drawable)
+FlatRoughFigure::FlatRoughFigure(const RoughDrawable& drawable)
 {
     const RoughOptions& o = drawable.options;
-    const std::string fill = o.fill.value_or("");
+    sets.reserve(drawable.sets.size());
+    size_t total = 0, values = 0;
+    for (const RoughOpSet& set : drawable.sets) {
+        for (const RoughOp& op : set.ops) {
+            if (op.data.size() >= size_t(numbersOf(std::uint8_t(op.op)))) {
+                ++total;
+                values += size_t(numbersOf(std::uint8_t(op.op)));
+            }
+        }
+    }
+    steps.reserve(total);
+    numbers.reserve(values);
+    for (const RoughOpSet& set : drawable.sets) {
+        std::uint32_t count = 0;
+        for (const RoughOp& op : set.ops) {
+            const std::uint8_t step = std::uint8_t(op.op);
+            // A step without its numbers draws nothing.
+            if (op.data.size() < size_t(numbersOf(step)))
+                continue;
+            steps.push_back(step);
+            numbers.insert(numbers.end(), op.data.begin(), op.data.begin() + numbersOf(step));
+            ++count;
+        }
+        sets.push_back({ set.type, count });
+    }
+    stroke = o.stroke == "none" ? "transparent" : o.stroke;
+    strokeWidth = o.strokeWidth;
+    strokeLineDash = o.strokeLineDash;
+    strokeLineDashOffset = o.strokeLineDashOffset;
+    fill = o.fill.value_or("");
+    fillWeight = o.fillWeight < 0 ? o.strokeWidth / 2 : o.fillWeight;
+    fillLineDash = o.fillLineDash;
+    fillLineDashOffset = o.fillLineDashOffset;
+    fixedDecimalPlaceDigits = o.fixedDecimalPlaceDigits;
+    evenOddFill = drawable.shape == "curve" || drawable.shape == "polygon" || drawable.shape == "path";
+}
+
+void drawRoughFigure(Context2D& context, const FlatRoughFigure& figure)
+{
     // Each set changes a few properties and puts them back, as a
     // save/restore pair would, without copying the whole state.
     const Context2DState before = context.state();
@@ -73,43 +113,43 @@ void drawRoughDrawable(Context2D& context, const RoughDrawable& drawable)
         context.setLineDash(before.lineDash);
         context.setLineDashOffset(before.lineDashOffset);
     };
-    for (const RoughOpSet& set : drawable.sets) {
+    size_t step = 0, number = 0;
+    for (const FlatRoughFigure::Set& set : figure.sets) {
         switch (set.type) {
         case RoughOpSet::Path:
-            context.setStrokeStyle(o.stroke == "none" ? "transparent" : o.stroke);
-            context.setLineWidth(o.strokeWidth);
-            if (o.strokeLineDash)
-                context.setLineDash(*o.strokeLineDash);
-            if (o.strokeLineDashOffset != 0)
-                context.setLineDashOffset(o.strokeLineDashOffset);
-            trace(context, set, o.fixedDecimalPlaceDigits);
+            context.setStrokeStyle(figure.stroke);
+            context.setLineWidth(figure.strokeWidth);
+            if (figure.strokeLineDash)
+                context.setLineDash(*figure.strokeLineDash);
+            if (figure.strokeLineDashOffset != 0)
+                context.setLineDashOffset(figure.strokeLineDashOffset);
+            trace(context, figure, step, set.steps, number);
             context.stroke();
-            putBack();
             break;
-        case RoughOpSet::FillPath: {
-            context.setFillStyle(fill);
-            bool evenOdd
-                = drawable.shape == "curve" || drawable.shape == "polygon" || drawable.shape == "path";
-            trace(context, set, o.fixedDecimalPlaceDigits);
-            context.fill(evenOdd ? FillRule::EvenOdd : FillRule::NonZero);
-            putBack();
+        case RoughOpSet::FillPath:
+            context.setFillStyle(figure.fill);
+            trace(context, figure, step, set.steps, number);
+            context.fill(figure.evenOddFill ? FillRule::EvenOdd : FillRule::NonZero);
             break;
-        }
-        case RoughOpSet::FillSketch: {
-            double weight = o.fillWeight < 0 ? o.strokeWidth / 2 : o.fillWeight;
-            if (o.fillLineDash)
-                context.setLineDash(*o.fillLineDash);
-            if (o.fillLineDashOffset != 0)
-                context.setLineDashOffset(o.fillLineDashOffset);
-            context.setStrokeStyle(fill);
-            context.setLineWidth(weight);
-            trace(context, set, o.fixedDecimalPlaceDigits);
+        case RoughOpSet::FillSketch:
+            if (figure.fillLineDash)
+                context.setLineDash(*figure.fillLineDash);
+            if (figure.fillLineDashOffset != 0)
+                context.setLineDashOffset(figure.fillLineDashOffset);
+            context.setStrokeStyle(figure.fill);
+            context.setLineWidth(figure.fillWeight);
+            trace(context, figure, step, set.steps, number);
             context.stroke();
-            putBack();
             break;
         }
-        }
+        putBack();
+        step += set.steps;
     }
+}
+
+void drawRoughDrawable(Context2D& context, const RoughDrawable& drawable)
+{
+    drawRoughFigure(context, FlatRoughFigure(drawable));
 }
 
 } // namespace brivo

@@ -3,6 +3,7 @@
 #include "engine/model/core.h"
 #include "engine/render/RoughDrawable.h"
 
+#include <memory>
 #include <string_view>
 
 namespace brivo {
@@ -13,13 +14,13 @@ namespace brivo {
 // is the same every time.
 class RoughGenerator {
 public:
-    RoughGenerator() = default;
+    RoughGenerator();
     explicit RoughGenerator(RoughOptions defaults)
-        : defaults(std::move(defaults))
+        : defaults(std::make_shared<const RoughOptions>(std::move(defaults)))
     { }
 
     // The generator's defaults; callers copy them and change what they pass.
-    const RoughOptions& defaultOptions() const { return defaults; }
+    const RoughOptions& defaultOptions() const { return *defaults; }
 
     RoughDrawable line(double x1, double y1, double x2, double y2, const RoughOptions& o) const;
     RoughDrawable rectangle(double x, double y, double w, double h, const RoughOptions& o) const;
@@ -35,7 +36,8 @@ public:
     std::size_t figureCount() const { return figures; }
 
 private:
-    RoughOptions defaults;
+    // Shared: every shape's recorder has a generator.
+    std::shared_ptr<const RoughOptions> defaults;
     mutable std::size_t figures = 0;
 };
 

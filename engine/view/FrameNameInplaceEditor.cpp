@@ -8,6 +8,7 @@
 #include "engine/render/CssColor.h"
 #include "engine/render/CssFont.h"
 #include "engine/render/text/QtFontMetrics.h"
+#include "engine/view/InplaceAction.h"
 #include "engine/view/InplaceBackdrop.h"
 
 #include <QKeyEvent>
@@ -70,11 +71,8 @@ void FrameNameInplaceEditor::setEditor(Editor* editor)
     if (editor == m_editor)
         return;
     close();
-    m_triggers.disconnect();
     m_editor = editor;
-    if (!editor)
-        return;
-    m_triggers.connect(*editor, this,
+    m_triggers.connect(editor, this,
         { .canEdit = [](const Shape* shape) { return canEditFrameName(shape); },
             .opensOnCreate = [](const Shape*) { return true; },
             .open = [this](const ShapePtr& shape) { open(shape); },
@@ -89,11 +87,7 @@ void FrameNameInplaceEditor::open(const ShapePtr& shape)
     if (isOpen())
         close();
     ++m_generation;
-    frame->allowRenderText = false;
-    m_editor->store.update(*frame); // records it again and repaints its area
-    m_editor->repaint();
-    m_editor->transform.startAction("edit-text");
-    m_action = m_editor->transform.action;
+    m_action.start(*m_editor, *frame);
     m_state.frameShape = frame;
     apply(frame->name);
     m_backdrop->cover();
@@ -186,11 +180,8 @@ void FrameNameInplaceEditor::close()
     }
     ++m_generation;
     std::shared_ptr<Frame> frame = m_state.frameShape;
-    if (m_editor->transform.action && m_editor->transform.action == m_action.lock())
-        m_editor->transform.endAction();
-    m_action.reset();
-    frame->allowRenderText = true;
-    m_editor->store.update(*frame); // records it again and repaints its area
+    m_action.end(*m_editor);
+    InplaceAction::showText(*m_editor, *frame);
     m_editor->repaint();
     m_state = State();
     const bool hadFocus = m_input->hasFocus();

@@ -6,6 +6,7 @@
 
 #include "engine/model/core.h"
 #include "engine/model/shapes/Shape.h"
+#include "engine/view/InplaceAction.h"
 #include "engine/view/InplaceTriggers.h"
 
 #include <QObject>
@@ -20,7 +21,6 @@ class QWidget;
 namespace brivo {
 
 class Editor;
-class Action;
 class Frame;
 class InplaceBackdrop;
 
@@ -77,8 +77,7 @@ private:
     QLineEdit* m_input = nullptr;
     InplaceTriggers m_triggers;
     int m_generation = 0;
-    // The "edit-text" action of this opening; another may have ended it since.
-    std::weak_ptr<Action> m_action;
+    InplaceAction m_action;
 };
 
 } // namespace brivo

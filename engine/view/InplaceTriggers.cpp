@@ -8,11 +8,13 @@
 
 namespace brivo {
 
-void InplaceTriggers::connect(Editor& editor, QObject* context, Hooks hooks)
+void InplaceTriggers::connect(Editor* e, QObject* context, Hooks hooks)
 {
     disconnect();
+    if (!e)
+        return;
+    Editor& editor = *e;
     auto shared = std::make_shared<Hooks>(std::move(hooks));
-    Editor* e = &editor;
     auto keep = [this](auto handle) { m_disconnect.push_back([handle]() mutable { handle.dispose(); }); };
     keep(editor.onDblClick.addListener([shared](const DblClickEvent& event) {
         if (event.shape && shared->canEdit(event.shape.get()))

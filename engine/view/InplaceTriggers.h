@@ -32,8 +32,9 @@ public:
     InplaceTriggers& operator=(const InplaceTriggers&) = delete;
     ~InplaceTriggers() { disconnect(); }
 
+    // Listens to editor instead of any before (to none when it is null);
     // context owns the deferred steps: they do not run once it is gone.
-    void connect(Editor& editor, QObject* context, Hooks hooks);
+    void connect(Editor* editor, QObject* context, Hooks hooks);
     void disconnect();
 
 private:

@@ -492,17 +492,7 @@ void RichTextSurface::applyInputRules()
         const int wholeEnd = block.position() + caret;
         const Json storedMarks = richText::runMarks(c.charFormat());
         c.beginEditBlock();
-        QTextCursor edit(document());
-        edit.setPosition(innerEnd);
-        edit.setPosition(wholeEnd, QTextCursor::KeepAnchor);
-        edit.removeSelectedText();
-        edit.setPosition(whole);
-        edit.setPosition(inner, QTextCursor::KeepAnchor);
-        edit.removeSelectedText();
-        const int markedEnd = innerEnd - (inner - whole);
-        changeMarks(whole, markedEnd, [&](const Json& marks) {
-            return addMark(marks, Json::object({ { "type", rule.mark } }));
-        });
+        const int markedEnd = markBetweenMarkers(whole, inner, innerEnd, wholeEnd, rule.mark);
         c.endEditBlock();
         QTextCursor caretAfter(document());
         caretAfter.setPosition(markedEnd);
@@ -512,6 +502,23 @@ void RichTextSurface::applyInputRules()
             richText::runFormat(normalizeMarks(removeMark(storedMarks, rule.mark)), m_style));
         return;
     }
+}
+
+int RichTextSurface::markBetweenMarkers(
+    int whole, int inner, int innerEnd, int wholeEnd, const std::string& mark)
+{
+    QTextCursor edit(document());
+    edit.setPosition(innerEnd);
+    edit.setPosition(wholeEnd, QTextCursor::KeepAnchor);
+    edit.removeSelectedText();
+    edit.setPosition(whole);
+    edit.setPosition(inner, QTextCursor::KeepAnchor);
+    edit.removeSelectedText();
+    const int markedEnd = innerEnd - (inner - whole);
+    changeMarks(whole, markedEnd, [&](const Json& marks) {
+        return addMark(marks, Json::object({ { "type", mark } }));
+    });
+    return markedEnd;
 }
 
 bool RichTextSurface::canInsertFromMimeData(const QMimeData* source) const
@@ -552,18 +559,8 @@ void RichTextSurface::applyPasteRules(int from, int to)
                 const int inner = base + utf16Size(text.substr(0, match.position(2)));
                 const int innerEnd = inner + utf16Size(match[2].str());
                 const int wholeEnd = base + utf16Size(text.substr(0, match.position(1) + match.length(1)));
-                QTextCursor edit(document());
-                edit.setPosition(innerEnd);
-                edit.setPosition(wholeEnd, QTextCursor::KeepAnchor);
-                edit.removeSelectedText();
-                edit.setPosition(whole);
-                edit.setPosition(inner, QTextCursor::KeepAnchor);
-                edit.removeSelectedText();
-                const int removed = (wholeEnd - innerEnd) + (inner - whole);
-                to -= removed;
-                changeMarks(whole, innerEnd - (inner - whole), [&](const Json& marks) {
-                    return addMark(marks, Json::object({ { "type", rule.mark } }));
-                });
+                to -= (wholeEnd - innerEnd) + (inner - whole);
+                markBetweenMarkers(whole, inner, innerEnd, wholeEnd, rule.mark);
             }
         }
     }

@@ -10,6 +10,7 @@
 #include "engine/render/text/RichText.h"
 #include "engine/view/CanvasTextLayout.h"
 #include "engine/view/FloatingPlacement.h"
+#include "engine/view/InplaceAction.h"
 #include "engine/view/InplaceBackdrop.h"
 #include "engine/view/InplaceTriggers.h"
 #include "engine/view/RichTextSurface.h"
@@ -124,11 +125,8 @@ void TextInplaceEditor::setEditor(Editor* editor)
     if (editor == m_editor)
         return;
     close();
-    m_triggers.disconnect();
     m_editor = editor;
-    if (!editor)
-        return;
-    m_triggers.connect(*editor, this,
+    m_triggers.connect(editor, this,
         { .canEdit = [](const Shape* shape) { return canEdit(shape); },
             .opensOnCreate = [](const Shape* shape) { return dynamic_cast<const Text*>(shape) != nullptr; },
             .open = [this](const ShapePtr& shape) { open(shape); },
@@ -143,11 +141,7 @@ void TextInplaceEditor::open(const ShapePtr& shape)
     if (isOpen())
         close();
     ++m_generation;
-    box->allowRenderText = false;
-    m_editor->store.update(*box); // records it again and repaints its area
-    m_editor->repaint();
-    m_editor->transform.startAction("edit-text");
-    m_action = m_editor->transform.action;
+    m_action.start(*m_editor, *box);
 
     m_state.textShape = shape;
     m_state.scale = m_editor->getScale();
@@ -280,16 +274,12 @@ void TextInplaceEditor::close()
     }
     ShapePtr shape = m_state.textShape;
     ++m_generation;
-    if (m_editor->transform.action && m_editor->transform.action == m_action.lock())
-        m_editor->transform.endAction();
-    m_action.reset();
+    m_action.end(*m_editor);
     if (dynamic_cast<Text*>(shape.get())
         && textLayout::trimWhiteSpace(textLayout::convertTextNodeToString(m_surface->getJSON())).empty())
         removeShape(shape);
-    if (Box* box = dynamic_cast<Box*>(shape.get())) {
-        box->allowRenderText = true;
-        m_editor->store.update(*box); // records it again and repaints its area
-    }
+    if (Box* box = dynamic_cast<Box*>(shape.get()))
+        InplaceAction::showText(*m_editor, *box);
     m_editor->repaint();
     m_state = State();
     const bool hadFocus = m_surface->hasFocus();

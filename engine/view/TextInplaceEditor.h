@@ -7,6 +7,7 @@
 
 #include "engine/model/core.h"
 #include "engine/model/shapes/Shape.h"
+#include "engine/view/InplaceAction.h"
 #include "engine/view/InplaceTriggers.h"
 
 #include <QObject>
@@ -21,7 +22,6 @@ class QWidget;
 namespace brivo {
 
 class Editor;
-class Action;
 class InplaceBackdrop;
 class RichTextSurface;
 
@@ -87,8 +87,7 @@ private:
     std::function<void(RichTextSurface&)> m_onMount;
     InplaceTriggers m_triggers;
     int m_generation = 0; // tells deferred steps whether their opening still stands
-    // The "edit-text" action of this opening; another may have ended it since.
-    std::weak_ptr<Action> m_action;
+    InplaceAction m_action;
 };
 
 } // namespace brivo

@@ -12,6 +12,7 @@
 #include "engine/editor/Editor.h"
 #include "engine/editor/tools/Handler.h"
 #include "engine/model/shapes/Page.h"
+#include "engine/view/CanvasWidget.h"
 #include "host/MainWindow.h"
 
 #include <QAbstractButton>
@@ -86,7 +87,9 @@ TEST_F(AppearanceScenario, DarkModeShortcutsAndAnotherWorkspaceFolderLastAcrossA
     {
         Program p(home, clock);
         ASSERT_TRUE(p.start());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return p.root().view() == ui::AppRoot::View::Folder; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return p.root().view() == ui::AppRoot::View::Folder && p.root().folderHeader()->folder(); },
+            5000));
         const int light = lightness(windowImage(p));
         EXPECT_GT(light, 160) << "a first start is light";
 
@@ -137,6 +140,18 @@ TEST_F(AppearanceScenario, DarkModeShortcutsAndAnotherWorkspaceFolderLastAcrossA
         EXPECT_EQ(folder->text(), home.workspace());
         auto* select = settings->findChild<QAbstractButton*>("settings-select-folder");
         ASSERT_NE(select, nullptr);
+        // Cancelled first: nothing changes.
+        const Json settingsBefore = settingsOnDisk();
+        p.clickOn(*select);
+        QFileDialog* cancelled = fileDialog();
+        ASSERT_NE(cancelled, nullptr) << "the folder chooser opens";
+        QTest::keyClick(cancelled, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !cancelled->isVisible(); }, 3000));
+        Program::settle();
+        EXPECT_EQ(folder->text(), home.workspace());
+        EXPECT_EQ(settingsOnDisk(), settingsBefore);
+        EXPECT_TRUE(settings->isOpen()) << "the settings stay open";
+
         p.clickOn(*select);
         QFileDialog* chooser = fileDialog();
         ASSERT_NE(chooser, nullptr) << "the folder chooser opens";
@@ -158,6 +173,17 @@ TEST_F(AppearanceScenario, DarkModeShortcutsAndAnotherWorkspaceFolderLastAcrossA
         p.key(Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !settings->isOpen(); }, 3000))
             << "Escape closes the settings";
+
+        // The open document stays where it is and keeps being saved there.
+        const QString working = p.workingFile();
+        EXPECT_TRUE(working.startsWith(home.drafts() + "/")) << working.toStdString();
+        p.canvas().setFocus();
+        p.key(Qt::Key_R);
+        p.drag({ 300, 220 }, { 460, 340 });
+        ASSERT_EQ(p.page().children.size(), shapes + 1);
+        ASSERT_TRUE(p.waitForAutoSave());
+        EXPECT_EQ(shapesOf(readDocument(working)).size(), shapes + 1)
+            << "the edit made after the change is kept";
         ASSERT_TRUE(p.close());
     }
 

@@ -13,12 +13,14 @@
 #include "app/ui/screen/AppRoot.h"
 #include "engine/editor/Editor.h"
 #include "engine/model/shapes/Page.h"
+#include "engine/view/CanvasWidget.h"
 #include "host/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QDrag>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -69,21 +71,28 @@ struct FilesScenario : ::testing::Test {
         return found;
     }
 
-    // The folder's row in the sidebar's tree, once it is listed.
-    QWidget* folderRow(const QString& name) const
+    // The folder's node in the sidebar's tree, once it is listed.
+    ui::FileEntryTreeNode* folderNode(const QString& name) const
     {
-        QWidget* found = nullptr;
+        ui::FileEntryTreeNode* found = nullptr;
         (void)QTest::qWaitFor(
             [&] {
                 for (auto* node : p.window().findChildren<ui::FileEntryTreeNode*>())
                     if (node->fileEntry().name == name && node->row()->isVisible())
-                        found = node->row();
+                        found = node;
                 return found != nullptr;
             },
             5000);
         if (!found)
             ADD_FAILURE() << "no folder " << name.toStdString() << " in the sidebar";
         return found;
+    }
+
+    // The folder's row in the sidebar's tree, once it is listed.
+    QWidget* folderRow(const QString& name) const
+    {
+        ui::FileEntryTreeNode* node = folderNode(name);
+        return node ? node->row() : nullptr;
     }
 
     void showFolder(const QString& tag, const QString& title)
@@ -144,7 +153,9 @@ TEST_F(FilesScenario, RenameMoveByDraggingTrashRestoreAndEmptyTheTrash)
     auto* back = p.find<QAbstractButton>("Back");
     ASSERT_NE(back, nullptr);
     p.clickOn(*back);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return p.root().view() == ui::AppRoot::View::Folder; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return p.root().view() == ui::AppRoot::View::Folder && p.root().folderHeader()->folder(); },
+        5000));
     auto* newFolder = p.find<QAbstractButton>("New Folder");
     ASSERT_NE(newFolder, nullptr);
     p.clickOn(*newFolder);
@@ -244,6 +255,73 @@ TEST_F(FilesScenario, RenameMoveByDraggingTrashRestoreAndEmptyTheTrash)
     auto* none = p.find<QLabel>("file-grid-empty");
     EXPECT_TRUE(none && QTest::qWaitFor([&] { return none->isVisible(); }, 3000))
         << "the trash shows no files";
+}
+
+TEST_F(FilesScenario, RenamingTheFolderOfTheOpenDocumentKeepsItsSavesInside)
+{
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return p.root().view() == ui::AppRoot::View::Folder && p.root().folderHeader()->folder(); },
+        5000));
+    auto* newFolder = p.find<QAbstractButton>("New Folder");
+    ASSERT_NE(newFolder, nullptr);
+    p.clickOn(*newFolder);
+    const QString folder = home.workspace() + "/New Folder";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto f = p.root().folderHeader()->folder();
+            return f && f->fullPath == folder;
+        },
+        5000))
+        << "the new folder is shown";
+
+    // New File in that folder's header makes the document inside it.
+    ASSERT_TRUE(p.openNewFile());
+    ASSERT_TRUE(p.workingFile().startsWith(folder + "/")) << p.workingFile().toStdString();
+    const QString base = QFileInfo(p.workingFile()).fileName();
+    p.key(Qt::Key_R);
+    p.drag({ 300, 220 }, { 460, 340 });
+    ASSERT_TRUE(p.waitForAutoSave());
+
+    // Renamed in the sidebar with a double click, after a question.
+    auto* back = p.find<QAbstractButton>("Back");
+    ASSERT_NE(back, nullptr);
+    p.clickOn(*back);
+    ui::FileEntryTreeNode* node = folderNode("New Folder");
+    ASSERT_NE(node, nullptr);
+    p.doubleClickOn(*node->nameLabel());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return node->nameField()->hasFocus(); }, 3000));
+    p.key(Qt::Key_A, Qt::ControlModifier);
+    p.type("Ideas");
+    p.key(Qt::Key_Return);
+    ASSERT_TRUE(p.answerMessageBox("OK")) << "the rename is asked first";
+    const QString renamed = home.workspace() + "/Ideas";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QDir(renamed).exists() && !QDir(folder).exists(); }, 5000))
+        << p.toasts().join(" | ").toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.workingFile() == renamed + "/" + base; }, 5000))
+        << "the open document follows its folder: " << p.workingFile().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto f = p.root().folderHeader()->folder();
+            return f && f->fullPath == renamed;
+        },
+        5000))
+        << "the renamed folder is shown";
+
+    // Opened again from its card and edited: the save goes into the renamed folder.
+    ui::FileCard* c = card(renamed + "/" + base);
+    ASSERT_NE(c, nullptr);
+    p.doubleClickOn(*c->thumbnailArea());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.root().view() == ui::AppRoot::View::Editor; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.page().children.size() == 1u; }, 5000));
+    p.canvas().setFocus();
+    p.key(Qt::Key_O);
+    p.drag({ 500, 220 }, { 600, 300 });
+    ASSERT_EQ(p.page().children.size(), 2u);
+    ASSERT_TRUE(p.waitForAutoSave());
+    EXPECT_EQ(shapesOf(readDocument(renamed + "/" + base)).size(), 2u);
+    EXPECT_FALSE(QDir(folder).exists()) << "nothing is written under the old name";
+    EXPECT_EQ(documentsIn(renamed), QStringList { base });
 }
 
 } // namespace

@@ -32,16 +32,28 @@
 namespace brivo::e2e {
 
 Home::Home()
+    : m_dir(std::in_place)
 {
-    const QByteArray h = m_dir.path().toUtf8();
+    useAsHome();
+}
+
+Home::Home(const QString& existing)
+    : m_existing(existing)
+{
+    useAsHome();
+}
+
+void Home::useAsHome() const
+{
+    const QByteArray h = path().toUtf8();
     qputenv("HOME", h);
     qputenv("XDG_CONFIG_HOME", h + "/config");
     qputenv("XDG_DATA_HOME", h + "/data");
     qputenv("XDG_CACHE_HOME", h + "/cache");
     qputenv("XDG_DOCUMENTS_DIR", h + "/Documents");
     qputenv("XDG_DOWNLOAD_DIR", h + "/Downloads");
-    QDir(m_dir.path()).mkpath("Documents");
-    QDir(m_dir.path()).mkpath("Downloads");
+    QDir(path()).mkpath("Documents");
+    QDir(path()).mkpath("Downloads");
 }
 
 Program::Program(Home& home, TestClock& clock)

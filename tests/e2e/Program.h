@@ -41,14 +41,19 @@ namespace brivo::e2e {
 class Home {
 public:
     Home();
-    QString path() const { return m_dir.path(); }
+    // An existing home folder, kept after the test; a child process works in its parent's.
+    explicit Home(const QString& existing);
+    QString path() const { return m_dir ? m_dir->path() : m_existing; }
     QString workspace() const { return path() + "/Documents/Brivo"; }
     QString drafts() const { return workspace() + "/Drafts"; }
     QString trash() const { return workspace() + "/.trash"; }
     QString downloads() const { return path() + "/Downloads"; }
 
 private:
-    QTemporaryDir m_dir;
+    void useAsHome() const;
+
+    std::optional<QTemporaryDir> m_dir;
+    QString m_existing;
 };
 
 // What the auto-saver reads as the time; a test moves it on instead of waiting.

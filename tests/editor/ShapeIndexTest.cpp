@@ -2,9 +2,11 @@
 
 #include "EditorTestEnv.h"
 #include "engine/model/Geometry.h"
+#include "engine/model/shapes/Frame.h"
 #include "engine/model/shapes/Group.h"
 #include "engine/model/shapes/Rectangle.h"
 
+#include <algorithm>
 #include <random>
 
 namespace brivo::test {
@@ -61,7 +63,8 @@ TEST(ShapeIndexTest, AgreesWithAFullScanThroughEditsUndoAndRedo)
     for (int step = 0; step < 3000; ++step) {
         const int op = std::uniform_int_distribution<int>(0, 9)(random);
         if (op <= 1) {
-            auto r = std::make_shared<Rectangle>();
+            // A frame's title is measured, and hit, once the frame is drawn.
+            auto r = next % 3 ? ShapePtr(std::make_shared<Rectangle>()) : ShapePtr(std::make_shared<Frame>());
             r->id = "n" + std::to_string(next++);
             r->left = uniform(-500, 1500);
             r->top = uniform(-500, 1500);
@@ -114,9 +117,22 @@ TEST(ShapeIndexTest, AgreesWithAFullScanThroughEditsUndoAndRedo)
             const Rect probe { Point { x, y }, Point { x + uniform(0, 400), y + uniform(0, 400) } };
             ASSERT_EQ(indexed(editor, probe), scan(page, probe)) << "step " << step;
         }
+        // The top edge of each measured title, where nothing else of its frame reaches.
+        for (const ObjPtr& child : page.children) {
+            const auto* frame = dynamic_cast<const Frame*>(child.get());
+            if (auto title = frame ? frame->titleRect() : std::nullopt) {
+                const Rect edge { (*title)[0], Point { (*title)[1][0], (*title)[0][1] } };
+                ASSERT_EQ(indexed(editor, edge), scan(page, edge)) << "step " << step << " " << frame->id;
+            }
+        }
     }
     const Rect everything { Point { -1e6, -1e6 }, Point { 1e6, 1e6 } };
     EXPECT_EQ(indexed(editor, everything), scan(page, everything));
+    const auto titled = std::count_if(page.children.begin(), page.children.end(), [](const ObjPtr& obj) {
+        const auto* frame = dynamic_cast<const Frame*>(obj.get());
+        return frame && frame->titleMetric;
+    });
+    EXPECT_GT(titled, 0) << "some frames were drawn";
 }
 
 } // namespace

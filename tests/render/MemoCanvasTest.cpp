@@ -75,8 +75,22 @@ TEST(MemoCanvas, HachureGapFollowsTheStrokeWidth)
         memo.strokeWidth = width;
         memo.fillRect(0, 0, 100, 100);
         ASSERT_EQ(memo.ops.size(), 1u);
-        const auto& rough = std::get<op::Rough>(memo.ops[0]);
-        EXPECT_EQ(rough.rd->options.hachureGap, gap) << width;
+        // Without roughness the hatch lines start exactly one gap apart
+        // across the hatch direction (-41 degrees).
+        const FlatRoughFigure& figure = *std::get<op::Rough>(memo.ops[0]).figure;
+        ASSERT_EQ(figure.sets.size(), 1u);
+        const double a = -41 * M_PI / 180;
+        std::vector<double> across;
+        size_t number = 0;
+        for (std::uint8_t step : figure.steps) {
+            if (step == RoughOp::Move)
+                across.push_back(
+                    -figure.numbers[number] * std::sin(a) + figure.numbers[number + 1] * std::cos(a));
+            number += step == RoughOp::BCurveTo ? 6 : 2;
+        }
+        ASSERT_GE(across.size(), 10u);
+        for (size_t i = 1; i < across.size(); ++i)
+            EXPECT_NEAR(across[i] - across[i - 1], gap, 1e-6) << width;
     }
 }
 
@@ -157,8 +171,13 @@ TEST(MemoCanvas, RecordedLineKeepsTheDoubleOutlineWhenDashed)
     memo.strokePattern = { 4, 2 };
     memo.line(0, 0, 100, 0);
     memo.strokeRect(0, 0, 50, 50);
-    EXPECT_FALSE(std::get<op::Rough>(memo.ops[0]).rd->options.disableMultiStroke);
-    EXPECT_TRUE(std::get<op::Rough>(memo.ops[1]).rd->options.disableMultiStroke);
+    // Two passes start twice per segment; one pass once per side.
+    auto moves = [&](size_t i) {
+        const FlatRoughFigure& figure = *std::get<op::Rough>(memo.ops[i]).figure;
+        return std::count(figure.steps.begin(), figure.steps.end(), std::uint8_t(RoughOp::Move));
+    };
+    EXPECT_EQ(moves(0), 2);
+    EXPECT_EQ(moves(1), 4);
 }
 
 TEST(MemoCanvas, DashedLineReplaysWithTheCanvasDashes)

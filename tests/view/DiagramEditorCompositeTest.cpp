@@ -2,6 +2,7 @@
 
 #include "ViewTestApp.h"
 #include "engine/editor/Editor.h"
+#include "engine/model/Constants.h"
 #include "engine/model/format/DocFormat.h"
 #include "engine/model/shapes/Frame.h"
 #include "engine/model/shapes/Page.h"
@@ -55,6 +56,25 @@ void settle()
         QCoreApplication::processEvents();
 }
 
+// Shows kDocument in a shown view, unscrolled and at scale 1.
+void loadDocument(DiagramEditorComposite& view)
+{
+    ASSERT_TRUE(view.editor());
+    Editor& editor = *view.editor();
+    editor.loadFromJSON(parseDocumentText(kDocument));
+    editor.setOrigin(0, 0);
+    editor.setScale(1);
+    settle();
+}
+
+ShapePtr shapeOf(Editor& editor, const std::string& id)
+{
+    for (const ObjPtr& obj : editor.getCurrentPage()->children)
+        if (obj->id == id)
+            return asShapePtr(obj);
+    return nullptr;
+}
+
 class DiagramEditorCompositeTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -64,21 +84,11 @@ protected:
         view->resize(800, 600);
         view->onMount = [this](Editor&) { ++mounts; };
         view->show();
-        ASSERT_TRUE(view->editor());
-        editor().loadFromJSON(parseDocumentText(kDocument));
-        editor().setOrigin(0, 0);
-        editor().setScale(1);
-        settle();
+        loadDocument(*view);
     }
     Editor& editor() { return *view->editor(); }
     CanvasWidget& canvas() { return *view->diagramEditor().canvasWidget(); }
-    ShapePtr shape(const std::string& id)
-    {
-        for (const ObjPtr& obj : editor().getCurrentPage()->children)
-            if (obj->id == id)
-                return asShapePtr(obj);
-        return nullptr;
-    }
+    ShapePtr shape(const std::string& id) { return shapeOf(editor(), id); }
     QPoint screenOf(const Point& p)
     {
         const double s = editor().getScale();
@@ -164,6 +174,42 @@ TEST_F(DiagramEditorCompositeTest, EnterOpensOnlyForOneEditableShape)
     EXPECT_EQ(view->textInplaceEditor().state().textShape, shape("other"));
 }
 
+// Each in-place editor listens only to the editor it was last given, and a
+// creation's deferred steps stop once it has none.
+TEST_F(DiagramEditorCompositeTest, OpeningTriggersFollowTheEditorGiven)
+{
+    TextInplaceEditor& text = view->textInplaceEditor();
+    FrameNameInplaceEditor& names = view->frameNameInplaceEditor();
+    canvas().setFocus();
+    editor().selection.select(shape("other"));
+    editor().factory.onCreate.emit(shape("frame"));
+    names.setEditor(nullptr);
+    settle();
+    EXPECT_FALSE(names.isOpen());
+    EXPECT_EQ(editor().selection.getShapes().size(), 1u) << "nor is the selection cleared";
+
+    text.setEditor(nullptr);
+    for (const char* id : { "frame", "rect" }) {
+        editor().selection.select(shape(id));
+        QTest::keyClick(&canvas(), Qt::Key_Return);
+        settle();
+        EXPECT_FALSE(names.isOpen()) << id;
+        EXPECT_FALSE(text.isOpen()) << id;
+    }
+
+    names.setEditor(&editor());
+    text.setEditor(&editor());
+    editor().factory.onCreate.emit(shape("frame"));
+    settle();
+    EXPECT_TRUE(names.isOpen());
+    EXPECT_TRUE(editor().selection.getShapes().empty());
+    names.close();
+    editor().selection.select(shape("rect"));
+    QTest::keyClick(&canvas(), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(text.isOpen());
+}
+
 TEST_F(DiagramEditorCompositeTest, BackdropPressClosesAndFocusLossDoesNot)
 {
     doubleClick(&canvas(), screenOf({ 180, 140 }));
@@ -223,6 +269,37 @@ TEST_F(DiagramEditorCompositeTest, FrameNameAtZoomTwo)
     EXPECT_EQ(frame->name, "Title");
 }
 
+// The title of a frame is measured when the frame is first drawn; it is hit
+// from then on, right after the document is opened and after a rename makes
+// it longer, and a double click on it never makes a new Text.
+TEST_F(DiagramEditorCompositeTest, DoubleClickOnTheTitleOfAnOpenedFrameRenamesIt)
+{
+    editor().loadFromText(kDocument); // as the program opens a file
+    settle();
+    auto frame = std::dynamic_pointer_cast<Frame>(shape("frame"));
+    ASSERT_TRUE(frame);
+    const size_t shapes = editor().getCurrentPage()->children.size();
+    FrameNameInplaceEditor& names = view->frameNameInplaceEditor();
+    for (const char* name : { "Title", "The plan for the whole quarter" }) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(frame->name, name);
+        ASSERT_TRUE(frame->titleRect());
+        // Near the title's far end and top, beyond what the frame's own edge reaches.
+        const Rect title = *frame->titleRect();
+        ASSERT_LT(title[0][1] + 3, frame->top - LINE_SELECTION_THRESHOLD - 2);
+        doubleClick(&canvas(), screenOf({ title[1][0] - 4, title[0][1] + 3 }));
+        settle();
+        ASSERT_TRUE(names.isOpen());
+        EXPECT_EQ(names.input().text().toStdString(), name);
+        EXPECT_EQ(editor().getCurrentPage()->children.size(), shapes) << "no Text was made";
+        QTest::keyClicks(&names.input(), "The plan for the whole quarter");
+        QTest::keyClick(&names.input(), Qt::Key_Return);
+        settle();
+        EXPECT_FALSE(names.isOpen());
+    }
+    EXPECT_EQ(frame->name, "The plan for the whole quarter");
+}
+
 TEST_F(DiagramEditorCompositeTest, FloatingToolbarFollowsTheSelectionAndHides)
 {
     auto* tools = new QLabel("tools");
@@ -277,11 +354,7 @@ protected:
         for (QToolButton* button : { beside, over })
             QObject::connect(button, &QToolButton::clicked, [this, button] { clicked.push_back(button); });
         window.show();
-        ASSERT_TRUE(view->editor());
-        editor().loadFromJSON(parseDocumentText(kDocument));
-        editor().setOrigin(0, 0);
-        editor().setScale(1);
-        settle();
+        loadDocument(*view);
     }
     Editor& editor() { return *view->editor(); }
     CanvasWidget& canvas() { return *view->diagramEditor().canvasWidget(); }
@@ -312,12 +385,7 @@ TEST_F(InplaceClickThroughTest, AClickOnChromeClosesTheEditorAndReachesIt)
     };
     auto* text = &view->textInplaceEditor();
     auto* frameName = &view->frameNameInplaceEditor();
-    auto box = [this](const char* id) {
-        for (const ObjPtr& obj : editor().getCurrentPage()->children)
-            if (obj->id == id)
-                return std::dynamic_pointer_cast<Box>(obj);
-        return std::shared_ptr<Box>();
-    };
+    auto box = [this](const char* id) { return std::dynamic_pointer_cast<Box>(shapeOf(editor(), id)); };
     const Case cases[] = {
         { "text", "rect", [text] { return text->isOpen(); }, [text] { return &text->surface(); },
             [box] { return textLayout::convertTextNodeToString(box("rect")->text); } },
