@@ -45,6 +45,12 @@ void FileCommands::requireInside(const QString& path) const
         throw WorkspaceError("\"" + path.toStdString() + "\" does not lie inside the workspace");
 }
 
+void FileCommands::adoptWorkingFile(const FileEntry& entry)
+{
+    m_adoptedPath = entry.fullPath;
+    m_session.setWorkingFile(entry);
+}
+
 bool FileCommands::isWorkingFile(const QString& path) const
 {
     auto working = m_session.workingFile();

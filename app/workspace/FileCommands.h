@@ -65,6 +65,8 @@ private:
     // Throws when the path does not lie inside the workspace.
     void requireInside(const QString& path) const;
     bool isWorkingFile(const QString& path) const;
+    // Makes the document's file the working file; the path was checked on its way in.
+    void adoptWorkingFile(const FileEntry& entry);
     Task<bool> runSave();
     Task<> openLater(QString path);
     Task<> showFolderLater(Task<> refresh, QString path, int delayMs);
@@ -80,6 +82,8 @@ private:
     Notifier& m_notifier;
     Task<bool> m_currentSave;
     Task<> m_followUp = Task<>::finished();
+    // The working file these commands set, inside the workspace of that moment.
+    QString m_adoptedPath;
 };
 
 } // namespace brivo::workspace

@@ -68,7 +68,7 @@ Task<> FileCommands::open(QString filePath)
         m_session.loadDocumentText(text);
         // Edits of the previous document do not make the new one unsaved.
         m_session.setModified(false);
-        m_session.setWorkingFile(entry);
+        adoptWorkingFile(entry);
         (void)m_explorer.updateFile(filePath);
         m_explorer.setView(ExplorerStore::View::Editor);
     } catch (const std::exception& e) {
@@ -96,7 +96,9 @@ Task<bool> FileCommands::runSave()
         co_return true;
     const QString path = working->fullPath;
     try {
-        requireInside(path);
+        // Another workspace chosen since keeps the open document's own file writable.
+        if (path != m_adoptedPath)
+            requireInside(path);
         const quint64 generation = m_session.editGeneration();
         co_await m_api.writeFile(path, m_session.documentText());
         // An edit made while the text was being written stays unsaved.
@@ -141,7 +143,7 @@ Task<> FileCommands::rename(QString filePath, QString newName)
         m_recents.replaceRecentItem(filePath, target);
         m_favorites.updateFavoriteItem(filePath, target);
         if (isWorkingFile(filePath))
-            m_session.setWorkingFile(entry);
+            adoptWorkingFile(entry);
     } catch (const std::exception& e) {
         reportFailure(m_notifier, "Failed to rename file.", "Failed to rename file:", e);
     }

@@ -31,7 +31,7 @@ Task<> FileCommands::renameFolder(QString dirPath, QString newName)
         const QString below = dirPath + m_api.getSeparator();
         if (auto working = m_session.workingFile(); working && working->fullPath.startsWith(below)) {
             FileEntry moved = co_await m_api.getFileEntry(target + working->fullPath.mid(dirPath.size()));
-            m_session.setWorkingFile(moved);
+            adoptWorkingFile(moved);
         }
         m_followUp = showFolderLater(refresh, target, 100);
     } catch (const std::exception& e) {

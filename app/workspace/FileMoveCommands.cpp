@@ -28,7 +28,7 @@ Task<bool> FileCommands::move(QStringList filePaths, QString newPath)
             m_favorites.replaceFavoriteItem(path, target);
             if (isWorkingFile(path)) {
                 FileEntry entry = co_await m_api.getFileEntry(target);
-                m_session.setWorkingFile(entry);
+                adoptWorkingFile(entry);
             }
         }
     } catch (const std::exception& e) {

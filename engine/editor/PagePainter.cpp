@@ -45,6 +45,8 @@ void scrollImage(QImage& image, int dx, int dy)
     }
 }
 
+constexpr double HAIRLINE_SHEAR = 0x1p-30;
+
 } // namespace
 
 QRect PagePainter::viewRect() const
@@ -208,7 +210,12 @@ void PagePainter::paintRegion(const QRegion& region)
     // A shear far below a pixel keeps thin strokes off the hairline fast
     // path, which clips each line to the device before stepping along it:
     // a stroke then covers the same pixels wherever the view has moved it.
-    ctx.transform(1, 0, 1e-9, 1, 0, 0);
+    // It is a power of two and leans about the document's own origin, so a
+    // pan by whole pixels moves every figure by exactly whole pixels.
+    const double anchor = editor_.canvas.origin[1] * editor_.canvas.scale * editor_.canvas.ratio;
+    ctx.translate(0, anchor);
+    ctx.transform(1, 0, HAIRLINE_SHEAR, 1, 0, 0);
+    ctx.translate(0, -anchor);
     Page* page = editor_.getCurrentPage();
     if (page) {
         editor_.drawPageAndGrid(canvas);

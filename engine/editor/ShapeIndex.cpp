@@ -4,6 +4,7 @@
 #include "engine/model/Store.h"
 #include "engine/model/shapes/Frame.h"
 #include "engine/model/shapes/Page.h"
+#include "engine/render/RoughDrawable.h"
 
 #include <algorithm>
 #include <boost/geometry.hpp>
@@ -75,10 +76,23 @@ Rect sane(const Rect& r)
     return r;
 }
 
-Rect ownArea(const Shape& shape)
+// A shape's drawn area. A hand-drawn figure strays past the viewport: the
+// generator moves ends and controls by up to maxRandomnessOffset, bows sides
+// in proportion to their length and wobbles ellipse radii by a part of the
+// radius, all times the roughness. Culling and damage trust this area, so
+// it errs on the generous side.
+Rect drawnArea(const Shape& s)
 {
     // The bounding box too: rubber bands test it (it may reach beyond a rotated outline).
-    return geometry::unionRect(sane(shape.getViewport()), sane(shape.getBoundingRect()));
+    Rect area = geometry::unionRect(sane(s.getViewport()), sane(s.getBoundingRect()));
+    if (s.roughness > 0 && std::isfinite(s.roughness)) {
+        const RoughOptions o;
+        const double size = std::max(area[1][0] - area[0][0], area[1][1] - area[0][1]);
+        const double reach = s.roughness
+            * (2 * o.maxRandomnessOffset + (o.bowing * o.maxRandomnessOffset / 100 + 0.1) * size);
+        area = geometry::expandRect(area, reach);
+    }
+    return area;
 }
 
 } // namespace
@@ -113,7 +127,7 @@ void ShapeIndex::reset()
 
 Rect ShapeIndex::subtreeArea(const Shape& shape)
 {
-    Rect area = ownArea(shape);
+    Rect area = drawnArea(shape);
     // A frame is also hit by its title above it.
     if (const auto* frame = dynamic_cast<const Frame*>(&shape)) {
         if (auto title = frame->titleRect())
@@ -128,7 +142,7 @@ Rect ShapeIndex::subtreeArea(const Shape& shape)
         for (const ObjPtr& child : obj->children) {
             stack.push_back(child.get());
             if (const Shape* s = asShape(child.get()))
-                area = geometry::unionRect(area, ownArea(*s));
+                area = geometry::unionRect(area, drawnArea(*s));
         }
     }
     return area;

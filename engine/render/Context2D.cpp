@@ -31,6 +31,13 @@ const QImage& metricsDevice()
     return device;
 }
 
+bool sameTransform(const QTransform& a, const QTransform& b)
+{
+    return a.m11() == b.m11() && a.m12() == b.m12() && a.m13() == b.m13() && a.m21() == b.m21()
+        && a.m22() == b.m22() && a.m23() == b.m23() && a.dx() == b.dx() && a.dy() == b.dy()
+        && a.m33() == b.m33();
+}
+
 } // namespace
 
 Context2D::~Context2D() = default;
@@ -185,6 +192,20 @@ void Context2D::beginPath()
 {
     path = QPainterPath();
     hasSubpath = false;
+    userPath = QPainterPath();
+    userPathState = UserPath::Empty;
+}
+
+bool Context2D::keepsUserPath()
+{
+    if (userPathState == UserPath::Empty) {
+        userPathTransform = current.transform;
+        userPathState = UserPath::Exact;
+    } else if (userPathState == UserPath::Exact && !sameTransform(current.transform, userPathTransform)) {
+        userPathState = UserPath::Mixed;
+        userPath = QPainterPath();
+    }
+    return userPathState == UserPath::Exact;
 }
 
 void Context2D::closePath()
@@ -193,6 +214,10 @@ void Context2D::closePath()
         return;
     path.closeSubpath();
     path.moveTo(subpathStart);
+    if (userPathState == UserPath::Exact) {
+        userPath.closeSubpath();
+        userPath.moveTo(userSubpathStart);
+    }
 }
 
 void Context2D::moveTo(double x, double y)
@@ -203,6 +228,10 @@ void Context2D::moveTo(double x, double y)
     path.moveTo(p);
     hasSubpath = true;
     subpathStart = p;
+    if (keepsUserPath()) {
+        userPath.moveTo(x, y);
+        userSubpathStart = QPointF(x, y);
+    }
 }
 
 void Context2D::ensureSubpath(double x, double y)
@@ -220,6 +249,8 @@ void Context2D::lineTo(double x, double y)
         return;
     }
     path.lineTo(current.transform.map(QPointF(x, y)));
+    if (keepsUserPath())
+        userPath.lineTo(x, y);
 }
 
 void Context2D::quadraticCurveTo(double cpx, double cpy, double x, double y)
@@ -229,6 +260,8 @@ void Context2D::quadraticCurveTo(double cpx, double cpy, double x, double y)
     ensureSubpath(cpx, cpy);
     const QTransform& t = current.transform;
     path.quadTo(t.map(QPointF(cpx, cpy)), t.map(QPointF(x, y)));
+    if (keepsUserPath())
+        userPath.quadTo(cpx, cpy, x, y);
 }
 
 void Context2D::bezierCurveTo(double cp1x, double cp1y, double cp2x, double cp2y, double x, double y)
@@ -238,10 +271,35 @@ void Context2D::bezierCurveTo(double cp1x, double cp1y, double cp2x, double cp2y
     ensureSubpath(cp1x, cp1y);
     const QTransform& t = current.transform;
     path.cubicTo(t.map(QPointF(cp1x, cp1y)), t.map(QPointF(cp2x, cp2y)), t.map(QPointF(x, y)));
+    if (keepsUserPath())
+        userPath.cubicTo(cp1x, cp1y, cp2x, cp2y, x, y);
 }
 
 void Context2D::appendUserPath(const QPainterPath& userSegment, bool connect)
 {
+    if (keepsUserPath()) {
+        // Mirrors the device loop below on the untransformed elements.
+        bool started = hasSubpath;
+        for (int i = 0; i < userSegment.elementCount(); ++i) {
+            QPainterPath::Element e = userSegment.elementAt(i);
+            if (e.type == QPainterPath::MoveToElement) {
+                if (connect && started) {
+                    userPath.lineTo(e.x, e.y);
+                } else {
+                    userPath.moveTo(e.x, e.y);
+                    userSubpathStart = QPointF(e.x, e.y);
+                    started = true;
+                }
+            } else if (e.type == QPainterPath::LineToElement) {
+                userPath.lineTo(e.x, e.y);
+            } else if (e.type == QPainterPath::CurveToElement) {
+                QPainterPath::Element c2 = userSegment.elementAt(i + 1);
+                QPainterPath::Element end = userSegment.elementAt(i + 2);
+                userPath.cubicTo(e.x, e.y, c2.x, c2.y, end.x, end.y);
+                i += 2;
+            }
+        }
+    }
     QPainterPath device = current.transform.map(userSegment);
     for (int i = 0; i < device.elementCount(); ++i) {
         QPainterPath::Element e = device.elementAt(i);
@@ -361,6 +419,14 @@ bool Context2D::userPathOf(QPainterPath& out) const
         return false;
     if (current.transform.isIdentity()) {
         out = path;
+        return true;
+    }
+    // The path as it was given, when every element came under the transform
+    // in force: mapping back would move points by rounding, and the stroker
+    // answers such tiny moves with visibly different pixels depending on
+    // where on the device the figure lies.
+    if (userPathState == UserPath::Exact && sameTransform(userPathTransform, current.transform)) {
+        out = userPath;
         return true;
     }
     bool invertible = false;

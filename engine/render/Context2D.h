@@ -131,6 +131,9 @@ private:
     void ensureSubpath(double x, double y);
     void appendUserPath(const QPainterPath& userSegment, bool connect);
     bool userPathOf(QPainterPath& out) const;
+    // Whether the user-space copy of the path can take an element under the
+    // transform in force.
+    bool keepsUserPath();
     QPointF lastUserPoint() const;
 
     Context2DState current;
@@ -141,6 +144,12 @@ private:
     mutable std::optional<QFontMetricsF> metrics;
     bool hasSubpath = false;
     QPointF subpathStart; // device space
+    // The path before the transform, while all of it came under one transform.
+    enum class UserPath { Empty, Exact, Mixed };
+    QPainterPath userPath;
+    QTransform userPathTransform;
+    UserPath userPathState = UserPath::Empty;
+    QPointF userSubpathStart;
 };
 
 } // namespace brivo

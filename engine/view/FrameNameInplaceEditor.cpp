@@ -8,6 +8,7 @@
 #include "engine/render/CssColor.h"
 #include "engine/render/CssFont.h"
 #include "engine/render/text/QtFontMetrics.h"
+#include "engine/view/InplaceAction.h"
 #include "engine/view/InplaceBackdrop.h"
 
 #include <QKeyEvent>
@@ -45,7 +46,7 @@ FrameNameInplaceEditor::FrameNameInplaceEditor(QWidget* container)
     , m_container(container)
 {
     QWidget* window = container->window();
-    m_backdrop = new InplaceBackdrop(window);
+    m_backdrop = new InplaceBackdrop(container);
     m_backdrop->onPress = [this] { close(); };
     m_input = new QLineEdit(window);
     m_input->setObjectName(QStringLiteral("FrameNameInplaceEditor"));
@@ -55,6 +56,7 @@ FrameNameInplaceEditor::FrameNameInplaceEditor(QWidget* container)
     m_input->setContentsMargins(0, 0, 0, 0);
     m_input->hide();
     m_input->installEventFilter(this);
+    m_backdrop->addOwnWidget(m_input);
     connect(m_input, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (isOpen())
             apply(text.toStdString());
@@ -62,51 +64,19 @@ FrameNameInplaceEditor::FrameNameInplaceEditor(QWidget* container)
     connect(m_input, &QLineEdit::returnPressed, this, [this] { close(); });
 }
 
-FrameNameInplaceEditor::~FrameNameInplaceEditor()
-{
-    disconnectEditor();
-}
-
-void FrameNameInplaceEditor::disconnectEditor()
-{
-    for (auto& off : m_disconnect)
-        off();
-    m_disconnect.clear();
-}
+FrameNameInplaceEditor::~FrameNameInplaceEditor() = default;
 
 void FrameNameInplaceEditor::setEditor(Editor* editor)
 {
     if (editor == m_editor)
         return;
     close();
-    disconnectEditor();
     m_editor = editor;
-    if (!editor)
-        return;
-    auto keep = [this](auto handle) { m_disconnect.push_back([handle]() mutable { handle.dispose(); }); };
-    keep(editor->onDblClick.addListener([this](const DblClickEvent& event) {
-        if (canEditFrameName(event.shape.get()))
-            open(event.shape);
-    }));
-    keep(editor->onKeyDown.addListener([this](const KeyEvent& event) {
-        const auto& selected = m_editor->selection.getShapes();
-        if (event.key == "Enter" && selected.size() == 1 && canEditFrameName(selected.front().get()))
-            open(selected.front());
-    }));
-    keep(editor->factory.onCreate.addListener([this](const ShapePtr& shape) {
-        if (!canEditFrameName(shape.get()))
-            return;
-        std::weak_ptr<Shape> weak = shape;
-        QTimer::singleShot(0, this, [this, weak] {
-            if (!m_editor)
-                return;
-            m_editor->selection.deselectAll();
-            QTimer::singleShot(0, this, [this, weak] {
-                if (ShapePtr s = weak.lock(); s && m_editor)
-                    open(s);
-            });
-        });
-    }));
+    m_triggers.connect(editor, this,
+        { .canEdit = [](const Shape* shape) { return canEditFrameName(shape); },
+            .opensOnCreate = [](const Shape*) { return true; },
+            .open = [this](const ShapePtr& shape) { open(shape); },
+            .generation = {} });
 }
 
 void FrameNameInplaceEditor::open(const ShapePtr& shape)
@@ -117,11 +87,7 @@ void FrameNameInplaceEditor::open(const ShapePtr& shape)
     if (isOpen())
         close();
     ++m_generation;
-    frame->allowRenderText = false;
-    m_editor->store.update(*frame); // records it again and repaints its area
-    m_editor->repaint();
-    m_editor->transform.startAction("edit-text");
-    m_action = m_editor->transform.action;
+    m_action.start(*m_editor, *frame);
     m_state.frameShape = frame;
     apply(frame->name);
     m_backdrop->cover();
@@ -214,11 +180,8 @@ void FrameNameInplaceEditor::close()
     }
     ++m_generation;
     std::shared_ptr<Frame> frame = m_state.frameShape;
-    if (m_editor->transform.action && m_editor->transform.action == m_action.lock())
-        m_editor->transform.endAction();
-    m_action.reset();
-    frame->allowRenderText = true;
-    m_editor->store.update(*frame); // records it again and repaints its area
+    m_action.end(*m_editor);
+    InplaceAction::showText(*m_editor, *frame);
     m_editor->repaint();
     m_state = State();
     const bool hadFocus = m_input->hasFocus();

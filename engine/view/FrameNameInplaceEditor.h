@@ -6,6 +6,8 @@
 
 #include "engine/model/core.h"
 #include "engine/model/shapes/Shape.h"
+#include "engine/view/InplaceAction.h"
+#include "engine/view/InplaceTriggers.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,7 +21,6 @@ class QWidget;
 namespace brivo {
 
 class Editor;
-class Action;
 class Frame;
 class InplaceBackdrop;
 
@@ -68,17 +69,15 @@ protected:
 
 private:
     void apply(const std::string& name);
-    void disconnectEditor();
 
     QPointer<QWidget> m_container;
     Editor* m_editor = nullptr;
     State m_state;
     InplaceBackdrop* m_backdrop = nullptr;
     QLineEdit* m_input = nullptr;
-    std::vector<std::function<void()>> m_disconnect;
+    InplaceTriggers m_triggers;
     int m_generation = 0;
-    // The "edit-text" action of this opening; another may have ended it since.
-    std::weak_ptr<Action> m_action;
+    InplaceAction m_action;
 };
 
 } // namespace brivo

@@ -1,5 +1,10 @@
 #include "engine/view/LinkBadge.h"
 
+#include "engine/editor/Editor.h"
+#include "engine/model/shapes/Page.h"
+#include "engine/render/shapes/CanvasShapeTarget.h"
+#include "engine/view/CanvasWidget.h"
+
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,8 +12,16 @@
 #include <QPointer>
 #include <QWidget>
 #include <cmath>
+#include <unordered_set>
 
 namespace brivo {
+
+class WidgetLinkBadge;
+
+struct WidgetOverlayHost::Badges {
+    std::unordered_set<WidgetLinkBadge*> live;
+    unsigned round = 0; // counts the view changes the badges followed
+};
 
 namespace {
 
@@ -18,6 +31,7 @@ public:
         : QWidget(parent)
         , opener_(std::move(opener))
     {
+        setObjectName(QStringLiteral("LinkBadge"));
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_TranslucentBackground);
         resize(16, 16);
@@ -72,14 +86,26 @@ private:
     std::string link_;
 };
 
+} // namespace
+
 class WidgetLinkBadge final : public ShapeLinkBadge {
 public:
-    explicit WidgetLinkBadge(LinkBadgeWidget* widget)
+    WidgetLinkBadge(LinkBadgeWidget* widget, const std::shared_ptr<WidgetOverlayHost::Badges>& badges)
         : widget_(widget)
-    { }
-    ~WidgetLinkBadge() override { delete widget_.data(); }
+        , badges_(badges)
+    {
+        badges->live.insert(this);
+    }
+    ~WidgetLinkBadge() override
+    {
+        if (auto badges = badges_.lock())
+            badges->live.erase(this);
+        delete widget_.data();
+    }
     void place(const Rect& rect, const std::string& link) override
     {
+        if (auto badges = badges_.lock())
+            round_ = badges->round;
         if (!widget_)
             return;
         const double x = rect[0][0], y = rect[0][1];
@@ -92,13 +118,19 @@ public:
         widget_->setLink(link);
         widget_->show();
     }
+    // Hidden until its shape is drawn again; the shape keeps the badge.
+    void hideUnless(unsigned round)
+    {
+        if (round_ != round && widget_)
+            widget_->hide();
+    }
 
 private:
     // The canvas widget may go first and take its children with it.
     QPointer<LinkBadgeWidget> widget_;
+    std::weak_ptr<WidgetOverlayHost::Badges> badges_;
+    unsigned round_ = 0;
 };
-
-} // namespace
 
 bool isOpenableLink(const std::string& link)
 {
@@ -112,13 +144,68 @@ bool isOpenableLink(const std::string& link)
 WidgetOverlayHost::WidgetOverlayHost(QWidget* canvasWidget, Mapper documentToScreen)
     : canvasWidget_(canvasWidget)
     , mapper_(std::move(documentToScreen))
+    , badges_(std::make_shared<Badges>())
 { }
+
+WidgetOverlayHost::~WidgetOverlayHost()
+{
+    repaints_.dispose();
+}
 
 std::unique_ptr<ShapeLinkBadge> WidgetOverlayHost::createLinkBadge()
 {
     if (!canvasWidget_)
         return nullptr;
-    return std::make_unique<WidgetLinkBadge>(new LinkBadgeWidget(canvasWidget_, opener_));
+    // The canvas widget makes its editor after this host, so the host looks
+    // for it when the first badge is made.
+    if (!following_) {
+        if (auto* canvas = qobject_cast<CanvasWidget*>(canvasWidget_)) {
+            Editor* editor = &canvas->editor();
+            repaints_
+                = editor->onRepaint.addListener([this, editor](const RepaintEvent&) { followView(*editor); });
+            following_ = true;
+        }
+    }
+    return std::make_unique<WidgetLinkBadge>(new LinkBadgeWidget(canvasWidget_, opener_), badges_);
+}
+
+void WidgetOverlayHost::followView(Editor& editor)
+{
+    const View view { editor.getOrigin(), editor.getScale(), editor.getCurrentPage() };
+    if (badges_->live.empty()) {
+        placedFor_.reset();
+        return;
+    }
+    if (placedFor_ == view)
+        return;
+    placedFor_ = view;
+    const unsigned round = ++badges_->round;
+    CanvasShapeTarget target(editor.canvas);
+    target.overlay = this;
+    // A badge sits up to 22 px beyond its shape's corner.
+    constexpr double reach = 24;
+    Rect area = editor.getBoundingRect();
+    const double grow = reach / view.scale;
+    area[0][0] -= grow;
+    area[0][1] -= grow;
+    area[1][0] += grow;
+    area[1][1] += grow;
+    std::vector<Shape*> stack;
+    for (const ShapePtr& top : editor.getShapesInRect(area))
+        stack.push_back(top.get());
+    while (!stack.empty()) {
+        Shape* shape = stack.back();
+        stack.pop_back();
+        if (!shape->visible)
+            continue;
+        if (shape->linkDOM && shape->linkDOMHost == this)
+            shape->drawLink(target, editor.options.showDOM);
+        for (const ObjPtr& child : shape->children)
+            if (Shape* c = asShape(child.get()))
+                stack.push_back(c);
+    }
+    for (WidgetLinkBadge* badge : badges_->live)
+        badge->hideUnless(round);
 }
 
 } // namespace brivo

@@ -73,6 +73,27 @@ int utf16Size(const std::string& text)
 constexpr int kCyrillicYa = 0x042F;
 constexpr int kCyrillicEn = 0x041D;
 
+// Mod keys of the surface; those marked shift need Shift, the others take it or not.
+struct ModKey {
+    int key;
+    bool shift;
+    void (*run)(RichTextSurface&);
+};
+const ModKey kModKeys[] = {
+    { Qt::Key_L, true, [](RichTextSurface& s) { s.setTextAlign("left"); } },
+    { Qt::Key_E, true, [](RichTextSurface& s) { s.setTextAlign("center"); } },
+    { Qt::Key_R, true, [](RichTextSurface& s) { s.setTextAlign("right"); } },
+    { Qt::Key_J, true, [](RichTextSurface& s) { s.setTextAlign("justify"); } },
+    { Qt::Key_S, true, [](RichTextSurface& s) { s.toggleMark("strike"); } },
+    { Qt::Key_8, true, [](RichTextSurface& s) { s.toggleBulletList(); } },
+    { Qt::Key_Asterisk, true, [](RichTextSurface& s) { s.toggleBulletList(); } },
+    { Qt::Key_7, true, [](RichTextSurface& s) { s.toggleOrderedList(); } },
+    { Qt::Key_Ampersand, true, [](RichTextSurface& s) { s.toggleOrderedList(); } },
+    { Qt::Key_B, false, [](RichTextSurface& s) { s.toggleMark("bold"); } },
+    { Qt::Key_I, false, [](RichTextSurface& s) { s.toggleMark("italic"); } },
+    { Qt::Key_U, false, [](RichTextSurface& s) { s.toggleMark("underline"); } },
+};
+
 bool isUndoKey(const QKeyEvent& event)
 {
     return event.key() == Qt::Key_Z || event.key() == kCyrillicYa || event.key() == kCyrillicYa + 0x20;
@@ -404,48 +425,13 @@ bool RichTextSurface::handleShortcut(QKeyEvent& event)
         setParagraph();
         return true;
     }
-    if (shift) {
-        switch (key) {
-        case Qt::Key_L:
-            setTextAlign("left");
+    for (const ModKey& k : kModKeys) {
+        if (k.key == key && (shift || !k.shift)) {
+            k.run(*this);
             return true;
-        case Qt::Key_E:
-            setTextAlign("center");
-            return true;
-        case Qt::Key_R:
-            setTextAlign("right");
-            return true;
-        case Qt::Key_J:
-            setTextAlign("justify");
-            return true;
-        case Qt::Key_S:
-            toggleMark("strike");
-            return true;
-        case Qt::Key_8:
-        case Qt::Key_Asterisk:
-            toggleBulletList();
-            return true;
-        case Qt::Key_7:
-        case Qt::Key_Ampersand:
-            toggleOrderedList();
-            return true;
-        default:
-            break;
         }
     }
-    switch (key) {
-    case Qt::Key_B:
-        toggleMark("bold");
-        return true;
-    case Qt::Key_I:
-        toggleMark("italic");
-        return true;
-    case Qt::Key_U:
-        toggleMark("underline");
-        return true;
-    default:
-        return false;
-    }
+    return false;
 }
 
 void RichTextSurface::keyPressEvent(QKeyEvent* event)
@@ -506,17 +492,7 @@ void RichTextSurface::applyInputRules()
         const int wholeEnd = block.position() + caret;
         const Json storedMarks = richText::runMarks(c.charFormat());
         c.beginEditBlock();
-        QTextCursor edit(document());
-        edit.setPosition(innerEnd);
-        edit.setPosition(wholeEnd, QTextCursor::KeepAnchor);
-        edit.removeSelectedText();
-        edit.setPosition(whole);
-        edit.setPosition(inner, QTextCursor::KeepAnchor);
-        edit.removeSelectedText();
-        const int markedEnd = innerEnd - (inner - whole);
-        changeMarks(whole, markedEnd, [&](const Json& marks) {
-            return addMark(marks, Json::object({ { "type", rule.mark } }));
-        });
+        const int markedEnd = markBetweenMarkers(whole, inner, innerEnd, wholeEnd, rule.mark);
         c.endEditBlock();
         QTextCursor caretAfter(document());
         caretAfter.setPosition(markedEnd);
@@ -526,6 +502,23 @@ void RichTextSurface::applyInputRules()
             richText::runFormat(normalizeMarks(removeMark(storedMarks, rule.mark)), m_style));
         return;
     }
+}
+
+int RichTextSurface::markBetweenMarkers(
+    int whole, int inner, int innerEnd, int wholeEnd, const std::string& mark)
+{
+    QTextCursor edit(document());
+    edit.setPosition(innerEnd);
+    edit.setPosition(wholeEnd, QTextCursor::KeepAnchor);
+    edit.removeSelectedText();
+    edit.setPosition(whole);
+    edit.setPosition(inner, QTextCursor::KeepAnchor);
+    edit.removeSelectedText();
+    const int markedEnd = innerEnd - (inner - whole);
+    changeMarks(whole, markedEnd, [&](const Json& marks) {
+        return addMark(marks, Json::object({ { "type", mark } }));
+    });
+    return markedEnd;
 }
 
 bool RichTextSurface::canInsertFromMimeData(const QMimeData* source) const
@@ -566,18 +559,8 @@ void RichTextSurface::applyPasteRules(int from, int to)
                 const int inner = base + utf16Size(text.substr(0, match.position(2)));
                 const int innerEnd = inner + utf16Size(match[2].str());
                 const int wholeEnd = base + utf16Size(text.substr(0, match.position(1) + match.length(1)));
-                QTextCursor edit(document());
-                edit.setPosition(innerEnd);
-                edit.setPosition(wholeEnd, QTextCursor::KeepAnchor);
-                edit.removeSelectedText();
-                edit.setPosition(whole);
-                edit.setPosition(inner, QTextCursor::KeepAnchor);
-                edit.removeSelectedText();
-                const int removed = (wholeEnd - innerEnd) + (inner - whole);
-                to -= removed;
-                changeMarks(whole, innerEnd - (inner - whole), [&](const Json& marks) {
-                    return addMark(marks, Json::object({ { "type", rule.mark } }));
-                });
+                to -= (wholeEnd - innerEnd) + (inner - whole);
+                markBetweenMarkers(whole, inner, innerEnd, wholeEnd, rule.mark);
             }
         }
     }

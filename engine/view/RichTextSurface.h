@@ -65,6 +65,9 @@ private:
     bool handleShortcut(QKeyEvent& event);
     void applyInputRules();
     void applyPasteRules(int from, int to);
+    // Removes the markers [whole, inner) and [innerEnd, wholeEnd) and gives the
+    // text between them the mark; returns where the marked text ends.
+    int markBetweenMarkers(int whole, int inner, int innerEnd, int wholeEnd, const std::string& mark);
     void wrapInList(bool bullet, int start);
     void changeMarks(int from, int to, const std::function<Json(const Json&)>& change);
     void changeStoredMarks(const std::function<Json(const Json&)>& change);

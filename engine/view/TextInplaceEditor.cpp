@@ -10,7 +10,9 @@
 #include "engine/render/text/RichText.h"
 #include "engine/view/CanvasTextLayout.h"
 #include "engine/view/FloatingPlacement.h"
+#include "engine/view/InplaceAction.h"
 #include "engine/view/InplaceBackdrop.h"
+#include "engine/view/InplaceTriggers.h"
 #include "engine/view/RichTextSurface.h"
 #include "engine/view/TextSurfacePlacement.h"
 #include "engine/view/ViewGeometry.h"
@@ -61,7 +63,7 @@ TextInplaceEditor::TextInplaceEditor(QWidget* container)
     , m_container(container)
 {
     QWidget* window = container->window();
-    m_backdrop = new InplaceBackdrop(window);
+    m_backdrop = new InplaceBackdrop(container);
     m_backdrop->onPress = [this] { close(); };
     m_surface = new RichTextSurface(window);
     m_box = new OverlayBox(window, m_surface);
@@ -73,6 +75,8 @@ TextInplaceEditor::TextInplaceEditor(QWidget* container)
     auto* layout = new QVBoxLayout(m_toolbarSlot);
     layout->setContentsMargins(0, 0, 0, 0);
     m_toolbarSlot->hide();
+    for (QWidget* own : { static_cast<QWidget*>(m_surface), m_box, m_toolbarSlot })
+        m_backdrop->addOwnWidget(own);
     m_surface->onUpdate = [this] {
         if (!isOpen())
             return;
@@ -87,10 +91,7 @@ TextInplaceEditor::TextInplaceEditor(QWidget* container)
     };
 }
 
-TextInplaceEditor::~TextInplaceEditor()
-{
-    disconnectEditor();
-}
+TextInplaceEditor::~TextInplaceEditor() = default;
 
 bool TextInplaceEditor::canEdit(const Shape* shape)
 {
@@ -119,47 +120,17 @@ void TextInplaceEditor::setToolbar(QWidget* toolbar)
     m_toolbarSlot->adjustSize();
 }
 
-void TextInplaceEditor::disconnectEditor()
-{
-    for (auto& off : m_disconnect)
-        off();
-    m_disconnect.clear();
-}
-
 void TextInplaceEditor::setEditor(Editor* editor)
 {
     if (editor == m_editor)
         return;
     close();
-    disconnectEditor();
     m_editor = editor;
-    if (!editor)
-        return;
-    auto keep = [this](auto handle) { m_disconnect.push_back([handle]() mutable { handle.dispose(); }); };
-    keep(editor->onDblClick.addListener([this](const DblClickEvent& event) {
-        if (event.shape && canEdit(event.shape.get()))
-            open(event.shape);
-    }));
-    keep(editor->onKeyDown.addListener([this](const KeyEvent& event) {
-        const auto& selected = m_editor->selection.getShapes();
-        if (event.key == "Enter" && selected.size() == 1 && canEdit(selected.front().get()))
-            open(selected.front());
-    }));
-    keep(editor->factory.onCreate.addListener([this](const ShapePtr& shape) {
-        if (!dynamic_cast<Text*>(shape.get()) || !canEdit(shape.get()))
-            return;
-        const int generation = m_generation;
-        std::weak_ptr<Shape> weak = shape;
-        QTimer::singleShot(0, this, [this, weak, generation] {
-            if (!m_editor || generation != m_generation)
-                return;
-            m_editor->selection.deselectAll();
-            QTimer::singleShot(0, this, [this, weak] {
-                if (ShapePtr s = weak.lock(); s && m_editor)
-                    open(s);
-            });
-        });
-    }));
+    m_triggers.connect(editor, this,
+        { .canEdit = [](const Shape* shape) { return canEdit(shape); },
+            .opensOnCreate = [](const Shape* shape) { return dynamic_cast<const Text*>(shape) != nullptr; },
+            .open = [this](const ShapePtr& shape) { open(shape); },
+            .generation = [this] { return m_generation; } });
 }
 
 void TextInplaceEditor::open(const ShapePtr& shape)
@@ -170,11 +141,7 @@ void TextInplaceEditor::open(const ShapePtr& shape)
     if (isOpen())
         close();
     ++m_generation;
-    box->allowRenderText = false;
-    m_editor->store.update(*box); // records it again and repaints its area
-    m_editor->repaint();
-    m_editor->transform.startAction("edit-text");
-    m_action = m_editor->transform.action;
+    m_action.start(*m_editor, *box);
 
     m_state.textShape = shape;
     m_state.scale = m_editor->getScale();
@@ -307,16 +274,12 @@ void TextInplaceEditor::close()
     }
     ShapePtr shape = m_state.textShape;
     ++m_generation;
-    if (m_editor->transform.action && m_editor->transform.action == m_action.lock())
-        m_editor->transform.endAction();
-    m_action.reset();
+    m_action.end(*m_editor);
     if (dynamic_cast<Text*>(shape.get())
         && textLayout::trimWhiteSpace(textLayout::convertTextNodeToString(m_surface->getJSON())).empty())
         removeShape(shape);
-    if (Box* box = dynamic_cast<Box*>(shape.get())) {
-        box->allowRenderText = true;
-        m_editor->store.update(*box); // records it again and repaints its area
-    }
+    if (Box* box = dynamic_cast<Box*>(shape.get()))
+        InplaceAction::showText(*m_editor, *box);
     m_editor->repaint();
     m_state = State();
     const bool hadFocus = m_surface->hasFocus();

@@ -7,6 +7,8 @@
 
 #include "engine/model/core.h"
 #include "engine/model/shapes/Shape.h"
+#include "engine/view/InplaceAction.h"
+#include "engine/view/InplaceTriggers.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,7 +22,6 @@ class QWidget;
 namespace brivo {
 
 class Editor;
-class Action;
 class InplaceBackdrop;
 class RichTextSurface;
 
@@ -74,7 +75,6 @@ private:
     void setStateFromShape();
     void placeToolbar();
     void removeShape(const ShapePtr& shape);
-    void disconnectEditor();
 
     QPointer<QWidget> m_container;
     Editor* m_editor = nullptr;
@@ -85,10 +85,9 @@ private:
     QWidget* m_toolbarSlot = nullptr;
     QWidget* m_toolbar = nullptr;
     std::function<void(RichTextSurface&)> m_onMount;
-    std::vector<std::function<void()>> m_disconnect;
+    InplaceTriggers m_triggers;
     int m_generation = 0; // tells deferred steps whether their opening still stands
-    // The "edit-text" action of this opening; another may have ended it since.
-    std::weak_ptr<Action> m_action;
+    InplaceAction m_action;
 };
 
 } // namespace brivo

@@ -349,6 +349,7 @@ TEST_F(DrawingScenario, EveryToolThenEditsThenAutoSaveAndTheNextStartShowsTheSam
         << "the working file opens again";
     ASSERT_TRUE(QTest::qWaitFor([&] { return again.page().children.size() == topCount; }, 5000));
     EXPECT_EQ(withoutView(again.editor().saveToJSON()), withoutView(onDisk));
+    EXPECT_EQ(again.editor().saveToJSON(), onDisk) << "and the page is scrolled and zoomed as it was saved";
     again.canvas().setFocus();
     again.key(Qt::Key_9, Qt::ControlModifier);
     const QImage after = again.canvasImage();

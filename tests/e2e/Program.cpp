@@ -21,8 +21,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace brivo::e2e {
@@ -306,6 +310,95 @@ void Program::settle(int rounds)
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
+}
+
+void Program::clickOn(
+    QWidget& widget, Qt::MouseButton button, Qt::KeyboardModifiers mods, std::optional<QPoint> at)
+{
+    QWidget* top = widget.window();
+    const QPoint inTop = widget.mapTo(top, at.value_or(widget.rect().center()));
+    QTest::mouseMove(top->windowHandle(), inTop);
+    QTest::mouseClick(top->windowHandle(), button, mods, inTop);
+    QCoreApplication::processEvents();
+}
+
+void Program::doubleClickOn(QWidget& widget, std::optional<QPoint> at)
+{
+    QWidget* top = widget.window();
+    const QPoint inTop = widget.mapTo(top, at.value_or(widget.rect().center()));
+    QTest::mouseMove(top->windowHandle(), inTop);
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, inTop);
+    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, inTop);
+    QCoreApplication::processEvents();
+}
+
+void Program::wheel(QPoint at, QPoint angleDelta, Qt::KeyboardModifiers mods)
+{
+    const QPoint inWin = inWindow(canvas(), at);
+    QWheelEvent event(QPointF(inWin), QPointF(m_window->mapToGlobal(inWin)), QPoint(), angleDelta,
+        Qt::NoButton, mods, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(m_window->windowHandle(), &event);
+    QCoreApplication::processEvents();
+}
+
+Qt::DropAction Program::dropOn(const QMimeData* data, QWidget& target)
+{
+    QWindow* window = target.window()->windowHandle();
+    const QPointF at = target.mapTo(target.window(), target.rect().center());
+    // The window hands these to the widget under the pointer, as the platform's own would.
+    QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, data, Qt::LeftButton, {});
+    QApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(at.toPoint(), Qt::MoveAction, data, Qt::LeftButton, {});
+    QApplication::sendEvent(window, &move);
+    if (!move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(window, &leave);
+        return Qt::IgnoreAction;
+    }
+    QDropEvent drop(at, Qt::MoveAction, data, Qt::LeftButton, {});
+    QApplication::sendEvent(window, &drop);
+    QCoreApplication::processEvents();
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+bool Program::chooseMenuItem(const QString& text)
+{
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu
+        && !QTest::qWaitFor(
+            [&] { return menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 3000))
+        return false;
+    for (QAction* action : menu->actions()) {
+        if (action->text() != text || !action->isEnabled() || !action->isVisible())
+            continue;
+        clickOn(*menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        settle();
+        return true;
+    }
+    return false;
+}
+
+bool Program::answerMessageBox(const QString& button)
+{
+    QMessageBox* box = nullptr;
+    const bool open = QTest::qWaitFor(
+        [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(top); b && b->isVisible())
+                    box = b;
+            return box != nullptr;
+        },
+        3000);
+    if (!open)
+        return false;
+    for (QAbstractButton* b : box->buttons()) {
+        if (b->text() == button) {
+            clickOn(*b);
+            settle();
+            return true;
+        }
+    }
+    return false;
 }
 
 Json readDocument(const QString& path)

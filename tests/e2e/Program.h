@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class QMimeData;
 class QWidget;
 
 namespace brivo {
@@ -105,6 +106,21 @@ public:
     QImage canvasImage() const;
     // Lets queued work and posted events run.
     static void settle(int rounds = 5);
+
+    // Pointer input on any widget, popups and dialogs included, through the window it is
+    // shown in; `at` is in the widget's coordinates, its middle when left out.
+    void clickOn(QWidget& widget, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = {},
+        std::optional<QPoint> at = std::nullopt);
+    void doubleClickOn(QWidget& widget, std::optional<QPoint> at = std::nullopt);
+    // A wheel turn over the canvas; 120 is one notch.
+    void wheel(QPoint at, QPoint angleDelta, Qt::KeyboardModifiers mods = {});
+    // What the window system does with a drag the program started: the data is carried
+    // over the window and dropped on whatever is under the pointer at `target`.
+    Qt::DropAction dropOn(const QMimeData* data, QWidget& target);
+    // Clicks the item of an open menu by its text; false when there is none to click.
+    [[nodiscard]] bool chooseMenuItem(const QString& text);
+    // Answers the open message box by the text of one of its buttons.
+    [[nodiscard]] bool answerMessageBox(const QString& button);
 
 private:
     template <typename T> T* findIn(const QString& name) const;

@@ -1,6 +1,7 @@
 #include "engine/editor/PagePainter.h"
 
 #include "EditorTestEnv.h"
+#include "engine/editor/ShapeIndex.h"
 
 #include <algorithm>
 #include <random>
@@ -42,7 +43,6 @@ TEST(PagePainterTest, KeptPixelsEqualAFullRepaint)
 
     auto uniform = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(random); };
     int partial = 0;
-    int exact = 0;
     for (int step = 0; step < 150; ++step) {
         const int op = uniform(0, 9);
         auto& children = editor.getCurrentPage()->children;
@@ -70,27 +70,57 @@ TEST(PagePainterTest, KeptPixelsEqualAFullRepaint)
         const QImage& a = editor.backingImage();
         const QImage& b = reference.backingImage();
         ASSERT_EQ(a.size(), b.size());
-        // Antialiased edges of figures that reach past the kept image's edge
-        // may differ by a few levels; nothing else may.
-        int differing = 0, strong = 0;
         for (int y = 0; y < a.height(); ++y) {
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                if (p == q)
-                    continue;
-                ++differing;
-                const int delta = std::max({ std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
-                strong += delta > 24;
-            }
+            for (int x = 0; x < a.width(); ++x)
+                ASSERT_EQ(a.pixel(x, y), b.pixel(x, y))
+                    << "step " << step << " op " << op << " pixel " << x << "," << y;
         }
-        ASSERT_EQ(strong, 0) << "step " << step << " op " << op;
-        ASSERT_LE(differing, a.width() * a.height() / 200) << "step " << step << " op " << op;
-        exact += differing == 0;
     }
-    EXPECT_GT(exact, 140);
     // Most frames were not painted whole.
     EXPECT_GT(partial, 75);
+}
+
+// Culling and damage trust the indexed area of a shape: nothing it paints,
+// hand-drawn wobble and antialiased edges included, may fall outside it.
+TEST(PagePainterTest, ShapesPaintNothingOutsideTheirIndexedArea)
+{
+    ensureWidgetApplication();
+    std::mt19937 random(5);
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+    Editor blank;
+    blank.setSize(640, 480);
+    blank.loadFromJSON(pageJson("", R"("pageOrigin":[0,0])"));
+    const QImage background = blank.backingImage().copy();
+    const char* fills[] = { "hachure", "solid", "cross-hatch" };
+    for (int i = 0; i < 60; ++i) {
+        const double w = uniform(4, 420), h = uniform(4, 300);
+        const double l = 320 - w / 2, t = 240 - h / 2;
+        std::ostringstream json;
+        json << R"({"id":"s","left":)" << l << R"(,"top":)" << t << R"(,"width":)" << w << R"(,"height":)"
+             << h << R"(,"strokeWidth":)" << uniform(0.5, 6) << R"(,"roughness":)" << uniform(0.3, 3)
+             << R"(,"rotate":)" << (i % 3 ? 0 : uniform(0, 360)) << R"(,"fillStyle":")" << fills[i % 3]
+             << R"(","fillColor":"$blue7")";
+        if (i % 4 == 3)
+            json << R"(,"type":"Line","path":[[)" << l << "," << t << "],[" << l + w << "," << t + h / 3
+                 << "],[" << l + w / 3 << "," << t + h << "]]}";
+        else
+            json << R"(,"type":")" << (i % 4 == 1 ? "Ellipse" : "Rectangle") << R"("})";
+        Editor editor;
+        editor.setSize(640, 480);
+        editor.loadFromJSON(pageJson(json.str(), R"("pageOrigin":[0,0])"));
+        const Rect area = ShapeIndex::subtreeArea(*shapeById(editor, "s"));
+        const QImage& image = editor.backingImage();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) == background.pixel(x, y))
+                    continue;
+                // A pixel is touched by what lies within it.
+                ASSERT_TRUE(x + 1 > area[0][0] && x < area[1][0] && y + 1 > area[0][1] && y < area[1][1])
+                    << json.str() << " paints " << x << "," << y << " outside " << area[0][0] << ","
+                    << area[0][1] << " " << area[1][0] << "," << area[1][1];
+            }
+        }
+    }
 }
 
 TEST(PagePainterTest, ShapesAreRecordedWhenTheyFirstMeetTheView)

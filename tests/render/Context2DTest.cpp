@@ -2,6 +2,7 @@
 
 #include "PixelHelpers.h"
 #include "engine/render/CssFont.h"
+#include "engine/render/QPainterContext2D.h"
 #include "engine/render/RoughDraw.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,75 @@ TEST(Context2D, PathPointsTakeTheTransformWhenAdded)
     c.lineTo(0, 10);
     EXPECT_EQ(c.currentPath().elementAt(0).x, 100);
     EXPECT_EQ(c.currentPath().elementAt(1).x, 0);
+    // Painted in the user space of the transform in force.
+    c.stroke();
+    ASSERT_EQ(c.paints.size(), 1u);
+    EXPECT_EQ(c.paints[0].path.elementAt(0).x, 100);
+    EXPECT_EQ(c.paints[0].path.elementAt(1).x, 0);
+}
+
+TEST(Context2D, PathsMadeUnderOneTransformArePaintedAsGiven)
+{
+    LoggingContext c;
+    c.translate(312.7, -41.3);
+    c.rotate(0.3);
+    c.scale(1.7, 1.7);
+    c.beginPath();
+    c.moveTo(130.1, -47.3);
+    c.lineTo(152.9, -47.3);
+    c.bezierCurveTo(160.3, -20.1, 155.5, 10.7, 152.9, 24.2);
+    c.arc(140, 0, 13.3, 0, 2);
+    c.closePath();
+    c.stroke();
+    c.fill();
+    ASSERT_EQ(c.paints.size(), 2u);
+    for (const auto& paint : c.paints) {
+        const QPainterPath& p = paint.path;
+        EXPECT_EQ(p.elementAt(0).x, 130.1);
+        EXPECT_EQ(p.elementAt(0).y, -47.3);
+        EXPECT_EQ(p.elementAt(1).x, 152.9);
+        EXPECT_EQ(p.elementAt(4).y, 24.2);
+    }
+}
+
+// Where a figure lies on the device must not change its pixels: the editor
+// scrolls kept pixels and paints only the uncovered strips next to them.
+TEST(Context2D, FiguresMovedByWholePixelsPaintTheSamePixels)
+{
+    struct Case {
+        double degrees, width;
+        bool fill;
+    };
+    const Case cases[] = { { 17, 2, false }, { 17, 2, true }, { 45, 3.5, false }, { 123, 2, false },
+        { 0, 3, false }, { 200, 4, true } };
+    auto render = [](const Case& k, double dx, double dy) {
+        QImage image(240, 240, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainterContext2D c(image);
+            c.translate(dx, dy);
+            c.translate(60, 60);
+            c.rotate(k.degrees * M_PI / 180);
+            c.translate(-11, -35.5);
+            c.setLineWidth(k.width);
+            c.setLineJoin("round");
+            c.setStrokeStyle("#000000");
+            c.setFillStyle("#2060c0");
+            c.rect(0, 0, 22, 71);
+            if (k.fill)
+                c.fill();
+            c.stroke();
+        }
+        return image;
+    };
+    for (const Case& k : cases) {
+        const QImage a = render(k, 0, 0);
+        for (auto [dx, dy] : { std::pair { 58, 34 }, { -22, -21 }, { 9, 50 }, { 1, 0 } }) {
+            const QImage b = render(k, 60 + dx, 60 + dy);
+            EXPECT_EQ(a.copy(0, 0, 120, 120), b.copy(60 + dx, 60 + dy, 120, 120))
+                << k.degrees << "° width " << k.width << " moved " << dx << "," << dy;
+        }
+    }
 }
 
 TEST(CssFont, Shorthand)

@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace brivo {
@@ -53,6 +55,25 @@ void settle()
         QCoreApplication::processEvents();
 }
 
+// Shows kDocument in a shown view, unscrolled and at scale 1.
+void loadDocument(DiagramEditorComposite& view)
+{
+    ASSERT_TRUE(view.editor());
+    Editor& editor = *view.editor();
+    editor.loadFromJSON(parseDocumentText(kDocument));
+    editor.setOrigin(0, 0);
+    editor.setScale(1);
+    settle();
+}
+
+ShapePtr shapeOf(Editor& editor, const std::string& id)
+{
+    for (const ObjPtr& obj : editor.getCurrentPage()->children)
+        if (obj->id == id)
+            return asShapePtr(obj);
+    return nullptr;
+}
+
 class DiagramEditorCompositeTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -62,21 +83,11 @@ protected:
         view->resize(800, 600);
         view->onMount = [this](Editor&) { ++mounts; };
         view->show();
-        ASSERT_TRUE(view->editor());
-        editor().loadFromJSON(parseDocumentText(kDocument));
-        editor().setOrigin(0, 0);
-        editor().setScale(1);
-        settle();
+        loadDocument(*view);
     }
     Editor& editor() { return *view->editor(); }
     CanvasWidget& canvas() { return *view->diagramEditor().canvasWidget(); }
-    ShapePtr shape(const std::string& id)
-    {
-        for (const ObjPtr& obj : editor().getCurrentPage()->children)
-            if (obj->id == id)
-                return asShapePtr(obj);
-        return nullptr;
-    }
+    ShapePtr shape(const std::string& id) { return shapeOf(editor(), id); }
     QPoint screenOf(const Point& p)
     {
         const double s = editor().getScale();
@@ -160,6 +171,42 @@ TEST_F(DiagramEditorCompositeTest, EnterOpensOnlyForOneEditableShape)
     settle();
     EXPECT_TRUE(view->textInplaceEditor().isOpen());
     EXPECT_EQ(view->textInplaceEditor().state().textShape, shape("other"));
+}
+
+// Each in-place editor listens only to the editor it was last given, and a
+// creation's deferred steps stop once it has none.
+TEST_F(DiagramEditorCompositeTest, OpeningTriggersFollowTheEditorGiven)
+{
+    TextInplaceEditor& text = view->textInplaceEditor();
+    FrameNameInplaceEditor& names = view->frameNameInplaceEditor();
+    canvas().setFocus();
+    editor().selection.select(shape("other"));
+    editor().factory.onCreate.emit(shape("frame"));
+    names.setEditor(nullptr);
+    settle();
+    EXPECT_FALSE(names.isOpen());
+    EXPECT_EQ(editor().selection.getShapes().size(), 1u) << "nor is the selection cleared";
+
+    text.setEditor(nullptr);
+    for (const char* id : { "frame", "rect" }) {
+        editor().selection.select(shape(id));
+        QTest::keyClick(&canvas(), Qt::Key_Return);
+        settle();
+        EXPECT_FALSE(names.isOpen()) << id;
+        EXPECT_FALSE(text.isOpen()) << id;
+    }
+
+    names.setEditor(&editor());
+    text.setEditor(&editor());
+    editor().factory.onCreate.emit(shape("frame"));
+    settle();
+    EXPECT_TRUE(names.isOpen());
+    EXPECT_TRUE(editor().selection.getShapes().empty());
+    names.close();
+    editor().selection.select(shape("rect"));
+    QTest::keyClick(&canvas(), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(text.isOpen());
 }
 
 TEST_F(DiagramEditorCompositeTest, BackdropPressClosesAndFocusLossDoesNot)
@@ -250,6 +297,120 @@ TEST_F(DiagramEditorCompositeTest, FloatingToolbarFollowsTheSelectionAndHides)
 
     editor().selection.deselectAll();
     EXPECT_FALSE(toolbar.isVisible());
+}
+
+// The editor in a window with chrome beside the canvas and over it, as the
+// program lays out its toolbar and panels. Input goes to the window, which
+// hands it to the widget under the pointer.
+class InplaceClickThroughTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        viewtest::ensureApplication();
+        windowOwner = std::make_unique<QWidget>();
+        QWidget& window = *windowOwner;
+        window.resize(800, 600);
+        view = new DiagramEditorComposite(&window);
+        view->setGeometry(0, 0, 600, 600);
+        beside = new QToolButton(&window);
+        beside->setObjectName("beside");
+        beside->setGeometry(640, 20, 100, 30);
+        over = new QToolButton(&window);
+        over->setObjectName("over");
+        over->setGeometry(250, 540, 100, 30);
+        over->raise();
+        for (QToolButton* button : { beside, over })
+            QObject::connect(button, &QToolButton::clicked, [this, button] { clicked.push_back(button); });
+        window.show();
+        loadDocument(*view);
+    }
+    Editor& editor() { return *view->editor(); }
+    CanvasWidget& canvas() { return *view->diagramEditor().canvasWidget(); }
+    QWidget& window() { return *windowOwner; }
+    void clickInWindow(QPoint at)
+    {
+        QTest::mouseMove(window().windowHandle(), at);
+        QTest::mouseClick(window().windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        settle();
+    }
+    QPoint centreOf(const QWidget& widget) { return widget.mapTo(&window(), widget.rect().center()); }
+
+    std::unique_ptr<QWidget> windowOwner;
+    DiagramEditorComposite* view = nullptr;
+    QToolButton* beside = nullptr;
+    QToolButton* over = nullptr;
+    std::vector<QToolButton*> clicked;
+};
+
+TEST_F(InplaceClickThroughTest, AClickOnChromeClosesTheEditorAndReachesIt)
+{
+    struct Case {
+        const char* editor;
+        const char* shape; // opened with Enter while it alone is selected
+        std::function<bool()> isOpen;
+        std::function<QWidget*()> own; // where typing goes
+        std::function<std::string()> typed;
+    };
+    auto* text = &view->textInplaceEditor();
+    auto* frameName = &view->frameNameInplaceEditor();
+    auto box = [this](const char* id) { return std::dynamic_pointer_cast<Box>(shapeOf(editor(), id)); };
+    const Case cases[] = {
+        { "text", "rect", [text] { return text->isOpen(); }, [text] { return &text->surface(); },
+            [box] { return textLayout::convertTextNodeToString(box("rect")->text); } },
+        { "frame name", "frame", [frameName] { return frameName->isOpen(); },
+            [frameName] { return &frameName->input(); },
+            [box] { return std::dynamic_pointer_cast<Frame>(box("frame"))->name; } },
+    };
+    for (const Case& c : cases) {
+        for (QToolButton* chrome : { beside, over }) {
+            SCOPED_TRACE(std::string(c.editor) + " editor, chrome " + chrome->objectName().toStdString());
+            clicked.clear();
+            editor().selection.select(box(c.shape));
+            canvas().setFocus();
+            QTest::keyClick(&canvas(), Qt::Key_Return);
+            settle();
+            ASSERT_TRUE(c.isOpen());
+            QTest::keyClicks(c.own(), "Plan");
+            const size_t undoable = editor().transform.undoHistory.size();
+
+            clickInWindow(centreOf(*c.own()));
+            EXPECT_TRUE(c.isOpen()) << "a press on the editor itself";
+
+            clickInWindow(centreOf(*chrome));
+            EXPECT_FALSE(c.isOpen());
+            EXPECT_EQ(clicked, std::vector<QToolButton*> { chrome }) << "one click closes and reaches it";
+            EXPECT_EQ(c.typed(), "Plan");
+            EXPECT_EQ(editor().transform.undoHistory.size(), undoable + 1) << "the edit is one step";
+            editor().transform.undo();
+            settle();
+        }
+    }
+}
+
+TEST_F(InplaceClickThroughTest, APressInAnotherWindowKeepsTheEditorAndOneOnTheCanvasOnlyClosesIt)
+{
+    std::vector<int> presses;
+    editor().onPointerDown.addListener([&](const CanvasPointerEvent& e) { presses.push_back(e.button); });
+    doubleClick(&canvas(), QPoint(180, 140));
+    settle();
+    ASSERT_TRUE(view->textInplaceEditor().isOpen());
+    // A popup of the text's own toolbar, say.
+    QWidget popup(nullptr, Qt::Popup);
+    popup.setGeometry(window().geometry().right() + 10, 0, 50, 50);
+    popup.show();
+    QTest::mouseClick(popup.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    popup.hide();
+    EXPECT_TRUE(view->textInplaceEditor().isOpen());
+
+    presses.clear();
+    editor().selection.deselectAll();
+    // On the other rectangle: closing does not also select it.
+    clickInWindow(QPoint(450, 130));
+    EXPECT_FALSE(view->textInplaceEditor().isOpen());
+    EXPECT_TRUE(presses.empty());
+    EXPECT_TRUE(editor().selection.getShapes().empty());
+    clickInWindow(QPoint(450, 130));
+    EXPECT_EQ(presses, std::vector<int> { 0 }) << "the next press reaches the canvas";
 }
 
 TEST(DiagramEditorTest, ListenersAreCapturedAtMountAndSwitchesPushedOnChange)

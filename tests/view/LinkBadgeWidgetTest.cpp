@@ -1,15 +1,20 @@
+#include "engine/editor/PagePainter.h"
+#include "engine/model/format/DocFormat.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/model/shapes/Rectangle.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/QPainterContext2D.h"
 #include "engine/render/shapes/CanvasShapeTarget.h"
+#include "engine/view/CanvasWidget.h"
 #include "engine/view/LinkBadge.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace brivo {
@@ -110,6 +115,98 @@ TEST(LinkBadgeWidgetTest, BadgeIsAChildOfTheCanvasAndOpensCheckedLinks)
     delete other;
     orphan->place({ Point { 0, 0 }, Point { 16, 16 } }, "https://example.org");
     orphan.reset();
+}
+
+// A pan keeps the pixels of shapes already on screen and draws them no
+// more; their badges must still move with them, as after zooms and page changes.
+TEST(LinkBadgeWidgetTest, BadgesFollowWheelPansZoomsAndPageChanges)
+{
+    ensureApplication();
+    QWidget window;
+    window.resize(600, 400);
+    auto* canvas = new CanvasWidget(&window);
+    window.show();
+    Editor& editor = canvas->editor();
+    editor.fit();
+    editor.loadFromJSON(parseDocumentText(
+        R"({"id":"doc","type":"Doc","version":1,"children":[{"id":"page1","type":"Page","name":"Page 1","pageOrigin":[0,0],"children":[)"
+        R"({"id":"a","type":"Rectangle","left":100,"top":100,"width":40,"height":20,"link":"https://example.org/a"},)"
+        R"({"id":"g","type":"Group","left":200,"top":200,"width":30,"height":30,"children":[)"
+        R"({"id":"inner","type":"Rectangle","left":200,"top":200,"width":30,"height":30,"link":"https://example.org/inner"}]},)"
+        R"({"id":"far","type":"Rectangle","left":1500,"top":100,"width":40,"height":20,"link":"https://example.org/far"}]},)"
+        R"({"id":"page2","type":"Page","name":"Page 2","children":[]}]})"));
+    ASSERT_EQ(editor.getScale(), 1);
+    auto badgeOf = [&](const char* link) -> QWidget* {
+        for (QWidget* w : canvas->findChildren<QWidget*>("LinkBadge"))
+            if (w->toolTip() == link && w->isVisible())
+                return w;
+        return nullptr;
+    };
+    // 6 px right of the top-right corner, its bottom 6 px above it, as the view maps the corner.
+    auto expected = [&](double right, double top) {
+        const Point p = editor.canvas.globalCoordTransform({ right, top });
+        return QPoint(int(std::lround(p[0] / editor.canvas.ratio + 6)),
+            int(std::lround(p[1] / editor.canvas.ratio - 22)));
+    };
+    auto wheel = [&](QPoint pixels, Qt::KeyboardModifiers modifiers) {
+        const QPoint at(300, 200);
+        QWheelEvent event(at, canvas->mapToGlobal(at), pixels, pixels * 4, Qt::NoButton, modifiers,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas, &event);
+    };
+    struct Badge {
+        const char* link;
+        double right, top;
+    };
+    const Badge a { "https://example.org/a", 140, 100 };
+    const Badge inner { "https://example.org/inner", 230, 200 };
+    const Badge far { "https://example.org/far", 1540, 100 };
+    auto expectPlaced = [&](const Badge& badge, const char* when) {
+        QWidget* w = badgeOf(badge.link);
+        ASSERT_TRUE(w) << badge.link << " " << when;
+        const QPoint want = expected(badge.right, badge.top);
+        EXPECT_EQ(std::pair(w->x(), w->y()), std::pair(want.x(), want.y())) << badge.link << " " << when;
+    };
+    expectPlaced(a, "after loading");
+    expectPlaced(inner, "after loading");
+    EXPECT_FALSE(badgeOf(far.link));
+
+    wheel(QPoint(0, -12), Qt::NoModifier); // the shapes stay in the kept pixels
+    ASSERT_FALSE(editor.painterStats().full);
+    ASSERT_EQ(editor.getOrigin(), (Point { 0, -12 }));
+    expectPlaced(a, "after a wheel scroll");
+    expectPlaced(inner, "after a wheel scroll");
+    wheel(QPoint(0, -30), Qt::ShiftModifier);
+    ASSERT_FALSE(editor.painterStats().full);
+    expectPlaced(a, "after a sideways scroll");
+
+    wheel(QPoint(0, 30), Qt::ControlModifier);
+    ASSERT_GT(editor.getScale(), 1);
+    expectPlaced(a, "after zooming in");
+    expectPlaced(inner, "after zooming in");
+    editor.setScale(1);
+
+    // Far to the right: the first badges leave the screen, the far one comes in.
+    editor.setOrigin(0, 0);
+    for (int i = 0; i < 4; ++i)
+        wheel(QPoint(0, -350), Qt::ShiftModifier);
+    ASSERT_EQ(editor.getOrigin(), (Point { -1400, 0 }));
+    expectPlaced(far, "after scrolling to it");
+    EXPECT_FALSE(badgeOf(a.link));
+    EXPECT_FALSE(badgeOf(inner.link));
+    for (int i = 0; i < 4; ++i)
+        wheel(QPoint(0, 350), Qt::ShiftModifier);
+    expectPlaced(a, "after scrolling back");
+    expectPlaced(inner, "after scrolling back");
+    EXPECT_FALSE(badgeOf(far.link));
+
+    // Another page shows none of this page's badges; they come back with it.
+    const auto pages = editor.getPages();
+    editor.setCurrentPage(pages.back());
+    EXPECT_FALSE(badgeOf(a.link));
+    EXPECT_FALSE(badgeOf(inner.link));
+    editor.setCurrentPage(pages.front());
+    expectPlaced(a, "back on its page");
 }
 
 } // namespace

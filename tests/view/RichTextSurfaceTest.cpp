@@ -143,6 +143,13 @@ TEST_F(RichTextSurfaceTest, TypingRulesAndKeys)
                 + "]}") },
         { "Mod-Shift-8 twice", { type("a"), key(Qt::Key_8, ctrlShift), key(Qt::Key_8, ctrlShift) },
             doc(para(text("a"))) },
+        { "the shifted symbols of 8 and 7",
+            { type("a"), key(Qt::Key_Asterisk, ctrlShift), key(Qt::Key_Ampersand, ctrlShift) },
+            doc(R"({"type":"orderedList","attrs":{"start":1,"type":null},"content":[)" + item(para(text("a")))
+                + "]}") },
+        { "alignment needs Shift", { type("a"), key(Qt::Key_E, ctrl) }, doc(para(text("a"))) },
+        { "Mod-Shift-b is still bold", { key(Qt::Key_B, ctrlShift), type("x") },
+            doc(para(text("x", bold.c_str()))) },
         { "center", { type("a"), key(Qt::Key_E, ctrlShift) }, doc(para(text("a"), "center")) },
         { "right", { type("a"), key(Qt::Key_R, ctrlShift) }, doc(para(text("a"), "right")) },
         { "justify", { type("a"), key(Qt::Key_J, ctrlShift) }, doc(para(text("a"), "justify")) },

@@ -147,6 +147,24 @@ TEST_F(FileCommandsTest, SaveWritesOnlyUnsavedEdits)
     EXPECT_FALSE(session.isModified());
 }
 
+TEST_F(FileCommandsTest, TheOpenDocumentIsStillSavedAfterAnotherWorkspaceIsChosen)
+{
+    doc("Drafts/a.brivo", "First");
+    run(commands.open(path("Drafts/a.brivo")));
+    // A workspace the open document does not lie in.
+    session.setWorkspace(path("Elsewhere"));
+    session.edit();
+    EXPECT_TRUE(await(commands.save())) << errors().join(" | ").toStdString();
+    EXPECT_EQ(readBytes(path("Drafts/a.brivo")).toStdString(), session.documentText());
+
+    // A working file these commands never opened is written only inside the workspace.
+    writeBytes(path("Drafts/b.brivo"), "untouched");
+    session.setWorkingFile(await(api.getFileEntry(path("Drafts/b.brivo"))));
+    session.edit();
+    EXPECT_FALSE(await(commands.save()));
+    EXPECT_EQ(readBytes(path("Drafts/b.brivo")), "untouched");
+}
+
 TEST_F(FileCommandsTest, AFailedSaveKeepsTheDocumentUntilTheUserAgrees)
 {
     doc("Work/a.brivo", "First");

@@ -81,9 +81,9 @@ std::string AppSession::documentText() const
 
 void AppSession::loadDocumentText(const std::string& text)
 {
-    Editor& e = editor();
-    e.loadFromText(text);
-    e.fitToScreen();
+    // The first page comes back where it was last scrolled and zoomed to; one never
+    // viewed is centred by the editor.
+    editor().loadFromText(text);
 }
 
 void AppSession::showEmptyDocument()
@@ -91,6 +91,9 @@ void AppSession::showEmptyDocument()
     Editor& e = editor();
     e.newDoc();
     e.fitToScreen();
+    // The closed document's file is never written again, whatever is done to the empty one.
+    setWorkingFile(std::nullopt);
+    setModified(false);
 }
 
 QByteArray AppSession::exportImage(const workspace::ExportRequest& request)
