@@ -7,10 +7,49 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 #include <string>
 
 using namespace brivo;
+
+namespace {
+
+void collectIds(const Json& json, std::map<std::string, std::string>& names)
+{
+    if (json.is_object()) {
+        auto id = json.find("id");
+        if (id != json.end() && id->is_string())
+            names.emplace(id->get<std::string>(), "#" + std::to_string(names.size()));
+    }
+    if (json.is_structured())
+        for (const Json& child : json)
+            collectIds(child, names);
+}
+
+void renameIds(Json& json, const std::map<std::string, std::string>& names)
+{
+    if (json.is_string()) {
+        auto name = names.find(json.get<std::string>());
+        if (name != names.end())
+            json = name->second;
+    } else if (json.is_structured()) {
+        for (Json& child : json)
+            renameIds(child, names);
+    }
+}
+
+// Objects read without an id get a fresh random one, so two reads of the same
+// text agree only once ids are named in the order they appear.
+std::string withoutFreshIds(Json json)
+{
+    std::map<std::string, std::string> names;
+    collectIds(json, names);
+    renameIds(json, names);
+    return toJsonText(json);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -37,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!error.empty())
         return 0;
     const std::string first = toJsonText(store.toJSON());
-    if (toJsonText(streamed.toJSON()) != first)
+    if (withoutFreshIds(streamed.toJSON()) != withoutFreshIds(store.toJSON()))
         std::abort();
     if (store.root && documentText(*store.root) != first)
         std::abort(); // the streaming writer disagrees with the tree writer

@@ -9,7 +9,9 @@ namespace {
 // Hands the fuzzer's bytes to the store as the stored "settings.json" text.
 class BytesStorage final : public brivo::app::Storage {
 public:
-    explicit BytesStorage(std::string text) : m_text(std::move(text)) { }
+    explicit BytesStorage(std::string text)
+        : m_text(std::move(text))
+    { }
     void getItem(const std::string&, std::function<void(std::optional<std::string>)> done) override
     {
         done(m_text);

@@ -115,7 +115,7 @@ void ShapeIndex::markChanged(Obj& obj)
 {
     if (pages_.empty())
         return;
-    marked_.emplace(&obj, obj.weak_from_this());
+    marked_.emplace(&obj, Marked { obj.weak_from_this(), asShape(&obj) });
 }
 
 void ShapeIndex::reset()
@@ -257,10 +257,11 @@ std::vector<ShapeIndex::Change> ShapeIndex::flush()
         return std::nullopt;
     };
     std::unordered_set<const Shape*> tops;
-    for (const auto& [ptr, weak] : marked) {
-        ObjPtr obj = weak.lock();
+    for (const auto& [ptr, mark] : marked) {
+        ObjPtr obj = mark.obj.lock();
         if (!obj) {
-            removeEntry(static_cast<const Shape*>(static_cast<const Obj*>(ptr)), changes);
+            if (mark.shape)
+                removeEntry(mark.shape, changes);
             continue;
         }
         if (auto* page = dynamic_cast<Page*>(obj.get())) {

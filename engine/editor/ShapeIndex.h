@@ -70,7 +70,12 @@ private:
     void rebuildOrder(PageEntries& entries, const Page& page);
 
     Store& store_;
-    std::unordered_map<const Obj*, std::weak_ptr<Obj>> marked_;
+    struct Marked {
+        std::weak_ptr<Obj> obj;
+        // Taken while the object lives: it may be gone when the index flushes.
+        const Shape* shape = nullptr;
+    };
+    std::unordered_map<const Obj*, Marked> marked_;
     // Indexed pages by slot; a free slot is null. Documents have few pages.
     std::vector<std::unique_ptr<PageEntries>> pages_;
     std::unordered_map<const Shape*, Entry> entries_;

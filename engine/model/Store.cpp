@@ -64,13 +64,15 @@ ObjPtr Store::getById(const std::string& id) const
 
 bool Store::has(const Obj& obj) const
 {
+    // The index first: an object from a document that was replaced may point
+    // to parents that are gone.
+    auto it = idIndex.find(obj.id);
+    if (it == idIndex.end() || it->second.get() != &obj)
+        return false;
     const Obj* top = &obj;
     while (top->parent)
         top = top->parent;
-    if (!root || top != root.get())
-        return false;
-    auto it = idIndex.find(obj.id);
-    return it != idIndex.end() && it->second.get() == &obj;
+    return root && top == root.get();
 }
 
 Json Store::toJSON() const

@@ -76,13 +76,20 @@ struct Builder {
         double bowY = jitter(o.bowing * o.maxRandomnessOffset * (x1 - x2) / 200, gain);
         auto r = [&] { return jitter(overlay ? half : spread, gain); };
         bool keep = o.preserveVertices;
-        if (startMove)
-            move(ops, x1 + (keep ? 0 : r()), y1 + (keep ? 0 : r()));
+        // The draws are sequenced one by one, y before x at the ends, so that
+        // every compiler makes the same figure from a seed.
+        if (startMove) {
+            double y = y1 + (keep ? 0 : r());
+            double x = x1 + (keep ? 0 : r());
+            move(ops, x, y);
+        }
         double c1x = bowX + x1 + (x2 - x1) * diverge + r();
         double c1y = bowY + y1 + (y2 - y1) * diverge + r();
         double c2x = bowX + x1 + 2 * (x2 - x1) * diverge + r();
         double c2y = bowY + y1 + 2 * (y2 - y1) * diverge + r();
-        curveTo(ops, c1x, c1y, c2x, c2y, x2 + (keep ? 0 : r()), y2 + (keep ? 0 : r()));
+        double endY = y2 + (keep ? 0 : r());
+        double endX = x2 + (keep ? 0 : r());
+        curveTo(ops, c1x, c1y, c2x, c2y, endX, endY);
     }
 
     Ops line(double x1, double y1, double x2, double y2, double gainScale = 1, bool multi = true)
@@ -368,11 +375,12 @@ RoughDrawable RoughGenerator::ellipse(double cx, double cy, double w, double h, 
         return d;
     Ops ops;
     b.curveThrough(ops, b.ellipsePoints(cx, cy, rx, ry, begin, kTau, b.offset(0.1, 0.4) * 0.6, fit), true);
-    if (!o.disableMultiStroke)
-        b.curveThrough(ops,
-            b.ellipsePoints(
-                cx, cy, rx, ry, begin + b.offset(-0.2, 0.2), kTau, b.offset(0.05, 0.3) * 0.6, fit),
-            true);
+    if (!o.disableMultiStroke) {
+        // Sequenced in this order so that every compiler makes the same figure.
+        const double overlap = b.offset(0.05, 0.3) * 0.6;
+        const double shifted = begin + b.offset(-0.2, 0.2);
+        b.curveThrough(ops, b.ellipsePoints(cx, cy, rx, ry, shifted, kTau, overlap, fit), true);
+    }
     b.outline(d, std::move(ops));
     return d;
 }
@@ -525,8 +533,12 @@ RoughDrawable RoughGenerator::path(std::string_view svgPath, const RoughOptions&
                 double spread = (overlay ? 0.5 : 1) * o.maxRandomnessOffset * 0.5;
                 double ex = end.x + (o.preserveVertices ? 0 : b.jitter(spread));
                 double ey = end.y + (o.preserveVertices ? 0 : b.jitter(spread));
-                Builder::curveTo(ops, e.x + b.jitter(spread), e.y + b.jitter(spread), c2.x + b.jitter(spread),
-                    c2.y + b.jitter(spread), ex, ey);
+                // Sequenced in this order so that every compiler makes the same figure.
+                const double c2y = c2.y + b.jitter(spread);
+                const double c2x = c2.x + b.jitter(spread);
+                const double c1y = e.y + b.jitter(spread);
+                const double c1x = e.x + b.jitter(spread);
+                Builder::curveTo(ops, c1x, c1y, c2x, c2y, ex, ey);
                 current = QPointF(end.x, end.y);
                 i += 2;
             }

@@ -73,10 +73,13 @@ void ScriptBudget::chargeReading(std::size_t units)
 NestingGuard::NestingGuard()
     : budget_(activeBudget ? activeBudget : &idleBudget())
 {
-    char probe = 0;
+    // The frame's address, not a local's: a sanitized build may keep locals
+    // off the machine stack.
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     if (budget_->depth_ == 0)
-        budget_->stackBase_ = &probe;
-    const std::size_t used = std::size_t(std::abs(budget_->stackBase_ - &probe));
+        budget_->stackBase_ = here;
+    const std::uintptr_t base = budget_->stackBase_;
+    const std::size_t used = here > base ? here - base : base - here;
     if (budget_->depth_ >= budget_->limits_.maxDepth || used > budget_->limits_.maxStackBytes) {
         throw ScriptLimitError(
             "script nesting limit of " + std::to_string(budget_->limits_.maxDepth) + " exceeded");

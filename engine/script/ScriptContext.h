@@ -60,7 +60,7 @@ private:
     ScriptLimits limits_;
     std::uint64_t steps_ = 0;
     int depth_ = 0;
-    const char* stackBase_ = nullptr;
+    std::uintptr_t stackBase_ = 0;
     ScriptBudget* previous_;
     bool idle_ = false;
 };

@@ -75,7 +75,7 @@ void CreateConnectorController::update(Editor& editor, Shape& shape, const Canva
         return;
     const auto [target, anchor] = findConnectionTarget(editor, connector.get(), dragPointGCS);
     const Path path { dragStartPointGCS, dragPointGCS };
-    editor.transform.transact([&](Transaction& tx) {
+    editor.transform.transact([&, target = target, anchor = anchor](Transaction& tx) {
         operations::setPath(tx, connector, path);
         tx.assignRef(connector, "head", target ? Ref(ObjPtr(target)) : Ref());
         tx.assign(connector, "headAnchor", Json::array({ anchor[0], anchor[1] }));

@@ -188,8 +188,8 @@ const char* const anyValues[] = {
     "{}",
     "{\"id\":\"r1\"}",
     "{\"id\":5}",
-    "{\"type\":\"doc\",\"content\":[{\"type\":\"paragraph\",\"attrs\":{\"textAlign\":\"left\"},\"content\":[{"
-    "\"type\":\"text\",\"text\":\"Hi\"}]}]}",
+    ("{\"type\":\"doc\",\"content\":[{\"type\":\"paragraph\",\"attrs\":{\"textAlign\":\"left\"},"
+     "\"content\":[{\"type\":\"text\",\"text\":\"Hi\"}]}]}"),
     "{\"a\":1,\"a\":[2,{\"b\":null}],\"c\":-0}",
     "\"r1\"",
     "\"c2\"",

@@ -45,9 +45,10 @@ public:
 };
 
 struct Scene {
+    // Declared first so that it outlives the badges the shapes own.
+    FakeHost host;
     std::shared_ptr<Page> page = std::make_shared<Page>();
     std::shared_ptr<Rectangle> box = std::make_shared<Rectangle>();
-    FakeHost host;
     FakeDrawTarget target;
     Scene()
     {
@@ -64,6 +65,7 @@ struct Scene {
 
 TEST(LinkBadgeTest, ShownBesideTheShapeAndFollowingTheView)
 {
+    FakeHost other; // outlives the badge it makes below
     Scene s;
     s.page->draw(s.target, true);
     ASSERT_EQ(s.host.log.alive, 1);
@@ -79,7 +81,6 @@ TEST(LinkBadgeTest, ShownBesideTheShapeAndFollowingTheView)
     EXPECT_EQ(s.host.log.link, "https://example.org/b");
 
     // Another host (another editor) gets a badge of its own.
-    FakeHost other;
     s.target.overlay = &other;
     s.page->draw(s.target, true);
     EXPECT_EQ(s.host.log.alive, 0);

@@ -23,15 +23,18 @@ Json hardBreak()
 {
     return { { "type", "hardBreak" } };
 }
-Json para(const std::string& align, Json content)
+// Lists of nodes as vectors: a Json parameter given { oneNode } is that node
+// with some compilers and a list of it with others.
+using Nodes = std::vector<Json>;
+Json para(const std::string& align, Nodes content)
 {
     return { { "type", "paragraph" }, { "attrs", { { "textAlign", align } } }, { "content", content } };
 }
-Json doc(Json blocks)
+Json doc(Nodes blocks)
 {
     return { { "type", "doc" }, { "content", blocks } };
 }
-Json item(Json blocks)
+Json item(Nodes blocks)
 {
     return { { "type", "listItem" }, { "content", blocks } };
 }
@@ -249,7 +252,7 @@ TEST(TextLayout, HardBreaks)
     FixedFontMetrics metrics;
     struct Case {
         const char* name;
-        Json content;
+        Nodes content;
         std::vector<std::string> lines;
         std::vector<double> heights;
     } cases[] = {
