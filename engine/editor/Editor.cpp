@@ -187,11 +187,22 @@ void Editor::setCurrentPage(const std::shared_ptr<Page>& page)
     if (page == currentPage_)
         return;
     if (currentPage_) {
-        currentPage_->finalize(&renderTarget_);
+        // A page that left the store had its shapes finalized as they left.
+        if (store.has(*currentPage_))
+            currentPage_->finalize(&renderTarget_);
         selection.deselectAll();
     }
     currentPage_ = page;
+    painter_->invalidate();
     if (page) {
+        // The page is drawn once, at its own origin and scale.
+        struct Hold {
+            int& held;
+            explicit Hold(int& h)
+                : held(++h)
+            { }
+            ~Hold() { --held; }
+        } hold(repaintHeld_);
         if (page->pageOrigin) {
             setOrigin((*page->pageOrigin)[0], (*page->pageOrigin)[1]);
         } else {
@@ -200,7 +211,6 @@ void Editor::setCurrentPage(const std::shared_ptr<Page>& page)
         }
         setScale(page->pageScale);
     }
-    painter_->invalidate();
     repaint();
     onCurrentPageChange.emit(page.get());
 }
@@ -397,6 +407,8 @@ void Editor::setActiveHandlerLock(bool lock)
 
 void Editor::repaint(bool withSelection)
 {
+    if (repaintHeld_ > 0)
+        return;
     if (backing_.isNull()) {
         if (currentPage_ && withSelection)
             drawSelection();
@@ -557,6 +569,8 @@ void Editor::loadFromJSON(const Json& json)
     if (json.is_null())
         return;
     selection.deselectAll();
+    // Nothing is marked for the index while the old document leaves and the new one enters.
+    index_->reset();
     store.fromJSON(json);
     afterLoad();
 }
@@ -564,6 +578,7 @@ void Editor::loadFromJSON(const Json& json)
 void Editor::loadFromText(std::string_view text)
 {
     selection.deselectAll();
+    index_->reset();
     loadDocumentText(store, text);
     afterLoad();
 }

@@ -263,6 +263,8 @@ private:
     void showBacking();
 
     std::shared_ptr<Page> currentPage_;
+    // While above 0, repaint() waits for the one that follows.
+    int repaintHeld_ = 0;
     std::string cursor_ = "default";
     CanvasShapeTarget renderTarget_;
     ShapeRecording measureRecording_;

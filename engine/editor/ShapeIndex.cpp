@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
+#include <cfloat>
+#include <cmath>
+#include <unordered_set>
 
 namespace brivo {
 
@@ -17,14 +20,50 @@ namespace bgi = boost::geometry::index;
 
 namespace {
 
-using BoxPoint = bg::model::point<double, 2, bg::cs::cartesian>;
-using Box = bg::model::box<BoxPoint>;
-using Value = std::pair<Box, const Shape*>;
+// The tree holds single-precision boxes rounded outward, which halves its
+// size; what it finds is then checked against the exact areas.
+using BoxPoint = bg::model::point<float, 2, bg::cs::cartesian>;
+using FloatBox = bg::model::box<BoxPoint>;
+using Value = std::pair<FloatBox, const Shape*>;
+using Tree = bgi::rtree<Value, bgi::quadratic<16>>;
 
-Box toBox(const Rect& r)
+constexpr uint32_t NO_ORDER = UINT32_MAX;
+
+float below(double v)
 {
-    return Box(BoxPoint(std::min(r[0][0], r[1][0]), std::min(r[0][1], r[1][1])),
-        BoxPoint(std::max(r[0][0], r[1][0]), std::max(r[0][1], r[1][1])));
+    v = std::clamp(v, -double(FLT_MAX), double(FLT_MAX));
+    float f = float(v);
+    if (double(f) > v)
+        f = std::nextafter(f, -FLT_MAX);
+    return f;
+}
+
+float above(double v)
+{
+    v = std::clamp(v, -double(FLT_MAX), double(FLT_MAX));
+    float f = float(v);
+    if (double(f) < v)
+        f = std::nextafter(f, FLT_MAX);
+    return f;
+}
+
+// The rect with its corners in order.
+Rect ordered(const Rect& r)
+{
+    return { Point { std::min(r[0][0], r[1][0]), std::min(r[0][1], r[1][1]) },
+        Point { std::max(r[0][0], r[1][0]), std::max(r[0][1], r[1][1]) } };
+}
+
+FloatBox toBox(const Rect& rect)
+{
+    const Rect r = ordered(rect);
+    return FloatBox(BoxPoint(below(r[0][0]), below(r[0][1])), BoxPoint(above(r[1][0]), above(r[1][1])));
+}
+
+// Both ordered; edges that touch meet.
+bool meets(const Rect& a, const Rect& b)
+{
+    return a[0][0] <= b[1][0] && b[0][0] <= a[1][0] && a[0][1] <= b[1][1] && b[0][1] <= a[1][1];
 }
 
 // Non-finite areas (a broken shape) are kept out of the tree's arithmetic.
@@ -44,6 +83,7 @@ Rect sane(const Rect& r)
 // it errs on the generous side.
 Rect drawnArea(const Shape& s)
 {
+    // The bounding box too: rubber bands test it (it may reach beyond a rotated outline).
     Rect area = geometry::unionRect(sane(s.getViewport()), sane(s.getBoundingRect()));
     if (s.roughness > 0 && std::isfinite(s.roughness)) {
         const RoughOptions o;
@@ -58,21 +98,11 @@ Rect drawnArea(const Shape& s)
 } // namespace
 
 struct ShapeIndex::PageEntries {
+    const Page* key = nullptr;
     std::weak_ptr<Obj> page;
-    bgi::rtree<Value, bgi::rstar<16>> tree;
-    std::unordered_map<const Shape*, Rect> areas;
-    // Paint order of the page's children, rebuilt after the page's child list changed.
-    std::unordered_map<const Shape*, size_t> order;
+    Tree tree;
+    size_t count = 0;
     bool orderDirty = true;
-
-    void rebuildOrder(const Page& p)
-    {
-        order.clear();
-        order.reserve(p.children.size());
-        for (size_t i = 0; i < p.children.size(); ++i)
-            order.emplace(static_cast<const Shape*>(asShape(p.children[i].get())), i);
-        orderDirty = false;
-    }
 };
 
 ShapeIndex::ShapeIndex(Store& store)
@@ -92,18 +122,19 @@ void ShapeIndex::reset()
 {
     marked_.clear();
     pages_.clear();
-    owner_.clear();
+    entries_.clear();
 }
 
 Rect ShapeIndex::subtreeArea(const Shape& shape)
 {
-    // The bounding box too: rubber bands test it (it may reach beyond a rotated outline).
     Rect area = drawnArea(shape);
     // A frame is also hit by its title above it.
     if (const auto* frame = dynamic_cast<const Frame*>(&shape)) {
         if (auto title = frame->titleRect())
             area = geometry::unionRect(area, sane(*title));
     }
+    if (shape.children.empty())
+        return area;
     std::vector<const Obj*> stack { &shape };
     while (!stack.empty()) {
         const Obj* obj = stack.back();
@@ -117,52 +148,98 @@ Rect ShapeIndex::subtreeArea(const Shape& shape)
     return area;
 }
 
+ShapeIndex::PageEntries* ShapeIndex::findPage(const Page* page)
+{
+    for (const auto& entries : pages_) {
+        if (entries && entries->key == page)
+            return entries.get();
+    }
+    return nullptr;
+}
+
+void ShapeIndex::dropPage(size_t slot)
+{
+    for (const Value& v : pages_[slot]->tree)
+        entries_.erase(v.second);
+    pages_[slot].reset();
+    while (!pages_.empty() && !pages_.back())
+        pages_.pop_back();
+}
+
 ShapeIndex::PageEntries& ShapeIndex::entriesOf(Page& page)
 {
-    auto it = pages_.find(&page);
-    if (it != pages_.end() && it->second->page.lock().get() == &page)
-        return *it->second;
-    if (it != pages_.end()) {
-        for (const auto& [shape, area] : it->second->areas)
-            owner_.erase(shape);
-        pages_.erase(it);
+    if (PageEntries* found = findPage(&page)) {
+        if (found->page.lock().get() == &page)
+            return *found;
+        // Another page that lived at the same address.
+        for (size_t i = 0; i < pages_.size(); ++i) {
+            if (pages_[i].get() == found)
+                dropPage(i);
+        }
     }
-    auto entries = std::make_unique<PageEntries>();
-    entries->page = page.weak_from_this();
+    size_t slot = 0;
+    while (slot < pages_.size() && pages_[slot])
+        ++slot;
+    if (slot == pages_.size())
+        pages_.emplace_back();
+    pages_[slot] = std::make_unique<PageEntries>();
+    PageEntries& entries = *pages_[slot];
+    entries.key = &page;
+    entries.page = page.weak_from_this();
     std::vector<Value> values;
     values.reserve(page.children.size());
-    for (const ObjPtr& child : page.children) {
-        const Shape* s = asShape(child.get());
+    entries_.reserve(entries_.size() + page.children.size());
+    std::vector<Change> unused;
+    for (size_t i = 0; i < page.children.size(); ++i) {
+        const Shape* s = asShape(page.children[i].get());
         if (!s)
             continue;
+        if (entries_.count(s))
+            removeEntry(s, unused);
         const Rect area = subtreeArea(*s);
-        entries->areas.emplace(s, area);
+        entries_.emplace(s, Entry { uint32_t(slot), uint32_t(i), area });
         values.emplace_back(toBox(area), s);
     }
+    entries.count = values.size();
+    entries.orderDirty = false;
     // The packing constructor builds a better tree than inserting one by one.
-    entries->tree = bgi::rtree<Value, bgi::rstar<16>>(values.begin(), values.end());
-    PageEntries& ref = *entries;
-    for (const auto& [shape, area] : ref.areas)
-        owner_[shape] = &ref;
-    pages_.emplace(&page, std::move(entries));
-    return ref;
+    entries.tree = Tree(values.begin(), values.end());
+    return entries;
 }
 
 void ShapeIndex::removeEntry(const Shape* shape, std::vector<Change>& changes)
 {
-    auto it = owner_.find(shape);
-    if (it == owner_.end())
+    auto it = entries_.find(shape);
+    if (it == entries_.end())
         return;
-    PageEntries& entries = *it->second;
-    owner_.erase(it);
-    auto area = entries.areas.find(shape);
-    if (area == entries.areas.end())
+    const Entry entry = it->second;
+    entries_.erase(it);
+    if (entry.page >= pages_.size() || !pages_[entry.page])
         return;
-    entries.tree.remove(Value(toBox(area->second), shape));
-    Page* page = static_cast<Page*>(entries.page.lock().get());
-    changes.push_back({ page, const_cast<Shape*>(shape), area->second, std::nullopt, false });
-    entries.areas.erase(area);
+    PageEntries& entries = *pages_[entry.page];
+    entries.tree.remove(Value(toBox(entry.area), shape));
+    --entries.count;
     entries.orderDirty = true;
+    Page* page = static_cast<Page*>(entries.page.lock().get());
+    changes.push_back({ page, const_cast<Shape*>(shape), entry.area, std::nullopt, false });
+}
+
+void ShapeIndex::rebuildOrder(PageEntries& entries, const Page& page)
+{
+    const uint32_t slot = uint32_t(std::find_if(pages_.begin(), pages_.end(), [&](const auto& p) {
+        return p.get() == &entries;
+    }) - pages_.begin());
+    // Entries that are no longer children of the page keep no place.
+    for (const Value& v : entries.tree) {
+        if (auto it = entries_.find(v.second); it != entries_.end())
+            it->second.order = NO_ORDER;
+    }
+    for (size_t i = 0; i < page.children.size(); ++i) {
+        auto it = entries_.find(static_cast<const Shape*>(asShape(page.children[i].get())));
+        if (it != entries_.end() && it->second.page == slot)
+            it->second.order = uint32_t(i);
+    }
+    entries.orderDirty = false;
 }
 
 std::vector<ShapeIndex::Change> ShapeIndex::flush()
@@ -172,6 +249,13 @@ std::vector<ShapeIndex::Change> ShapeIndex::flush()
         return changes;
     auto marked = std::move(marked_);
     marked_.clear();
+    auto slotOf = [&](const Page* page) -> std::optional<uint32_t> {
+        for (size_t i = 0; i < pages_.size(); ++i) {
+            if (pages_[i] && pages_[i]->key == page)
+                return uint32_t(i);
+        }
+        return std::nullopt;
+    };
     std::unordered_set<const Shape*> tops;
     for (const auto& [ptr, mark] : marked) {
         ObjPtr obj = mark.obj.lock();
@@ -181,16 +265,13 @@ std::vector<ShapeIndex::Change> ShapeIndex::flush()
             continue;
         }
         if (auto* page = dynamic_cast<Page*>(obj.get())) {
-            auto it = pages_.find(page);
-            if (it == pages_.end())
+            const auto slot = slotOf(page);
+            if (!slot)
                 continue;
-            if (store_.has(*page)) {
-                it->second->orderDirty = true;
-            } else {
-                for (const auto& [shape, area] : it->second->areas)
-                    owner_.erase(shape);
-                pages_.erase(it);
-            }
+            if (store_.has(*page))
+                pages_[*slot]->orderDirty = true;
+            else
+                dropPage(*slot);
             continue;
         }
         Shape* shape = asShape(obj.get());
@@ -201,30 +282,39 @@ std::vector<ShapeIndex::Change> ShapeIndex::flush()
         while (top->parent && !dynamic_cast<Page*>(top->parent))
             top = asShape(top->parent);
         Page* page = top ? dynamic_cast<Page*>(top->parent) : nullptr;
-        const bool live = page && store_.has(*shape) && pages_.count(page);
-        auto owned = owner_.find(shape);
-        if (owned != owner_.end() && (top != shape || !live || owned->second != pages_[page].get()))
+        const auto slot = page ? slotOf(page) : std::nullopt;
+        const bool live = slot && store_.has(*shape);
+        auto owned = entries_.find(shape);
+        if (owned != entries_.end() && (top != shape || !live || owned->second.page != *slot))
             removeEntry(shape, changes);
         if (live)
             tops.insert(top);
     }
     for (const Shape* top : tops) {
         Page* page = static_cast<Page*>(top->parent);
-        PageEntries& entries = *pages_[page];
+        const uint32_t slot = *slotOf(page);
+        PageEntries& entries = *pages_[slot];
         const Rect area = subtreeArea(*top);
-        auto it = entries.areas.find(top);
+        auto it = entries_.find(top);
+        if (it != entries_.end() && it->second.page != slot) {
+            removeEntry(top, changes);
+            it = entries_.end();
+        }
         std::optional<Rect> before;
-        if (it != entries.areas.end()) {
-            before = it->second;
-            if (it->second != area) {
-                entries.tree.remove(Value(toBox(it->second), top));
-                entries.tree.insert(Value(toBox(area), top));
-                it->second = area;
+        if (it != entries_.end()) {
+            before = it->second.area;
+            if (it->second.area != area) {
+                const FloatBox oldBox = toBox(it->second.area), newBox = toBox(area);
+                if (!bg::equals(oldBox, newBox)) {
+                    entries.tree.remove(Value(oldBox, top));
+                    entries.tree.insert(Value(newBox, top));
+                }
+                it->second.area = area;
             }
         } else {
-            entries.areas.emplace(top, area);
+            entries_.emplace(top, Entry { slot, 0, area });
             entries.tree.insert(Value(toBox(area), top));
-            owner_[top] = &entries;
+            ++entries.count;
             entries.orderDirty = true;
         }
         changes.push_back({ page, const_cast<Shape*>(top), before, area, true });
@@ -236,38 +326,39 @@ std::vector<Shape*> ShapeIndex::query(Page& page, const Rect& rect)
 {
     flush();
     PageEntries& entries = entriesOf(page);
-    std::vector<Value> found;
-    entries.tree.query(bgi::intersects(toBox(rect)), std::back_inserter(found));
     if (entries.orderDirty)
-        entries.rebuildOrder(page);
-    std::vector<std::pair<size_t, Shape*>> ordered;
-    ordered.reserve(found.size());
-    for (const Value& v : found) {
-        auto it = entries.order.find(v.second);
-        if (it != entries.order.end())
-            ordered.emplace_back(it->second, const_cast<Shape*>(v.second));
-    }
-    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        rebuildOrder(entries, page);
     std::vector<Shape*> out;
-    out.reserve(ordered.size());
-    for (const auto& [i, s] : ordered)
+    const Rect probe = ordered(rect);
+    if (std::isnan(probe[0][0]) || std::isnan(probe[0][1]) || std::isnan(probe[1][0])
+        || std::isnan(probe[1][1]))
+        return out;
+    std::vector<Value> found;
+    entries.tree.query(bgi::intersects(toBox(probe)), std::back_inserter(found));
+    std::vector<std::pair<uint32_t, Shape*>> hits;
+    hits.reserve(found.size());
+    for (const Value& v : found) {
+        auto it = entries_.find(v.second);
+        if (it != entries_.end() && it->second.order != NO_ORDER && meets(ordered(it->second.area), probe))
+            hits.emplace_back(it->second.order, const_cast<Shape*>(v.second));
+    }
+    std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    out.reserve(hits.size());
+    for (const auto& [i, s] : hits)
         out.push_back(s);
     return out;
 }
 
 std::optional<Rect> ShapeIndex::areaOf(const Shape& shape) const
 {
-    auto it = owner_.find(&shape);
-    if (it == owner_.end())
-        return std::nullopt;
-    auto area = it->second->areas.find(&shape);
-    return area == it->second->areas.end() ? std::nullopt : std::optional<Rect>(area->second);
+    auto it = entries_.find(&shape);
+    return it == entries_.end() ? std::nullopt : std::optional<Rect>(it->second.area);
 }
 
 size_t ShapeIndex::size(Page& page)
 {
     flush();
-    return entriesOf(page).areas.size();
+    return entriesOf(page).count;
 }
 
 } // namespace brivo

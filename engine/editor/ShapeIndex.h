@@ -5,14 +5,17 @@
 // editor's store hooks mark what changed (inside transactions, undo and redo
 // alike); every query first brings the marked entries up to date, so a
 // query always agrees with the document.
+//
+// A page's tree is built in one pass when the page is first queried, so
+// opening a document costs nothing here until its page is drawn.
 
 #include "engine/model/Obj.h"
 #include "engine/model/core.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace brivo {
@@ -54,8 +57,17 @@ public:
 
 private:
     struct PageEntries;
+    // What the index keeps of one top-level shape.
+    struct Entry {
+        uint32_t page = 0; // slot in pages_
+        uint32_t order = 0; // place among the page's children, valid while the page's order is
+        Rect area {};
+    };
     PageEntries& entriesOf(Page& page);
+    PageEntries* findPage(const Page* page);
+    void dropPage(size_t slot);
     void removeEntry(const Shape* shape, std::vector<Change>& changes);
+    void rebuildOrder(PageEntries& entries, const Page& page);
 
     Store& store_;
     struct Marked {
@@ -64,8 +76,9 @@ private:
         const Shape* shape = nullptr;
     };
     std::unordered_map<const Obj*, Marked> marked_;
-    std::unordered_map<const Page*, std::unique_ptr<PageEntries>> pages_;
-    std::unordered_map<const Shape*, PageEntries*> owner_;
+    // Indexed pages by slot; a free slot is null. Documents have few pages.
+    std::vector<std::unique_ptr<PageEntries>> pages_;
+    std::unordered_map<const Shape*, Entry> entries_;
 };
 
 } // namespace brivo

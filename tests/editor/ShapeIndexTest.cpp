@@ -135,5 +135,88 @@ TEST(ShapeIndexTest, AgreesWithAFullScanThroughEditsUndoAndRedo)
     EXPECT_GT(titled, 0) << "some frames were drawn";
 }
 
+// A rectangle record whose drawn area is exactly its box (no stroke).
+Json exactRect(const std::string& id, double l, double t, double w, double h)
+{
+    Json r = Json::object();
+    r["id"] = id;
+    r["type"] = "Rectangle";
+    r["left"] = l;
+    r["top"] = t;
+    r["width"] = w;
+    r["height"] = h;
+    r["strokeWidth"] = 0;
+    return r;
+}
+
+// The index keeps coarse boxes; what it reports must still be exact where a
+// coarse box cannot tell shapes apart (beyond single precision, beyond its range).
+TEST(ShapeIndexTest, FindsExactlyWhatAFullScanFindsAtFarAndFinePlaces)
+{
+    ensureWidgetApplication();
+    Editor editor;
+    editor.setSize(300, 200);
+    Json doc = pageJson("");
+    Json& children = doc["children"][0]["children"];
+    const double big = 16777217; // 2^24 + 1: no single-precision number
+    children.push_back(exactRect("fine", big, 0, 1, 1));
+    children.push_back(exactRect("next", big + 3, 0, 1, 1));
+    children.push_back(exactRect("far", 1e300, 1e300, 1e299, 1e299));
+    children.push_back(exactRect("farLeft", -1e300, 0, 1e299, 1));
+    children.push_back(exactRect("tiny", 1e-40, 1e-40, 1e-45, 1e-45));
+    children.push_back(exactRect("home", 0, 0, 10, 10));
+    editor.loadFromJSON(doc);
+    Page& page = *editor.getCurrentPage();
+    const struct {
+        Rect probe;
+        std::vector<std::string> expected;
+    } cases[] = {
+        { { Point { big - 2, 0 }, Point { big - 0.5, 1 } }, {} }, // ends just before "fine"
+        { { Point { big - 2, 0 }, Point { big, 1 } }, { "fine" } }, // touches its left edge
+        { { Point { big + 1.5, 0 }, Point { big + 2.9, 1 } }, {} }, // between "fine" and "next"
+        { { Point { big + 1, 0.5 }, Point { big + 3, 0.5 } }, { "fine", "next" } },
+        { { Point { 0, 0 }, Point { 1e38, 1e38 } }, { "fine", "next", "tiny", "home" } },
+        { { Point { 1e38, 1e38 }, Point { 1e39, 1e39 } }, {} },
+        { { Point { 1e300, 1e300 }, Point { 1e300, 1e300 } }, { "far" } },
+        { { Point { 9e299, 9e299 }, Point { 9.9e299, 9.9e299 } }, {} },
+        { { Point { -1e301, 0 }, Point { -1.5e300, 0.5 } }, {} },
+        { { Point { -1e301, 0 }, Point { -9e299, 0.5 } }, { "farLeft" } },
+        { { Point { 2e-45, 2e-40 }, Point { 1, 1 } }, { "home" } }, // above "tiny"
+        { { Point { -1, -1 }, Point { -1e-300, -1e-300 } }, {} }, // just short of "home"
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(indexed(editor, c.probe), scan(page, c.probe))
+            << c.probe[0][0] << "," << c.probe[0][1] << " " << c.probe[1][0] << "," << c.probe[1][1];
+        EXPECT_EQ(indexed(editor, c.probe), c.expected)
+            << c.probe[0][0] << "," << c.probe[0][1] << " " << c.probe[1][0] << "," << c.probe[1][1];
+    }
+}
+
+// Opening a document into an editor that shows another: the old shapes are
+// gone from the index and the new ones found, and a text that is not a
+// document leaves the shown one indexed and tracked.
+TEST(ShapeIndexTest, FollowsDocumentsOpenedOverEachOtherAndAFailedOpen)
+{
+    ensureWidgetApplication();
+    Editor editor;
+    editor.setSize(300, 200);
+    const Rect all { Point { -1e4, -1e4 }, Point { 1e4, 1e4 } };
+    editor.loadFromJSON(pageJson(rectJson("a", 0, 0, 10, 10) + "," + rectJson("b", 100, 0, 10, 10)));
+    ASSERT_EQ(indexed(editor, all), (std::vector<std::string> { "a", "b" }));
+    editor.loadFromText(R"({"id":"doc2","type":"Doc","version":1,"children":[{"id":"page2","type":"Page",)"
+                        R"("name":"Page 1","children":[)"
+        + rectJson("c", 50, 50, 10, 10) + "]}]}");
+    EXPECT_EQ(indexed(editor, all), (std::vector<std::string> { "c" }));
+    EXPECT_THROW(editor.loadFromText("{\"type\":\"Doc\",\"children\":["), std::exception);
+    EXPECT_EQ(indexed(editor, all), (std::vector<std::string> { "c" }));
+    ShapePtr c = shapeById(editor, "c");
+    editor.transform.startAction("move");
+    editor.transform.transact([&](Transaction& tx) { tx.assign(c, "left", 500.0); });
+    editor.transform.endAction();
+    const Rect there { Point { 495, 45 }, Point { 515, 65 } };
+    EXPECT_EQ(indexed(editor, there), (std::vector<std::string> { "c" }));
+    EXPECT_TRUE(indexed(editor, { Point { 45, 45 }, Point { 65, 65 } }).empty());
+}
+
 } // namespace
 } // namespace brivo::test
