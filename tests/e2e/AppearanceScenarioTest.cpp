@@ -87,9 +87,7 @@ TEST_F(AppearanceScenario, DarkModeShortcutsAndAnotherWorkspaceFolderLastAcrossA
     {
         Program p(home, clock);
         ASSERT_TRUE(p.start());
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return p.root().view() == ui::AppRoot::View::Folder && p.root().folderHeader()->folder(); },
-            5000));
+        ASSERT_TRUE(p.waitForFolderView());
         const int light = lightness(windowImage(p));
         EXPECT_GT(light, 160) << "a first start is light";
 

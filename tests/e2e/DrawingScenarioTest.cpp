@@ -86,9 +86,7 @@ struct DrawingScenario : ::testing::Test {
     static void newFileFromDrafts(Program& p, const Home& home)
     {
         ui::AppRoot& r = p.root();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return r.view() == ui::AppRoot::View::Folder && r.folderHeader()->folder(); }, 5000))
-            << "without a working file the folder view is shown";
+        ASSERT_TRUE(p.waitForFolderView()) << "without a working file the folder view is shown";
         EXPECT_EQ(r.folderHeader()->folder()->tag, "drafts");
         EXPECT_TRUE(QDir(home.drafts()).exists());
         ASSERT_TRUE(p.openNewFile());

@@ -153,9 +153,7 @@ TEST_F(FilesScenario, RenameMoveByDraggingTrashRestoreAndEmptyTheTrash)
     auto* back = p.find<QAbstractButton>("Back");
     ASSERT_NE(back, nullptr);
     p.clickOn(*back);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return p.root().view() == ui::AppRoot::View::Folder && p.root().folderHeader()->folder(); },
-        5000));
+    ASSERT_TRUE(p.waitForFolderView());
     auto* newFolder = p.find<QAbstractButton>("New Folder");
     ASSERT_NE(newFolder, nullptr);
     p.clickOn(*newFolder);
@@ -260,9 +258,7 @@ TEST_F(FilesScenario, RenameMoveByDraggingTrashRestoreAndEmptyTheTrash)
 TEST_F(FilesScenario, RenamingTheFolderOfTheOpenDocumentKeepsItsSavesInside)
 {
     ASSERT_TRUE(p.start());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return p.root().view() == ui::AppRoot::View::Folder && p.root().folderHeader()->folder(); },
-        5000));
+    ASSERT_TRUE(p.waitForFolderView());
     auto* newFolder = p.find<QAbstractButton>("New Folder");
     ASSERT_NE(newFolder, nullptr);
     p.clickOn(*newFolder);

@@ -119,11 +119,17 @@ bool Program::start()
     return true;
 }
 
+bool Program::waitForFolderView()
+{
+    ui::AppRoot& r = root();
+    return QTest::qWaitFor(
+        [&] { return r.view() == ui::AppRoot::View::Folder && r.folderHeader()->folder(); }, 5000);
+}
+
 bool Program::openNewFile()
 {
     ui::AppRoot& r = root();
-    if (!QTest::qWaitFor(
-            [&] { return r.view() == ui::AppRoot::View::Folder && r.folderHeader()->folder(); }, 5000)) {
+    if (!waitForFolderView()) {
         ADD_FAILURE() << "no folder view";
         return false;
     }

@@ -69,6 +69,8 @@ public:
     // Starts and waits until the editor exists and the screen is shown.
     [[nodiscard]] bool start();
     // "New File" in the folder header, as on a first start; waits for the editor.
+    // Waits until the folder view shows with its folder set, as after a start or Back.
+    [[nodiscard]] bool waitForFolderView();
     [[nodiscard]] bool openNewFile();
     // Closes the window as its close button would: the document is saved first.
     [[nodiscard]] bool close();
