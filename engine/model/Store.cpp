@@ -10,6 +10,14 @@ DocumentFormat& documentFormat()
     return format;
 }
 
+size_t countObjects(const Obj& obj)
+{
+    size_t n = 1;
+    for (const ObjPtr& child : obj.children)
+        n += countObjects(*child);
+    return n;
+}
+
 } // namespace
 
 Store::Store(Instantiator& instantiator, StoreOptions options)
@@ -33,7 +41,7 @@ void Store::addToIndex(const ObjPtr& obj)
     if (!obj)
         return;
     obj->traverse([this](Obj& o, Obj*) {
-        idIndex[o.id] = o.self();
+        idIndex.insert(o.self());
         if (options.objInitializer)
             options.objInitializer(o);
     });
@@ -44,7 +52,7 @@ void Store::removeFromIndex(const ObjPtr& obj)
     if (!obj)
         return;
     obj->traverse([this](Obj& o, Obj*) {
-        idIndex.erase(o.id);
+        idIndex.erase(o);
         if (options.objFinalizer)
             options.objFinalizer(o);
     });
@@ -58,16 +66,15 @@ void Store::update(Obj& obj)
 
 ObjPtr Store::getById(const std::string& id) const
 {
-    auto it = idIndex.find(id);
-    return it == idIndex.end() ? nullptr : it->second;
+    Obj* obj = idIndex.find(id);
+    return obj ? obj->self() : nullptr;
 }
 
 bool Store::has(const Obj& obj) const
 {
     // The index first: an object from a document that was replaced may point
     // to parents that are gone.
-    auto it = idIndex.find(obj.id);
-    if (it == idIndex.end() || it->second.get() != &obj)
+    if (idIndex.find(obj.id) != &obj)
         return false;
     const Obj* top = &obj;
     while (top->parent)
@@ -100,10 +107,13 @@ void Store::fromJSON(Json&& upgraded)
 
 void Store::setRoot(const ObjPtr& newRoot)
 {
-    if (root)
-        removeFromIndex(root);
+    // The whole table goes at once rather than entry by entry.
     idIndex.clear();
+    if (root && options.objFinalizer)
+        root->traverse([this](Obj& o, Obj*) { options.objFinalizer(o); });
     root = newRoot;
+    if (root)
+        idIndex.reserve(countObjects(*root));
     addToIndex(root);
 }
 

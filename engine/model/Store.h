@@ -5,6 +5,7 @@
 // Invariant kept by every mutation: an object is indexed exactly while it is
 // part of the document.
 
+#include "engine/model/IdIndex.h"
 #include "engine/model/Instantiator.h"
 #include "engine/model/Obj.h"
 
@@ -30,7 +31,7 @@ public:
 
     Instantiator& instantiator;
     StoreOptions options;
-    std::unordered_map<std::string, ObjPtr> idIndex;
+    IdIndex idIndex;
     ObjPtr root;
 
     // Process-wide, set once at engine start.

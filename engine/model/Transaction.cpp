@@ -34,7 +34,7 @@ void Transaction::applyAndRecord(std::unique_ptr<Mutation> mutation)
 
 bool Transaction::appendObj(const ObjPtr& obj)
 {
-    if (store.idIndex.count(obj->id))
+    if (store.idIndex.contains(obj->id))
         return false;
     applyAndRecord(std::make_unique<CreateMutation>(obj));
     recentlyAppendedObj = obj;
@@ -43,7 +43,7 @@ bool Transaction::appendObj(const ObjPtr& obj)
 
 bool Transaction::deleteObj(const ObjPtr& obj)
 {
-    if (!store.idIndex.count(obj->id))
+    if (!store.idIndex.contains(obj->id))
         return false;
     applyAndRecord(std::make_unique<DeleteMutation>(obj));
     return true;

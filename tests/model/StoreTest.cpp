@@ -4,6 +4,8 @@
 #include "engine/model/JsonWriter.h"
 
 #include <gtest/gtest.h>
+#include <random>
+#include <unordered_map>
 
 namespace brivo {
 namespace {
@@ -160,6 +162,93 @@ TEST(Store, SetRootReplacesTheIndex)
     store.clear();
     EXPECT_EQ(store.root, nullptr);
     EXPECT_TRUE(store.idIndex.empty());
+}
+
+// The open-addressing index against a map, through growth, removal marks
+// and their reuse, objects sharing an id, clearing and shrinking.
+TEST(IdIndex, FindsWhatAMapFindsThroughGrowthRemovalAndReuse)
+{
+    std::vector<ObjPtr> pool;
+    for (int i = 0; i < 600; ++i)
+        pool.push_back(makeItem("", "o" + std::to_string(i % 450))); // some share an id
+    IdIndex index;
+    std::unordered_map<std::string, Obj*> expected;
+    std::mt19937 random(7);
+    auto check = [&](int step) {
+        ASSERT_EQ(index.size(), expected.size()) << step;
+        ASSERT_TRUE(index.consistent()) << step;
+        for (int i = 0; i < 460; ++i) {
+            const std::string id = "o" + std::to_string(i);
+            auto it = expected.find(id);
+            ASSERT_EQ(index.find(id), it == expected.end() ? nullptr : it->second) << step << " " << id;
+        }
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const ObjPtr& obj = pool[random() % pool.size()];
+        const unsigned op = random() % 100;
+        // Phases of growth and of shrinking, so tables fill with removal marks.
+        const bool growing = (step / 2500) % 2 == 0;
+        if (op < (growing ? 70u : 30u)) {
+            index.insert(obj);
+            expected[obj->id] = obj.get();
+        } else if (op < 99) {
+            auto it = expected.find(obj->id);
+            const bool indexed = it != expected.end() && it->second == obj.get();
+            ASSERT_EQ(index.erase(*obj), indexed) << step;
+            if (indexed)
+                expected.erase(it);
+        } else if (step % 7 == 0) {
+            index.clear();
+            expected.clear();
+            index.reserve(random() % 50);
+        }
+        if (step % 97 == 0)
+            check(step);
+    }
+    check(-1);
+}
+
+TEST(IdIndex, AnIdChangedWhileIndexedLeavesNoEntryBehind)
+{
+    IdIndex index;
+    std::vector<ObjPtr> objects;
+    for (int i = 0; i < 100; ++i) {
+        objects.push_back(makeItem("", "id" + std::to_string(i)));
+        index.insert(objects.back());
+    }
+    std::weak_ptr<Obj> changed = objects[40];
+    objects[40]->id = "renamed";
+    EXPECT_FALSE(index.consistent());
+    EXPECT_TRUE(index.erase(*objects[40]));
+    EXPECT_TRUE(index.consistent());
+    EXPECT_EQ(index.size(), 99u);
+    EXPECT_EQ(index.find("id40"), nullptr);
+    EXPECT_EQ(index.find("renamed"), nullptr);
+    objects[40].reset();
+    EXPECT_TRUE(changed.expired()); // the index no longer holds it
+    EXPECT_EQ(index.find("id41"), objects[41].get());
+}
+
+// Of two objects with one id the one indexed last answers; the other one
+// leaving the document does not take it out of the index.
+TEST(Store, AnObjectLeavingKeepsAnotherOfTheSameIdIndexed)
+{
+    Store store(testInstantiator());
+    auto root = makeItem("root", "R");
+    auto first = makeItem("first", "same");
+    auto second = makeItem("second", "same");
+    attach(root, first);
+    attach(root, second);
+    store.setRoot(root);
+    // Children are visited last to first: the first child is indexed last.
+    EXPECT_EQ(store.getById("same"), first);
+    EXPECT_TRUE(store.has(*first));
+    EXPECT_FALSE(store.has(*second));
+    store.removeFromIndex(second);
+    EXPECT_EQ(store.getById("same"), first);
+    store.removeFromIndex(first);
+    EXPECT_EQ(store.getById("same"), nullptr);
+    EXPECT_TRUE(store.idIndex.consistent());
 }
 
 } // namespace
