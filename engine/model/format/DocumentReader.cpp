@@ -15,8 +15,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <mutex>
 #include <simdjson.h>
 #include <unordered_map>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace brivo {
 
@@ -647,11 +654,123 @@ private:
     std::unordered_map<const Instantiator::Constructor*, ClassInfo> classes_;
 };
 
+// The parser's buffers take about 15 bytes per byte of text (the padded copy,
+// the structural index, the tape and the strings), and fresh memory is paid
+// for again page by page on every read. So one parser is kept for the next
+// read, holding its memory only lazily: after a read its pages are given back
+// to the system should it need them (MADV_FREE), and are reused without a
+// fault when it does not. Texts above KEEP_LIMIT get a parser of their own.
+class ParserCache {
+public:
+    static constexpr size_t KEEP_LIMIT = size_t(64) << 20;
+    static constexpr size_t MIN_CAPACITY = size_t(64) << 10;
+
+    struct Lease {
+        std::unique_ptr<simdjson::dom::parser> parser;
+        std::unique_ptr<char[]> input;
+        size_t inputCapacity = 0;
+    };
+
+    static ParserCache& instance()
+    {
+        static ParserCache cache;
+        return cache;
+    }
+
+    // A parser with room for the text and the text copied with the padding
+    // the parser reads past its end; std::bad_alloc when there is no room.
+    Lease take(std::string_view text)
+    {
+        Lease lease;
+        {
+            std::lock_guard lock(mutex_);
+            lease = std::move(kept_);
+            kept_ = {};
+        }
+        if (!lease.parser)
+            lease.parser = std::make_unique<simdjson::dom::parser>();
+        simdjson::dom::parser& parser = *lease.parser;
+        // Some room to spare, so that a slightly longer text finds it.
+        const size_t capacity = std::max(text.size() + text.size() / 8, MIN_CAPACITY);
+        if (parser.capacity() < text.size() || !parser.doc.tape) {
+            if (capacity > parser.max_capacity() || parser.allocate(capacity) != simdjson::SUCCESS
+                || parser.doc.allocate(capacity) != simdjson::SUCCESS)
+                throw std::bad_alloc();
+            // Fewer, larger pages where the system has them: a fault per 2 MB, not per 4 KB.
+            advise(parser.doc.tape.get(), capacity * sizeof(uint64_t), Advice::Large);
+            advise(parser.doc.string_buf.get(), capacity / 3 * 5, Advice::Large);
+            advise(
+                parser.implementation->structural_indexes.get(), capacity * sizeof(uint32_t), Advice::Large);
+        }
+        if (lease.inputCapacity < text.size()) {
+            lease.input.reset(new char[capacity + simdjson::SIMDJSON_PADDING]);
+            lease.inputCapacity = capacity;
+            advise(lease.input.get(), capacity, Advice::Large);
+        }
+        std::memcpy(lease.input.get(), text.data(), text.size());
+        std::memset(lease.input.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
+        return lease;
+    }
+
+    void giveBack(Lease lease, size_t textSize)
+    {
+        if (textSize > KEEP_LIMIT)
+            return;
+        simdjson::dom::parser& parser = *lease.parser;
+        const size_t capacity = parser.capacity();
+        advise(parser.doc.tape.get(), capacity * sizeof(uint64_t), Advice::Unused);
+        advise(parser.doc.string_buf.get(), capacity / 3 * 5, Advice::Unused);
+        advise(parser.implementation->structural_indexes.get(), capacity * sizeof(uint32_t), Advice::Unused);
+        advise(lease.input.get(), lease.inputCapacity, Advice::Unused);
+        std::lock_guard lock(mutex_);
+        // Another read may have given back its own meanwhile; one is enough.
+        if (!kept_.parser)
+            kept_ = std::move(lease);
+    }
+
+private:
+    enum class Advice { Large, Unused };
+
+    // Only the whole pages inside the block: the allocator's own words stay untouched.
+    static void advise(void* start, size_t size, Advice advice)
+    {
+#if defined(__linux__) && defined(MADV_FREE) && defined(MADV_HUGEPAGE)
+        static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + page - 1) & ~(page - 1);
+        const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + size) & ~(page - 1);
+        if (!start || to <= from)
+            return;
+        // Only advice: the memory works the same without it.
+        (void)madvise(
+            reinterpret_cast<void*>(from), to - from, advice == Advice::Large ? MADV_HUGEPAGE : MADV_FREE);
+#else
+        (void)start;
+        (void)size;
+        (void)advice;
+#endif
+    }
+
+    std::mutex mutex_;
+    Lease kept_;
+};
+
 ObjPtr readFast(std::string_view text, const Instantiator& instantiator)
 {
-    simdjson::dom::parser parser;
+    ParserCache& cache = ParserCache::instance();
+    ParserCache::Lease lease;
+    try {
+        lease = cache.take(text);
+    } catch (const std::bad_alloc&) {
+        throw TakeTreePath {};
+    }
+    struct GiveBack {
+        ParserCache& cache;
+        ParserCache::Lease& lease;
+        size_t size;
+        ~GiveBack() { cache.giveBack(std::move(lease), size); }
+    } giveBack { cache, lease, text.size() };
     element root;
-    if (parser.parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS)
+    if (lease.parser->parse(lease.input.get(), text.size(), false).get(root) != simdjson::SUCCESS)
         throw TakeTreePath {};
     TextReader reader(instantiator);
     return reader.readRoot(root);

@@ -9,6 +9,7 @@
 #include "engine/model/shapes/Doc.h"
 #include "engine/model/shapes/Shape.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -332,6 +333,10 @@ TEST_F(DocumentReaderTest, DamagedTextFailsWithTheSameErrorAndKeepsTheDocument)
 {
     const std::string text = readFile(std::string(BRIVO_TEST_DATA) + "/shapes/every-shape.json");
     for (size_t n = 0; n < text.size(); n += 97)
+        expectSameRead(text.substr(0, n));
+    // Shorter texts after longer ones: the reader's kept buffers still hold
+    // the rest of the longer text, which must not be read.
+    for (size_t n = text.size(); n > 0; n -= std::min(n, size_t(89)))
         expectSameRead(text.substr(0, n));
     std::string deep = "{\"type\":\"Doc\",\"children\":[{\"type\":\"Page\"";
     for (int i = 0; i < 300; ++i)
