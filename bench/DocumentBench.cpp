@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <malloc.h>
 #include <memory>
 #include <random>
@@ -82,12 +83,21 @@ void BM_OpenDocument(benchmark::State& state)
     const std::string& text = rectangleText(int(state.range(0)));
     Editor editor;
     editor.setSize(1920, 1080);
+    double afterShown = 0;
     for (auto _ : state) {
         editor.loadFromText(text);
         benchmark::DoNotOptimize(editor.backingImage());
+        // The event loop then frees the replaced document: after the wait, counted apart.
+        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        QCoreApplication::processEvents();
+        afterShown
+            += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
     }
     state.counters["bytes"] = double(text.size());
     state.counters["recorded"] = double(editor.painterStats().recorded);
+    state.counters["afterShownMs"] = afterShown / double(state.iterations());
 }
 BENCHMARK(BM_OpenDocument)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

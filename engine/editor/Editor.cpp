@@ -12,6 +12,9 @@
 #include "engine/model/shapes/Page.h"
 #include "engine/render/ThemeColorVariables.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -106,8 +109,50 @@ Editor::Editor(EditorHost* host, EditorOptions givenOptions, std::vector<EditorP
 
 Editor::~Editor()
 {
+    freeRetired();
     // Shapes must not call back into a half-destroyed editor.
     store.options = {};
+}
+
+void Editor::retire(std::shared_ptr<void> leftover)
+{
+    if (leftover)
+        retired_.push_back(std::move(leftover));
+}
+
+void Editor::retireHistory()
+{
+    for (auto* history : { &transform.undoHistory, &transform.redoHistory }) {
+        while (!history->isEmpty())
+            retire(history->pop());
+    }
+    retire(std::move(transform.action));
+    transform.action.reset();
+}
+
+void Editor::freeRetiredLater()
+{
+    if (retired_.empty() || retiredFreeQueued_)
+        return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        freeRetired();
+        return;
+    }
+    if (!retiredContext_)
+        retiredContext_ = std::make_unique<QObject>();
+    retiredFreeQueued_ = true;
+    // Queued after the repaint that shows the new page.
+    QTimer::singleShot(0, retiredContext_.get(), [this] {
+        retiredFreeQueued_ = false;
+        freeRetired();
+    });
+}
+
+void Editor::freeRetired()
+{
+    std::vector<std::shared_ptr<void>> leftovers;
+    leftovers.swap(retired_);
 }
 
 const EditorPlugin* Editor::getPlugin(const std::string& id) const
@@ -190,6 +235,8 @@ void Editor::setCurrentPage(const std::shared_ptr<Page>& page)
         // A page that left the store had its shapes finalized as they left.
         if (store.has(*currentPage_))
             currentPage_->finalize(&renderTarget_);
+        else
+            retire(currentPage_);
         selection.deselectAll();
     }
     currentPage_ = page;
@@ -213,6 +260,7 @@ void Editor::setCurrentPage(const std::shared_ptr<Page>& page)
     }
     repaint();
     onCurrentPageChange.emit(page.get());
+    freeRetiredLater();
 }
 
 void Editor::checkCurrentPage()
@@ -544,22 +592,23 @@ Doc* Editor::getDoc() const
 
 void Editor::setDoc(const ObjPtr& doc)
 {
+    freeRetired();
     index_->reset();
     painter_->forgetRecordings();
     store.setRoot(doc);
     checkCurrentPage();
+    freeRetiredLater();
 }
 
 std::shared_ptr<Doc> Editor::newDoc()
 {
+    freeRetired();
     std::shared_ptr<Doc> doc = newDocument();
     selection.deselectAll();
     index_->reset();
     painter_->forgetRecordings();
     store.setRoot(doc);
-    transform.undoHistory.clear();
-    transform.redoHistory.clear();
-    transform.action.reset();
+    retireHistory();
     setCurrentPage(std::dynamic_pointer_cast<Page>(doc->children.front()));
     return doc;
 }
@@ -568,6 +617,7 @@ void Editor::loadFromJSON(const Json& json)
 {
     if (json.is_null())
         return;
+    freeRetired();
     selection.deselectAll();
     // Nothing is marked for the index while the old document leaves and the new one enters.
     index_->reset();
@@ -577,6 +627,7 @@ void Editor::loadFromJSON(const Json& json)
 
 void Editor::loadFromText(std::string_view text)
 {
+    freeRetired();
     selection.deselectAll();
     index_->reset();
     loadDocumentText(store, text);
@@ -587,9 +638,7 @@ void Editor::afterLoad()
 {
     index_->reset();
     painter_->forgetRecordings();
-    transform.undoHistory.clear();
-    transform.redoHistory.clear();
-    transform.action.reset();
+    retireHistory();
     std::shared_ptr<Page> first;
     if (store.root && !store.root->children.empty())
         first = std::dynamic_pointer_cast<Page>(store.root->children.front());
@@ -598,6 +647,7 @@ void Editor::afterLoad()
         setCurrentPage(first);
     else
         repaint();
+    freeRetiredLater();
 }
 
 Json Editor::saveToJSON() const

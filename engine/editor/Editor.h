@@ -32,6 +32,7 @@
 #include "engine/render/shapes/ShapeRecording.h"
 
 #include <QImage>
+#include <QObject>
 #include <map>
 #include <memory>
 #include <optional>
@@ -270,6 +271,17 @@ private:
     ShapeRecording measureRecording_;
     std::unique_ptr<ShapeIndex> index_;
     std::unique_ptr<PagePainter> painter_;
+
+    // What a replaced document leaves behind (its pages, its undo history) is
+    // freed once the new page is shown: from the event loop when one runs on
+    // this thread, else at once. A load frees what is still waiting first.
+    void retire(std::shared_ptr<void> leftover);
+    void retireHistory();
+    void freeRetiredLater();
+    void freeRetired();
+    std::vector<std::shared_ptr<void>> retired_;
+    std::unique_ptr<QObject> retiredContext_;
+    bool retiredFreeQueued_ = false;
 };
 
 } // namespace brivo

@@ -1,6 +1,9 @@
 #include "EditorTestEnv.h"
 #include "engine/editor/PagePainter.h"
+#include "engine/model/JsonWriter.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +53,85 @@ TEST(EditorLoadTest, AnOpenedPageIsDrawnOnceAtItsOwnOriginAndScale)
     const QImage centred = editor.backingImage().copy();
     editor.repaintAll();
     EXPECT_EQ(editor.backingImage(), centred);
+}
+
+// Every object of the shown document, and only those, is found by its id.
+void expectIndexIsTheDocument(Editor& editor, const std::string& when)
+{
+    size_t count = 0;
+    editor.store.root->traverse([&](Obj& o, Obj*) {
+        ++count;
+        EXPECT_EQ(editor.store.getById(o.id).get(), &o) << when << " " << o.id;
+        EXPECT_TRUE(editor.store.has(o)) << when << " " << o.id;
+    });
+    EXPECT_EQ(editor.store.idIndex.size(), count) << when;
+    EXPECT_TRUE(editor.store.idIndex.consistent()) << when;
+}
+
+// Ids stay with their objects through copies, removal and its undo, and a
+// document opened over another (also one that fails to open); the replaced
+// document is freed once the event loop runs, and its objects are not in it.
+TEST(EditorLoadTest, IdsFindTheirObjectsAcrossCopiesUndoAndOpens)
+{
+    ensureWidgetApplication();
+    QGuiApplication::clipboard()->clear();
+    Editor editor;
+    editor.setSize(300, 200);
+    editor.loadFromJSON(pageJson(rectJson("a", 0, 0, 10, 10) + "," + rectJson("b", 30, 0, 10, 10)));
+    expectIndexIsTheDocument(editor, "opened");
+    const ShapePtr a = shapeById(editor, "a");
+
+    const ShapeList copies = editor.actions.duplicate(ShapeList { a });
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_NE(copies[0]->id, "a");
+    expectIndexIsTheDocument(editor, "duplicated");
+    editor.actions.copy(ShapeList { shapeById(editor, "b") });
+    ShapeList pasted;
+    editor.actions.paste(nullptr, [&](const ShapeList& list) { pasted = list; });
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_NE(pasted[0]->id, "b");
+    expectIndexIsTheDocument(editor, "pasted");
+
+    editor.actions.remove(ShapeList { a });
+    EXPECT_EQ(editor.store.getById("a"), nullptr);
+    EXPECT_FALSE(editor.store.has(*a));
+    expectIndexIsTheDocument(editor, "removed");
+    editor.actions.undo();
+    EXPECT_EQ(editor.store.getById("a"), a);
+    expectIndexIsTheDocument(editor, "removal undone");
+    editor.actions.redo();
+    EXPECT_EQ(editor.store.getById("a"), nullptr);
+    editor.actions.undo();
+
+    // Another document, holding an object of the same id.
+    std::weak_ptr<Page> oldPage = std::static_pointer_cast<Page>(editor.getCurrentPage()->self());
+    editor.loadFromText(toJsonText(pageJson(rectJson("a", 50, 50, 10, 10))));
+    const ShapePtr newA = shapeById(editor, "a");
+    ASSERT_TRUE(newA);
+    EXPECT_NE(newA, a);
+    EXPECT_FALSE(editor.store.has(*a));
+    expectIndexIsTheDocument(editor, "opened over");
+    EXPECT_FALSE(editor.transform.canUndo());
+    const std::string opened = toJsonText(editor.saveToJSON());
+    editor.actions.undo();
+    EXPECT_EQ(toJsonText(editor.saveToJSON()), opened);
+    EXPECT_FALSE(oldPage.expired()); // freed after the new page is shown
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(oldPage.expired());
+    // a outlived its page: asking about it reads nothing of the freed tree.
+    EXPECT_FALSE(editor.store.has(*a));
+
+    Page* shown = editor.getCurrentPage();
+    EXPECT_THROW(editor.loadFromText("{\"id\":\"x\",\"type\":\"Doc\",\"children\":["), Error);
+    EXPECT_EQ(editor.getCurrentPage(), shown);
+    EXPECT_EQ(shapeById(editor, "a"), newA);
+    expectIndexIsTheDocument(editor, "failed open");
+
+    // What was copied from the first document pastes into this one under a new id.
+    editor.actions.paste(nullptr, [&](const ShapeList& list) { pasted = list; });
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_NE(pasted[0]->id, "b");
+    expectIndexIsTheDocument(editor, "pasted into the other");
 }
 
 } // namespace
