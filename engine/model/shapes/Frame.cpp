@@ -8,7 +8,7 @@ namespace brivo {
 
 Frame::Frame()
 {
-    type = "Frame";
+    type = atom<"Frame">();
     name = "Frame";
     containable = true;
     fillStyle = atom<"none">();
