@@ -705,7 +705,7 @@ public:
             advise(
                 parser.implementation->structural_indexes.get(), capacity * sizeof(uint32_t), Advice::Large);
         }
-        if (lease.inputCapacity < text.size()) {
+        if (!lease.input || lease.inputCapacity < text.size()) {
             lease.input.reset(new char[capacity + simdjson::SIMDJSON_PADDING]);
             lease.inputCapacity = capacity;
             advise(lease.input.get(), capacity, Advice::Large);
