@@ -286,10 +286,8 @@ Rect ShapeIndex::subtreeArea(const Shape& shape)
 {
     Rect area = drawnArea(shape);
     // A frame is also hit by its title above it.
-    if (const auto* frame = dynamic_cast<const Frame*>(&shape)) {
-        if (auto title = frame->titleRect())
-            area = geometry::unionRect(area, sane(*title));
-    }
+    if (const auto* frame = dynamic_cast<const Frame*>(&shape))
+        area = geometry::unionRect(area, sane(frame->titleArea()));
     if (shape.children.empty())
         return area;
     std::vector<const Obj*> stack { &shape };

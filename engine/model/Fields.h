@@ -32,11 +32,12 @@
 // Register the class with an Instantiator (registerType<Box>("Box")) at
 // engine start. Members start at the base default; a subclass constructor may set another
 // value (it is then always written, since only the base default is left out).
-// Member types with built-in checks: double, bool, std::string, Atom, Point, Path,
+// Member types with built-in checks: double, bool, std::string, FreeText, Atom, Point, Path,
 // std::vector<double|std::string|bool>, std::optional of those, and Json or
 // SharedJson (anything). Others go through nlohmann's conversions.
 
 #include "engine/model/Atom.h"
+#include "engine/model/FreeText.h"
 #include "engine/model/InlineList.h"
 #include "engine/model/Readers.h"
 #include "engine/model/Ref.h"
@@ -68,6 +69,7 @@ enum class MemberKind {
     Number, // double
     Boolean, // bool
     String, // std::string
+    FreeText,
     Atom,
     Point,
     OptionalPoint, // std::optional<Point>
@@ -91,6 +93,8 @@ template <typename M> constexpr MemberKind memberKindOf()
         return MemberKind::Boolean;
     else if constexpr (std::is_same_v<M, std::string>)
         return MemberKind::String;
+    else if constexpr (std::is_same_v<M, FreeText>)
+        return MemberKind::FreeText;
     else if constexpr (std::is_same_v<M, Atom>)
         return MemberKind::Atom;
     else if constexpr (std::is_same_v<M, Point>)
@@ -207,6 +211,16 @@ template <> struct JsonValue<std::string> {
     {
         if (json.is_string())
             return json.get<std::string>();
+        return std::nullopt;
+    }
+};
+
+template <> struct JsonValue<FreeText> {
+    static Json toJson(const FreeText& value) { return value.str(); }
+    static std::optional<FreeText> fromJson(const Json& json)
+    {
+        if (json.is_string())
+            return FreeText(json.get_ref<const std::string&>());
         return std::nullopt;
     }
 };

@@ -7,13 +7,17 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
-#include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace brivo {
 
 template <typename T, size_t N> class InlineList {
+    static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= alignof(size_t));
+
 public:
     using value_type = T;
     using iterator = T*;
@@ -39,44 +43,48 @@ public:
         assign(items.begin(), items.end());
         return *this;
     }
+    ~InlineList() { freeMore(); }
 
     template <typename It> void assign(It first, It last)
     {
         const size_t n = size_t(std::distance(first, last));
         if (n > N) {
-            auto more = std::make_unique<T[]>(n);
-            std::copy(first, last, more.get());
-            more_ = std::move(more);
+            More* more = makeMore(n);
+            std::copy(first, last, more->items());
+            freeMore();
+            word_ = reinterpret_cast<uintptr_t>(more);
         } else {
             std::copy(first, last, items_);
-            more_.reset();
+            freeMore();
+            word_ = n;
         }
-        size_ = n;
     }
     void clear()
     {
-        more_.reset();
-        size_ = 0;
+        freeMore();
+        word_ = 0;
     }
     void push_back(const T& item)
     {
-        if (size_ < N) {
-            items_[size_++] = item;
+        const size_t n = size();
+        if (n < N) {
+            items_[n] = item;
+            word_ = n + 1;
             return;
         }
-        auto more = std::make_unique<T[]>(size_ + 1);
-        std::copy(begin(), end(), more.get());
-        more[size_] = item;
-        more_ = std::move(more);
-        ++size_;
+        More* more = makeMore(n + 1);
+        std::copy(begin(), end(), more->items());
+        more->items()[n] = item;
+        freeMore();
+        word_ = reinterpret_cast<uintptr_t>(more);
     }
 
-    size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    T* begin() { return more_ ? more_.get() : items_; }
-    T* end() { return begin() + size_; }
-    const T* begin() const { return more_ ? more_.get() : items_; }
-    const T* end() const { return begin() + size_; }
+    size_t size() const { return isInline() ? size_t(word_) : more()->size; }
+    bool empty() const { return size() == 0; }
+    T* begin() { return isInline() ? items_ : more()->items(); }
+    T* end() { return begin() + size(); }
+    const T* begin() const { return isInline() ? items_ : more()->items(); }
+    const T* end() const { return begin() + size(); }
     T& operator[](size_t i) { return begin()[i]; }
     const T& operator[](size_t i) const { return begin()[i]; }
 
@@ -92,9 +100,29 @@ public:
     }
 
 private:
+    // A list of another length: its size, then its elements.
+    struct More {
+        size_t size;
+        T* items() { return reinterpret_cast<T*>(this + 1); }
+    };
+    static More* makeMore(size_t n)
+    {
+        More* more = static_cast<More*>(::operator new(sizeof(More) + n * sizeof(T)));
+        more->size = n;
+        return more;
+    }
+    void freeMore()
+    {
+        if (!isInline())
+            ::operator delete(more());
+    }
+    // A word of at most N is the size of the elements inside; any other
+    // is the list on the heap.
+    bool isInline() const { return word_ <= N; }
+    More* more() const { return reinterpret_cast<More*>(word_); }
+
     T items_[N] {};
-    size_t size_ = 0;
-    std::unique_ptr<T[]> more_;
+    uintptr_t word_ = 0;
 };
 
 } // namespace brivo

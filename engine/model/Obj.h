@@ -39,7 +39,7 @@ public:
     Obj& operator=(const Obj&) = delete;
 
     std::string id;
-    std::string type = "Obj";
+    Atom type = atom<"Obj">();
     Obj* parent = nullptr;
     std::vector<ObjPtr> children;
 

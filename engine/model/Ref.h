@@ -3,10 +3,12 @@
 // A reference from one object to another ("reference", "head", "tail",
 // "subject"): empty, an id not resolved yet, or an object. Objects are held
 // weakly, so a reference to an object that is gone reads as empty.
+//
+// Most shapes reference nothing, so a reference is one pointer (null when
+// empty) to a state that copies share; the state never changes.
 
 #include <memory>
 #include <string>
-#include <variant>
 
 namespace brivo {
 
@@ -19,9 +21,18 @@ public:
     Ref(std::string id);
     Ref(const char* id);
     Ref(const std::shared_ptr<Obj>& obj);
+    Ref(const Ref& other);
+    Ref(Ref&& other) noexcept
+        : state_(other.state_)
+    {
+        other.state_ = nullptr;
+    }
+    Ref& operator=(const Ref& other);
+    Ref& operator=(Ref&& other) noexcept;
+    ~Ref();
 
     bool isEmpty() const;
-    bool isId() const { return std::holds_alternative<std::string>(value_); }
+    bool isId() const;
     bool isObject() const { return object() != nullptr; }
     // The live object, or null for an id and for an empty reference.
     std::shared_ptr<Obj> object() const;
@@ -31,7 +42,8 @@ public:
     bool operator==(const Ref& other) const;
 
 private:
-    std::variant<std::monostate, std::string, std::weak_ptr<Obj>> value_;
+    struct State;
+    State* state_ = nullptr;
 };
 
 } // namespace brivo

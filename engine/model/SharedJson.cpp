@@ -1,35 +1,65 @@
 #include "engine/model/SharedJson.h"
 
+#include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
+#include <new>
+#include <utility>
 
 namespace brivo {
 
+// One heap block: the count, the value and, for a value read as document
+// text, that text right behind it.
 struct SharedJson::Rep {
     explicit Rep(const Json* constant)
         : value(constant)
+        , isConstant(true)
     { }
     explicit Rep(Json&& json)
         : own(std::move(json))
         , value(&own)
     { }
-    explicit Rep(std::string documentText)
-        : text(std::move(documentText))
-    { }
+
+    static Rep* make(Json&& json) { return new Rep(std::move(json)); }
+    static Rep* make(std::string_view documentText)
+    {
+        void* block = ::operator new(sizeof(Rep) + documentText.size() + 1);
+        Rep* rep = new (block) Rep(Json());
+        rep->value = nullptr;
+        rep->textSize = documentText.size();
+        char* chars = rep->chars();
+        std::memcpy(chars, documentText.data(), documentText.size());
+        chars[documentText.size()] = '\0';
+        return rep;
+    }
+    static void destroy(Rep* rep)
+    {
+        rep->~Rep();
+        ::operator delete(rep);
+    }
+
+    char* chars() { return reinterpret_cast<char*>(this + 1); }
+    std::string_view text() { return { chars(), textSize }; }
 
     const Json& get()
     {
         if (!value)
             std::call_once(parsed, [this] {
-                own = Json::parse(text);
+                own = Json::parse(text());
                 value = &own;
             });
         return *value;
     }
 
-    std::once_flag parsed;
     Json own;
-    std::string text;
     const Json* value = nullptr;
+    // The document text's length; 0 once the value changed (or without one).
+    size_t textSize = 0;
+    std::atomic<uint32_t> count { 1 };
+    std::once_flag parsed;
+    // Constants count nothing and are never freed.
+    bool isConstant = false;
 };
 
 namespace {
@@ -42,18 +72,39 @@ const Json& nullValue()
 
 } // namespace
 
-SharedJson::SharedJson()
+void SharedJson::retain(Rep* rep)
 {
-    static const SharedJson null = constant(nullValue());
-    rep_ = null.rep_;
+    if (!rep->isConstant)
+        rep->count.fetch_add(1, std::memory_order_relaxed);
 }
 
+void SharedJson::release(Rep* rep)
+{
+    if (!rep->isConstant && rep->count.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        Rep::destroy(rep);
+}
+
+bool SharedJson::owned() const
+{
+    return !rep_->isConstant && rep_->count.load(std::memory_order_acquire) == 1 && rep_->value == &rep_->own;
+}
+
+SharedJson::Rep* SharedJson::nullRep()
+{
+    static Rep* const null = new Rep(&nullValue());
+    return null;
+}
+
+SharedJson::SharedJson()
+    : rep_(nullRep())
+{ }
+
 SharedJson::SharedJson(const Json& value)
-    : rep_(std::make_shared<Rep>(Json(value)))
+    : rep_(Rep::make(Json(value)))
 { }
 
 SharedJson::SharedJson(Json&& value)
-    : rep_(std::make_shared<Rep>(std::move(value)))
+    : rep_(Rep::make(std::move(value)))
 { }
 
 SharedJson::SharedJson(const char* text)
@@ -64,11 +115,40 @@ SharedJson::SharedJson(const std::string& text)
     : SharedJson(Json(text))
 { }
 
+SharedJson::SharedJson(const SharedJson& other)
+    : rep_(other.rep_)
+{
+    retain(rep_);
+}
+
+SharedJson::SharedJson(SharedJson&& other) noexcept
+    : rep_(std::exchange(other.rep_, nullRep()))
+{ }
+
+SharedJson& SharedJson::operator=(const SharedJson& other)
+{
+    if (rep_ != other.rep_) {
+        retain(other.rep_);
+        release(rep_);
+        rep_ = other.rep_;
+    }
+    return *this;
+}
+
+SharedJson& SharedJson::operator=(SharedJson&& other) noexcept
+{
+    std::swap(rep_, other.rep_);
+    return *this;
+}
+
+SharedJson::~SharedJson()
+{
+    release(rep_);
+}
+
 SharedJson SharedJson::constant(const Json& value)
 {
-    // An owner-less pointer: copies share it without a count to keep.
-    Rep* rep = new Rep(&value);
-    return SharedJson(std::shared_ptr<Rep>(std::shared_ptr<Rep>(), rep));
+    return SharedJson(new Rep(&value));
 }
 
 SharedJson SharedJson::emptyArray()
@@ -85,9 +165,9 @@ SharedJson SharedJson::emptyText()
     return shared;
 }
 
-SharedJson SharedJson::fromText(std::string text)
+SharedJson SharedJson::fromText(std::string_view text)
 {
-    return SharedJson(std::make_shared<Rep>(std::move(text)));
+    return SharedJson(Rep::make(text));
 }
 
 const Json& SharedJson::get() const
@@ -95,9 +175,11 @@ const Json& SharedJson::get() const
     return rep_->get();
 }
 
-const std::string* SharedJson::text() const
+std::optional<std::string_view> SharedJson::text() const
 {
-    return rep_->text.empty() ? nullptr : &rep_->text;
+    if (rep_->textSize == 0)
+        return std::nullopt;
+    return rep_->text();
 }
 
 SharedJson& SharedJson::operator=(const Json& value)
@@ -107,21 +189,25 @@ SharedJson& SharedJson::operator=(const Json& value)
 
 SharedJson& SharedJson::operator=(Json&& value)
 {
-    if (rep_.use_count() == 1 && rep_->value == &rep_->own) {
+    if (owned()) {
         rep_->own = std::move(value);
-        rep_->text.clear();
+        rep_->textSize = 0;
     } else {
-        rep_ = std::make_shared<Rep>(std::move(value));
+        Rep* rep = Rep::make(std::move(value));
+        release(rep_);
+        rep_ = rep;
     }
     return *this;
 }
 
 Json& SharedJson::mut()
 {
-    // A constant counts no owners; a value of its own counts one.
-    if (rep_.use_count() != 1 || rep_->value != &rep_->own)
-        rep_ = std::make_shared<Rep>(Json(get()));
-    rep_->text.clear();
+    if (!owned()) {
+        Rep* rep = Rep::make(Json(get()));
+        release(rep_);
+        rep_ = rep;
+    }
+    rep_->textSize = 0;
     return rep_->own;
 }
 

@@ -9,8 +9,9 @@
 
 #include "engine/model/core.h"
 
-#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace brivo {
 
@@ -21,6 +22,11 @@ public:
     SharedJson(Json&& value);
     SharedJson(const char* text);
     SharedJson(const std::string& text);
+    SharedJson(const SharedJson& other);
+    SharedJson(SharedJson&& other) noexcept;
+    SharedJson& operator=(const SharedJson& other);
+    SharedJson& operator=(SharedJson&& other) noexcept;
+    ~SharedJson();
 
     // A value that outlives every object (a function-local static), shared
     // without counting. Make it once and copy the result.
@@ -29,7 +35,7 @@ public:
     static SharedJson emptyText();
     // The value whose document text (as toJsonText writes it) is given;
     // parsed on first use.
-    static SharedJson fromText(std::string text);
+    static SharedJson fromText(std::string_view text);
 
     // A value of this member's own is replaced in place, so references to
     // it stay valid as they do for a plain value.
@@ -46,8 +52,8 @@ public:
     // The value, made this member's own first when it is shared.
     Json& mut();
     // The value's document text when it is known without writing it (a
-    // value made by fromText and not changed since), else null.
-    const std::string* text() const;
+    // value made by fromText and not changed since).
+    std::optional<std::string_view> text() const;
 
     // The read-only calls that are used on these members. It is no range
     // (iterate over get()): the JSON library would take a range for an array.
@@ -83,10 +89,16 @@ public:
     struct Rep;
 
 private:
-    explicit SharedJson(std::shared_ptr<Rep> rep)
-        : rep_(std::move(rep))
+    explicit SharedJson(Rep* rep)
+        : rep_(rep)
     { }
-    std::shared_ptr<Rep> rep_;
+    static Rep* nullRep();
+    static void retain(Rep* rep);
+    static void release(Rep* rep);
+    // Held by this member alone and not a constant: it may change in place.
+    bool owned() const;
+    // Never null; counted unless it is a constant.
+    Rep* rep_;
 };
 
 // A Json value made from a SharedJson is a copy of its value.

@@ -125,9 +125,9 @@ TEST(PagePainterTest, ShapesPaintNothingOutsideTheirIndexedArea)
 }
 
 // A frame's title is measured only when the frame is first drawn, after the
-// index took the frame's area. The kept pixels still show all of it: when
-// the frame's body comes into view below a title already on screen, and
-// when a rename makes the title longer.
+// index took the frame's area. A title on screen above a body below the view
+// is still drawn and hit, and the kept pixels show all of it: when the view
+// moves, and when a rename makes the title longer.
 TEST(PagePainterTest, KeptPixelsShowAFrameTitleMeasuredWhenDrawn)
 {
     ensureWidgetApplication();
@@ -151,7 +151,17 @@ TEST(PagePainterTest, KeptPixelsShowAFrameTitleMeasuredWhenDrawn)
     };
     auto frame = std::dynamic_pointer_cast<Frame>(shapeById(editor, "f"));
     ASSERT_TRUE(frame);
-    EXPECT_FALSE(frame->titleMetric) << "the frame itself is still below the view";
+    ASSERT_TRUE(frame->titleMetric) << "the frame's body is below the view, its title on screen";
+    const Rect title = *frame->titleRect();
+    const QImage& shown = editor.backingImage();
+    const QColor blank = shown.pixelColor(shown.width() - 1, shown.height() - 1);
+    int ink = 0;
+    for (int x = 0; x < shown.width(); ++x)
+        ink += shown.pixelColor(x, shown.height() - 6) != blank;
+    EXPECT_GT(ink, 0) << "the title is painted";
+    const Point inTitle { (title[0][0] + title[1][0]) / 2, (title[0][1] + title[1][1]) / 2 };
+    ASSERT_TRUE(editor.getShapeAt(inTitle));
+    EXPECT_EQ(editor.getShapeAt(inTitle)->id, "f");
     EXPECT_EQ(differences(), 0);
 
     editor.moveOrigin(0, -10);

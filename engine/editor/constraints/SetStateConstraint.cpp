@@ -131,7 +131,7 @@ public:
         if (name == "id")
             return shape.id;
         if (name == "type")
-            return shape.type;
+            return shape.type.str();
         if (name == "right")
             return shape.right();
         if (name == "bottom")

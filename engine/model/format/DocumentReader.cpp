@@ -510,6 +510,7 @@ private:
                 memberOf<bool>(obj, f) = v.get_bool().value_unsafe();
             return finish(obj, f, fits);
         case MemberKind::String:
+        case MemberKind::FreeText:
         case MemberKind::Atom: {
             const ReadRule rule = reader.rule();
             if (rule != ReadRule::String && rule != ReadRule::Color && rule != ReadRule::Enum)
@@ -524,6 +525,8 @@ private:
                     fits = std::find(reader.table().begin(), reader.table().end(), s) != reader.table().end();
                 if (fits && f.memberKind == MemberKind::String)
                     memberOf<std::string>(obj, f).assign(s);
+                else if (fits && f.memberKind == MemberKind::FreeText)
+                    memberOf<FreeText>(obj, f).assign(s);
                 else if (fits)
                     memberOf<Atom>(obj, f) = Atom(s);
             }

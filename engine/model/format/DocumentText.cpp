@@ -122,8 +122,10 @@ bool appendValue(
         break;
     }
     case MemberKind::String:
+    case MemberKind::FreeText:
     case MemberKind::Atom: {
         const std::string& v = f.memberKind == MemberKind::String ? memberAt<std::string>(member)
+            : f.memberKind == MemberKind::FreeText                ? memberAt<FreeText>(member).str()
                                                                   : memberAt<Atom>(member).str();
         if (f.defaultValue.is_string() && v == f.defaultValue.get_ref<const std::string&>())
             return false;
@@ -163,7 +165,7 @@ bool appendValue(
         appendList(out, memberAt<Booleans4>(member), [&](bool v) { out += v ? "true" : "false"; });
         break;
     case MemberKind::SharedJson:
-        if (const std::string* text = memberAt<SharedJson>(member).text(); text && digits < 0) {
+        if (auto text = memberAt<SharedJson>(member).text(); text && digits < 0) {
             if (*text == defaultText)
                 return false;
             out += *text;

@@ -20,7 +20,7 @@ const SharedJson& sharedDefaultBoxText()
 
 Box::Box()
 {
-    type = "Box";
+    type = atom<"Box">();
 }
 
 const FieldTable& Box::fieldTable()

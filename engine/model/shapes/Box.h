@@ -23,17 +23,17 @@ public:
     Numbers4 corners { 0, 0, 0, 0 }; // left-top, right-top, right-bottom, left-bottom
     Booleans4 borders { true, true, true, true }; // top, right, bottom, left
     Atom borderPosition = atom<"center">();
-    bool anchored = false;
     double anchorAngle = 0;
     double anchorLength = 0;
     double anchorPosition = 0.5;
-    bool textEditable = true;
     SharedJson text = sharedDefaultBoxText();
-    bool wordWrap = false;
     Atom horzAlign = atom<"center">();
     Atom vertAlign = atom<"middle">();
     double lineHeight = 1.2;
     double paragraphSpacing = 0;
+    bool anchored = false;
+    bool textEditable = true;
+    bool wordWrap = false;
 
     // False while an in-place editor shows the text.
     bool allowRenderText = true;

@@ -28,7 +28,7 @@ Point anchorPoint(const Shape* target, const Point& anchor, const Point& own)
 
 Connector::Connector()
 {
-    type = "Connector";
+    type = atom<"Connector">();
 }
 
 const FieldTable& Connector::fieldTable()

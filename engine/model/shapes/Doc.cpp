@@ -4,7 +4,7 @@ namespace brivo {
 
 Doc::Doc()
 {
-    type = "Doc";
+    type = atom<"Doc">();
 }
 
 const FieldTable& Doc::fieldTable()

@@ -9,7 +9,7 @@ namespace brivo {
 
 Ellipse::Ellipse()
 {
-    type = "Ellipse";
+    type = atom<"Ellipse">();
     wordWrap = true;
 }
 

@@ -4,7 +4,7 @@ namespace brivo {
 
 Embed::Embed()
 {
-    type = "Embed";
+    type = atom<"Embed">();
 }
 
 const FieldTable& Embed::fieldTable()

@@ -8,7 +8,7 @@ namespace brivo {
 
 Frame::Frame()
 {
-    type = "Frame";
+    type = atom<"Frame">();
     name = "Frame";
     containable = true;
     fillStyle = atom<"none">();
@@ -38,6 +38,22 @@ std::optional<Rect> Frame::titleRect() const
         return std::nullopt;
     return Rect { Point { left, top - titleMetric->ascent - titleMetric->descent - 2 },
         Point { left + titleMetric->width, top } };
+}
+
+Rect Frame::titleArea() const
+{
+    Rect title;
+    if (auto measured = titleRect()) {
+        title = *measured;
+    } else {
+        // No glyph of a UTF-8 byte is wider than 1.2 em, nor a line taller than 2 em.
+        const double size = std::max(fontSize, 0.0);
+        title = Rect { Point { left, top - 2 * size - 2 },
+            Point { left + 1.2 * size * double(std::string_view(name).size()), top } };
+    }
+    // The title turns with the frame.
+    Path corners { title[0], { title[1][0], title[0][1] }, title[1], { title[0][0], title[1][1] } };
+    return geometry::boundingRect(localCoordTransformPath(corners, true));
 }
 
 bool Frame::containsPoint(double px, const Point& point, bool fillTest)

@@ -31,6 +31,10 @@ protected:
 public:
     // [[left, top - ascent - descent - 2], [left + text width, top]], or none before rendering.
     std::optional<Rect> titleRect() const;
+    // Where the title lies in document coordinates: around the measured
+    // title, or before the first rendering around every title the name and
+    // font can give, so that a title on screen gets the frame drawn.
+    Rect titleArea() const;
 };
 
 } // namespace brivo

@@ -6,7 +6,7 @@ namespace brivo {
 
 Freehand::Freehand()
 {
-    type = "Freehand";
+    type = atom<"Freehand">();
 }
 
 const FieldTable& Freehand::fieldTable()

@@ -4,7 +4,7 @@ namespace brivo {
 
 Group::Group()
 {
-    type = "Group";
+    type = atom<"Group">();
 }
 
 ShapePtr Group::getShapeAt(double px, const Point& point, const std::vector<const Shape*>&, bool force)

@@ -4,7 +4,7 @@ namespace brivo {
 
 Highlighter::Highlighter()
 {
-    type = "Highlighter";
+    type = atom<"Highlighter">();
 }
 
 void Highlighter::renderDefault(ShapeCanvas& canvas)

@@ -8,7 +8,7 @@ namespace brivo {
 
 Icon::Icon()
 {
-    type = "Icon";
+    type = atom<"Icon">();
 }
 
 const FieldTable& Icon::fieldTable()

@@ -4,7 +4,7 @@ namespace brivo {
 
 Image::Image()
 {
-    type = "Image";
+    type = atom<"Image">();
     sizable = atom<"ratio">();
 }
 

@@ -9,7 +9,7 @@ namespace brivo {
 
 Line::Line()
 {
-    type = "Line";
+    type = atom<"Line">();
 }
 
 const FieldTable& Line::fieldTable()

@@ -8,7 +8,7 @@ namespace brivo {
 
 Mirror::Mirror()
 {
-    type = "Mirror";
+    type = atom<"Mirror">();
     name = "Mirror";
     rotatable = false;
     containable = true;

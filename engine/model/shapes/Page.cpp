@@ -8,7 +8,7 @@ namespace brivo {
 
 Page::Page()
 {
-    type = "Page";
+    type = atom<"Page">();
     enable = false;
 }
 

@@ -7,7 +7,7 @@ namespace brivo {
 
 PathShape::PathShape()
 {
-    type = "Path";
+    type = atom<"Path">();
 }
 
 const FieldTable& PathShape::fieldTable()

@@ -4,7 +4,7 @@ namespace brivo {
 
 Rectangle::Rectangle()
 {
-    type = "Rectangle";
+    type = atom<"Rectangle">();
     wordWrap = true;
 }
 

@@ -53,7 +53,7 @@ std::string cssFont(const std::string& style, double weight, double size, const 
 
 Shape::Shape()
 {
-    type = "Shape";
+    type = atom<"Shape">();
 }
 
 const FieldTable& Shape::fieldTable()

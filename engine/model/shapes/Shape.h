@@ -36,19 +36,15 @@ public:
     static const FieldTable& fieldTable();
     const FieldTable& fields() const override { return fieldTable(); }
 
-    std::string name;
-    std::string description;
-    bool proto = false;
+    // Members are grouped by size so that the class has no holes; the
+    // field table, not this order, gives the order of the written keys.
+    FreeText name;
+    FreeText description;
+    FreeText containableFilter;
+    FreeText movableParentFilter;
     std::vector<std::string> tags;
-    bool enable = true;
-    bool visible = true;
     Atom movable = atom<"free">();
     Atom sizable = atom<"free">();
-    bool rotatable = true;
-    bool containable = false;
-    std::string containableFilter;
-    std::string movableParentFilter;
-    bool connectable = true;
     double left = 0;
     double top = 0;
     double width = 0;
@@ -66,7 +62,6 @@ public:
     double fontWeight = 400;
     double opacity = 1;
     double roughness = 0;
-    bool shadow = false;
     Atom shadowColor = atom<"$foreground">();
     Point shadowOffset { 0, 0 };
     SharedJson link = SharedJson::emptyText();
@@ -74,6 +69,13 @@ public:
     SharedJson constraints = SharedJson::emptyArray();
     SharedJson properties = SharedJson::emptyArray();
     SharedJson scripts = SharedJson::emptyArray();
+    bool proto = false;
+    bool enable = true;
+    bool visible = true;
+    bool rotatable = true;
+    bool containable = false;
+    bool connectable = true;
+    bool shadow = false;
 
     // Caches of the last rendering; never persisted.
     SeedMemo memoSeed;

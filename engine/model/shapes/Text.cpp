@@ -6,7 +6,7 @@ namespace brivo {
 
 Text::Text()
 {
-    type = "Text";
+    type = atom<"Text">();
     fillColor = atom<"$transparent">();
     strokeColor = atom<"$transparent">();
     horzAlign = atom<"left">();

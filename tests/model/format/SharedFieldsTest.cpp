@@ -54,19 +54,19 @@ TEST(SharedJsonTest, DocumentTextIsParsedOnFirstUseAndDroppedOnChange)
 {
     const std::string text = R"([{"type":"doc","content":[]},1.5,"é\n",null,{"a":{"b":[true,false]}}])";
     SharedJson value = SharedJson::fromText(text);
-    ASSERT_NE(value.text(), nullptr);
+    ASSERT_TRUE(value.text());
     EXPECT_EQ(*value.text(), text);
     EXPECT_EQ(toJsonText(value), text);
     EXPECT_EQ(value[1], 1.5);
 
     SharedJson copy = value;
     copy.mut()[3] = 7;
-    EXPECT_EQ(copy.text(), nullptr) << "a changed value has no document text any more";
+    EXPECT_FALSE(copy.text()) << "a changed value has no document text any more";
     EXPECT_EQ(*value.text(), text);
     EXPECT_EQ(toJsonText(copy), R"([{"type":"doc","content":[]},1.5,"é\n",7,{"a":{"b":[true,false]}}])");
 
     value = Json::array();
-    EXPECT_EQ(value.text(), nullptr);
+    EXPECT_FALSE(value.text());
     EXPECT_EQ(toJsonText(value), "[]");
 }
 
