@@ -20,32 +20,11 @@ namespace bgi = boost::geometry::index;
 
 namespace {
 
-// The tree holds single-precision boxes rounded outward, which halves its
-// size; what it finds is then checked against the exact areas.
-using BoxPoint = bg::model::point<float, 2, bg::cs::cartesian>;
-using FloatBox = bg::model::box<BoxPoint>;
-using Value = std::pair<FloatBox, const Shape*>;
-using Tree = bgi::rtree<Value, bgi::quadratic<16>>;
-
 constexpr uint32_t NO_ORDER = UINT32_MAX;
+constexpr uint32_t NO_SLOT = UINT32_MAX;
 
-float below(double v)
-{
-    v = std::clamp(v, -double(FLT_MAX), double(FLT_MAX));
-    float f = float(v);
-    if (double(f) > v)
-        f = std::nextafter(f, -FLT_MAX);
-    return f;
-}
-
-float above(double v)
-{
-    v = std::clamp(v, -double(FLT_MAX), double(FLT_MAX));
-    float f = float(v);
-    if (double(f) < v)
-        f = std::nextafter(f, FLT_MAX);
-    return f;
-}
+using BoxPoint = bg::model::point<double, 2, bg::cs::cartesian>;
+using Box = bg::model::box<BoxPoint>;
 
 // The rect with its corners in order.
 Rect ordered(const Rect& r)
@@ -54,10 +33,16 @@ Rect ordered(const Rect& r)
         Point { std::max(r[0][0], r[1][0]), std::max(r[0][1], r[1][1]) } };
 }
 
-FloatBox toBox(const Rect& rect)
+// The tree's box for an area: ordered, and kept out of infinite and
+// undefined arithmetic. Clamping keeps every meeting pair meeting; what
+// the tree finds is then checked against the exact area.
+Box toBox(const Rect& rect)
 {
-    const Rect r = ordered(rect);
-    return FloatBox(BoxPoint(below(r[0][0]), below(r[0][1])), BoxPoint(above(r[1][0]), above(r[1][1])));
+    static constexpr double limit = DBL_MAX / 4;
+    auto tame = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, -limit, limit); };
+    const Rect r = ordered(
+        Rect { Point { tame(rect[0][0]), tame(rect[0][1]) }, Point { tame(rect[1][0]), tame(rect[1][1]) } });
+    return Box(BoxPoint(r[0][0], r[0][1]), BoxPoint(r[1][0], r[1][1]));
 }
 
 // Both ordered; edges that touch meet.
@@ -97,7 +82,178 @@ Rect drawnArea(const Shape& s)
 
 } // namespace
 
+// What the index keeps of one top-level shape.
+struct IndexEntry {
+    const Shape* shape = nullptr; // null: a free slot
+    Rect area {};
+    uint32_t page = 0; // slot in pages_
+    uint32_t order = 0; // place among the page's children, valid while the page's order is
+};
+
+namespace {
+
+// The trees hold entry slots and read each slot's box from its entry.
+struct AreaOfSlot {
+    using result_type = Box;
+    const std::vector<IndexEntry>* list = nullptr;
+    Box operator()(uint32_t slot) const { return toBox((*list)[slot].area); }
+};
+
+// Nodes whose elements are sized to what they hold: a leaf of slots is then
+// a tenth of the size of one that has room for an inner node's boxes.
+using Tree = bgi::rtree<uint32_t, bgi::dynamic_quadratic, AreaOfSlot>;
+const bgi::dynamic_quadratic treeParameters(16);
+
+// Slots by shape, open addressing with linear probing. A cell holds the
+// slot + 1 (0: empty) and a part of the key's hash, so a probe reads the
+// entry only when that part matches.
+class SlotTable {
+public:
+    uint32_t find(const Shape* shape, const std::vector<IndexEntry>& list) const
+    {
+        if (cells_.empty())
+            return NO_SLOT;
+        const uint64_t h = hash(shape);
+        for (size_t i = home(h);; i = (i + 1) & mask()) {
+            const uint64_t cell = cells_[i];
+            if (!cell)
+                return NO_SLOT;
+            if (print(cell) == print(h) && list[slotOf(cell)].shape == shape)
+                return slotOf(cell);
+        }
+    }
+
+    void insert(const Shape* shape, uint32_t slot)
+    {
+        if ((count_ + 1) * 5 > cells_.size() * 4)
+            rehash(std::max<size_t>(cells_.size() * 2, 16));
+        place(hash(shape), slot);
+        ++count_;
+    }
+
+    void erase(const Shape* shape, const std::vector<IndexEntry>& list)
+    {
+        if (cells_.empty())
+            return;
+        const uint64_t h = hash(shape);
+        size_t i = home(h);
+        for (;; i = (i + 1) & mask()) {
+            const uint64_t cell = cells_[i];
+            if (!cell)
+                return;
+            if (print(cell) == print(h) && list[slotOf(cell)].shape == shape)
+                break;
+        }
+        // Shift back the cells after the hole that may sit in it.
+        for (size_t j = (i + 1) & mask();; j = (j + 1) & mask()) {
+            const uint64_t cell = cells_[j];
+            if (!cell)
+                break;
+            const size_t k = homeOfCell(cell);
+            // Moves into the hole when its home is not between the hole and it.
+            if (((j - k) & mask()) >= ((j - i) & mask())) {
+                cells_[i] = cell;
+                i = j;
+            }
+        }
+        cells_[i] = 0;
+        --count_;
+    }
+
+    void reserve(size_t count)
+    {
+        size_t size = std::max<size_t>(cells_.size(), 16);
+        while (count * 5 > size * 4)
+            size *= 2;
+        if (size != cells_.size())
+            rehash(size);
+    }
+
+    void clear()
+    {
+        cells_ = {};
+        count_ = 0;
+    }
+
+private:
+    static uint64_t hash(const Shape* shape) { return uint64_t(uintptr_t(shape)) * 0x9E3779B97F4A7C15ULL; }
+    static uint32_t print(uint64_t v) { return uint32_t(v >> 32); }
+    static uint32_t slotOf(uint64_t cell) { return uint32_t(cell) - 1; }
+    size_t mask() const { return cells_.size() - 1; }
+    size_t home(uint64_t h) const { return size_t(h >> 32) & mask(); }
+    size_t homeOfCell(uint64_t cell) const { return size_t(print(cell)) & mask(); }
+
+    void place(uint64_t h, uint32_t slot)
+    {
+        size_t i = home(h);
+        while (cells_[i])
+            i = (i + 1) & mask();
+        cells_[i] = uint64_t(print(h)) << 32 | (uint64_t(slot) + 1);
+    }
+
+    void rehash(size_t size)
+    {
+        std::vector<uint64_t> old = std::move(cells_);
+        cells_.assign(size, 0);
+        for (uint64_t cell : old) {
+            if (cell) {
+                size_t i = homeOfCell(cell);
+                while (cells_[i])
+                    i = (i + 1) & mask();
+                cells_[i] = cell;
+            }
+        }
+    }
+
+    std::vector<uint64_t> cells_;
+    size_t count_ = 0;
+};
+
+} // namespace
+
+struct ShapeIndex::Entries {
+    std::vector<IndexEntry> list;
+    std::vector<uint32_t> freeSlots;
+    SlotTable slots;
+
+    uint32_t find(const Shape* shape) const { return slots.find(shape, list); }
+    IndexEntry* get(const Shape* shape)
+    {
+        const uint32_t slot = find(shape);
+        return slot == NO_SLOT ? nullptr : &list[slot];
+    }
+    uint32_t add(const IndexEntry& entry)
+    {
+        uint32_t slot;
+        if (!freeSlots.empty()) {
+            slot = freeSlots.back();
+            freeSlots.pop_back();
+            list[slot] = entry;
+        } else {
+            slot = uint32_t(list.size());
+            list.push_back(entry);
+        }
+        slots.insert(entry.shape, slot);
+        return slot;
+    }
+    void erase(uint32_t slot)
+    {
+        slots.erase(list[slot].shape, list);
+        list[slot] = {};
+        freeSlots.push_back(slot);
+    }
+    void clear()
+    {
+        list = {};
+        freeSlots = {};
+        slots.clear();
+    }
+};
+
 struct ShapeIndex::PageEntries {
+    explicit PageEntries(const std::vector<IndexEntry>& list)
+        : tree(treeParameters, AreaOfSlot { &list })
+    { }
     const Page* key = nullptr;
     std::weak_ptr<Obj> page;
     Tree tree;
@@ -107,6 +263,7 @@ struct ShapeIndex::PageEntries {
 
 ShapeIndex::ShapeIndex(Store& store)
     : store_(store)
+    , entries_(std::make_unique<Entries>())
 { }
 
 ShapeIndex::~ShapeIndex() = default;
@@ -122,7 +279,7 @@ void ShapeIndex::reset()
 {
     marked_.clear();
     pages_.clear();
-    entries_.clear();
+    entries_->clear();
 }
 
 Rect ShapeIndex::subtreeArea(const Shape& shape)
@@ -157,8 +314,8 @@ ShapeIndex::PageEntries* ShapeIndex::findPage(const Page* page)
 
 void ShapeIndex::dropPage(size_t slot)
 {
-    for (const Value& v : pages_[slot]->tree)
-        entries_.erase(v.second);
+    for (uint32_t entry : pages_[slot]->tree)
+        entries_->erase(entry);
     pages_[slot].reset();
     while (!pages_.empty() && !pages_.back())
         pages_.pop_back();
@@ -180,46 +337,45 @@ ShapeIndex::PageEntries& ShapeIndex::entriesOf(Page& page)
         ++slot;
     if (slot == pages_.size())
         pages_.emplace_back();
-    pages_[slot] = std::make_unique<PageEntries>();
+    pages_[slot] = std::make_unique<PageEntries>(entries_->list);
     PageEntries& entries = *pages_[slot];
     entries.key = &page;
     entries.page = page.weak_from_this();
-    std::vector<Value> values;
+    std::vector<uint32_t> values;
     values.reserve(page.children.size());
-    entries_.reserve(entries_.size() + page.children.size());
+    entries_->list.reserve(entries_->list.size() + page.children.size());
+    entries_->slots.reserve(entries_->list.size() + page.children.size());
     std::vector<Change> unused;
     for (size_t i = 0; i < page.children.size(); ++i) {
         const Shape* s = asShape(page.children[i].get());
         if (!s)
             continue;
-        if (entries_.count(s))
-            removeEntry(s, unused);
-        const Rect area = subtreeArea(*s);
-        entries_.emplace(s, Entry { uint32_t(slot), uint32_t(i), area });
-        values.emplace_back(toBox(area), s);
+        removeEntry(s, unused);
+        values.push_back(entries_->add({ s, subtreeArea(*s), uint32_t(slot), uint32_t(i) }));
     }
     entries.count = values.size();
     entries.orderDirty = false;
     // The packing constructor builds a better tree than inserting one by one.
-    entries.tree = Tree(values.begin(), values.end());
+    entries.tree = Tree(values.begin(), values.end(), treeParameters, AreaOfSlot { &entries_->list });
     return entries;
 }
 
 void ShapeIndex::removeEntry(const Shape* shape, std::vector<Change>& changes)
 {
-    auto it = entries_.find(shape);
-    if (it == entries_.end())
+    const uint32_t slot = entries_->find(shape);
+    if (slot == NO_SLOT)
         return;
-    const Entry entry = it->second;
-    entries_.erase(it);
-    if (entry.page >= pages_.size() || !pages_[entry.page])
-        return;
-    PageEntries& entries = *pages_[entry.page];
-    entries.tree.remove(Value(toBox(entry.area), shape));
-    --entries.count;
-    entries.orderDirty = true;
-    Page* page = static_cast<Page*>(entries.page.lock().get());
-    changes.push_back({ page, const_cast<Shape*>(shape), entry.area, std::nullopt, false });
+    const IndexEntry entry = entries_->list[slot];
+    if (entry.page < pages_.size() && pages_[entry.page]) {
+        PageEntries& entries = *pages_[entry.page];
+        // The tree finds the slot by the area it holds, so the entry goes after.
+        entries.tree.remove(slot);
+        --entries.count;
+        entries.orderDirty = true;
+        Page* page = static_cast<Page*>(entries.page.lock().get());
+        changes.push_back({ page, const_cast<Shape*>(shape), entry.area, std::nullopt, false });
+    }
+    entries_->erase(slot);
 }
 
 void ShapeIndex::rebuildOrder(PageEntries& entries, const Page& page)
@@ -228,14 +384,12 @@ void ShapeIndex::rebuildOrder(PageEntries& entries, const Page& page)
         return p.get() == &entries;
     }) - pages_.begin());
     // Entries that are no longer children of the page keep no place.
-    for (const Value& v : entries.tree) {
-        if (auto it = entries_.find(v.second); it != entries_.end())
-            it->second.order = NO_ORDER;
-    }
+    for (uint32_t entry : entries.tree)
+        entries_->list[entry].order = NO_ORDER;
     for (size_t i = 0; i < page.children.size(); ++i) {
-        auto it = entries_.find(static_cast<const Shape*>(asShape(page.children[i].get())));
-        if (it != entries_.end() && it->second.page == slot)
-            it->second.order = uint32_t(i);
+        IndexEntry* entry = entries_->get(static_cast<const Shape*>(asShape(page.children[i].get())));
+        if (entry && entry->page == slot)
+            entry->order = uint32_t(i);
     }
     entries.orderDirty = false;
 }
@@ -282,8 +436,8 @@ std::vector<ShapeIndex::Change> ShapeIndex::flush()
         Page* page = top ? dynamic_cast<Page*>(top->parent) : nullptr;
         const auto slot = page ? slotOf(page) : std::nullopt;
         const bool live = slot && store_.has(*shape);
-        auto owned = entries_.find(shape);
-        if (owned != entries_.end() && (top != shape || !live || owned->second.page != *slot))
+        const IndexEntry* owned = entries_->get(shape);
+        if (owned && (top != shape || !live || owned->page != *slot))
             removeEntry(shape, changes);
         if (live)
             tops.insert(top);
@@ -293,25 +447,25 @@ std::vector<ShapeIndex::Change> ShapeIndex::flush()
         const uint32_t slot = *slotOf(page);
         PageEntries& entries = *pages_[slot];
         const Rect area = subtreeArea(*top);
-        auto it = entries_.find(top);
-        if (it != entries_.end() && it->second.page != slot) {
+        uint32_t entry = entries_->find(top);
+        if (entry != NO_SLOT && entries_->list[entry].page != slot) {
             removeEntry(top, changes);
-            it = entries_.end();
+            entry = NO_SLOT;
         }
         std::optional<Rect> before;
-        if (it != entries_.end()) {
-            before = it->second.area;
-            if (it->second.area != area) {
-                const FloatBox oldBox = toBox(it->second.area), newBox = toBox(area);
-                if (!bg::equals(oldBox, newBox)) {
-                    entries.tree.remove(Value(oldBox, top));
-                    entries.tree.insert(Value(newBox, top));
-                }
-                it->second.area = area;
+        if (entry != NO_SLOT) {
+            IndexEntry& e = entries_->list[entry];
+            before = e.area;
+            if (e.area != area) {
+                const bool moved = !bg::equals(toBox(e.area), toBox(area));
+                if (moved)
+                    entries.tree.remove(entry);
+                e.area = area;
+                if (moved)
+                    entries.tree.insert(entry);
             }
         } else {
-            entries_.emplace(top, Entry { slot, 0, area });
-            entries.tree.insert(Value(toBox(area), top));
+            entries.tree.insert(entries_->add({ top, area, slot, 0 }));
             ++entries.count;
             entries.orderDirty = true;
         }
@@ -331,14 +485,14 @@ std::vector<Shape*> ShapeIndex::query(Page& page, const Rect& rect)
     if (std::isnan(probe[0][0]) || std::isnan(probe[0][1]) || std::isnan(probe[1][0])
         || std::isnan(probe[1][1]))
         return out;
-    std::vector<Value> found;
+    std::vector<uint32_t> found;
     entries.tree.query(bgi::intersects(toBox(probe)), std::back_inserter(found));
     std::vector<std::pair<uint32_t, Shape*>> hits;
     hits.reserve(found.size());
-    for (const Value& v : found) {
-        auto it = entries_.find(v.second);
-        if (it != entries_.end() && it->second.order != NO_ORDER && meets(ordered(it->second.area), probe))
-            hits.emplace_back(it->second.order, const_cast<Shape*>(v.second));
+    for (uint32_t slot : found) {
+        const IndexEntry& e = entries_->list[slot];
+        if (e.order != NO_ORDER && meets(ordered(e.area), probe))
+            hits.emplace_back(e.order, const_cast<Shape*>(e.shape));
     }
     std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     out.reserve(hits.size());
@@ -349,8 +503,8 @@ std::vector<Shape*> ShapeIndex::query(Page& page, const Rect& rect)
 
 std::optional<Rect> ShapeIndex::areaOf(const Shape& shape) const
 {
-    auto it = entries_.find(&shape);
-    return it == entries_.end() ? std::nullopt : std::optional<Rect>(it->second.area);
+    const uint32_t slot = entries_->find(&shape);
+    return slot == NO_SLOT ? std::nullopt : std::optional<Rect>(entries_->list[slot].area);
 }
 
 size_t ShapeIndex::size(Page& page)

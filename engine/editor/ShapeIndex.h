@@ -12,7 +12,6 @@
 #include "engine/model/Obj.h"
 #include "engine/model/core.h"
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -57,12 +56,7 @@ public:
 
 private:
     struct PageEntries;
-    // What the index keeps of one top-level shape.
-    struct Entry {
-        uint32_t page = 0; // slot in pages_
-        uint32_t order = 0; // place among the page's children, valid while the page's order is
-        Rect area {};
-    };
+    struct Entries;
     PageEntries& entriesOf(Page& page);
     PageEntries* findPage(const Page* page);
     void dropPage(size_t slot);
@@ -78,7 +72,8 @@ private:
     std::unordered_map<const Obj*, Marked> marked_;
     // Indexed pages by slot; a free slot is null. Documents have few pages.
     std::vector<std::unique_ptr<PageEntries>> pages_;
-    std::unordered_map<const Shape*, Entry> entries_;
+    // One entry per indexed top-level shape.
+    std::unique_ptr<Entries> entries_;
 };
 
 } // namespace brivo

@@ -198,7 +198,7 @@ void WidgetOverlayHost::followView(Editor& editor)
         stack.pop_back();
         if (!shape->visible)
             continue;
-        if (shape->linkDOM && shape->linkDOMHost == this)
+        if (shape->linkDOM && shape->linkDOM->host == this)
             shape->drawLink(target, editor.options.showDOM);
         for (const ObjPtr& child : shape->children)
             if (Shape* c = asShape(child.get()))

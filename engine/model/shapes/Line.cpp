@@ -162,10 +162,10 @@ brivo::Path Line::renderOutlineDefault(ShapeCanvas*)
 
 std::optional<Rect> Line::renderViewportDefault(ShapeCanvas*)
 {
-    brivo::Path points = outlineInDocument();
-    if (points.empty())
+    const auto bounds = outlineBoundsInDocument();
+    if (!bounds)
         return std::nullopt;
-    return geometry::expandRect(geometry::boundingRect(points), std::max(strokeWidth / 2, 12.0));
+    return geometry::expandRect(*bounds, std::max(strokeWidth / 2, 12.0));
 }
 
 void Line::renderShadow(ShapeCanvas& canvas)

@@ -83,10 +83,10 @@ void Mirror::renderDefault(ShapeCanvas& canvas)
 
 std::optional<Rect> Mirror::renderViewportDefault(ShapeCanvas*)
 {
-    brivo::Path points = outlineInDocument();
-    if (points.empty())
+    const auto bounds = outlineBoundsInDocument();
+    if (!bounds)
         return std::nullopt;
-    Rect r = geometry::boundingRect(points);
+    Rect r = *bounds;
     if (hasDrawableSubject()) {
         Shape* s = subjectShape();
         Rect b = s->getBoundingRect();

@@ -143,7 +143,6 @@ void Shape::initialze(ShapeRenderTarget*) { }
 void Shape::finalize(ShapeRenderTarget*)
 {
     linkDOM.reset();
-    linkDOMHost = nullptr;
 }
 
 void Shape::update(ShapeRenderTarget* target)
@@ -257,9 +256,44 @@ Path Shape::localCoordTransformPath(const Path& points, bool chained) const
     return out;
 }
 
+namespace {
+
+// Whether a shape or one above it turns: otherwise local points are already
+// document points.
+bool turnedInDocument(const Shape& shape)
+{
+    for (const Shape* s = &shape; s; s = s->parentShape()) {
+        if (s->rotate != 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 Path Shape::outlineInDocument() const
 {
-    return localCoordTransformPath(memoOutline, true);
+    Path out;
+    out.reserve(memoOutline.size());
+    const bool turned = turnedInDocument(*this);
+    memoOutline.forEach([&](const Point& p) { out.push_back(turned ? localCoordTransform(p, true) : p); });
+    return out;
+}
+
+std::optional<Rect> Shape::outlineBoundsInDocument() const
+{
+    if (memoOutline.empty())
+        return std::nullopt;
+    const bool turned = turnedInDocument(*this);
+    Rect r { Point { INFINITY, INFINITY }, Point { -INFINITY, -INFINITY } };
+    memoOutline.forEach([&](const Point& local) {
+        const Point p = turned ? localCoordTransform(local, true) : local;
+        r[0][0] = std::min(r[0][0], p[0]);
+        r[0][1] = std::min(r[0][1], p[1]);
+        r[1][0] = std::max(r[1][0], p[0]);
+        r[1][1] = std::max(r[1][1], p[1]);
+    });
+    return r;
 }
 
 void Shape::render(ShapeCanvas* canvas)
@@ -341,11 +375,11 @@ void Shape::drawLink(ShapeDrawTarget& target, bool showDOM)
         finalize(nullptr);
         return;
     }
-    if (!linkDOM || linkDOMHost != host) {
+    if (!linkDOM || linkDOM->host != host) {
         linkDOM = host->createLinkBadge();
-        linkDOMHost = host;
         if (!linkDOM)
             return;
+        linkDOM->host = host;
     }
     const Rect box = getBoundingRect();
     const Point topLeft = host->documentToScreen(box[0]);
@@ -419,10 +453,10 @@ Rect Shape::expandViewport(const Rect& rect) const
 
 std::optional<Rect> Shape::renderViewportDefault(ShapeCanvas*)
 {
-    Path points = outlineInDocument();
-    if (points.empty())
+    const auto bounds = outlineBoundsInDocument();
+    if (!bounds)
         return std::nullopt;
-    return expandViewport(geometry::boundingRect(points));
+    return expandViewport(*bounds);
 }
 
 Rect Shape::getViewport() const

@@ -7,6 +7,7 @@
 
 #include "engine/model/Obj.h"
 #include "engine/model/shapes/ShapeCanvas.h"
+#include "engine/model/shapes/ShapeMemo.h"
 #include "engine/model/shapes/ShapeOverlay.h"
 #include "engine/model/shapes/ShapeTables.h"
 
@@ -77,13 +78,12 @@ public:
     bool shadow = false;
 
     // Caches of the last rendering; never persisted.
-    std::optional<double> memoSeed;
+    SeedMemo memoSeed;
     std::unique_ptr<ShapeCanvas> memoCanvas;
-    Path memoOutline;
-    std::optional<Rect> memoViewport; // none: the drawn area is the bounding rect
-    // The link badge while it is shown, and the host it was made by.
+    OutlineMemo memoOutline;
+    ViewportMemo memoViewport; // none: the drawn area is the bounding rect
+    // The link badge while it is shown; it knows the host that made it.
     std::unique_ptr<ShapeLinkBadge> linkDOM;
-    ShapeOverlayHost* linkDOMHost = nullptr;
 
     double right() const { return left + width; }
     double bottom() const { return top + height; }
@@ -117,7 +117,7 @@ public:
     void renderOutline(ShapeCanvas* canvas);
     virtual Path renderOutlineDefault(ShapeCanvas* canvas);
     virtual void renderShadow(ShapeCanvas& canvas);
-    const Path& getOutline() const { return memoOutline; }
+    Path getOutline() const { return memoOutline.path(); }
 
     // Replays the shape and its subtree (nothing when invisible).
     virtual void draw(ShapeDrawTarget& target, bool showDOM = false);
@@ -152,8 +152,10 @@ public:
 protected:
     // Where the pipeline draws the shadow: the main recording here.
     virtual void renderShadowPass(ShapeCanvas& canvas) { renderShadow(canvas); }
-    // The outline mapped to document coordinates.
+    // The outline mapped to document coordinates, and its bounds (none
+    // without an outline).
     Path outlineInDocument() const;
+    std::optional<Rect> outlineBoundsInDocument() const;
     // A viewport grown by the stroke, roughness and shadow.
     Rect expandViewport(const Rect& rect) const;
 };

@@ -11,6 +11,8 @@
 
 namespace brivo {
 
+class ShapeOverlayHost;
+
 class ShapeOverlayElement {
 public:
     virtual ~ShapeOverlayElement() = default;
@@ -20,6 +22,9 @@ class ShapeLinkBadge : public ShapeOverlayElement {
 public:
     // rect in screen pixels of the canvas; link is its title and address.
     virtual void place(const Rect& rect, const std::string& link) = 0;
+
+    // The host that made the badge.
+    ShapeOverlayHost* host = nullptr;
 };
 
 class ShapeOverlayHost {
