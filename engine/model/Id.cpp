@@ -10,6 +10,8 @@ namespace brivo {
 
 namespace {
 
+thread_local int storedIds = 0;
+
 constexpr std::string_view idAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-";
 
 std::random_device& randomSource()
@@ -36,8 +38,20 @@ int32_t shiftLeft(int32_t value, int bits)
 
 } // namespace
 
+StoredIds::StoredIds()
+{
+    ++storedIds;
+}
+
+StoredIds::~StoredIds()
+{
+    --storedIds;
+}
+
 std::string newId()
 {
+    if (storedIds > 0)
+        return {};
     std::string id(21, ' ');
     std::random_device& device = randomSource();
     unsigned bits = 0;

@@ -12,6 +12,17 @@ namespace brivo {
 // libstdc++ reads the CPU's hardware generator or the kernel's getrandom).
 std::string newId();
 
+// While one lives on this thread, newId() gives an empty id: for readers
+// that give each object they construct its stored id right away, which
+// saves drawing a random id per object only to replace it.
+class StoredIds {
+public:
+    StoredIds();
+    ~StoredIds();
+    StoredIds(const StoredIds&) = delete;
+    StoredIds& operator=(const StoredIds&) = delete;
+};
+
 // The shape seed hash over UTF-16 code units. Kept in double and never
 // reduced, which is what stored documents' hand-drawn looks depend on.
 double hashString(std::string_view utf8);

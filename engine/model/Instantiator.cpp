@@ -29,7 +29,14 @@ ObjPtr Instantiator::build(const Json& json, int depth) const
     if (depth >= maxDepth)
         throw Error("Document nested too deeply");
 
-    ObjPtr obj = it->second();
+    ObjPtr obj;
+    {
+        const StoredIds stored;
+        obj = it->second();
+    }
+    auto id = json.find("id");
+    if (id == json.end() || !id->is_string())
+        obj->id = newId();
     obj->fromJSON(json);
     auto children = json.find("children");
     if (children != json.end() && children->is_array()) {

@@ -7,6 +7,7 @@
 // rewrites) goes the tree reader's way, so both give the same objects and
 // the same errors.
 
+#include "engine/model/Id.h"
 #include "engine/model/Instantiator.h"
 #include "engine/model/JsonWriter.h"
 #include "engine/model/Store.h"
@@ -345,12 +346,16 @@ private:
         if (depth >= Instantiator::maxDepth)
             throw Error("Document nested too deeply");
 
-        ObjPtr obj = constructor->second();
+        ObjPtr obj;
+        {
+            const StoredIds stored;
+            obj = constructor->second();
+        }
         const ClassInfo& info = classInfo(&constructor->second, *obj);
         if (!info.plain)
             throw TakeTreePath {};
-        if (idValue && idValue->type() == element_type::STRING)
-            obj->id = std::string(stringOf(*idValue));
+        obj->id
+            = idValue && idValue->type() == element_type::STRING ? std::string(stringOf(*idValue)) : newId();
 
         const Field* rows = obj->fields().rows().data();
         uint64_t seen[MAX_FIELDS / 64] = {};
@@ -696,7 +701,9 @@ public:
         // Some room to spare, so that a slightly longer text finds it.
         const size_t capacity = std::max(text.size() + text.size() / 8, MIN_CAPACITY);
         if (parser.capacity() < text.size() || !parser.doc.tape) {
-            if (capacity > parser.max_capacity() || parser.allocate(capacity) != simdjson::SUCCESS
+            // Deeper text fails the parse and goes the tree reader's way, which says why.
+            if (capacity > parser.max_capacity()
+                || parser.allocate(capacity, MAX_JSON_DEPTH) != simdjson::SUCCESS
                 || parser.doc.allocate(capacity) != simdjson::SUCCESS)
                 throw std::bad_alloc();
             // Fewer, larger pages where the system has them: a fault per 2 MB, not per 4 KB.
@@ -786,7 +793,6 @@ bool loadDocumentText(Store& store, std::string_view text)
     installDocumentFormat();
     ObjPtr root;
     try {
-        checkDocumentNesting(text);
         // The tree reader skips a byte order mark too.
         const std::string_view bom = "\xEF\xBB\xBF";
         root = readFast(text.substr(text.starts_with(bom) ? bom.size() : 0), store.instantiator);
