@@ -3,7 +3,6 @@
 #include "engine/model/Obj.h"
 
 #include <algorithm>
-#include <cassert>
 #include <functional>
 
 namespace brivo {
@@ -107,7 +106,6 @@ bool IdIndex::erase(const Obj& obj)
     // holding the object and answering for an id that is not its own.
     for (size_t i = 0; i < tags_.size(); ++i) {
         if (tags_[i] > REMOVED && slots_[i].get() == &obj) {
-            assert(!"an indexed object's id changed");
             removeAt(i);
             return true;
         }

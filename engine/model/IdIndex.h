@@ -6,7 +6,8 @@
 //
 // An indexed object's id must not change while it is indexed: the table
 // finds an entry through the id it had when it entered. Removal checks for
-// it, repairing the table (and failing an assertion in debug builds).
+// it and still removes the entry; consistent() tells whether every entry is
+// where its id says.
 
 #include <cstdint>
 #include <memory>
