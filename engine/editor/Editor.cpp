@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace brivo {
 
@@ -186,7 +187,8 @@ void Editor::onObjInitialize(Obj& obj)
     if (!shape)
         return;
     shape->initialze(&renderTarget_);
-    if (!dynamic_cast<Page*>(shape))
+    // The exact type: a failing dynamic_cast for each entering shape is slow.
+    if (typeid(*shape) != typeid(Page))
         shape->update(nullptr);
     index_->markChanged(obj);
 }
@@ -205,7 +207,7 @@ void Editor::onObjUpdate(Obj& obj)
     Shape* shape = asShape(&obj);
     if (!shape)
         return;
-    if (!dynamic_cast<Page*>(shape))
+    if (typeid(*shape) != typeid(Page))
         shape->update(nullptr);
     index_->markChanged(obj);
 }

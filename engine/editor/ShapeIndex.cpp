@@ -175,6 +175,8 @@ public:
         count_ = 0;
     }
 
+    size_t size() const { return count_; }
+
 private:
     static uint64_t hash(const Shape* shape) { return uint64_t(uintptr_t(shape)) * 0x9E3779B97F4A7C15ULL; }
     static uint32_t print(uint64_t v) { return uint32_t(v >> 32); }
@@ -346,11 +348,14 @@ ShapeIndex::PageEntries& ShapeIndex::entriesOf(Page& page)
     entries_->list.reserve(entries_->list.size() + page.children.size());
     entries_->slots.reserve(entries_->list.size() + page.children.size());
     std::vector<Change> unused;
+    // A shape still indexed on another page moves here; none is when nothing was indexed.
+    const bool indexed = entries_->slots.size() > 0;
     for (size_t i = 0; i < page.children.size(); ++i) {
         const Shape* s = asShape(page.children[i].get());
         if (!s)
             continue;
-        removeEntry(s, unused);
+        if (indexed)
+            removeEntry(s, unused);
         values.push_back(entries_->add({ s, subtreeArea(*s), uint32_t(slot), uint32_t(i) }));
     }
     entries.count = values.size();

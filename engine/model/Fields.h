@@ -38,10 +38,10 @@
 
 #include "engine/model/Atom.h"
 #include "engine/model/FreeText.h"
-#include "engine/model/InlineList.h"
 #include "engine/model/Readers.h"
 #include "engine/model/Ref.h"
 #include "engine/model/SharedJson.h"
+#include "engine/model/SharedList.h"
 #include "engine/model/core.h"
 
 #include <functional>
@@ -56,9 +56,10 @@ namespace brivo {
 
 class Obj;
 
-// Lists that are four long unless stored otherwise (paddings, corners, sides).
-using Numbers4 = InlineList<double, 4>;
-using Booleans4 = InlineList<bool, 4>;
+// Lists that objects share until changed (paddings, corners, sides, tags).
+using NumberList = SharedList<double>;
+using BooleanList = SharedList<bool>;
+using StringList = SharedList<std::string>;
 
 // The C++ type of a value field's member, for code that reads or writes the
 // member without a JSON value in between.
@@ -76,8 +77,9 @@ enum class MemberKind {
     Numbers, // std::vector<double>
     Strings, // std::vector<std::string>
     Booleans, // std::vector<bool>
-    Numbers4,
-    Booleans4,
+    NumberList,
+    BooleanList,
+    StringList,
     Points, // Path
 };
 
@@ -107,10 +109,12 @@ template <typename M> constexpr MemberKind memberKindOf()
         return MemberKind::Strings;
     else if constexpr (std::is_same_v<M, std::vector<bool>>)
         return MemberKind::Booleans;
-    else if constexpr (std::is_same_v<M, Numbers4>)
-        return MemberKind::Numbers4;
-    else if constexpr (std::is_same_v<M, Booleans4>)
-        return MemberKind::Booleans4;
+    else if constexpr (std::is_same_v<M, NumberList>)
+        return MemberKind::NumberList;
+    else if constexpr (std::is_same_v<M, BooleanList>)
+        return MemberKind::BooleanList;
+    else if constexpr (std::is_same_v<M, StringList>)
+        return MemberKind::StringList;
     else if constexpr (std::is_same_v<M, Path>)
         return MemberKind::Points;
     else
@@ -269,20 +273,20 @@ template <typename E> struct JsonValue<std::vector<E>> {
     }
 };
 
-template <typename E, size_t N> struct JsonValue<InlineList<E, N>> {
-    static Json toJson(const InlineList<E, N>& list)
+template <typename E> struct JsonValue<SharedList<E>> {
+    static Json toJson(const SharedList<E>& list)
     {
         Json out = Json::array();
         for (const E& element : list)
             out.push_back(JsonValue<E>::toJson(element));
         return out;
     }
-    static std::optional<InlineList<E, N>> fromJson(const Json& json)
+    static std::optional<SharedList<E>> fromJson(const Json& json)
     {
         auto list = JsonValue<std::vector<E>>::fromJson(json);
         if (!list)
             return std::nullopt;
-        return InlineList<E, N>(*list);
+        return SharedList<E>(*list);
     }
 };
 

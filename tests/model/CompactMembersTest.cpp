@@ -3,13 +3,14 @@
 // lists inside the object. Each must behave as the plain type it replaces.
 
 #include "engine/model/FreeText.h"
-#include "engine/model/InlineList.h"
 #include "engine/model/JsonWriter.h"
 #include "engine/model/Ref.h"
 #include "engine/model/SharedJson.h"
+#include "engine/model/shapes/Box.h"
 #include "engine/model/shapes/Connector.h"
 #include "engine/model/shapes/Rectangle.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -233,51 +234,76 @@ TEST(SharedJsonTest, CopiesShareUntilOneChanges)
     EXPECT_EQ(read["a"].size(), 2u);
 }
 
-TEST(InlineListTest, KeepsListsOfEveryLength)
+TEST(SharedListTest, KeepsListsOfEveryLengthAndSharesThemUntilSet)
 {
-    using List = InlineList<double, 4>;
     for (size_t n = 0; n <= 7; ++n) {
         SCOPED_TRACE(n);
         std::vector<double> items;
         for (size_t i = 0; i < n; ++i)
             items.push_back(double(i) + 0.5);
-        List list = items;
+        NumberList list = items;
         EXPECT_EQ(list.size(), n);
         EXPECT_EQ(list.empty(), n == 0);
         EXPECT_EQ(std::vector<double>(list), items);
         EXPECT_TRUE(list == items);
 
-        List copy = list;
-        EXPECT_TRUE(copy == list);
+        NumberList copy = list;
+        EXPECT_TRUE(copy.sameAs(list));
         copy = { 9 };
         EXPECT_EQ(copy.size(), 1u);
-        EXPECT_EQ(std::vector<double>(list), items);
+        EXPECT_EQ(std::vector<double>(list), items) << "setting a copy leaves the source";
         copy = list;
         EXPECT_TRUE(copy == list);
-        const List& same = copy;
+        const NumberList& same = copy;
         copy = same;
         EXPECT_TRUE(copy == list);
+        NumberList moved = std::move(copy);
+        EXPECT_TRUE(moved == list);
+        EXPECT_TRUE(copy.empty()); // NOLINT(bugprone-use-after-move): a moved-from list is empty
 
-        // Growing one at a time crosses the inline length.
-        List grown;
+        NumberList grown;
         for (double item : items)
             grown.push_back(item);
         EXPECT_TRUE(grown == list);
         grown.push_back(-1);
         EXPECT_EQ(grown.size(), n + 1);
-        EXPECT_EQ(grown[n], -1);
+        EXPECT_EQ(grown.back(), -1);
         grown.clear();
         EXPECT_TRUE(grown.empty());
-        grown.assign(items.begin(), items.end());
-        EXPECT_TRUE(grown == list);
     }
 
-    InlineList<bool, 4> sides { true, false, true, true, false };
-    EXPECT_EQ(sides.size(), 5u);
-    EXPECT_FALSE(sides[4]);
-    sides = { false };
-    EXPECT_EQ(sides.size(), 1u);
-    EXPECT_FALSE(sides[0]);
+    StringList tags { "red", "a tag longer than sixteen characters" };
+    StringList other = tags;
+    other.push_back("blue");
+    EXPECT_EQ(std::vector<std::string>(tags),
+        (std::vector<std::string> { "red", "a tag longer than sixteen characters" }));
+    EXPECT_EQ(other.size(), 3u);
+    EXPECT_EQ(other[2], "blue");
+    EXPECT_TRUE(std::find(tags.begin(), tags.end(), "red") != tags.end());
+}
+
+TEST(SharedListTest, DefaultListsAreSharedConstants)
+{
+    auto a = std::make_shared<Rectangle>();
+    auto b = std::make_shared<Rectangle>();
+    EXPECT_TRUE(a->padding.sameAs(fourZeros()));
+    EXPECT_TRUE(a->corners.sameAs(b->corners));
+    EXPECT_TRUE(a->borders.sameAs(fourTrues()));
+
+    // A value equal to a constant, bit for bit, shares it; -0 is not 0.
+    a->setField("padding", Json::array({ 1, 2, 3, 4 }));
+    EXPECT_FALSE(a->padding.sameAs(fourZeros()));
+    EXPECT_TRUE(b->padding.sameAs(fourZeros())) << "one box's change never reaches another";
+    a->setField("padding", Json::array({ 0, 0, 0, 0 }));
+    EXPECT_TRUE(a->padding.sameAs(fourZeros()));
+    a->setField("corners", Json::array({ -0.0, 0, 0, 0 }));
+    EXPECT_FALSE(a->corners.sameAs(fourZeros()));
+    EXPECT_TRUE(std::signbit(a->corners[0])) << "the value is kept as it was set";
+    a->setField("borders", Json::array({ true, true, true, true }));
+    EXPECT_TRUE(a->borders.sameAs(fourTrues()));
+    a->setField("borders", Json::array({ true, false, true, true }));
+    EXPECT_EQ(a->getField("borders"), Json::array({ true, false, true, true }));
+    EXPECT_TRUE(b->borders.sameAs(fourTrues()));
 }
 
 } // namespace

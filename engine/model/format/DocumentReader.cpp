@@ -497,6 +497,17 @@ private:
         return *static_cast<M*>(f.member(obj));
     }
 
+    // The items of the array v, each through item.
+    template <typename T, typename Item>
+    static void assignList(SharedList<T>& list, const element& v, Item item)
+    {
+        thread_local std::vector<T> items;
+        items.clear();
+        for (element e : arrayOf(v))
+            items.push_back(item(e));
+        list.assign(items.begin(), items.end());
+    }
+
     // The field's reader and setter applied to v, straight into the member
     // where the pair of rule and member type is a known one.
     static void readField(Obj& obj, const Field& f, const element& v)
@@ -591,26 +602,27 @@ private:
                     list.emplace_back(stringOf(item));
             }
             return finish(obj, f, fits);
-        case MemberKind::Numbers4:
+        case MemberKind::NumberList:
             if (reader.rule() != ReadRule::ArrayNumber)
                 break;
-            if ((fits = lengthFits(reader, countIfAll(v, isNumber)))) {
-                Numbers4& list = memberOf<Numbers4>(obj, f);
-                list.clear();
-                for (element item : arrayOf(v))
-                    list.push_back(numberOf(item));
-            }
+            if ((fits = lengthFits(reader, countIfAll(v, isNumber))))
+                assignList(memberOf<NumberList>(obj, f), v, numberOf);
             return finish(obj, f, fits);
-        case MemberKind::Booleans4:
+        case MemberKind::BooleanList:
             if (reader.rule() != ReadRule::ArrayBoolean)
                 break;
-            if ((fits = lengthFits(reader,
-                     countIfAll(v, [](const element& x) { return x.type() == element_type::BOOL; })))) {
-                Booleans4& list = memberOf<Booleans4>(obj, f);
-                list.clear();
-                for (element item : arrayOf(v))
-                    list.push_back(item.get_bool().value_unsafe());
-            }
+            if ((fits = lengthFits(
+                     reader, countIfAll(v, [](const element& x) { return x.type() == element_type::BOOL; }))))
+                assignList(memberOf<BooleanList>(obj, f), v,
+                    [](const element& x) { return x.get_bool().value_unsafe(); });
+            return finish(obj, f, fits);
+        case MemberKind::StringList:
+            if (reader.rule() != ReadRule::ArrayString)
+                break;
+            if ((fits
+                    = countIfAll(v, [](const element& x) { return x.type() == element_type::STRING; }) >= 0))
+                assignList(memberOf<StringList>(obj, f), v,
+                    [](const element& x) { return std::string(stringOf(x)); });
             return finish(obj, f, fits);
         case MemberKind::Booleans:
             if (reader.rule() != ReadRule::ArrayBoolean)

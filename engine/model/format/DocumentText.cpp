@@ -157,12 +157,16 @@ bool appendValue(
     case MemberKind::Booleans:
         appendList(out, memberAt<std::vector<bool>>(member), [&](bool v) { out += v ? "true" : "false"; });
         break;
-    case MemberKind::Numbers4:
+    case MemberKind::NumberList:
         appendList(
-            out, memberAt<Numbers4>(member), [&](double v) { appendJsonNumber(out, cutTo(v, digits)); });
+            out, memberAt<NumberList>(member), [&](double v) { appendJsonNumber(out, cutTo(v, digits)); });
         break;
-    case MemberKind::Booleans4:
-        appendList(out, memberAt<Booleans4>(member), [&](bool v) { out += v ? "true" : "false"; });
+    case MemberKind::BooleanList:
+        appendList(out, memberAt<BooleanList>(member), [&](bool v) { out += v ? "true" : "false"; });
+        break;
+    case MemberKind::StringList:
+        appendList(
+            out, memberAt<StringList>(member), [&](const std::string& v) { appendJsonString(out, v); });
         break;
     case MemberKind::SharedJson:
         if (auto text = memberAt<SharedJson>(member).text(); text && digits < 0) {

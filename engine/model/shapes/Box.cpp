@@ -12,6 +12,18 @@ const Json& defaultBoxText()
     return text;
 }
 
+const NumberList& fourZeros()
+{
+    static const NumberList list = NumberList::constant({ 0, 0, 0, 0 });
+    return list;
+}
+
+const BooleanList& fourTrues()
+{
+    static const BooleanList list = BooleanList::constant({ true, true, true, true });
+    return list;
+}
+
 const SharedJson& sharedDefaultBoxText()
 {
     static const SharedJson text = SharedJson::constant(defaultBoxText());

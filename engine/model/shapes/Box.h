@@ -13,15 +13,19 @@ const Json& defaultBoxText();
 // That text as every box that keeps it shares it.
 const SharedJson& sharedDefaultBoxText();
 
+// The default paddings and corners, and sides, as every box shares them.
+const NumberList& fourZeros();
+const BooleanList& fourTrues();
+
 class Box : public Shape {
 public:
     Box();
     static const FieldTable& fieldTable();
     const FieldTable& fields() const override { return fieldTable(); }
 
-    Numbers4 padding { 0, 0, 0, 0 }; // top, right, bottom, left
-    Numbers4 corners { 0, 0, 0, 0 }; // left-top, right-top, right-bottom, left-bottom
-    Booleans4 borders { true, true, true, true }; // top, right, bottom, left
+    NumberList padding = fourZeros(); // top, right, bottom, left
+    NumberList corners = fourZeros(); // left-top, right-top, right-bottom, left-bottom
+    BooleanList borders = fourTrues(); // top, right, bottom, left
     Atom borderPosition = atom<"center">();
     double anchorAngle = 0;
     double anchorLength = 0;

@@ -5,12 +5,14 @@
 #include "engine/model/Id.h"
 #include "engine/model/JsonWriter.h"
 #include "engine/model/log.h"
+#include "engine/model/shapes/Doc.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/model/shapes/ShapeScripts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 namespace brivo {
 
@@ -119,6 +121,16 @@ ShapePtr asShapePtr(const ObjPtr& obj)
 
 Shape* Shape::parentShape() const
 {
+    // Most shapes sit on a page, which sits on the document. Both are told
+    // apart by their exact type: a dynamic_cast that fails is slow, and
+    // outlines in document coordinates ask for every shape.
+    if (!parent)
+        return nullptr;
+    const std::type_info& type = typeid(*parent);
+    if (type == typeid(Page))
+        return static_cast<Page*>(parent);
+    if (type == typeid(Doc))
+        return nullptr;
     return asShape(parent);
 }
 

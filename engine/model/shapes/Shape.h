@@ -42,7 +42,7 @@ public:
     FreeText description;
     FreeText containableFilter;
     FreeText movableParentFilter;
-    std::vector<std::string> tags;
+    StringList tags;
     Atom movable = atom<"free">();
     Atom sizable = atom<"free">();
     double left = 0;
@@ -52,7 +52,7 @@ public:
     double rotate = 0;
     Atom strokeColor = atom<"$foreground">();
     double strokeWidth = 1;
-    std::vector<double> strokePattern;
+    NumberList strokePattern;
     Atom fillColor = atom<"$background">();
     Atom fillStyle = atom<"solid">();
     Atom fontColor = atom<"$foreground">();

@@ -110,8 +110,8 @@ TEST_F(SharedFieldsDocumentTest, ValuesReadAsTextAreWrittenAsTheyNowAre)
     EXPECT_EQ(documentText(*store.root), toJsonText(store.root->toJSON(true)));
 }
 
-// Four-element lists live in the object, but any other length a value is
-// given is kept as it is and written; reading still takes only four.
+// Lists of any length a value is given are kept as they are and written;
+// reading still takes only four.
 TEST_F(SharedFieldsDocumentTest, ListsOfAnyLengthSurvive)
 {
     auto r = std::make_shared<Rectangle>();
@@ -136,10 +136,10 @@ TEST_F(SharedFieldsDocumentTest, ListsOfAnyLengthSurvive)
         const Json expected = c.value.size() == 4 ? c.value : copy->fields().find(c.field)->defaultValue;
         EXPECT_EQ(toJsonText(copy->getField(c.field)), toJsonText(expected));
     }
-    InlineList<double, 2> list { 1, 2 };
+    NumberList list { 1, 2 };
     list.push_back(3);
-    InlineList<double, 2> copy = list;
-    copy[0] = 9;
+    NumberList copy = list;
+    copy = { 9, 2, 3 };
     EXPECT_EQ(list, (std::vector<double> { 1, 2, 3 }));
     EXPECT_EQ(copy, (std::vector<double> { 9, 2, 3 }));
     copy = { 4 };
