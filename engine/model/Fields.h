@@ -219,25 +219,19 @@ template <> struct JsonValue<std::string> {
     }
 };
 
-template <> struct JsonValue<FreeText> {
-    static Json toJson(const FreeText& value) { return value.str(); }
-    static std::optional<FreeText> fromJson(const Json& json)
+// Members that hold a text in their own form convert as a JSON string.
+template <typename Text> struct TextJsonValue {
+    static Json toJson(const Text& value) { return value.str(); }
+    static std::optional<Text> fromJson(const Json& json)
     {
         if (json.is_string())
-            return FreeText(json.get_ref<const std::string&>());
+            return Text(json.get_ref<const std::string&>());
         return std::nullopt;
     }
 };
 
-template <> struct JsonValue<Atom> {
-    static Json toJson(const Atom& value) { return value.str(); }
-    static std::optional<Atom> fromJson(const Json& json)
-    {
-        if (json.is_string())
-            return Atom(json.get_ref<const std::string&>());
-        return std::nullopt;
-    }
-};
+template <> struct JsonValue<FreeText> : TextJsonValue<FreeText> { };
+template <> struct JsonValue<Atom> : TextJsonValue<Atom> { };
 
 template <> struct JsonValue<Point> {
     static Json toJson(const Point& p) { return Json::array({ p[0], p[1] }); }
