@@ -4,6 +4,7 @@
 
 #include "engine/editor/Editor.h"
 #include "engine/editor/PagePainter.h"
+#include "engine/model/ObjectPool.h"
 #include "engine/model/Store.h"
 #include "engine/model/format/DocFormat.h"
 #include "engine/model/shapes/Doc.h"
@@ -71,9 +72,11 @@ const std::string& rectangleText(int n)
     return text;
 }
 
+// Blocks in use from the heap, its own mappings for large blocks, and the object pool.
 size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd + ObjectPool::bytesInUse();
 }
 
 // File text to the first frame of its first page in a 1920 x 1080 editor.
@@ -159,8 +162,16 @@ void BM_DocumentMemory(benchmark::State& state)
     const int n = int(state.range(0));
     const std::string& text = rectangleText(n);
     for (auto _ : state) {
+        // The reader keeps its scratch memory for the next read: counted apart.
+        malloc_trim(0);
+        const size_t cold = heapInUse();
+        {
+            Store scratch(shapeInstantiator());
+            loadDocumentText(scratch, text);
+        }
         malloc_trim(0);
         const size_t before = heapInUse();
+        state.counters["readerScratchBytes"] = double(before - cold);
         {
             Store store(shapeInstantiator());
             loadDocumentText(store, text);

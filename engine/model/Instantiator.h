@@ -3,6 +3,7 @@
 // Builds object trees from JSON through a table of constructors by type name.
 
 #include "engine/model/Obj.h"
+#include "engine/model/ObjectPool.h"
 
 #include <functional>
 #include <string>
@@ -19,7 +20,7 @@ public:
     void registerType(const std::string& type, Constructor constructor);
     template <typename T> void registerType(const std::string& type)
     {
-        registerType(type, [] { return std::make_shared<T>(); });
+        registerType(type, [] { return makePooled<T>(); });
     }
     bool isRegistered(const std::string& type) const { return fnMap.count(type) > 0; }
     // Registered types in the order they were first registered.

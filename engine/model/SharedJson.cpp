@@ -1,5 +1,7 @@
 #include "engine/model/SharedJson.h"
 
+#include "engine/model/ObjectPool.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -24,9 +26,12 @@ struct SharedJson::Rep {
     static Rep* make(Json&& json) { return new Rep(std::move(json)); }
     static Rep* make(std::string_view documentText)
     {
-        void* block = ::operator new(sizeof(Rep) + documentText.size() + 1);
+        const size_t size = sizeof(Rep) + documentText.size() + 1;
+        const bool pooled = size <= UINT32_MAX;
+        void* block = pooled ? ObjectPool::allocate(size, alignof(Rep)) : ::operator new(size);
         Rep* rep = new (block) Rep(Json());
         rep->value = nullptr;
+        rep->pooledSize = pooled ? uint32_t(size) : 0;
         rep->textSize = documentText.size();
         char* chars = rep->chars();
         std::memcpy(chars, documentText.data(), documentText.size());
@@ -35,8 +40,12 @@ struct SharedJson::Rep {
     }
     static void destroy(Rep* rep)
     {
+        const uint32_t pooledSize = rep->pooledSize;
         rep->~Rep();
-        ::operator delete(rep);
+        if (pooledSize)
+            ObjectPool::deallocate(rep, pooledSize, alignof(Rep));
+        else
+            ::operator delete(rep);
     }
 
     char* chars() { return reinterpret_cast<char*>(this + 1); }
@@ -60,6 +69,9 @@ struct SharedJson::Rep {
     std::once_flag parsed;
     // Constants count nothing and are never freed.
     bool isConstant = false;
+    // The block's size when it came from the object pool, else 0; a changed
+    // value no longer knows its text's length.
+    uint32_t pooledSize = 0;
 };
 
 namespace {

@@ -675,14 +675,14 @@ private:
 };
 
 // The parser's buffers take about 15 bytes per byte of text (the padded copy,
-// the structural index, the tape and the strings), and fresh memory is paid
-// for again page by page on every read. So one parser is kept for the next
-// read, holding its memory only lazily: after a read its pages are given back
-// to the system should it need them (MADV_FREE), and are reused without a
-// fault when it does not. Texts above KEEP_LIMIT get a parser of their own.
+// the structural index, the tape and the strings). They are asked for in huge
+// pages, which makes fresh ones cheap; handing them back to the system lazily
+// after each read (MADV_FREE) cost more than that. So one parser is kept for
+// the next small read, and one for a text above KEEP_LIMIT is freed with the
+// read, so that a big drawing's parse does not stay resident.
 class ParserCache {
 public:
-    static constexpr size_t KEEP_LIMIT = size_t(64) << 20;
+    static constexpr size_t KEEP_LIMIT = size_t(1) << 20;
     static constexpr size_t MIN_CAPACITY = size_t(64) << 10;
 
     struct Lease {
@@ -719,15 +719,14 @@ public:
                 || parser.doc.allocate(capacity) != simdjson::SUCCESS)
                 throw std::bad_alloc();
             // Fewer, larger pages where the system has them: a fault per 2 MB, not per 4 KB.
-            advise(parser.doc.tape.get(), capacity * sizeof(uint64_t), Advice::Large);
-            advise(parser.doc.string_buf.get(), capacity / 3 * 5, Advice::Large);
-            advise(
-                parser.implementation->structural_indexes.get(), capacity * sizeof(uint32_t), Advice::Large);
+            adviseLarge(parser.doc.tape.get(), capacity * sizeof(uint64_t));
+            adviseLarge(parser.doc.string_buf.get(), capacity / 3 * 5);
+            adviseLarge(parser.implementation->structural_indexes.get(), capacity * sizeof(uint32_t));
         }
         if (!lease.input || lease.inputCapacity < text.size()) {
             lease.input.reset(new char[capacity + simdjson::SIMDJSON_PADDING]);
             lease.inputCapacity = capacity;
-            advise(lease.input.get(), capacity, Advice::Large);
+            adviseLarge(lease.input.get(), capacity);
         }
         std::memcpy(lease.input.get(), text.data(), text.size());
         std::memset(lease.input.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
@@ -738,12 +737,6 @@ public:
     {
         if (textSize > KEEP_LIMIT)
             return;
-        simdjson::dom::parser& parser = *lease.parser;
-        const size_t capacity = parser.capacity();
-        advise(parser.doc.tape.get(), capacity * sizeof(uint64_t), Advice::Unused);
-        advise(parser.doc.string_buf.get(), capacity / 3 * 5, Advice::Unused);
-        advise(parser.implementation->structural_indexes.get(), capacity * sizeof(uint32_t), Advice::Unused);
-        advise(lease.input.get(), lease.inputCapacity, Advice::Unused);
         std::lock_guard lock(mutex_);
         // Another read may have given back its own meanwhile; one is enough.
         if (!kept_.parser)
@@ -751,24 +744,20 @@ public:
     }
 
 private:
-    enum class Advice { Large, Unused };
-
     // Only the whole pages inside the block: the allocator's own words stay untouched.
-    static void advise(void* start, size_t size, Advice advice)
+    static void adviseLarge(void* start, size_t size)
     {
-#if defined(__linux__) && defined(MADV_FREE) && defined(MADV_HUGEPAGE)
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
         static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
         const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + page - 1) & ~(page - 1);
         const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + size) & ~(page - 1);
         if (!start || to <= from)
             return;
         // Only advice: the memory works the same without it.
-        (void)madvise(
-            reinterpret_cast<void*>(from), to - from, advice == Advice::Large ? MADV_HUGEPAGE : MADV_FREE);
+        (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 #else
         (void)start;
         (void)size;
-        (void)advice;
 #endif
     }
 

@@ -1,0 +1,136 @@
+#include "engine/model/ObjectPool.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <sys/mman.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BRIVO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRIVO_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+namespace brivo {
+
+namespace {
+
+constexpr size_t granule = 16;
+constexpr size_t hugePage = size_t(2) << 20;
+// Reserved, not committed: pages are only backed once touched.
+constexpr size_t regionSize = size_t(64) << 20;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+class Pool {
+public:
+    void* allocate(size_t size)
+    {
+        const size_t sizeClass = std::max<size_t>(1, (size + granule - 1) / granule);
+        std::lock_guard lock(mutex_);
+        inUse_ += sizeClass * granule;
+        if (FreeBlock* block = free_[sizeClass]) {
+            free_[sizeClass] = block->next;
+            return block;
+        }
+        const size_t bytes = sizeClass * granule;
+        if (size_t(end_ - cursor_) < bytes)
+            newRegion();
+        void* block = cursor_;
+        cursor_ += bytes;
+        return block;
+    }
+
+    void deallocate(void* block, size_t size)
+    {
+        const size_t sizeClass = std::max<size_t>(1, (size + granule - 1) / granule);
+        std::lock_guard lock(mutex_);
+        inUse_ -= sizeClass * granule;
+        auto* freed = static_cast<FreeBlock*>(block);
+        freed->next = free_[sizeClass];
+        free_[sizeClass] = freed;
+    }
+
+    size_t inUse()
+    {
+        std::lock_guard lock(mutex_);
+        return inUse_;
+    }
+
+private:
+    // A region aligned to a huge page, so that all of it can be backed by them.
+    void newRegion()
+    {
+        void* mapped = mmap(nullptr, regionSize + hugePage, PROT_READ | PROT_WRITE,
+            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        auto* start = static_cast<char*>(mapped);
+        auto* aligned
+            = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + hugePage - 1) & ~(hugePage - 1));
+        if (aligned > start)
+            munmap(start, size_t(aligned - start));
+        if (char* tail = aligned + regionSize; tail < start + regionSize + hugePage)
+            munmap(tail, size_t(start + regionSize + hugePage - tail));
+        madvise(aligned, regionSize, MADV_HUGEPAGE);
+        cursor_ = aligned;
+        end_ = aligned + regionSize;
+    }
+
+    std::mutex mutex_;
+    std::array<FreeBlock*, ObjectPool::largestBlock / granule + 1> free_ {};
+    char* cursor_ = nullptr;
+    char* end_ = nullptr;
+    size_t inUse_ = 0;
+};
+
+// Never destroyed: objects may be freed by other static destructors at exit.
+Pool& pool()
+{
+    static Pool* instance = new Pool;
+    return *instance;
+}
+
+bool pooled(size_t size, size_t alignment)
+{
+    return ObjectPool::active() && size <= ObjectPool::largestBlock && alignment <= granule;
+}
+
+} // namespace
+
+void* ObjectPool::allocate(size_t size, size_t alignment)
+{
+    if (pooled(size, alignment))
+        return pool().allocate(size);
+    return ::operator new(size, std::align_val_t(alignment));
+}
+
+void ObjectPool::deallocate(void* block, size_t size, size_t alignment) noexcept
+{
+    if (pooled(size, alignment))
+        pool().deallocate(block, size);
+    else
+        ::operator delete(block, size, std::align_val_t(alignment));
+}
+
+bool ObjectPool::active()
+{
+#ifdef BRIVO_ADDRESS_SANITIZER
+    return false;
+#else
+    return true;
+#endif
+}
+
+size_t ObjectPool::bytesInUse()
+{
+    return pool().inUse();
+}
+
+} // namespace brivo

@@ -1,0 +1,116 @@
+// The pool that holds a document's objects: blocks must be distinct, aligned
+// and reused, counted while in use, and safe to take and free from several
+// threads at once.
+
+#include "engine/model/ObjectPool.h"
+
+#include "engine/model/Instantiator.h"
+#include "engine/model/shapes/Rectangle.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace brivo {
+namespace {
+
+struct Block {
+    void* at;
+    size_t size;
+    size_t alignment;
+};
+
+TEST(ObjectPoolTest, BlocksAreAlignedDistinctAndCountedWhileInUse)
+{
+    const size_t before = ObjectPool::bytesInUse();
+    std::vector<Block> blocks;
+    // Pooled sizes, the largest pooled one, heap ones past it, and a wide alignment.
+    for (size_t size : { size_t(1), size_t(8), size_t(16), size_t(17), size_t(552), size_t(1000),
+             ObjectPool::largestBlock, ObjectPool::largestBlock + 1, size_t(1) << 20 })
+        for (size_t alignment : { size_t(8), size_t(16), size_t(64) })
+            for (int i = 0; i < 3; ++i)
+                blocks.push_back({ ObjectPool::allocate(size, alignment), size, alignment });
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const Block& b = blocks[i];
+        ASSERT_NE(b.at, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(b.at) % b.alignment, 0u) << b.size << " " << b.alignment;
+        std::memset(b.at, int(i), b.size);
+    }
+    // Every block still holds what was written into it: none overlaps another.
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const auto* bytes = static_cast<const unsigned char*>(blocks[i].at);
+        EXPECT_TRUE(
+            std::all_of(bytes, bytes + blocks[i].size, [&](unsigned char c) { return c == (i & 0xff); }))
+            << "block " << i;
+    }
+    if (ObjectPool::active()) {
+        EXPECT_GT(ObjectPool::bytesInUse(), before);
+    }
+    for (const Block& b : blocks)
+        ObjectPool::deallocate(b.at, b.size, b.alignment);
+    EXPECT_EQ(ObjectPool::bytesInUse(), before);
+}
+
+TEST(ObjectPoolTest, FreedBlocksAreReusedForTheirSize)
+{
+    if (!ObjectPool::active())
+        GTEST_SKIP() << "the address sanitizer build takes every block from the heap";
+    void* first = ObjectPool::allocate(200, 16);
+    ObjectPool::deallocate(first, 200, 16);
+    void* again = ObjectPool::allocate(196, 16);
+    EXPECT_EQ(again, first);
+    ObjectPool::deallocate(again, 196, 16);
+}
+
+TEST(ObjectPoolTest, ThreadsTakeAndFreeBlocksAtOnce)
+{
+    const size_t before = ObjectPool::bytesInUse();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            std::vector<std::pair<unsigned char*, size_t>> held;
+            for (int i = 0; i < 20000; ++i) {
+                const size_t size = 16 + size_t((i * 37 + t * 11) % 700);
+                auto* block = static_cast<unsigned char*>(ObjectPool::allocate(size, 16));
+                std::memset(block, t, size);
+                held.emplace_back(block, size);
+                if (i % 3 == 2) {
+                    auto [old, oldSize] = held[held.size() / 2];
+                    held.erase(held.begin() + long(held.size() / 2));
+                    for (size_t k = 0; k < oldSize; ++k)
+                        ASSERT_EQ(old[k], t);
+                    ObjectPool::deallocate(old, oldSize, 16);
+                }
+            }
+            for (auto [block, size] : held)
+                ObjectPool::deallocate(block, size, 16);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(ObjectPool::bytesInUse(), before);
+}
+
+TEST(ObjectPoolTest, PooledObjectsLiveAndDieAsSharedOnes)
+{
+    const size_t before = ObjectPool::bytesInUse();
+    std::weak_ptr<Obj> watch;
+    {
+        auto rect = makePooled<Rectangle>();
+        rect->width = 42;
+        rect->name = "pooled";
+        ObjPtr asObj = rect;
+        EXPECT_EQ(asObj->self(), asObj);
+        watch = asObj;
+        EXPECT_EQ(std::static_pointer_cast<Rectangle>(watch.lock())->width, 42);
+    }
+    EXPECT_TRUE(watch.expired());
+    // The block goes with the last weak reference too, as it holds the counts.
+    watch.reset();
+    EXPECT_EQ(ObjectPool::bytesInUse(), before);
+}
+
+} // namespace
+} // namespace brivo
