@@ -28,6 +28,14 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
+// First freed, first reused: a document freed in reading order gives the
+// next one its blocks in that order, so reading and writing it walk memory
+// forwards. Reused last-freed first, a save ran a third slower.
+struct FreeList {
+    FreeBlock* head = nullptr;
+    FreeBlock* tail = nullptr;
+};
+
 class Pool {
 public:
     void* allocate(size_t size)
@@ -35,8 +43,11 @@ public:
         const size_t sizeClass = std::max<size_t>(1, (size + granule - 1) / granule);
         std::lock_guard lock(mutex_);
         inUse_ += sizeClass * granule;
-        if (FreeBlock* block = free_[sizeClass]) {
-            free_[sizeClass] = block->next;
+        FreeList& list = free_[sizeClass];
+        if (FreeBlock* block = list.head) {
+            list.head = block->next;
+            if (!list.head)
+                list.tail = nullptr;
             return block;
         }
         const size_t bytes = sizeClass * granule;
@@ -53,8 +64,10 @@ public:
         std::lock_guard lock(mutex_);
         inUse_ -= sizeClass * granule;
         auto* freed = static_cast<FreeBlock*>(block);
-        freed->next = free_[sizeClass];
-        free_[sizeClass] = freed;
+        freed->next = nullptr;
+        FreeList& list = free_[sizeClass];
+        (list.tail ? list.tail->next : list.head) = freed;
+        list.tail = freed;
     }
 
     size_t inUse()
@@ -84,7 +97,7 @@ private:
     }
 
     std::mutex mutex_;
-    std::array<FreeBlock*, ObjectPool::largestBlock / granule + 1> free_ {};
+    std::array<FreeList, ObjectPool::largestBlock / granule + 1> free_ {};
     char* cursor_ = nullptr;
     char* end_ = nullptr;
     size_t inUse_ = 0;

@@ -36,6 +36,11 @@ void Store::clear()
     root.reset();
 }
 
+Store::~Store()
+{
+    idIndex.clear();
+}
+
 void Store::addToIndex(const ObjPtr& obj)
 {
     if (!obj)

@@ -28,6 +28,11 @@ struct DocumentFormat {
 class Store {
 public:
     explicit Store(Instantiator& instantiator, StoreOptions options = {});
+    // The index lets go first, so that the objects are freed in document
+    // order: the next document read reuses their memory in that order.
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
 
     Instantiator& instantiator;
     StoreOptions options;

@@ -54,15 +54,24 @@ TEST(ObjectPoolTest, BlocksAreAlignedDistinctAndCountedWhileInUse)
     EXPECT_EQ(ObjectPool::bytesInUse(), before);
 }
 
-TEST(ObjectPoolTest, FreedBlocksAreReusedForTheirSize)
+TEST(ObjectPoolTest, FreedBlocksComeBackInTheOrderTheyWereFreed)
 {
     if (!ObjectPool::active())
         GTEST_SKIP() << "the address sanitizer build takes every block from the heap";
-    void* first = ObjectPool::allocate(200, 16);
-    ObjectPool::deallocate(first, 200, 16);
-    void* again = ObjectPool::allocate(196, 16);
-    EXPECT_EQ(again, first);
-    ObjectPool::deallocate(again, 196, 16);
+    // A size no other test takes, so that its list starts empty.
+    const size_t size = 1900;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 5; ++i)
+        blocks.push_back(ObjectPool::allocate(size, 16));
+    for (void* block : blocks)
+        ObjectPool::deallocate(block, size, 16);
+    // A slightly smaller request of the same class takes the same blocks.
+    std::vector<void*> again;
+    for (int i = 0; i < 5; ++i)
+        again.push_back(ObjectPool::allocate(size - 10, 16));
+    EXPECT_EQ(again, blocks);
+    for (void* block : again)
+        ObjectPool::deallocate(block, size - 10, 16);
 }
 
 TEST(ObjectPoolTest, ThreadsTakeAndFreeBlocksAtOnce)
