@@ -129,7 +129,7 @@ void ObjectPool::deallocate(void* block, size_t size, size_t alignment) noexcept
     if (pooled(size, alignment))
         pool().deallocate(block, size);
     else
-        ::operator delete(block, size, std::align_val_t(alignment));
+        ::operator delete(block, std::align_val_t(alignment));
 }
 
 bool ObjectPool::active()
