@@ -24,6 +24,10 @@ double cut(double value, int digits)
     // A value already at these decimals scales to a few units in the last
     // place off its integer; flooring that would move it again on every save.
     double up = down + 1;
+    // Four units in the last place are far below this bound, so most values
+    // are decided without measuring one.
+    if (up - scaled > 1e-9 * std::max(1.0, std::fabs(scaled)))
+        return down / p;
     double ulp = std::nextafter(scaled, HUGE_VAL) - scaled;
     if (up - scaled <= 4 * ulp)
         return up / p;

@@ -113,6 +113,9 @@ public:
 
     // Whether both hold the very same elements (so, equal ones).
     bool sameAs(const SharedList& other) const { return block_ == other.block_; }
+    // The constant this list shares, or null: a constant's elements never
+    // change and it is never freed, so it names its value for good.
+    const void* constantShared() const { return block_ && block_->isConstant ? block_ : nullptr; }
 
     friend bool operator==(const SharedList& a, const SharedList& b)
     {

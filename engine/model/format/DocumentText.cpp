@@ -21,15 +21,18 @@ bool isObjKey(const std::string& name)
 // Per table and class: the text of each row's base default and of its key
 // as written (`,"name":`), and where each row's member sits in the object
 // (-1 for a row without a member), so that a member is read without a call.
+// A row's list constant once its text was found to be the default's: the
+// next object that shares it leaves the row out without writing it first.
 struct RowTexts {
     std::vector<std::string> defaults;
     std::vector<std::string> keys;
     std::vector<ptrdiff_t> offsets;
+    std::vector<const void*> defaultConstants;
 };
 
 class TableTexts {
 public:
-    const RowTexts& of(const FieldTable& table, const Obj& obj)
+    RowTexts& of(const FieldTable& table, const Obj& obj)
     {
         const std::type_index type(typeid(obj));
         if (&table == lastTable_ && type == lastType_)
@@ -42,6 +45,7 @@ public:
                 std::string key = ",";
                 appendJsonString(key, f.name);
                 texts.keys.push_back(key + ":");
+                texts.defaultConstants.push_back(nullptr);
                 texts.offsets.push_back(f.member ? static_cast<const char*>(f.member(const_cast<Obj&>(obj)))
                             - reinterpret_cast<const char*>(&obj)
                                                  : -1);
@@ -58,7 +62,7 @@ private:
     std::map<std::pair<const FieldTable*, std::type_index>, RowTexts> texts_;
     const FieldTable* lastTable_ = nullptr;
     std::type_index lastType_ = typeid(void);
-    const RowTexts* lastTexts_ = nullptr;
+    RowTexts* lastTexts_ = nullptr;
 };
 
 double cutTo(double value, int digits)
@@ -94,8 +98,8 @@ template <typename M> const M& memberAt(const void* member)
 // The value's text after ":", or false when it is written as its default's
 // text (the key is then left out). Members of known types are written
 // straight from the member; the text is the one f.written gives.
-bool appendValue(
-    std::string& out, const Obj& obj, const Field& f, const void* member, const std::string& defaultText)
+bool appendValue(std::string& out, const Obj& obj, const Field& f, const void* member,
+    const std::string& defaultText, const void*& defaultConstant)
 {
     if (f.isRef) {
         auto target = f.getRef(obj).object();
@@ -106,6 +110,11 @@ bool appendValue(
     }
     const size_t start = out.size();
     const int digits = f.cutDigits;
+    const void* constant = nullptr;
+    const auto sharesDefault = [&](const auto& list) {
+        constant = list.constantShared();
+        return constant && constant == defaultConstant;
+    };
     switch (f.memberKind) {
     case MemberKind::Number: {
         const double v = cutTo(memberAt<double>(member), digits);
@@ -158,13 +167,19 @@ bool appendValue(
         appendList(out, memberAt<std::vector<bool>>(member), [&](bool v) { out += v ? "true" : "false"; });
         break;
     case MemberKind::NumberList:
+        if (sharesDefault(memberAt<NumberList>(member)))
+            return false;
         appendList(
             out, memberAt<NumberList>(member), [&](double v) { appendJsonNumber(out, cutTo(v, digits)); });
         break;
     case MemberKind::BooleanList:
+        if (sharesDefault(memberAt<BooleanList>(member)))
+            return false;
         appendList(out, memberAt<BooleanList>(member), [&](bool v) { out += v ? "true" : "false"; });
         break;
     case MemberKind::StringList:
+        if (sharesDefault(memberAt<StringList>(member)))
+            return false;
         appendList(
             out, memberAt<StringList>(member), [&](const std::string& v) { appendJsonString(out, v); });
         break;
@@ -197,6 +212,8 @@ bool appendValue(
     // Equal texts are equal values: the key is left out.
     if (out.compare(start, std::string::npos, defaultText) == 0) {
         out.resize(start);
+        if (constant)
+            defaultConstant = constant;
         return false;
     }
     return true;
@@ -227,7 +244,7 @@ void appendObject(std::string& out, const Obj& obj, TableTexts& tables)
         out += ']';
     }
     const FieldTable& table = obj.fields();
-    const RowTexts& texts = tables.of(table, obj);
+    RowTexts& texts = tables.of(table, obj);
     const std::vector<Field>& rows = table.rows();
     const char* base = reinterpret_cast<const char*>(&obj);
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -235,7 +252,7 @@ void appendObject(std::string& out, const Obj& obj, TableTexts& tables)
         // before the few that stay.
         const size_t start = out.size();
         const void* member = texts.offsets[i] >= 0 ? base + texts.offsets[i] : nullptr;
-        if (appendValue(out, obj, rows[i], member, texts.defaults[i]))
+        if (appendValue(out, obj, rows[i], member, texts.defaults[i], texts.defaultConstants[i]))
             out.insert(start, texts.keys[i]);
     }
     out += '}';

@@ -12,8 +12,11 @@
 #include "engine/model/shapes/Rectangle.h"
 #include "engine/model/shapes/Text.h"
 
+#include <bit>
+#include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <sstream>
 
 namespace brivo {
@@ -130,6 +133,44 @@ TEST_F(DocFormatTest, CutValuesStayTheSameOnEverySave)
         }
     }
     EXPECT_TRUE(moved.empty()) << moved.size() << " moved, the first " << moved.front();
+}
+
+TEST_F(DocFormatTest, CutDecidesEveryValueAsMeasuringItsLastPlaceDoes)
+{
+    // The rule spelled out: round up only within four units in the last place.
+    const auto measured = [](double value, int digits) {
+        const double p = std::pow(10.0, digits);
+        const double scaled = value * p;
+        if (!std::isfinite(scaled))
+            return value;
+        const double down = std::floor(scaled);
+        if (down == scaled)
+            return down / p;
+        const double up = down + 1;
+        return up - scaled <= 4 * (std::nextafter(scaled, HUGE_VAL) - scaled) ? up / p : down / p;
+    };
+    std::mt19937_64 random(7);
+    std::vector<double> values = { 0.0, -0.0, 5e-324, -5e-324, 2.2250738585072014e-308, 1e-300, 0.5, -0.5,
+        0.285, 1.005, 4503599627370495.5, -4503599627370495.5, 1e15 + 0.3, 9.999999999999999e22 };
+    for (int i = 0; i < 100000; ++i) {
+        const double base = double(int64_t(random() % 2000001) - 1000000) / 1000.0;
+        // Values a few units in the last place off a cut value, and arbitrary ones.
+        values.push_back(std::nextafter(base, base + double(int(random() % 3) - 1)));
+        values.push_back(base * std::pow(10.0, double(int(random() % 40) - 20)));
+        values.push_back(std::bit_cast<double>(random()));
+    }
+    int differing = 0;
+    std::ostringstream first;
+    for (double v : values) {
+        for (int digits : { 0, 1, 2, 3, 6 }) {
+            const double got = shapeUtils::cut(v, digits), want = measured(v, digits);
+            const bool same = std::bit_cast<uint64_t>(got) == std::bit_cast<uint64_t>(want)
+                || (std::isnan(got) && std::isnan(want));
+            if (!same && differing++ == 0)
+                first << std::hexfloat << v << " to " << digits << " digits: " << got << ", not " << want;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "the first: " << first.str();
 }
 
 TEST_F(DocFormatTest, ValuesWhoseCutOverflowsAreKept)
@@ -253,6 +294,32 @@ TEST_F(DocFormatTest, DocumentTextIsTheTreeWritersText)
     rect->top = std::numeric_limits<double>::quiet_NaN();
     rect->strokeWidth = std::numeric_limits<double>::infinity();
     EXPECT_EQ(documentText(*store.root), toJsonText(store.root->toJSON(true)));
+}
+
+TEST_F(DocFormatTest, ListsSharingTheirDefaultAreLeftOutAndOthersWrittenInAnyOrder)
+{
+    auto doc = newDocument();
+    auto& page = doc->children.front();
+    const std::vector<std::vector<double>> paddings
+        = { {}, { 0, 0, 0, 0 }, { 1, 2, 3, 4 }, {}, { 0, 0, 0 }, { 0, 0, 0, 0 }, { -0.0, 0, 0, 0 }, {} };
+    for (size_t i = 0; i < paddings.size(); ++i) {
+        auto r = std::make_shared<Rectangle>();
+        r->id = "r" + std::to_string(i);
+        if (!paddings[i].empty() || i == 3)
+            r->padding = paddings[i];
+        r->borders = i % 2 ? BooleanList { true, false, true, true } : BooleanList { true, true, true, true };
+        r->parent = page.get();
+        page->children.push_back(r);
+    }
+    const std::string text = documentText(*doc);
+    EXPECT_EQ(text, toJsonText(doc->toJSON(true)));
+    const Json read = Json::parse(text)["children"][0]["children"];
+    const std::vector<std::string> written = { "", "", "[1,2,3,4]", "[]", "[0,0,0]", "", "", "" };
+    for (size_t i = 0; i < written.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read[i].contains("padding") ? toJsonText(read[i]["padding"]) : "", written[i]);
+        EXPECT_EQ(read[i].contains("borders"), i % 2 == 1);
+    }
 }
 
 } // namespace
