@@ -162,7 +162,7 @@ void BM_DocumentMemory(benchmark::State& state)
     const int n = int(state.range(0));
     const std::string& text = rectangleText(n);
     for (auto _ : state) {
-        // The reader keeps its scratch memory for the next read: counted apart.
+        // What the reader keeps for its next read is counted apart.
         malloc_trim(0);
         const size_t cold = heapInUse();
         {

@@ -38,7 +38,7 @@ void Store::clear()
 
 Store::~Store()
 {
-    idIndex.clear();
+    clear();
 }
 
 void Store::addToIndex(const ObjPtr& obj)
