@@ -3,6 +3,7 @@
 // group of 1,000 shapes resized by its corner (its members scaled with it),
 // and 1,000 selected shapes moved with their connectors on a page of 10,000.
 
+#include "BenchApp.h"
 #include "engine/editor/Editor.h"
 #include "engine/model/format/DocFormat.h"
 #include "engine/model/shapes/Page.h"
@@ -18,12 +19,7 @@ namespace {
 
 QApplication& app()
 {
-    static int argc = 1;
-    static char name[] = "ControllersBench";
-    static char* argv[] = { name, nullptr };
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication instance(argc, argv);
-    return instance;
+    return bench::application<QApplication>("ControllersBench");
 }
 
 Json rect(const std::string& id, double left, double top, double width, double height)

@@ -2,6 +2,7 @@
 // the time of one pointer move, from the input event to the repainted
 // backing image, through the canvas widget's real input path.
 
+#include "BenchApp.h"
 #include "engine/editor/Editor.h"
 #include "engine/model/format/DocFormat.h"
 #include "engine/model/shapes/Page.h"
@@ -19,12 +20,7 @@ namespace {
 
 QApplication& app()
 {
-    static int argc = 1;
-    static char name[] = "CreationToolsBench";
-    static char* argv[] = { name, nullptr };
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication instance(argc, argv);
-    return instance;
+    return bench::application<QApplication>("CreationToolsBench");
 }
 
 Json page(int shapes)

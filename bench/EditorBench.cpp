@@ -1,6 +1,7 @@
 // The editor's frame costs on large pages: panning, repainting everything,
 // hit-testing and opening a page up to its first frame.
 
+#include "BenchApp.h"
 #include "engine/editor/Editor.h"
 #include "engine/editor/PagePainter.h"
 #include "engine/model/JsonWriter.h"
@@ -24,14 +25,8 @@ using namespace brivo;
 
 void ensureApplication()
 {
-    static int argc = 1;
-    static char arg0[] = "EditorBench";
-    static char* argv[] = { arg0, nullptr };
-    static std::unique_ptr<QGuiApplication> app;
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::application<QGuiApplication>("EditorBench");
 }
 
 // n shapes in a 20,000 x 20,000 area: rectangles, ellipses, texts, lines and

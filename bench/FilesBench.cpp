@@ -2,6 +2,7 @@
 // their thumbnails, the same page shown again from the thumbnail cache, and one scroll
 // step through all 1,000 loaded cards. Real host services behind the bridge.
 
+#include "BenchApp.h"
 #include "app/core/CommandManager.h"
 #include "app/ui/files/FileCard.h"
 #include "app/ui/files/FileGrid.h"
@@ -66,9 +67,14 @@ QByteArray documentText(int n)
         .toUtf8();
 }
 
+// Removed at exit, after the benchmarks; the rest of the set-up is never destroyed.
+QTemporaryDir& home()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
 struct Setup {
-    QTemporaryDir home;
-    std::unique_ptr<QApplication> app;
     std::unique_ptr<QWidget> hostWindow;
     std::unique_ptr<host::HostBridge> bridge;
     std::unique_ptr<workspace::test::StoreSession> session;
@@ -79,13 +85,10 @@ struct Setup {
 
     Setup()
     {
-        brivo::testing::useTemporaryHome(home.path());
+        brivo::testing::useTemporaryHome(home().path());
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QCoreApplication::setApplicationName("app.brivo");
-        static int argc = 1;
-        static char name[] = "FilesBench";
-        static char* argv[] = { name, nullptr };
-        app = std::make_unique<QApplication>(argc, argv);
+        bench::application<QApplication>("FilesBench");
         hostWindow = std::make_unique<QWidget>();
         hostWindow->setObjectName("main");
         bridge = std::make_unique<host::HostBridge>();
@@ -124,8 +127,8 @@ struct Setup {
 
 Setup& setup()
 {
-    static Setup s;
-    return s;
+    static Setup* s = new Setup;
+    return *s;
 }
 
 bool allLoaded(const ui::FileGrid& grid, std::size_t count)

@@ -2,6 +2,7 @@
 // snapping as a move controller runs them, the references found through the
 // editor's spatial index.
 
+#include "BenchApp.h"
 #include "engine/editor/Editor.h"
 #include "engine/editor/manipulators/Controller.h"
 #include "engine/editor/snapping/GridSnapper.h"
@@ -29,12 +30,7 @@ public:
 
 void ensureApplication()
 {
-    static int argc = 1;
-    static char name[] = "SnappingBench";
-    static char* argv[] = { name, nullptr };
-    static std::unique_ptr<QGuiApplication> app;
-    if (!QCoreApplication::instance())
-        app = std::make_unique<QGuiApplication>(argc, argv);
+    bench::application<QGuiApplication>("SnappingBench");
 }
 
 // n boxes on a grid of 100 columns, 60 units apart, and the moved box "m".

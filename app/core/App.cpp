@@ -68,6 +68,8 @@ App::App(std::string platform, host::HostBridge& bridge, CoreStores& stores, App
 {
     g_app = this;
     keymaps = std::make_unique<AppKeymapManager>(this->platform, commands);
+    // Released once the editor is handed over.
+    keymaps->holdCommands();
     if (m_steps.createAutoSaver)
         autoSaver = m_steps.createAutoSaver([this](Done done) { ensureSave(std::move(done)); });
 }
@@ -438,6 +440,7 @@ void App::appReady(Editor& editorRef, Done done)
     updateMenu();
     loadWorkingState([this, done](Outcome) {
         m_stores.appState.setAppReady(true);
+        keymaps->releaseCommands();
         Q_EMIT ready();
         done(Outcome::resolve());
     });
@@ -446,9 +449,13 @@ void App::appReady(Editor& editorRef, Done done)
 void App::loadWorkingState(Done done)
 {
     QPointer<App> self(this);
-    auto showDrafts = [self] {
-        QTimer::singleShot(self->workingStateDelayMs, self, [self] {
-            if (self && self->m_steps.showFolder)
+    // A document the user opened or made during the delay wins over the reopening.
+    auto untouched = [self, before = m_stores.editor.workingFile()] {
+        return self && self->m_stores.editor.workingFile() == before;
+    };
+    auto showDrafts = [self, untouched] {
+        QTimer::singleShot(self->workingStateDelayMs, self, [self, untouched] {
+            if (untouched() && self->m_steps.showFolder)
                 self->m_steps.showFolder(self->getDraftsFolder());
         });
     };
@@ -466,8 +473,8 @@ void App::loadWorkingState(Done done)
         return;
     }
     const std::string filePath = *path;
-    m_bridge.invoke(
-        "plugin:fs|exists", { { "path", filePath } }, [self, done, filePath, showDrafts](HostReply reply) {
+    m_bridge.invoke("plugin:fs|exists", { { "path", filePath } },
+        [self, done, filePath, showDrafts, untouched](HostReply reply) {
             if (!self)
                 return;
             if (!reply.ok) {
@@ -476,8 +483,8 @@ void App::loadWorkingState(Done done)
                 return;
             }
             if (reply.value == true) {
-                QTimer::singleShot(self->workingStateDelayMs, self, [self, filePath] {
-                    if (self)
+                QTimer::singleShot(self->workingStateDelayMs, self, [self, filePath, untouched] {
+                    if (untouched())
                         self->commands.execute("file:open", { { "filePath", filePath } });
                 });
             } else {

@@ -9,6 +9,7 @@
 #include "host/MainWindow.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QEvent>
 #include <QPointer>
 #include <cstdio>
@@ -121,10 +122,30 @@ std::shared_ptr<Started> startApp(host::HostBridge& bridge, QWidget* window, Sta
     return started;
 }
 
+void routeEngineLogToQt()
+{
+    // Through Qt's handler the lines also reach the developer tools, not only standard error.
+    log::setSink([](log::Level level, const std::string& message) {
+        const QString text = QString::fromStdString(message);
+        switch (level) {
+        case log::Level::Info:
+            qInfo().noquote() << text;
+            break;
+        case log::Level::Warn:
+            qWarning().noquote() << text;
+            break;
+        case log::Level::Error:
+            qCritical().noquote() << text;
+            break;
+        }
+    });
+}
+
 std::function<void(host::HostBridge&, host::MainWindow&, const host::AppContext&)> applicationContent(
     OptionsFactory makeOptions)
 {
     return [makeOptions](host::HostBridge& bridge, host::MainWindow& window, const host::AppContext&) {
+        routeEngineLogToQt();
         StartOptions options = makeOptions ? makeOptions(bridge, window) : StartOptions {};
         auto started = startApp(bridge, &window, std::move(options));
         // Kept with the window, which outlives the event loop's work.

@@ -40,6 +40,9 @@ std::shared_ptr<Started> startApp(
 
 // The host's content builder for the real program; `makeOptions` gives the
 // workspace and screen steps (none: an empty window with the core running).
+// The engine's log lines go to Qt's message handler from then on.
+void routeEngineLogToQt();
+
 using OptionsFactory = std::function<StartOptions(host::HostBridge& bridge, QWidget& window)>;
 std::function<void(host::HostBridge&, host::MainWindow&, const host::AppContext&)> applicationContent(
     OptionsFactory makeOptions = {});

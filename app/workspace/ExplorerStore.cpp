@@ -83,6 +83,7 @@ void ExplorerStore::storeSortBy()
 
 void ExplorerStore::setView(View view)
 {
+    ++m_viewChoice;
     m_view = view;
     notify();
 }
@@ -97,6 +98,7 @@ Task<> ExplorerStore::fetchFolders(QString workspace)
 Task<> ExplorerStore::setCurrentFolder(std::optional<FileEntry> folder, bool force)
 {
     const quint64 request = ++m_folderRequest;
+    const quint64 viewChoice = m_viewChoice;
     if (!folder) {
         m_view = View::Editor;
         m_currentFolder.reset();
@@ -123,7 +125,8 @@ Task<> ExplorerStore::setCurrentFolder(std::optional<FileEntry> folder, bool for
     if (request != m_folderRequest)
         co_return;
     WorkspaceApi::sortFiles(entries, m_sortBy);
-    if (showsFolder)
+    // A document opened while the folder was being read stays shown.
+    if (showsFolder && m_viewChoice == viewChoice)
         m_view = View::Folder;
     m_currentFolder = std::move(folder);
     m_files = std::move(entries);

@@ -78,6 +78,8 @@ private:
     Json m_otherState = Json::object();
     // Overlapping folder requests: only the latest one changes the state.
     quint64 m_folderRequest = 0;
+    // Moves on with every explicit choice of the view.
+    quint64 m_viewChoice = 0;
 };
 
 } // namespace brivo::workspace

@@ -25,6 +25,10 @@ Task<QByteArray> FileCommands::exportImage(ExportRequest request)
     auto working = m_session.workingFile();
     const QString name = working ? working->name : QString("Brivo");
     QString folder = co_await m_api.downloadsFolder();
+    // A fresh account has no Downloads folder until something makes it.
+    const bool present = co_await m_api.existsFile(folder);
+    if (!present)
+        co_await m_api.makeDir(folder);
     if (request.format == "image/svg+xml")
         co_await m_api.createUniqueFile(folder, name, extensionOf(request.format), data.toStdString());
     else

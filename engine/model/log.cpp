@@ -5,12 +5,15 @@
 namespace brivo::log {
 namespace {
 
+void standardError(Level level, const std::string& message)
+{
+    static const char* const prefixes[] = { "info: ", "warning: ", "error: " };
+    std::cerr << prefixes[static_cast<int>(level)] << message << '\n';
+}
+
 Sink& sink()
 {
-    static Sink current = [](Level level, const std::string& message) {
-        static const char* const prefixes[] = { "info: ", "warning: ", "error: " };
-        std::cerr << prefixes[static_cast<int>(level)] << message << '\n';
-    };
+    static Sink current = standardError;
     return current;
 }
 
@@ -18,7 +21,8 @@ Sink& sink()
 
 void setSink(Sink s)
 {
-    sink() = std::move(s);
+    // An empty sink means the default, never a call that throws.
+    sink() = s ? std::move(s) : Sink(standardError);
 }
 
 void info(const std::string& message)

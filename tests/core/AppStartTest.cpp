@@ -7,11 +7,14 @@
 #include "app/core/Constants.h"
 #include "app/core/CoreStores.h"
 #include "app/core/StartApp.h"
+#include "app/core/keymap/AppKeymapManager.h"
 #include "engine/editor/Editor.h"
+#include "engine/model/shapes/Doc.h"
 #include "engine/model/shapes/Page.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace brivo;
@@ -164,6 +167,40 @@ TEST(AppStartTest, WorkingFileReopensOnlyInsideTheWorkspace)
         EXPECT_EQ(workspace.opened.size(), c.opens ? 1u : 0u) << c.path;
         EXPECT_EQ(workspace.shown.size(), c.opens ? 0u : 1u) << c.path;
     }
+}
+
+TEST(AppStartTest, AKeyBeforeTheHandOverWaitsAndWhatItOpensStaysShown)
+{
+    coretest::TempHome home;
+    coretest::TestHost host;
+    FakeWorkspace workspace(host);
+    StartRun s = start(host, workspace);
+    ASSERT_TRUE(s.outcome.ok()) << s.outcome.errorText();
+    App& app = *s.started->app;
+    const std::string made = app.getDraftsDir() + "/made.brivo";
+    int news = 0;
+    app.commands.registerSync("file:new", "New", {}, [&](const Json&) -> Json {
+        ++news;
+        s.started->stores->editor.setWorkingFile(
+            { { "fullPath", made }, { "isDirectory", false } }, std::make_shared<Doc>());
+        return nullptr;
+    });
+
+    // Ctrl+N as soon as the workspace folder exists, before the editor is there.
+    EXPECT_TRUE(app.keymaps->handleKey("ctrl-n"));
+    EXPECT_EQ(news, 0) << "nothing runs on a screen still being built";
+
+    Editor editor;
+    app.workingStateDelayMs = 0;
+    app.appReady(editor);
+    EXPECT_EQ(news, 1);
+    // Timers of one interval fire in the order they were set: this one ends after the
+    // delayed start-up step.
+    bool passed = false;
+    QTimer::singleShot(0, [&] { passed = true; });
+    ASSERT_TRUE(coretest::waitFor([&] { return passed; }));
+    EXPECT_TRUE(workspace.shown.empty()) << "the folder view does not replace the new document";
+    EXPECT_EQ(s.started->stores->editor.workingFilePath(), made);
 }
 
 TEST(AppStartTest, ACloseRequestSavesFirstAndAFailedSaveKeepsTheWindow)

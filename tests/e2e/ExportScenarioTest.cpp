@@ -158,5 +158,35 @@ TEST_F(ExportScenario, PngAtTwoScalesAndSvgIntoDownloadsAndACopyOnTheClipboard)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isOpen(); }, 3000)) << "Escape closes the dialog";
 }
 
+TEST_F(ExportScenario, AFreshAccountGetsItsDownloadsFolderAndAFailedWriteSaysWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(drawSomething());
+    ASSERT_TRUE(QDir(home.downloads()).removeRecursively());
+    ExportImageDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    const QString png = exportOnce(*dialog, {});
+    ASSERT_FALSE(png.isEmpty()) << "the missing folder is made";
+    EXPECT_EQ(QFileInfo(png).dir().absolutePath(), QDir(home.downloads()).absolutePath());
+
+    // A file where the folder should be: nothing can be written, and the message says why.
+    ASSERT_TRUE(QDir(home.downloads()).removeRecursively());
+    QFile blocker(home.downloads());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isExported(); }, 5000));
+    p.clickWidget(*dialog->exportButton());
+    QString shown;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QString& text : p.toasts())
+                if (text.startsWith("Failed to export image."))
+                    shown = text;
+            return !shown.isEmpty();
+        },
+        10000));
+    EXPECT_TRUE(shown.contains("Not a directory")) << shown.toStdString();
+    EXPECT_FALSE(dialog->isExported());
+}
+
 } // namespace
 } // namespace brivo::e2e

@@ -20,6 +20,12 @@ skip() {
 fail() {
   echo "xvfb-smoke: FAILED: $*" >&2
   [ -f "$work/brivo.log" ] && sed 's/^/brivo: /' "$work/brivo.log" >&2
+  # What the window showed, for the one who reads the failure.
+  if [ -n "${window:-}" ] && [ -n "$shots" ]; then
+    BRIVO_SMOKE_WINDOW="$window" BRIVO_SMOKE_SHOT="$shots/xvfb-smoke-failed.png" BRIVO_SMOKE_RECT="0,0,1,1" \
+      BRIVO_SMOKE_DOCUMENT="${document:-none}" "$checker" --gtest_filter='XvfbSmokeCheck.*' >/dev/null 2>&1 || true
+    echo "xvfb-smoke: the window as it was: $shots/xvfb-smoke-failed.png" >&2
+  fi
   exit 1
 }
 # Polls `condition` every 0.1 s for up to `seconds`.

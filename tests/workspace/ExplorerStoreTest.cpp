@@ -56,6 +56,22 @@ TEST_F(ExplorerStoreTest, PagesOfFifty)
     }
 }
 
+TEST_F(ExplorerStoreTest, ADocumentOpenedWhileAFolderIsReadStaysShown)
+{
+    writeBytes(ws + "/Drafts/a.brivo", "{}");
+    ExplorerStore explorer(api, favorites, recents);
+    // The start-up shows Drafts; a document opens before the folder's files are read.
+    Task<> reading = explorer.setCurrentFolder(folderEntry("Drafts"));
+    explorer.setView(ExplorerStore::View::Editor);
+    await(reading);
+    EXPECT_EQ(explorer.view(), ExplorerStore::View::Editor);
+    EXPECT_EQ(names(explorer.files()), QStringList({ "a" })) << "the folder is still listed for later";
+
+    // With no choice made meanwhile, the folder read shows the folder.
+    await(explorer.setCurrentFolder(folderEntry("Drafts"), true));
+    EXPECT_EQ(explorer.view(), ExplorerStore::View::Folder);
+}
+
 TEST_F(ExplorerStoreTest, SortOrderIsKeptInPageStorage)
 {
     writeBytes(ws + "/Drafts/b.brivo", "{}");

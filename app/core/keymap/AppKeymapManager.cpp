@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <utility>
 
 namespace brivo::app {
 
@@ -372,9 +373,25 @@ bool AppKeymapManager::handleKey(const std::string& descriptor)
     auto command = boundCommand(descriptor);
     if (!command)
         return false;
+    if (m_holding) {
+        m_held.push_back(*command);
+        return true;
+    }
     // Not waited for; a failure does not stop later keys.
     m_commands.execute(*command, Json::object(), [](Outcome) {});
     return true;
+}
+
+void AppKeymapManager::holdCommands()
+{
+    m_holding = true;
+}
+
+void AppKeymapManager::releaseCommands()
+{
+    m_holding = false;
+    for (const std::string& command : std::exchange(m_held, {}))
+        m_commands.execute(command, Json::object(), [](Outcome) {});
 }
 
 void AppKeymapManager::htmlReady()

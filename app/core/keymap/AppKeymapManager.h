@@ -40,6 +40,10 @@ public:
     static bool inModalDialog();
     static bool inEditMode();
     bool handleKey(const std::string& descriptor);
+    // Keys that arrive before the screen can act on them wait, in order, and run
+    // once it can: a command never half-happens on a screen still being built.
+    void holdCommands();
+    void releaseCommands();
     // Installs the application-wide key filter; once.
     void htmlReady();
 
@@ -56,6 +60,8 @@ private:
     CommandManager& m_commands;
     std::vector<KeyBinding> m_keymap;
     bool m_installed = false;
+    bool m_holding = false;
+    std::vector<std::string> m_held;
 };
 
 } // namespace brivo::app

@@ -260,7 +260,7 @@ void ExportImageDialog::exportImage()
         if (error) {
             qCritical().noquote() << "Failed to export image:" << *error;
             if (self->m_deps.notifyError)
-                self->m_deps.notifyError(QStringLiteral("Failed to export image."));
+                self->m_deps.notifyError(QStringLiteral("Failed to export image. ") + *error);
             return;
         }
         self->setFlag(self->m_exported);

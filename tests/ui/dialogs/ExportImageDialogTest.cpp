@@ -164,7 +164,7 @@ TEST_F(ExportImageDialogTest, AFailedExportShowsAnErrorAndAcceptsANewPress)
     failures["file:export-image"] = "No page found";
     press(dialog->exportButton());
     EXPECT_TRUE(dialog->messages().isEmpty());
-    EXPECT_EQ(errors, QStringList { "Failed to export image." });
+    EXPECT_EQ(errors, QStringList { "Failed to export image. No page found" });
     press(dialog->exportButton());
     EXPECT_EQ(runs.size(), 2u);
 }
