@@ -67,6 +67,8 @@ App::App(std::string platform, host::HostBridge& bridge, CoreStores& stores, App
     , m_window(window)
 {
     g_app = this;
+    if (m_steps.storesReady)
+        m_steps.storesReady();
     keymaps = std::make_unique<AppKeymapManager>(this->platform, commands);
     // Released once the editor is handed over.
     keymaps->holdCommands();
@@ -188,7 +190,7 @@ void App::onCloseRequested()
         m_closing = false;
         if (!saved.ok()) {
             // The unsaved edits would go down with the window: it stays, and the
-            // save command has told the user.
+            // user has been told and asked.
             log::error("Failed to save before closing: " + saved.errorText());
             return;
         }
@@ -496,6 +498,12 @@ void App::loadWorkingState(Done done)
 
 void App::ensureSave(Done done)
 {
+    // Closing the window, quitting and opening share the workspace's one path, so a
+    // failed save never lets a document go without the user's word.
+    if (m_steps.ensureSave) {
+        m_steps.ensureSave(done ? std::move(done) : Done([](Outcome) {}));
+        return;
+    }
     commands.execute("file:save", Json::object(), std::move(done));
 }
 

@@ -29,6 +29,9 @@ class AppKeymapManager;
 
 // What the workspace and the screen contribute to the start-up; any may be left empty.
 struct AppSteps {
+    // Runs once the application's stores exist, before anything else: what the
+    // workspace keeps in page storage is read back here.
+    std::function<void()> storesReady;
     // Creates the workspace folder with Drafts, ".brivo" and ".trash".
     std::function<void(const std::string& dir, Done done)> ensureWorkspace;
     // Reads the recent files list, then the favourites, from the workspace.
@@ -43,6 +46,9 @@ struct AppSteps {
     // Registered before the application's own commands.
     std::function<void(CommandManager& commands)> registerFileCommands;
     std::function<std::unique_ptr<QObject>(std::function<void(Done)> save)> createAutoSaver;
+    // Saves the working file through "file:save"; after a failure it asks whether to go
+    // on without it, and fails when the user keeps the document.
+    std::function<void(Done done)> ensureSave;
     // The file browser's order: {"field": "name"|"mtime", "direction": "asc"|"desc"}.
     std::function<Json()> fileSort;
     std::function<void(const Json& sortBy)> setFileSort;

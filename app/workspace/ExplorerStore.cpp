@@ -42,6 +42,17 @@ ExplorerStore::ExplorerStore(
     , m_recents(recents)
     , m_storage(std::move(storage))
 {
+    readStored();
+}
+
+void ExplorerStore::reload()
+{
+    readStored();
+    Q_EMIT changed();
+}
+
+void ExplorerStore::readStored()
+{
     if (!m_storage.getItem)
         return;
     std::optional<std::string> text = m_storage.getItem(storageKey);
@@ -105,7 +116,6 @@ Task<> ExplorerStore::setCurrentFolder(std::optional<FileEntry> folder, bool for
         m_files.clear();
         m_loadedFiles.clear();
         m_sortBy = SortBy {};
-        storeSortBy();
         notify();
         co_return;
     }
@@ -162,7 +172,6 @@ void ExplorerStore::setSortBy(const SortBy& sortBy)
     m_files = std::move(files);
     m_sortBy = sortBy;
     m_loadedFiles.clear();
-    storeSortBy();
     notify();
 }
 

@@ -2,7 +2,8 @@
 
 // State of the file browser: the view shown, the folder tree, the current
 // folder with its documents, how many of them are shown, and the sort order
-// (the only part kept across restarts, under "explorer" in page storage).
+// (the only part kept across restarts, under "explorer" in page storage,
+// written after every change).
 
 #include "app/workspace/FileEntry.h"
 // moc cannot read the coroutine headers; it needs none of them.
@@ -54,6 +55,9 @@ public:
     Task<> updateFile(QString path);
     Task<> renameFile(QString oldPath, QString newPath);
     void removeFile(const QString& path);
+    // Reads the stored state back over the current one, without writing it; for a
+    // store made before its storage could be read.
+    void reload();
 
     static constexpr const char* storageKey = "explorer";
 
@@ -61,8 +65,13 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void readStored();
     void storeSortBy();
-    void notify() { Q_EMIT changed(); }
+    void notify()
+    {
+        storeSortBy();
+        Q_EMIT changed();
+    }
 
     WorkspaceApi& m_api;
     FavoritesStore& m_favorites;

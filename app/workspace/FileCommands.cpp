@@ -57,10 +57,32 @@ bool FileCommands::isWorkingFile(const QString& path) const
     return working && working->fullPath == path;
 }
 
+Task<app::Outcome> FileCommands::execute(const std::string& id, Json args)
+{
+    auto state = std::make_shared<detail::TaskState<app::Outcome>>();
+    m_commands->execute(id, args, [state](app::Outcome outcome) {
+        if (state->done)
+            return;
+        state->value.emplace(std::move(outcome));
+        state->finish();
+    });
+    return Task<app::Outcome>(state);
+}
+
 Task<> FileCommands::openLater(QString path)
 {
     co_await Delay { 0 };
-    co_await open(path);
+    if (!m_commands) {
+        co_await open(path);
+        co_return;
+    }
+    // The opening reports its own failures; what is left is the manager's refusal.
+    // Built apart: GCC cannot keep a braced list alive across the suspension.
+    Json args = Json::object();
+    args["filePath"] = path.toStdString();
+    app::Outcome opened = co_await execute("file:open", std::move(args));
+    if (!opened.ok())
+        log::error("[] Failed to open file: " + path.toStdString() + " " + opened.errorText());
 }
 
 Task<> FileCommands::showFolderLater(Task<> refresh, QString path, int delayMs)

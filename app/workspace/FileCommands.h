@@ -3,9 +3,12 @@
 // The file commands: every operation on the workspace's files that a user
 // can start. Each one runs inside its failure guard and reports its own
 // failures as an error notification with a matching console line; only
-// exportImage lets its failures reach the caller. Paths handed in must lie
-// inside the workspace, and names typed by the user must be plain names.
+// exportImage lets its failures reach the caller, and deleteFiles and move
+// fail after reporting. Paths handed in must lie inside the workspace, and
+// names typed by the user must be plain names. Once they are registered, the
+// saves and opens one command asks for run as commands of the manager.
 
+#include "app/core/CommandManager.h"
 #include "app/workspace/DocumentSession.h"
 #include "app/workspace/Task.h"
 
@@ -25,16 +28,21 @@ public:
     FileCommands(WorkspaceApi& api, ExplorerStore& explorer, FavoritesStore& favorites, RecentsStore& recents,
         DocumentSession& session, Notifier& notifier);
 
+    // The manager the commands are registered with; without one they call each other directly.
+    void setCommandManager(app::CommandManager* commands) { m_commands = commands; }
+
     // Documents.
     Task<> newFile(QString basePath);
     Task<> open(QString filePath);
     // Writes the working file when it has unsaved edits; false when that failed.
     Task<bool> save();
-    // save(), and after a failure the user's answer to going on without it.
+    // save() run as the command "file:save"; false when the save failed.
+    Task<bool> saveAsCommand();
+    // saveAsCommand(), and after a failure the user's answer to going on without it.
     Task<bool> ensureSave();
     Task<> rename(QString filePath, QString newName);
-    // True when every file was deleted (a failure is reported here and ends the command).
-    Task<bool> deleteFiles(QStringList filePaths);
+    // A failure is reported here, ends the command and then fails it.
+    Task<> deleteFiles(QStringList filePaths);
     Task<std::optional<QString>> duplicate(QString filePath);
     Task<> quit();
 
@@ -44,8 +52,8 @@ public:
     Task<> newFolder(QString basePath, QString dirName);
 
     // Moves, trash and favourites.
-    // True when every file was moved (a failure is reported here and ends the command).
-    Task<bool> move(QStringList filePaths, QString newPath);
+    // A failure is reported here, ends the command and then fails it.
+    Task<> move(QStringList filePaths, QString newPath);
     Task<> moveToTrash(QStringList filePaths);
     Task<> emptyTrash();
     Task<> addToFavorites(QString filePath);
@@ -68,6 +76,9 @@ private:
     // Makes the document's file the working file; the path was checked on its way in.
     void adoptWorkingFile(const FileEntry& entry);
     Task<bool> runSave();
+    // Runs a command through the manager; the outcome, never a throw.
+    Task<app::Outcome> execute(const std::string& id, Json args);
+    QString newFileFolder(const QString& basePath) const;
     Task<> openLater(QString path);
     Task<> showFolderLater(Task<> refresh, QString path, int delayMs);
     Task<> showNewFolder(QString path);
@@ -80,7 +91,10 @@ private:
     RecentsStore& m_recents;
     DocumentSession& m_session;
     Notifier& m_notifier;
+    app::CommandManager* m_commands = nullptr;
     Task<bool> m_currentSave;
+    // Whether the latest write of the working file failed.
+    bool m_lastSaveFailed = false;
     Task<> m_followUp = Task<>::finished();
     // The working file these commands set, inside the workspace of that moment.
     QString m_adoptedPath;

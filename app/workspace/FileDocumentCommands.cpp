@@ -32,13 +32,26 @@ QString FileCommands::newDocumentText()
     return QString::fromStdString(documentText(*store.root));
 }
 
+QString FileCommands::newFileFolder(const QString& basePath) const
+{
+    if (basePath.isEmpty())
+        return draftsDir();
+    // Recents and Favorites are lists kept in files, not folders: a new document
+    // made while one is shown goes to Drafts, as the folder header's button does.
+    const std::optional<FileEntry>& shown = m_explorer.currentFolder();
+    if (shown && shown->fullPath == basePath
+        && (shown->tag == QLatin1String(TAG_RECENTS) || shown->tag == QLatin1String(TAG_FAVORITES)))
+        return draftsDir();
+    return basePath;
+}
+
 Task<> FileCommands::newFile(QString basePath)
 {
     const bool goOn = co_await ensureSave();
     if (!goOn)
         co_return;
     try {
-        const QString folder = basePath.isEmpty() ? draftsDir() : basePath;
+        const QString folder = newFileFolder(basePath);
         requireInside(folder);
         QString path
             = co_await m_api.createUniqueFile(folder, QString(), ext, newDocumentText().toStdString());
@@ -91,6 +104,7 @@ Task<bool> FileCommands::save()
 
 Task<bool> FileCommands::runSave()
 {
+    m_lastSaveFailed = false;
     std::optional<FileEntry> working = m_session.workingFile();
     if (!working || !m_session.isModified())
         co_return true;
@@ -108,14 +122,30 @@ Task<bool> FileCommands::runSave()
         m_recents.addToRecents(path);
         co_return true;
     } catch (const std::exception& e) {
+        m_lastSaveFailed = true;
         reportFailure(m_notifier, "Failed to save file", "Failed to save file", e);
     }
     co_return false;
 }
 
+Task<bool> FileCommands::saveAsCommand()
+{
+    if (!m_commands) {
+        const bool saved = co_await save();
+        co_return saved;
+    }
+    app::Outcome outcome = co_await execute("file:save", Json::object());
+    if (!outcome.ok()) {
+        log::error("Failed to save file " + outcome.errorText());
+        co_return false;
+    }
+    // The command ends as soon as its write has, so the flag is still that write's.
+    co_return !m_lastSaveFailed;
+}
+
 Task<bool> FileCommands::ensureSave()
 {
-    const bool saved = co_await save();
+    const bool saved = co_await saveAsCommand();
     if (saved)
         co_return true;
     Task<bool> asked
@@ -149,7 +179,7 @@ Task<> FileCommands::rename(QString filePath, QString newName)
     }
 }
 
-Task<bool> FileCommands::deleteFiles(QStringList filePaths)
+Task<> FileCommands::deleteFiles(QStringList filePaths)
 {
     try {
         for (const QString& path : filePaths) {
@@ -162,9 +192,9 @@ Task<bool> FileCommands::deleteFiles(QStringList filePaths)
         }
     } catch (const std::exception& e) {
         reportFailure(m_notifier, "Failed to delete files.", "Failed to delete files:", e);
-        co_return false;
+        // Callers such as the grid's "Delete Permanently" learn of it from the command.
+        throw;
     }
-    co_return true;
 }
 
 Task<std::optional<QString>> FileCommands::duplicate(QString filePath)

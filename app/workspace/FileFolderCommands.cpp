@@ -64,8 +64,10 @@ Task<> FileCommands::newFolder(QString basePath, QString dirName)
     try {
         const QString base = basePath.isEmpty() ? workspace() : basePath;
         requireInside(base);
-        if (QString problem = nameProblem(dirName); !problem.isEmpty())
-            throw Refusal(problem);
+        // No name at all gives the date name; a typed one must be a plain name.
+        if (!dirName.isEmpty())
+            if (QString problem = nameProblem(dirName); !problem.isEmpty())
+                throw Refusal(problem);
         QString path = co_await m_api.generateUniqueFileName(base, dirName, QString());
         co_await m_api.makeDir(path);
         (void)m_explorer.fetchFolders(workspace());

@@ -10,7 +10,7 @@
 
 namespace brivo::workspace {
 
-Task<bool> FileCommands::move(QStringList filePaths, QString newPath)
+Task<> FileCommands::move(QStringList filePaths, QString newPath)
 {
     try {
         requireInside(newPath);
@@ -33,9 +33,9 @@ Task<bool> FileCommands::move(QStringList filePaths, QString newPath)
         }
     } catch (const std::exception& e) {
         reportFailure(m_notifier, "Failed to move file.", "Failed to move file:", e);
-        co_return false;
+        // Callers such as the grid's "Restore to Drafts" learn of it from the command.
+        throw;
     }
-    co_return true;
 }
 
 Task<> FileCommands::moveToTrash(QStringList filePaths)

@@ -16,7 +16,7 @@ Workspace::Workspace(host::HostBridge& bridge, DocumentSession& session, Notifie
 Task<> Workspace::saveForAutoSaver()
 {
     // A failed save has told the user; the saver waits for the next edit.
-    co_await commands.save();
+    co_await commands.saveAsCommand();
 }
 
 Task<> Workspace::setup(QString workspaceDir)

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -96,6 +97,41 @@ TEST_F(ExplorerStoreTest, SortOrderIsKeptInPageStorage)
     // A stored text of the wrong shape leaves the default order.
     pageStorage["explorer"] = R"({"state":{"sortBy":{"field":3}},"version":0})";
     EXPECT_EQ(ExplorerStore(api, favorites, recents, keys).sortBy(), SortBy {});
+}
+
+TEST_F(ExplorerStoreTest, EveryChangeKeepsTheOrderAndAStoreMadeEarlyReadsItBackLater)
+{
+    writeBytes(ws + "/Drafts/a.brivo", "{}");
+    const std::string byName = R"({"state":{"sortBy":{"field":"name","direction":"asc"}},"version":0})";
+    const std::string byDefault = R"({"state":{"sortBy":{"field":"mtime","direction":"desc"}},"version":0})";
+    // Made while its storage holds nothing yet, as when page storage comes later.
+    ExplorerStore explorer(api, favorites, recents, keys);
+    pageStorage["explorer"] = byName;
+    explorer.reload();
+    EXPECT_EQ(explorer.sortBy(), (SortBy { "name", "asc" }));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes {
+        { "setView", [&] { explorer.setView(ExplorerStore::View::Folder); } },
+        { "fetchFolders", [&] { await(explorer.fetchFolders(ws)); } },
+        { "setCurrentFolder", [&] { await(explorer.setCurrentFolder(folderEntry("Drafts"))); } },
+        { "fetchMoreFiles", [&] { await(explorer.fetchMoreFiles()); } },
+        { "addFile", [&] { await(explorer.addFile(ws + "/Drafts/a.brivo")); } },
+        { "updateFile", [&] { await(explorer.updateFile(ws + "/Drafts/a.brivo")); } },
+        { "removeFile", [&] { explorer.removeFile(ws + "/Drafts/a.brivo"); } },
+        { "setFiles", [&] { explorer.setFiles({}); } },
+    };
+    for (const auto& [name, change] : changes) {
+        pageStorage.erase("explorer");
+        change();
+        EXPECT_EQ(pageStorage["explorer"], byName) << name;
+    }
+    // Reading back never writes.
+    pageStorage.erase("explorer");
+    explorer.reload();
+    EXPECT_EQ(pageStorage.count("explorer"), 0u);
+    EXPECT_EQ(explorer.sortBy(), (SortBy { "name", "asc" })) << "nothing stored keeps what is there";
+    await(explorer.setCurrentFolder(std::nullopt));
+    EXPECT_EQ(pageStorage["explorer"], byDefault);
 }
 
 TEST_F(ExplorerStoreTest, ShowingFoldersAndPseudoFolders)

@@ -248,12 +248,15 @@ TEST_F(FileCommandsTest, TypedNamesThatAreNotPlainNamesAreRefused)
 {
     doc("Drafts/a.brivo");
     QDir().mkpath(path("Work"));
-    for (const char* name : { "", ".", "..", "../a", "x/y", "..\\up" }) {
+    for (const char* name : { "", " ", ".", "..", "../a", "x/y", "..\\up" }) {
         notifier.clear();
         run(commands.rename(path("Drafts/a.brivo"), name));
         run(commands.renameFolder(path("Work"), name));
-        run(commands.newFolder({}, name));
-        ASSERT_EQ(errors().size(), 3) << name;
+        // A new folder without a name takes the date instead.
+        const bool unnamed = QString(name).isEmpty();
+        if (!unnamed)
+            run(commands.newFolder({}, name));
+        ASSERT_EQ(errors().size(), unnamed ? 2 : 3) << name;
         for (const QString& text : errors())
             EXPECT_TRUE(text.startsWith("The name cannot")) << name << ": " << text.toStdString();
     }
@@ -268,8 +271,10 @@ TEST_F(FileCommandsTest, DeleteStopsAtTheFirstFailure)
     doc("Drafts/a.brivo");
     doc("Drafts/c.brivo");
     run(commands.open(path("Drafts/a.brivo")));
-    run(commands.deleteFiles(
-        { path("Drafts/a.brivo"), path("Drafts/missing.brivo"), path("Drafts/c.brivo") }));
+    // The failure is the command's, after its notification.
+    EXPECT_NE(failure(commands.deleteFiles(
+                  { path("Drafts/a.brivo"), path("Drafts/missing.brivo"), path("Drafts/c.brivo") })),
+        "<succeeded>");
     EXPECT_EQ(errors(), QStringList({ "Failed to delete files." }));
     EXPECT_TRUE(log.contains("Failed to delete files:"));
     EXPECT_FALSE(QFile::exists(path("Drafts/a.brivo")));
@@ -282,7 +287,7 @@ TEST_F(FileCommandsTest, DeleteStopsAtTheFirstFailure)
 
     notifier.clear();
     writeBytes(home() + "/outside.brivo", "x");
-    run(commands.deleteFiles({ home() + "/outside.brivo" }));
+    EXPECT_NE(failure(commands.deleteFiles({ home() + "/outside.brivo" })), "<succeeded>");
     EXPECT_EQ(errors(), QStringList({ "Failed to delete files." }));
     EXPECT_TRUE(QFile::exists(home() + "/outside.brivo"));
 }
@@ -354,6 +359,19 @@ TEST_F(FileCommandsTest, DuplicateAndNewFolderTakeFreeNames)
     EXPECT_EQ(explorer.folders().size(), 3u);
 }
 
+TEST_F(FileCommandsTest, ANewFolderWithoutANameIsNamedAfterTheDate)
+{
+    run(commands.newFolder({}, ""));
+    run(commands.newFolder(path("Drafts"), ""));
+    run(commands.newFolder({}, ""));
+    EXPECT_TRUE(errors().isEmpty()) << errors().join('|').toStdString();
+    for (const char* folder : { "2026-12-16", "Drafts/2026-12-16", "2026-12-16 (1)" })
+        EXPECT_TRUE(QFileInfo(path(folder)).isDir()) << folder;
+    ASSERT_TRUE(explorer.currentFolder());
+    EXPECT_EQ(explorer.currentFolder()->fullPath, path("2026-12-16 (1)"));
+    EXPECT_EQ(explorer.view(), ExplorerStore::View::Folder);
+}
+
 TEST_F(FileCommandsTest, MoveGivesClashesTheCounterSuffix)
 {
     doc("Drafts/Plan.brivo");
@@ -376,7 +394,7 @@ TEST_F(FileCommandsTest, MoveGivesClashesTheCounterSuffix)
     EXPECT_TRUE(await(commands.save()));
     EXPECT_FALSE(QFile::exists(path("Drafts/Plan.brivo")));
 
-    run(commands.move({ path("Work/Stay.brivo") }, home()));
+    EXPECT_NE(failure(commands.move({ path("Work/Stay.brivo") }, home())), "<succeeded>");
     EXPECT_EQ(errors(), QStringList({ "Failed to move file." }));
     EXPECT_TRUE(QFile::exists(path("Work/Stay.brivo")));
 }

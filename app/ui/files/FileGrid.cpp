@@ -315,9 +315,9 @@ void FileGrid::openMenu(FileCard* card, Qt::KeyboardModifiers modifiers, const Q
         add(QStringLiteral("Restore to Drafts"), any, false, [this, paths] {
             const QString drafts = m_context.draftsDir ? m_context.draftsDir() : QString();
             run("file:move", { { "filePaths", pathList(paths) }, { "newPath", drafts.toStdString() } },
-                QStringLiteral("Failed to restore files to drafts"), [this, paths](const Json& done) {
-                    // The command reports its own failure and still ends normally.
-                    if (done == true && m_context.notifier)
+                QStringLiteral("Failed to restore files to drafts"), [this, paths](const Json&) {
+                    // Only a move that happened gets here: a failed one fails the command.
+                    if (m_context.notifier)
                         m_context.notifier->success(
                             QStringLiteral("%1 file(s) restored to Drafts").arg(paths.size()));
                 });
@@ -329,9 +329,8 @@ void FileGrid::openMenu(FileCard* card, Qt::KeyboardModifiers modifiers, const Q
                     if (!ok)
                         return;
                     run("file:delete", { { "filePaths", pathList(paths) } },
-                        QStringLiteral("Failed to delete files permanently"),
-                        [this, paths](const Json& done) {
-                            if (done == true && m_context.notifier)
+                        QStringLiteral("Failed to delete files permanently"), [this, paths](const Json&) {
+                            if (m_context.notifier)
                                 m_context.notifier->success(
                                     QStringLiteral("%1 file(s) deleted permanently").arg(paths.size()));
                         });

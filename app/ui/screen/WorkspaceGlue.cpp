@@ -1,6 +1,8 @@
 #include "app/ui/screen/WorkspaceGlue.h"
 
+#include "app/core/Constants.h"
 #include "app/core/CoreStores.h"
+#include "app/core/FontStore.h"
 #include "app/ui/notifications/AppToaster.h"
 #include "app/workspace/Workspace.h"
 #include "engine/editor/Editor.h"
@@ -117,7 +119,10 @@ QByteArray AppSession::exportImage(const workspace::ExportRequest& request)
     options.format = request.format;
     options.margin = request.margin;
     if (request.format == "image/svg+xml") {
-        const std::string svg = exportSvg(e.canvas, scene, options);
+        // The same font rules as the clipboard's copy, so the text keeps its faces elsewhere.
+        const std::string css
+            = app::FontStore::buildFontFaceCss(app().stores().fonts.fonts(), std::string(app::WEBSITE_URL));
+        const std::string svg = exportSvg(e.canvas, scene, options, css);
         return QByteArray::fromStdString(svg);
     }
     auto bytes = brivo::exportImage(e.canvas, scene, options);
@@ -200,6 +205,7 @@ void registerFileCommands(app::CommandManager& commands, workspace::FileCommands
         commands.registerCommand(id, description, std::move(shape), std::move(handler));
     };
     workspace::FileCommands* f = &files;
+    files.setCommandManager(&commands);
     reg("file:new", "Create a new file", { { "basePath", ArgRule::optionalText() } },
         [f](const app::Json& a, Done d) { finish(f->newFile(text(a, "basePath")), d); });
     reg("file:open", "Open a file.", { { "filePath", ArgRule::text() } },
@@ -209,10 +215,7 @@ void registerFileCommands(app::CommandManager& commands, workspace::FileCommands
     reg("file:rename", "Rename a file.", { { "filePath", ArgRule::text() }, { "newName", ArgRule::text() } },
         [f](const app::Json& a, Done d) { finish(f->rename(text(a, "filePath"), text(a, "newName")), d); });
     reg("file:delete", "Delete files.", { { "filePaths", ArgRule::textList() } },
-        [f](const app::Json& a, Done d) {
-            finish<bool>(f->deleteFiles(texts(a, "filePaths")), d,
-                [](const auto& t) { return app::Json(t.result()); });
-        });
+        [f](const app::Json& a, Done d) { finish(f->deleteFiles(texts(a, "filePaths")), d); });
     reg("file:rename-folder", "Rename a folder.",
         { { "dirPath", ArgRule::text() }, { "newName", ArgRule::text() } }, [f](const app::Json& a, Done d) {
             finish(f->renameFolder(text(a, "dirPath"), text(a, "newName")), d);
@@ -237,10 +240,7 @@ void registerFileCommands(app::CommandManager& commands, workspace::FileCommands
         });
     reg("file:move", "Move files to a folder.",
         { { "filePaths", ArgRule::textList() }, { "newPath", ArgRule::text() } },
-        [f](const app::Json& a, Done d) {
-            finish<bool>(f->move(texts(a, "filePaths"), text(a, "newPath")), d,
-                [](const auto& t) { return app::Json(t.result()); });
-        });
+        [f](const app::Json& a, Done d) { finish(f->move(texts(a, "filePaths"), text(a, "newPath")), d); });
     reg("file:move-to-trash", "Move files to trash.", { { "filePaths", ArgRule::textList() } },
         [f](const app::Json& a, Done d) { finish(f->moveToTrash(texts(a, "filePaths")), d); });
     reg("file:empty-trash", "Empty the trash folder.", {},
@@ -276,6 +276,19 @@ app::AppSteps workspaceSteps(workspace::Workspace& ws)
 {
     app::AppSteps steps;
     workspace::Workspace* w = &ws;
+    // The file browser is made before page storage exists; its order is read once it does.
+    steps.storesReady = [w] { w->explorer.reload(); };
+    steps.ensureSave = [w](Done done) {
+        auto saved = w->commands.ensureSave();
+        saved.onDone([saved, done = std::move(done)] {
+            if (saved.failed())
+                done(Outcome::reject(saved.error()));
+            else if (!saved.result())
+                done(Outcome::reject("The document could not be saved and is kept open"));
+            else
+                done(Outcome::resolve());
+        });
+    };
     steps.ensureWorkspace = [w](const std::string& dir, Done done) {
         finish<QString>(w->api.ensureWorkspace(QString::fromStdString(dir)), std::move(done));
     };

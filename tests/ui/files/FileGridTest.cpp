@@ -265,7 +265,9 @@ TEST_F(FileGridTest, AFailedRestoreShowsItsFailureAndNoSuccess)
     choose(rightClick(grid->cards()[0]->timeLabel()), "Restore to Drafts");
     ASSERT_TRUE(wait([&] { return !notifications(Kind::Error).isEmpty(); }));
     QTest::qWait(100);
-    EXPECT_EQ(notifications(Kind::Error), QStringList { "Failed to move file." });
+    // The command's own notification, then the grid's for the failed command.
+    EXPECT_EQ(notifications(Kind::Error),
+        (QStringList { "Failed to move file.", "Failed to restore files to drafts" }));
     EXPECT_TRUE(notifications(Kind::Success).isEmpty());
 }
 
