@@ -15,7 +15,7 @@ class Store;
 // written recursively with references as ids.
 std::vector<Json> serializeShapes(const std::vector<ObjPtr>& shapes);
 
-// Extra id-to-object pairs for references that leave the copied set.
+// Objects of the document that copied reference and subject links keep, by id.
 using ExtraRefs = std::function<IdMap(Store& store, const std::vector<ObjPtr>& built)>;
 
 // Builds new objects from jsons; every object gets a new id and nothing is
