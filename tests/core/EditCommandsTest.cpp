@@ -158,6 +158,29 @@ TEST(EditCommandsTest, GridMovesFollowTheGridSize)
     EXPECT_EQ(d.a->top, 5);
 }
 
+TEST(EditCommandsTest, DistributingTheSelectionOrdersTheSelection)
+{
+    struct Case {
+        const char* command;
+        double cLeft, cTop; // where the third shape starts, between a and b on the command's axis
+    } cases[] = {
+        { "align:distribute-horizontally", 60, 200 },
+        { "align:distribute-vertically", 300, 30 },
+    };
+    for (const Case& c : cases) {
+        Document d;
+        ShapePtr middle = d.rectangle(c.cLeft, c.cTop);
+        d.editor.selection.select({ d.b, middle, d.a });
+        ASSERT_TRUE(d.exec(c.command).ok()) << c.command;
+        EXPECT_EQ(d.editor.selection.getShapes(), (ShapeList { d.a, middle, d.b })) << c.command;
+
+        // Named shapes are distributed without touching the selection's order.
+        d.editor.selection.select({ d.b, middle, d.a });
+        ASSERT_TRUE(d.exec(c.command, { { "shapeIdArray", { d.b->id, middle->id, d.a->id } } }).ok());
+        EXPECT_EQ(d.editor.selection.getShapes(), (ShapeList { d.b, middle, d.a })) << c.command;
+    }
+}
+
 TEST(EditCommandsTest, TogglesGroupAndDuplicate)
 {
     Document d;

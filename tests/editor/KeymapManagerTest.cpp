@@ -3,9 +3,14 @@
 #include "EditorTestEnv.h"
 #include "engine/view/CanvasWidget.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
+#include <vector>
 
 namespace brivo::test {
 namespace {
@@ -33,14 +38,17 @@ const KeyCase KEY_CASES[] = {
     { Qt::Key_5, Qt::KeypadModifier, "5", "5", false },
     { Qt::Key_0, Qt::ControlModifier, "0", "ctrl-0", true },
     { Qt::Key_Apostrophe, Qt::ControlModifier, "'", "ctrl-'", true },
-    { Qt::Key_BracketRight, Qt::NoModifier, "]", "]", false },
+    { Qt::Key_BracketRight, Qt::NoModifier, "]", "]", true },
+    { Qt::Key_BracketLeft, Qt::ControlModifier, "\x1b", "ctrl-[", true },
     { Qt::Key_Up, Qt::ControlModifier, "", "ctrl-up", true },
     { Qt::Key_Left, Qt::AltModifier, "", "alt-left", false },
     { Qt::Key_Escape, Qt::NoModifier, "\x1b", "escape", false },
     { Qt::Key_Space, Qt::NoModifier, " ", "space", false },
     { Qt::Key_Tab, Qt::NoModifier, "\t", "tab", false },
     { Qt::Key_Return, Qt::NoModifier, "\r", "enter", false },
-    { Qt::Key_Delete, Qt::NoModifier, "", "delete", false },
+    { Qt::Key_Delete, Qt::NoModifier, "", "delete", true },
+    { Qt::Key_Backspace, Qt::NoModifier, "\b", "backspace", true },
+    { Qt::Key_Down, Qt::ShiftModifier, "", "shift-down", true },
     { Qt::Key_F5, Qt::NoModifier, "", "f5", false },
     { Qt::Key_Eacute, Qt::NoModifier, "é", "", false },
 };
@@ -145,6 +153,87 @@ TEST_F(KeymapManagerTest, BoundKeysOnTheCanvasRunAndStopThere)
     editor.setEnabled(false);
     QTest::keyClick(canvas, Qt::Key_Apostrophe, Qt::ControlModifier);
     EXPECT_TRUE(editor.getShowGrid());
+}
+
+TEST_F(KeymapManagerTest, EditingKeysOnTheCanvasMakeOneStepEachAndNeverReachTheTool)
+{
+    QWidget holder;
+    holder.resize(400, 300);
+    auto* canvas = new CanvasWidget(&holder);
+    holder.show();
+    Editor& editor = canvas->editor();
+    editor.fit();
+    editor.setGridSize({ 20, 5 });
+    int keyDowns = 0;
+    editor.onKeyDown.addListener(
+        [&](const KeyEvent& e) { keyDowns += e.key != "Control" && e.key != "Shift"; });
+    canvas->setFocus();
+
+    auto shape = [&](const char* id) { return shapeById(editor, id); };
+    auto pageChildren = [&] { return editor.getCurrentPage()->children.size(); };
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<const char*> selected;
+        const char* action; // the undo step the key makes; empty: none
+        std::function<bool()> done;
+    };
+    // a (0,0) lies below b (20,0) on the page; g groups c and d.
+    const std::vector<Case> cases = {
+        { Qt::Key_X, Qt::ControlModifier, { "a" }, "cut",
+            [&] { return !shape("a") && pageChildren() == 2; } },
+        { Qt::Key_C, Qt::ControlModifier, { "a" }, "",
+            [&] { return QGuiApplication::clipboard()->text().contains("<pyx>"); } },
+        { Qt::Key_D, Qt::ControlModifier, { "a" }, "duplicate",
+            [&] { return pageChildren() == 4 && editor.selection.getShapes().front()->left == 30; } },
+        { Qt::Key_V, Qt::ControlModifier, { "b" }, "paste", [&] { return pageChildren() == 4; } },
+        { Qt::Key_Delete, Qt::NoModifier, { "a" }, "delete", [&] { return !shape("a"); } },
+        { Qt::Key_Backspace, Qt::NoModifier, { "a", "b" }, "delete", [&] { return pageChildren() == 1; } },
+        { Qt::Key_BracketRight, Qt::NoModifier, { "a" }, "bring-forward",
+            [&] { return shape("a")->indexInParent() == 1; } },
+        { Qt::Key_BracketLeft, Qt::NoModifier, { "b" }, "send-backward",
+            [&] { return shape("b")->indexInParent() == 0; } },
+        { Qt::Key_BracketRight, Qt::ControlModifier, { "a" }, "bring-to-front",
+            [&] { return shape("a")->indexInParent() == 2; } },
+        { Qt::Key_BracketLeft, Qt::ControlModifier, { "g" }, "send-to-back",
+            [&] { return shape("g")->indexInParent() == 0; } },
+        { Qt::Key_G, Qt::ControlModifier, { "a", "b" }, "group",
+            [&] { return shape("a")->parent == editor.selection.getShapes().front().get(); } },
+        { Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier, { "g" }, "ungroup",
+            [&] { return !shape("g") && shape("c")->parent == editor.getCurrentPage(); } },
+        { Qt::Key_Up, Qt::NoModifier, { "a" }, "move", [&] { return shape("a")->top == -1; } },
+        { Qt::Key_Down, Qt::NoModifier, { "a" }, "move", [&] { return shape("a")->top == 1; } },
+        { Qt::Key_Left, Qt::NoModifier, { "a" }, "move", [&] { return shape("a")->left == -1; } },
+        { Qt::Key_Right, Qt::NoModifier, { "a" }, "move", [&] { return shape("a")->left == 1; } },
+        { Qt::Key_Up, Qt::ShiftModifier, { "a" }, "move", [&] { return shape("a")->top == -5; } },
+        { Qt::Key_Down, Qt::ShiftModifier, { "a" }, "move", [&] { return shape("a")->top == 5; } },
+        { Qt::Key_Left, Qt::ShiftModifier, { "a" }, "move", [&] { return shape("a")->left == -20; } },
+        { Qt::Key_Right, Qt::ShiftModifier, { "a" }, "move", [&] { return shape("a")->left == 20; } },
+    };
+    for (const Case& c : cases) {
+        const std::string name = QKeySequence(int(c.modifiers) | c.key).toString().toStdString();
+        editor.loadFromJSON(pageJson(rectJson("a", 0, 0, 10, 10) + "," + rectJson("b", 20, 0, 10, 10) + ","
+            + R"({"id":"g","type":"Group","left":0,"top":50,"width":30,"height":10,"children":[)"
+            + rectJson("c", 0, 50, 10, 10) + "," + rectJson("d", 20, 50, 10, 10) + "]}"));
+        QGuiApplication::clipboard()->clear();
+        if (c.key == Qt::Key_V)
+            editor.actions.copy(ShapeList { shape("a") });
+        ShapeList selected;
+        for (const char* id : c.selected)
+            selected.push_back(shape(id));
+        editor.selection.select(selected);
+        const size_t steps = editor.transform.undoHistory.size();
+        keyDowns = 0;
+
+        QTest::keyClick(canvas, c.key, c.modifiers);
+        EXPECT_TRUE(c.done()) << name;
+        EXPECT_EQ(keyDowns, 0) << name << ": the key went on to the tool";
+        const bool step = *c.action != 0;
+        EXPECT_EQ(editor.transform.undoHistory.size(), steps + (step ? 1 : 0)) << name;
+        if (step && editor.transform.undoHistory.size() > steps) {
+            EXPECT_EQ(editor.transform.undoHistory.get(0)->name, c.action) << name;
+        }
+    }
 }
 
 TEST_F(KeymapManagerTest, AFailingBindingLetsTheKeyPass)

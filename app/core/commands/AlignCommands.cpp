@@ -53,8 +53,9 @@ void registerAlignCommands(App& app)
         app.commands.registerSync(row.id, row.description,
             { { "shapeIdArray", ArgRule::optionalTextList() } }, [&app, row](const Json& args) {
                 Editor& editor = requireEditor(app);
-                ShapeList shapes = targetShapes(editor, args).value_or(editor.selection.getShapes());
-                (editor.actions.*row.operation)(shapes);
+                // Without ids the operation takes the selection's own list, which
+                // distributing sorts along with the shapes.
+                (editor.actions.*row.operation)(targetShapes(editor, args));
                 return Json();
             });
     }

@@ -129,12 +129,13 @@ bool SidebarProvider::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             const auto mods = key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-            if (key->key() == Qt::Key_B && mods
-                && !(key->modifiers() & (Qt::ShiftModifier | Qt::AltModifier))) {
+            // A text being edited keeps the key (bold in a rich text).
+            if (key->key() == Qt::Key_B && mods && !(key->modifiers() & (Qt::ShiftModifier | Qt::AltModifier))
+                && !isEditingText()) {
                 event->accept();
                 if (event->type() == QEvent::KeyPress && !key->isAutoRepeat()) {
-                    // Typing and dialogs keep the key; the sidebar and the setting never part ways.
-                    if (!isEditingText() && !Overlay::anyOpen()) {
+                    // A dialog swallows the key; the sidebar and the setting never part ways.
+                    if (!Overlay::anyOpen()) {
                         if (toggleCommand)
                             toggleCommand();
                         else

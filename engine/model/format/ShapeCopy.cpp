@@ -1,5 +1,6 @@
 #include "engine/model/format/ShapeCopy.h"
 
+#include "engine/model/Fields.h"
 #include "engine/model/Id.h"
 #include "engine/model/Store.h"
 #include "engine/model/shapes/Mirror.h"
@@ -14,24 +15,54 @@ std::vector<Json> serializeShapes(const std::vector<ObjPtr>& shapes)
     return out;
 }
 
+namespace {
+
+// The links that may keep pointing into the document: a shape's reference
+// and a mirror's subject. Connector ends always follow the copies, or drop.
+bool keepsDocumentTarget(const Field& field)
+{
+    return field.name == "reference" || field.name == "subject";
+}
+
+void resolveCopyRefs(Obj& obj, const IdMap& copies, const IdMap& kept)
+{
+    for (const Field& f : obj.fields().rows()) {
+        if (!f.isRef)
+            continue;
+        const Ref ref = f.getRef(obj);
+        if (!ref.isId())
+            continue;
+        ObjPtr target;
+        if (keepsDocumentTarget(f)) {
+            if (auto it = kept.find(ref.id()); it != kept.end())
+                target = it->second;
+        }
+        if (!target) {
+            if (auto it = copies.find(ref.id()); it != copies.end())
+                target = it->second;
+        }
+        f.setRef(obj, target ? Ref(target) : Ref());
+    }
+}
+
+} // namespace
+
 std::vector<ObjPtr> deserializeShapes(
     Store& store, const std::vector<Json>& jsons, const ExtraRefs& extraRefs)
 {
     std::vector<ObjPtr> top;
-    IdMap idMap;
+    IdMap copies;
+    // Building a tree already links what lies inside that same tree.
     for (const Json& json : jsons) {
         ObjPtr obj = store.instantiator.createFromJson(json);
         if (!obj)
             throw Error("Invalid shape");
-        obj->traverse([&](Obj& o, Obj*) { idMap.emplace(o.id, o.self()); });
+        obj->traverse([&](Obj& o, Obj*) { copies.emplace(o.id, o.self()); });
         top.push_back(obj);
     }
-    if (extraRefs) {
-        for (auto& [id, target] : extraRefs(store, top))
-            idMap.emplace(id, target); // the copies keep their own ids
-    }
+    const IdMap kept = extraRefs ? extraRefs(store, top) : IdMap();
     for (const ObjPtr& obj : top)
-        obj->traverse([&](Obj& o, Obj*) { o.resolveRefs(idMap, true); });
+        obj->traverse([&](Obj& o, Obj*) { resolveCopyRefs(o, copies, kept); });
     for (const ObjPtr& obj : top) {
         obj->traverse([](Obj& o, Obj*) { o.id = newId(); });
         obj->parent = nullptr;

@@ -15,13 +15,14 @@ class Store;
 // written recursively with references as ids.
 std::vector<Json> serializeShapes(const std::vector<ObjPtr>& shapes);
 
-// Extra id-to-object pairs for references that leave the copied set.
+// Objects of the document that copied reference and subject links keep, by id.
 using ExtraRefs = std::function<IdMap(Store& store, const std::vector<ObjPtr>& built)>;
 
-// Builds new objects from jsons: links inside the set follow the copies
-// (an extra pair never replaces an id of the set), other links are taken
-// from extraRefs or dropped; every object gets a new id. Nothing is added
-// to the store.
+// Builds new objects from jsons; every object gets a new id and nothing is
+// added to the store. Links within one copied tree follow the copies. Other
+// reference and subject links take extraRefs' object first (the document's
+// shape wins over a copy of it), then a copy; connector ends take only a
+// copy. Links found nowhere are dropped.
 std::vector<ObjPtr> deserializeShapes(
     Store& store, const std::vector<Json>& jsons, const ExtraRefs& extraRefs = {});
 

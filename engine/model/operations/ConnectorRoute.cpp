@@ -29,13 +29,24 @@ Path computeConnectorRoute(const Connector& connector)
     if (connector.path.size() < 2)
         return connector.path;
     Path route = geometry::reduceObliquePath(connector.path, STRAIGHT_ANGLE_TOLERANCE);
-    if (const Shape* tail = connector.tailShape()) {
-        if (auto p = endPoint(*tail, connector.getTailAnchorPoint(), route[1], connector.tailMargin))
+    const Shape* tail = connector.tailShape();
+    const Shape* head = connector.headShape();
+    const Point tailAnchor = connector.getTailAnchorPoint();
+    const Point headAnchor = connector.getHeadAnchorPoint();
+    // A straight route between two shapes would aim each end at the other end, which
+    // moves with it: every pass would only draw nearer to the line between the anchors,
+    // slowly when the shapes are close, and the constraint passes run out. Aiming at the
+    // other anchor gives that line at once.
+    const bool straight = route.size() == 2 && tail && head && tail != head
+        && geometry::distance(tailAnchor, headAnchor) > 1e-9;
+    if (tail) {
+        const Point next = straight ? headAnchor : route[1];
+        if (auto p = endPoint(*tail, tailAnchor, next, connector.tailMargin))
             route.front() = *p;
     }
-    if (const Shape* head = connector.headShape()) {
-        if (auto p
-            = endPoint(*head, connector.getHeadAnchorPoint(), route[route.size() - 2], connector.headMargin))
+    if (head) {
+        const Point next = straight ? tailAnchor : route[route.size() - 2];
+        if (auto p = endPoint(*head, headAnchor, next, connector.headMargin))
             route.back() = *p;
     }
     return route;

@@ -47,7 +47,11 @@ bool setPath(Transaction& tx, const ObjPtr& shape, const Path& path)
     bool changed = assignPath(tx, shape, "path", path);
     if (path.empty())
         return changed;
-    Rect r = geometry::boundingRect(path);
+    // A path within the tolerance is kept, and so is the box of the kept
+    // points: the near-equal path's box would move the box off its points and
+    // count as a change on every constraint pass.
+    const auto* own = dynamic_cast<const PathShape*>(shape.get());
+    Rect r = geometry::boundingRect(!changed && own && !own->path.empty() ? own->path : path);
     changed = tx.assign(shape, "left", r[0][0]) || changed;
     changed = tx.assign(shape, "top", r[0][1]) || changed;
     changed = tx.assign(shape, "width", r[1][0] - r[0][0]) || changed;

@@ -255,13 +255,46 @@ TEST_F(ActionsTest, PastedReferencesFollowTheCopiesWhenCopiedAlong)
     auto& joined = dynamic_cast<Connector&>(*all[2]);
     EXPECT_EQ(joined.tailShape(), all[0].get());
     EXPECT_EQ(joined.headShape(), all[1].get());
-    EXPECT_EQ(dynamic_cast<Mirror&>(*all[3]).subjectShape(), all[0].get());
+    // The mirror's subject is still in the document: the mirror keeps showing it.
+    EXPECT_EQ(dynamic_cast<Mirror&>(*all[3]).subjectShape(), shape("a").get());
 
     // Without its subject, a copied mirror keeps showing the original.
     editor.actions.copy(shapes({ "m" }));
     ShapeList mirror = pasteNow();
     ASSERT_EQ(mirror.size(), 1u);
     EXPECT_EQ(dynamic_cast<Mirror&>(*mirror[0]).subjectShape(), shape("a").get());
+}
+
+TEST_F(ActionsTest, AMirrorCopiedWithItsSubjectShowsTheShapeItShowed)
+{
+    const std::string doc = rectJson("a", 0, 0, 10, 10) + ","
+        + R"({"id":"m","type":"Mirror","subject":"a","left":0,"top":50,"width":10,"height":10})";
+    auto mirrorOf = [](const ShapeList& list) -> Mirror& {
+        for (const ShapePtr& s : list) {
+            if (auto* m = dynamic_cast<Mirror*>(s.get()))
+                return *m;
+        }
+        throw Error("no mirror among the copies");
+    };
+
+    load(doc);
+    editor.actions.copy(shapes({ "a", "m" }));
+    ShapeList pasted = pasteNow();
+    ASSERT_EQ(pasted.size(), 2u);
+    EXPECT_EQ(mirrorOf(pasted).subjectShape(), shape("a").get());
+
+    load(doc);
+    ShapeList copies = editor.actions.duplicate(shapes({ "m", "a" }));
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(mirrorOf(copies).subjectShape(), shape("a").get());
+
+    // Cut away, the subject is gone from the document: the pasted copy is shown.
+    load(doc);
+    editor.actions.cut(shapes({ "a", "m" }));
+    ASSERT_FALSE(shape("a"));
+    pasted = pasteNow();
+    ASSERT_EQ(pasted.size(), 2u);
+    EXPECT_EQ(mirrorOf(pasted).subjectShape(), pasted[0].get());
 }
 
 TEST_F(ActionsTest, PastedTextBecomesATextAtTheViewCentre)

@@ -47,15 +47,15 @@ TEST_F(ShapeCopyTest, LinksInsideTheCopiedSetFollowTheCopies)
     auto connector = std::dynamic_pointer_cast<Connector>(copies[1]);
     auto x = std::dynamic_pointer_cast<Rectangle>(copies[2]);
     auto mirror = std::dynamic_pointer_cast<Mirror>(copies[3]);
+    // Connector ends follow the copies, even to shapes that another copy refers to.
     EXPECT_EQ(connector->tail.object(), group->children[0]);
     EXPECT_EQ(connector->head.object(), x);
-    // A mirror copied with its subject shows the copy, even though the subject is in the store.
-    EXPECT_EQ(mirror->subject.object(), x);
-    EXPECT_EQ(x->reference.object(), group->children[0]);
-    // A reference leaving the set stays on the document's shape.
+    // A mirror copied with its subject keeps showing the document's shape, as does a reference.
+    EXPECT_EQ(mirror->subject.object(), get("x"));
+    EXPECT_EQ(x->reference.object(), get("a"));
     auto alone = *duplicateShapes(store, { get("x"), get("m") });
     EXPECT_EQ(std::dynamic_pointer_cast<Rectangle>(alone[0])->reference.object(), get("a"));
-    EXPECT_EQ(std::dynamic_pointer_cast<Mirror>(alone[1])->subject.object(), alone[0]);
+    EXPECT_EQ(std::dynamic_pointer_cast<Mirror>(alone[1])->subject.object(), get("x"));
     for (const ObjPtr& copy : copies) {
         EXPECT_EQ(copy->parent, nullptr);
         copy->traverse([&](Obj& o, Obj*) {
@@ -64,6 +64,24 @@ TEST_F(ShapeCopyTest, LinksInsideTheCopiedSetFollowTheCopies)
         });
     }
     EXPECT_EQ(group->children[0]->parent, group.get());
+}
+
+TEST_F(ShapeCopyTest, LinksWithinOneCopiedTreeFollowTheCopy)
+{
+    store.fromJSON(Json::parse(R"({"id":"d","type":"Doc","children":[{"id":"p","type":"Page","children":[
+        {"id":"g","type":"Group","children":[{"id":"s","type":"Rectangle"},
+            {"id":"m","type":"Mirror","subject":"s"},{"id":"k","type":"Connector","tail":"s","path":[[0,0],[1,1]]}]},
+        {"id":"n","type":"Mirror","subject":"s"}]}]})"));
+    auto copies = *duplicateShapes(store, { get("g"), get("n") });
+    const ObjPtr s = copies[0]->children[0];
+    EXPECT_EQ(std::dynamic_pointer_cast<Mirror>(copies[0]->children[1])->subject.object(), s);
+    EXPECT_EQ(std::dynamic_pointer_cast<Connector>(copies[0]->children[2])->tail.object(), s);
+    // The mirror beside the group is another tree: it keeps the document's shape.
+    EXPECT_EQ(std::dynamic_pointer_cast<Mirror>(copies[1])->subject.object(), get("s"));
+    // Once the document no longer holds it, the copy is shown.
+    auto detached = deserializeShapes(store, serializeShapes({ get("g"), get("n") }),
+        [](Store&, const std::vector<ObjPtr>&) { return IdMap(); });
+    EXPECT_EQ(std::dynamic_pointer_cast<Mirror>(detached[1])->subject.object(), detached[0]->children[0]);
 }
 
 TEST_F(ShapeCopyTest, ConnectorEndsOutsideTheSetAreDropped)

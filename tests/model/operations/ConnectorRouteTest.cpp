@@ -25,6 +25,7 @@ protected:
         load(R"([{"id":"P","type":"Page","children":[
             {"id":"S","type":"Rectangle","left":0,"top":0,"width":100,"height":100},
             {"id":"T","type":"Rectangle","left":0,"top":0,"width":100,"height":100,"rotate":45},
+            {"id":"U","type":"Rectangle","left":300,"top":100,"width":100,"height":100},
             {"id":"O","type":"Line","left":0,"top":0,"width":0,"height":100,"path":[[0,0],[0,100]]},
             {"id":"C","type":"Connector","path":[[0,0],[1,1]]}
         ]}])");
@@ -73,6 +74,12 @@ TEST_F(ConnectorRouteTest, EndsStartOnTheOutlinePulledBackByTheMargin)
             { { 100, 50 }, { 200, 50 } } },
         { "free ends, duplicate dropped", { { 0, 0 }, { 0, 0 }, { 10, 10 } }, nullptr, nullptr, 5, 5,
             { { 0, 0 }, { 10, 10 } } },
+        // Wherever the ends were, a straight route between two shapes lies on the line
+        // between their anchors, so routing it again changes nothing.
+        { "straight between two shapes", { { 60, 60 }, { 320, 190 } }, "S", "U", 0, 0,
+            { { 100, 50 + 50.0 / 3 }, { 300, 50 + 250.0 / 3 } } },
+        { "straight between two shapes, routed again", { { 100, 50 + 50.0 / 3 }, { 300, 50 + 250.0 / 3 } },
+            "S", "U", 0, 0, { { 100, 50 + 50.0 / 3 }, { 300, 50 + 250.0 / 3 } } },
         { "one point", { { 3, 4 } }, "S", "S", 0, 0, { { 3, 4 } } },
         { "both points on one spot", { { 50, 50 }, { 50, 50 } }, "S", nullptr, 10, 0,
             { { 50, 50 }, { 50, 50 } } },

@@ -119,9 +119,16 @@ TEST_F(FieldOperationsTest, SetPathWithinTheToleranceStillFixesAStaleBox)
     line.left = 1;
     line.width = 3;
     EXPECT_TRUE(edit([&](Transaction& tx) { return setPath(tx, get("L"), { { 0, 0 }, { 10, 20.05 } }); }));
-    EXPECT_EQ(assignedFields(), (std::vector<std::string> { "left", "width", "height" }));
+    EXPECT_EQ(assignedFields(), (std::vector<std::string> { "left", "width" }));
     EXPECT_EQ(as<PathShape>("L").path, (Path { { 0, 0 }, { 10, 20 } }));
-    EXPECT_EQ(box("L"), (Rect { Point { 0, 0 }, Point { 10, 20.05 } }));
+    // The box is that of the points kept, not of the near-equal path.
+    EXPECT_EQ(box("L"), (Rect { Point { 0, 0 }, Point { 10, 20 } }));
+
+    // Once in step, a near-equal path changes nothing, so a constraint pass settles.
+    EXPECT_FALSE(edit([&](Transaction& tx) {
+        return setPath(tx, get("L"), { { 0, 0.02 }, { 10, 20.05 } });
+    }));
+    EXPECT_TRUE(lastMutations.empty());
 }
 
 TEST_F(FieldOperationsTest, ResizingAStraightLineFromZeroWidthKeepsNumbersFinite)

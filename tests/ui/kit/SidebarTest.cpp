@@ -8,8 +8,10 @@
 #include "tests/ui/UiTestApp.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
@@ -53,6 +55,16 @@ struct SidebarFixture : ::testing::Test {
 };
 
 using SidebarTest = SidebarFixture;
+
+struct KeyCountingTextEdit : QTextEdit {
+    using QTextEdit::QTextEdit;
+    int presses = 0;
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        presses += event->key() == Qt::Key_B;
+        QTextEdit::keyPressEvent(event);
+    }
+};
 
 TEST_F(SidebarTest, CookieOnEveryOpenAndClose)
 {
@@ -121,6 +133,15 @@ TEST_F(SidebarTest, ModBTogglesExceptWhileTypingOrInADialog)
 
     field->setFocus();
     QTest::keyClick(field, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(commands, 2);
+    EXPECT_TRUE(provider->isOpen());
+
+    // A text being edited gets the key itself (its bold).
+    auto* text = new KeyCountingTextEdit(inset);
+    text->show();
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(text->presses, 1);
     EXPECT_EQ(commands, 2);
     EXPECT_TRUE(provider->isOpen());
 
