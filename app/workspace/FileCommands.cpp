@@ -45,9 +45,17 @@ void FileCommands::requireInside(const QString& path) const
         throw WorkspaceError("\"" + path.toStdString() + "\" does not lie inside the workspace");
 }
 
+void FileCommands::requireRealInside(const QString& path) const
+{
+    requireInside(path);
+    if (!isRealPathInside(workspace(), path))
+        throw WorkspaceError("\"" + path.toStdString() + "\" leads outside the workspace");
+}
+
 void FileCommands::adoptWorkingFile(const FileEntry& entry)
 {
     m_adoptedPath = entry.fullPath;
+    m_adoptedWorkspace = workspace();
     m_session.setWorkingFile(entry);
 }
 

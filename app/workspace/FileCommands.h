@@ -64,6 +64,9 @@ private:
     QString draftsDir() const;
     // Throws when the path does not lie inside the workspace.
     void requireInside(const QString& path) const;
+    // Throws when what the path reaches, links followed, lies outside it: for
+    // the documents read and written and the folders written into.
+    void requireRealInside(const QString& path) const;
     bool isWorkingFile(const QString& path) const;
     // Makes the document's file the working file; the path was checked on its way in.
     void adoptWorkingFile(const FileEntry& entry);
@@ -84,6 +87,7 @@ private:
     Task<> m_followUp = Task<>::finished();
     // The working file these commands set, inside the workspace of that moment.
     QString m_adoptedPath;
+    QString m_adoptedWorkspace;
 };
 
 } // namespace brivo::workspace
