@@ -29,6 +29,11 @@ FileCommands::FileCommands(WorkspaceApi& api, ExplorerStore& explorer, Favorites
     , m_notifier(notifier)
 { }
 
+FileCommands::~FileCommands()
+{
+    *m_alive = false;
+}
+
 QString FileCommands::workspace() const
 {
     return m_session.workspaceDir();
@@ -67,13 +72,19 @@ bool FileCommands::isWorkingFile(const QString& path) const
 
 Task<> FileCommands::openLater(QString path)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     co_await Delay { 0 };
+    if (!*alive)
+        co_return;
     co_await open(path);
 }
 
 Task<> FileCommands::showFolderLater(Task<> refresh, QString path, int delayMs)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     co_await Delay { delayMs };
+    if (!*alive)
+        co_return;
     // The tree is read again first, so the lookup finds the folder as it is now.
     co_await refresh.settled();
     std::optional<FileEntry> folder = m_explorer.findFolder(path);
@@ -90,7 +101,10 @@ Task<> FileCommands::showNewFolder(QString path)
 
 Task<> FileCommands::showTrashLater()
 {
+    const std::shared_ptr<bool> alive = m_alive;
     co_await Delay { 100 };
+    if (!*alive)
+        co_return;
     Json trash = Json::object();
     trash["isDirectory"] = true;
     trash["fullPath"]
@@ -101,7 +115,10 @@ Task<> FileCommands::showTrashLater()
 
 Task<> FileCommands::quitLater()
 {
+    const std::shared_ptr<bool> alive = m_alive;
     co_await Delay { 100 };
+    if (!*alive)
+        co_return;
     m_session.quit();
 }
 

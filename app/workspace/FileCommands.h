@@ -10,6 +10,7 @@
 #include "app/workspace/Task.h"
 
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace brivo::workspace {
@@ -24,6 +25,9 @@ class FileCommands {
 public:
     FileCommands(WorkspaceApi& api, ExplorerStore& explorer, FavoritesStore& favorites, RecentsStore& recents,
         DocumentSession& session, Notifier& notifier);
+    ~FileCommands();
+    FileCommands(const FileCommands&) = delete;
+    FileCommands& operator=(const FileCommands&) = delete;
 
     // Documents.
     Task<> newFile(QString basePath);
@@ -88,6 +92,8 @@ private:
     // The working file these commands set, inside the workspace of that moment.
     QString m_adoptedPath;
     QString m_adoptedWorkspace;
+    // The steps left for later end once these commands are gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace brivo::workspace

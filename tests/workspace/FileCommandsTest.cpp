@@ -243,6 +243,24 @@ TEST_F(FileCommandsTest, QuitSavesFirst)
     EXPECT_EQ(readBytes(path("Drafts/a.brivo")).toStdString(), session.documentText());
 }
 
+TEST_F(FileCommandsTest, StepsLeftForLaterEndWithTheCommands)
+{
+    doc("Drafts/a.brivo");
+    QDir().mkpath(path("Work"));
+    auto own = std::make_unique<FileCommands>(api, explorer, favorites, recents, session, notifier);
+    run(own->open(path("Drafts/a.brivo")));
+    await(own->quit());
+    Task<> quitting = own->followUp();
+    await(own->renameFolder(path("Work"), "Play"));
+    Task<> showing = own->followUp();
+    ASSERT_FALSE(quitting.isDone());
+    ASSERT_FALSE(showing.isDone());
+    own.reset();
+    await(quitting);
+    await(showing);
+    EXPECT_EQ(session.quits, 0);
+}
+
 TEST_F(FileCommandsTest, RenameKeepsEverythingInStep)
 {
     doc("Drafts/a.brivo");
