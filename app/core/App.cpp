@@ -140,17 +140,19 @@ void App::setup(Done done)
                 } catch (const std::exception& e) {
                     log::error(std::string("Failed to load menus ") + e.what());
                 }
-                setupWorkspace([this, done](Outcome workspace) {
-                    if (!workspace.ok())
-                        log::error("Failed to load workspace " + errorOf(workspace));
-                    try {
-                        registerCommands();
-                    } catch (...) {
-                        done(Outcome::reject(std::current_exception()));
-                        return;
-                    }
-                    done(Outcome::resolve());
-                });
+                setupWorkspace(
+                    [this, done](Outcome workspace) {
+                        if (!workspace.ok())
+                            log::error("Failed to load workspace " + errorOf(workspace));
+                        try {
+                            registerCommands();
+                        } catch (...) {
+                            done(Outcome::reject(std::current_exception()));
+                            return;
+                        }
+                        done(Outcome::resolve());
+                    },
+                    true);
             });
         });
     });
@@ -352,7 +354,8 @@ bool isAllowedExternalLink(const std::string& address)
     return scheme == "mailto" || scheme == "tel";
 }
 
-void App::resolveWorkspace(std::function<void(std::string)> next, std::function<void(std::string)> fail)
+void App::resolveWorkspace(
+    std::function<void(std::string)> next, std::function<void(std::string)> fail, bool askBeforeMaking)
 {
     auto useDefault = [this, next, fail] {
         m_bridge.invoke(
@@ -386,19 +389,66 @@ void App::resolveWorkspace(std::function<void(std::string)> next, std::function<
         useDefault();
         return;
     }
-    // A folder that was deleted is made again; a file in its place is not a workspace.
-    m_bridge.invoke("plugin:fs|stat", { { "path", ws } }, [ws, next, useDefault](HostReply stat) {
-        if (stat.ok && stat.value.is_object() && stat.value.value("isDirectory", true) == false) {
-            log::warn(
-                "The stored workspace folder \"" + ws + "\" is not a folder; using the default workspace");
-            useDefault();
-            return;
-        }
-        next(ws);
+    // A file in its place is not a workspace.
+    QPointer<App> self(this);
+    m_bridge.invoke("plugin:fs|stat", { { "path", ws } },
+        [self, ws, next, fail, useDefault, askBeforeMaking](HostReply stat) {
+            if (!self)
+                return;
+            if (stat.ok && stat.value.is_object() && stat.value.value("isDirectory", true) == false) {
+                log::warn("The stored workspace folder \"" + ws
+                    + "\" is not a folder; using the default workspace");
+                useDefault();
+                return;
+            }
+            if (!askBeforeMaking) {
+                next(ws);
+                return;
+            }
+            if (!stat.ok) {
+                self->askToMakeWorkspace(ws, true, next, fail);
+                return;
+            }
+            const std::string meta = self->join({ ws, META_FOLDER_NAME });
+            self->m_bridge.invoke(
+                "plugin:fs|exists", { { "path", meta } }, [self, ws, next, fail](HostReply exists) {
+                    if (!self)
+                        return;
+                    if (exists.ok && exists.value == true)
+                        next(ws);
+                    else
+                        self->askToMakeWorkspace(ws, false, next, fail);
+                });
+        });
+}
+
+void App::askToMakeWorkspace(const std::string& ws, bool missing, std::function<void(std::string)> next,
+    std::function<void(std::string)> fail)
+{
+    const std::string problem = missing ? "The workspace folder was not found: " + ws
+                                        : "The workspace folder holds no workspace: " + ws;
+    log::warn(problem);
+    const Json args
+        = { { "message",
+                problem
+                    + "\n\nIf it is on a drive that is not connected, connect the drive and start "
+                      "again. Make a new, empty workspace there?" },
+              { "title", "Workspace Folder Missing" }, { "kind", "warning" },
+              { "okButtonLabel", "Make New Workspace" }, { "cancelButtonLabel", "Not Now" } };
+    m_bridge.invoke("plugin:dialog|confirm", args, [ws, problem, next, fail](HostReply answer) {
+        if (answer.ok && answer.value == true)
+            next(ws);
+        else
+            fail(problem + "; not made");
     });
 }
 
 void App::setupWorkspace(Done done)
+{
+    setupWorkspace(std::move(done), false);
+}
+
+void App::setupWorkspace(Done done, bool askBeforeMaking)
 {
     if (!done)
         done = [](Outcome) {};
@@ -428,7 +478,7 @@ void App::setupWorkspace(Done done)
             else
                 afterEnsure(Outcome::resolve());
         },
-        [done](std::string error) { done(Outcome::reject(error)); });
+        [done](std::string error) { done(Outcome::reject(error)); }, askBeforeMaking);
 }
 
 void App::appReady(Editor& editorRef, Done done)
@@ -451,13 +501,18 @@ void App::appReady(Editor& editorRef, Done done)
 void App::loadWorkingState(Done done)
 {
     QPointer<App> self(this);
-    // A document the user opened or made during the delay wins over the reopening.
-    auto untouched = [self, before = m_stores.editor.workingFile()] {
-        return self && self->m_stores.editor.workingFile() == before;
+    // Runs `step` after the delay unless the user opened or made a document meanwhile,
+    // which then stays shown.
+    auto later = [self](std::function<void()> step) {
+        QTimer::singleShot(self->workingStateDelayMs, self,
+            [self, step = std::move(step), before = self->m_stores.editor.workingFile()] {
+                if (self && self->m_stores.editor.workingFile() == before)
+                    step();
+            });
     };
-    auto showDrafts = [self, untouched] {
-        QTimer::singleShot(self->workingStateDelayMs, self, [self, untouched] {
-            if (untouched() && self->m_steps.showFolder)
+    auto showDrafts = [self, later] {
+        later([self] {
+            if (self->m_steps.showFolder)
                 self->m_steps.showFolder(self->getDraftsFolder());
         });
     };
@@ -475,20 +530,22 @@ void App::loadWorkingState(Done done)
         return;
     }
     const std::string filePath = *path;
-    m_bridge.invoke("plugin:fs|exists", { { "path", filePath } },
-        [self, done, filePath, showDrafts, untouched](HostReply reply) {
+    auto open = [self, later, filePath] {
+        later([self, filePath] { self->commands.execute("file:open", { { "filePath", filePath } }); });
+    };
+    m_bridge.invoke(
+        "plugin:fs|exists", { { "path", filePath } }, [self, done, showDrafts, open](HostReply reply) {
             if (!self)
                 return;
             if (!reply.ok) {
                 log::error("Failed to load working state " + reply.errorText());
-                done(Outcome::resolve());
-                return;
-            }
-            if (reply.value == true) {
-                QTimer::singleShot(self->workingStateDelayMs, self, [self, filePath, untouched] {
-                    if (untouched())
-                        self->commands.execute("file:open", { { "filePath", filePath } });
-                });
+                // The file is not shown under its name; the open tells the user
+                // why, as it does for any document it cannot read.
+                self->m_stores.editor.setWorkingFile(nullptr, nullptr);
+                showDrafts();
+                open();
+            } else if (reply.value == true) {
+                open();
             } else {
                 showDrafts();
             }

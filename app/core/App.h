@@ -118,7 +118,14 @@ private:
     void setupKeymap();
     void setupMenus();
     void registerCommands();
-    void resolveWorkspace(std::function<void(std::string)> next, std::function<void(std::string)> fail);
+    // At start the stored folder is outside input: one that is gone or holds no
+    // workspace (the empty mount point of a drive not connected) is made a
+    // workspace only when the user agrees.
+    void setupWorkspace(Done done, bool askBeforeMaking);
+    void resolveWorkspace(
+        std::function<void(std::string)> next, std::function<void(std::string)> fail, bool askBeforeMaking);
+    void askToMakeWorkspace(const std::string& ws, bool missing, std::function<void(std::string)> next,
+        std::function<void(std::string)> fail);
     void onCloseRequested();
     bool eventFilter(QObject* watched, QEvent* event) override;
     std::string join(std::initializer_list<std::string> parts) const;

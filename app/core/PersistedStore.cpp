@@ -78,19 +78,24 @@ void PersistedStore::applyStored(const std::optional<std::string>& text)
     m_reading = false;
     m_hydrated = false;
     Json stored;
+    // Text this version cannot use is kept beside the store's own, so that the
+    // next write loses nothing.
+    auto keepAside = [this, &text] {
+        if (m_options.storage)
+            m_options.storage->setItem(m_options.name + ".damaged", *text);
+    };
     if (text) {
         Json parsed = Json::parse(*text, nullptr, false);
         if (parsed.is_discarded()) {
-            // Kept beside the store's text so that the next write loses nothing.
-            if (m_options.storage)
-                m_options.storage->setItem(m_options.name + ".damaged", *text);
+            keepAside();
             log::warn("Stored state of " + m_options.name + " could not be read; kept as " + m_options.name
                 + ".damaged");
         } else {
             auto version = parsed.is_object() ? parsed.find("version") : parsed.end();
             if (parsed.is_object() && version != parsed.end() && version->is_number() && *version != 0) {
+                keepAside();
                 log::error("Stored state of " + m_options.name + " has version " + toJsonText(*version)
-                    + ", expected 0; not used");
+                    + ", expected 0; not used and kept as " + m_options.name + ".damaged");
             } else if (parsed.is_object()) {
                 auto found = parsed.find("state");
                 if (found != parsed.end() && found->is_object())

@@ -29,6 +29,11 @@ FileCommands::FileCommands(WorkspaceApi& api, ExplorerStore& explorer, Favorites
     , m_notifier(notifier)
 { }
 
+FileCommands::~FileCommands()
+{
+    *m_alive = false;
+}
+
 QString FileCommands::workspace() const
 {
     return m_session.workspaceDir();
@@ -45,9 +50,17 @@ void FileCommands::requireInside(const QString& path) const
         throw WorkspaceError("\"" + path.toStdString() + "\" does not lie inside the workspace");
 }
 
+void FileCommands::requireRealInside(const QString& path) const
+{
+    requireInside(path);
+    if (!isRealPathInside(workspace(), path))
+        throw WorkspaceError("\"" + path.toStdString() + "\" leads outside the workspace");
+}
+
 void FileCommands::adoptWorkingFile(const FileEntry& entry)
 {
     m_adoptedPath = entry.fullPath;
+    m_adoptedWorkspace = workspace();
     m_session.setWorkingFile(entry);
 }
 
@@ -71,7 +84,10 @@ Task<app::Outcome> FileCommands::execute(const std::string& id, Json args)
 
 Task<> FileCommands::openLater(QString path)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     co_await Delay { 0 };
+    if (!*alive)
+        co_return;
     if (!m_commands) {
         co_await open(path);
         co_return;
@@ -87,7 +103,10 @@ Task<> FileCommands::openLater(QString path)
 
 Task<> FileCommands::showFolderLater(Task<> refresh, QString path, int delayMs)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     co_await Delay { delayMs };
+    if (!*alive)
+        co_return;
     // The tree is read again first, so the lookup finds the folder as it is now.
     co_await refresh.settled();
     std::optional<FileEntry> folder = m_explorer.findFolder(path);
@@ -104,7 +123,10 @@ Task<> FileCommands::showNewFolder(QString path)
 
 Task<> FileCommands::showTrashLater()
 {
+    const std::shared_ptr<bool> alive = m_alive;
     co_await Delay { 100 };
+    if (!*alive)
+        co_return;
     Json trash = Json::object();
     trash["isDirectory"] = true;
     trash["fullPath"]
@@ -115,7 +137,10 @@ Task<> FileCommands::showTrashLater()
 
 Task<> FileCommands::quitLater()
 {
+    const std::shared_ptr<bool> alive = m_alive;
     co_await Delay { 100 };
+    if (!*alive)
+        co_return;
     m_session.quit();
 }
 

@@ -13,6 +13,7 @@
 #include "app/workspace/Task.h"
 
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace brivo::workspace {
@@ -27,6 +28,9 @@ class FileCommands {
 public:
     FileCommands(WorkspaceApi& api, ExplorerStore& explorer, FavoritesStore& favorites, RecentsStore& recents,
         DocumentSession& session, Notifier& notifier);
+    ~FileCommands();
+    FileCommands(const FileCommands&) = delete;
+    FileCommands& operator=(const FileCommands&) = delete;
 
     // The manager the commands are registered with; without one they call each other directly.
     void setCommandManager(app::CommandManager* commands) { m_commands = commands; }
@@ -72,6 +76,9 @@ private:
     QString draftsDir() const;
     // Throws when the path does not lie inside the workspace.
     void requireInside(const QString& path) const;
+    // Throws when what the path reaches, links followed, lies outside it: for
+    // the documents read and written and the folders written into.
+    void requireRealInside(const QString& path) const;
     bool isWorkingFile(const QString& path) const;
     // Makes the document's file the working file; the path was checked on its way in.
     void adoptWorkingFile(const FileEntry& entry);
@@ -98,6 +105,9 @@ private:
     Task<> m_followUp = Task<>::finished();
     // The working file these commands set, inside the workspace of that moment.
     QString m_adoptedPath;
+    QString m_adoptedWorkspace;
+    // The steps left for later end once these commands are gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace brivo::workspace

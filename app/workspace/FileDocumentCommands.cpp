@@ -52,7 +52,7 @@ Task<> FileCommands::newFile(QString basePath)
         co_return;
     try {
         const QString folder = newFileFolder(basePath);
-        requireInside(folder);
+        requireRealInside(folder);
         QString path
             = co_await m_api.createUniqueFile(folder, QString(), ext, newDocumentText().toStdString());
         (void)m_explorer.addFile(path);
@@ -65,7 +65,7 @@ Task<> FileCommands::newFile(QString basePath)
 Task<> FileCommands::open(QString filePath)
 {
     try {
-        requireInside(filePath);
+        requireRealInside(filePath);
     } catch (const std::exception& e) {
         reportFailure(m_notifier, "Failed to open file: " + filePath,
             "[] Failed to open file: " + filePath.toStdString(), e);
@@ -113,6 +113,9 @@ Task<bool> FileCommands::runSave()
         // Another workspace chosen since keeps the open document's own file writable.
         if (path != m_adoptedPath)
             requireInside(path);
+        // Nor through a link that leads out of the workspace it was opened in.
+        if (!isRealPathInside(path == m_adoptedPath ? m_adoptedWorkspace : workspace(), path))
+            throw WorkspaceError("\"" + path.toStdString() + "\" leads outside the workspace");
         const quint64 generation = m_session.editGeneration();
         co_await m_api.writeFile(path, m_session.documentText());
         // An edit made while the text was being written stays unsaved.
@@ -200,7 +203,7 @@ Task<> FileCommands::deleteFiles(QStringList filePaths)
 Task<std::optional<QString>> FileCommands::duplicate(QString filePath)
 {
     try {
-        requireInside(filePath);
+        requireRealInside(filePath);
         ParsedPath parts = co_await m_api.parsePath(filePath);
         std::string text = co_await m_api.readFile(filePath);
         QString target

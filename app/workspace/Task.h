@@ -40,10 +40,14 @@ template <class T> struct TaskState {
     std::exception_ptr error;
     bool done = false;
     std::vector<std::function<void()>> continuations;
+    // The coroutines among the continuations, so that they can be let go
+    // when this task can never finish.
+    std::vector<void*> waitingFrames;
 
     void finish()
     {
         done = true;
+        waitingFrames.clear();
         auto pending = std::move(continuations);
         continuations.clear();
         for (auto& next : pending)
@@ -55,6 +59,21 @@ template <class T> struct TaskState {
 // its own final step is not safe when the coroutine finished without ever
 // suspending: GCC 12 still touches the frame after that step.
 void destroyLater(std::coroutine_handle<> handle);
+
+// Every coroutine frame not yet freed, with a way to take the frames that
+// wait for it.
+void registerFrame(void* frame, std::function<std::vector<void*>()> takeWaiting);
+void unregisterFrame(void* frame);
+
+} // namespace detail
+
+// Frees a suspended coroutine that will never be resumed (its host call is
+// never answered: the host was torn down), and every coroutine waiting for it,
+// without running any more of them. From any thread; the freeing happens on
+// the application's thread.
+void abandon(std::coroutine_handle<> frame);
+
+namespace detail {
 
 // The body and its locals are gone; waiters resume, then the frame is freed.
 struct FinalAwaiter {
@@ -70,6 +89,21 @@ struct FinalAwaiter {
 
 template <class T> struct PromiseBase {
     std::shared_ptr<TaskState<T>> state = std::make_shared<TaskState<T>>();
+    void* frame = nullptr;
+
+    PromiseBase() = default;
+    PromiseBase(const PromiseBase&) = delete;
+    PromiseBase& operator=(const PromiseBase&) = delete;
+    ~PromiseBase()
+    {
+        if (frame)
+            unregisterFrame(frame);
+    }
+    void track(void* address)
+    {
+        frame = address;
+        registerFrame(address, [this] { return std::exchange(state->waitingFrames, {}); });
+    }
 
     std::suspend_never initial_suspend() noexcept { return {}; }
     FinalAwaiter final_suspend() noexcept { return {}; }
@@ -141,6 +175,7 @@ public:
         void await_suspend(std::coroutine_handle<> waiter) const
         {
             state->continuations.push_back([waiter] { waiter.resume(); });
+            state->waitingFrames.push_back(waiter.address());
         }
         void await_resume() const noexcept { }
     };
@@ -161,6 +196,7 @@ public:
     void await_suspend(std::coroutine_handle<> waiter) const
     {
         m_state->continuations.push_back([waiter] { waiter.resume(); });
+        m_state->waitingFrames.push_back(waiter.address());
     }
     T await_resume() const
     {
@@ -179,10 +215,12 @@ private:
 namespace detail {
 template <class T> Task<T> Promise<T>::get_return_object()
 {
+    this->track(std::coroutine_handle<Promise<T>>::from_promise(*this).address());
     return Task<T>(this->state);
 }
 inline Task<void> Promise<void>::get_return_object()
 {
+    this->track(std::coroutine_handle<Promise<void>>::from_promise(*this).address());
     return Task<void>(this->state);
 }
 } // namespace detail

@@ -11,7 +11,9 @@ Workspace::Workspace(host::HostBridge& bridge, DocumentSession& session, Notifie
     , explorer(api, favorites, recents, std::move(pageStorage))
     , commands(api, explorer, favorites, recents, session, notifier)
     , autoSaver([this] { return saveForAutoSaver(); }, std::move(clock))
-{ }
+{
+    api.setBoundary([&session] { return session.workspaceDir(); });
+}
 
 Task<> Workspace::saveForAutoSaver()
 {

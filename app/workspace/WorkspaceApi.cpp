@@ -1,6 +1,7 @@
 #include "app/workspace/WorkspaceApi.h"
 
 #include "app/workspace/WorkspaceConstants.h"
+#include "app/workspace/WorkspacePaths.h"
 #include "engine/model/log.h"
 #include "host/HostBridge.h"
 
@@ -32,12 +33,27 @@ struct HostCall {
     Json args;
     std::shared_ptr<host::HostReply> reply = std::make_shared<host::HostReply>();
 
+    // A call the host drops unanswered (it is being torn down) can never
+    // resume its coroutine: that one and those waiting for it are freed.
+    struct Resumption {
+        std::coroutine_handle<> waiter;
+        bool resumed = false;
+        ~Resumption()
+        {
+            if (!resumed)
+                abandon(waiter);
+        }
+    };
+
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiter)
     {
-        bridge->invoke(name, args, [reply = reply, waiter](host::HostReply answer) {
+        auto resumption = std::make_shared<Resumption>();
+        resumption->waiter = waiter;
+        bridge->invoke(name, args, [reply = reply, resumption](host::HostReply answer) {
             *reply = std::move(answer);
-            waiter.resume();
+            resumption->resumed = true;
+            resumption->waiter.resume();
         });
     }
     Json await_resume()
@@ -158,8 +174,21 @@ Task<std::vector<std::string>> WorkspaceApi::readDirNames(QString dir)
     co_return names;
 }
 
+bool WorkspaceApi::isWithinBoundary(const QString& path) const
+{
+    const QString root = m_boundary ? m_boundary() : QString();
+    return root.isEmpty() || isRealPathInside(root, path);
+}
+
+void WorkspaceApi::requireWithinBoundary(const QString& path) const
+{
+    if (!isWithinBoundary(path))
+        throw WorkspaceError("\"" + utf8(path) + "\" lies outside the workspace");
+}
+
 Task<std::vector<FileEntry>> WorkspaceApi::getFolders(QString dir, bool recursive)
 {
+    requireWithinBoundary(dir);
     Json children = co_await readDir(dir);
     std::vector<FileEntry> folders;
     for (const Json& child : children) {
@@ -167,8 +196,9 @@ Task<std::vector<FileEntry>> WorkspaceApi::getFolders(QString dir, bool recursiv
         if (!child.value("isDirectory", false) || name.isEmpty() || name.startsWith('.'))
             continue;
         QString path = co_await join(dir, name);
-        // One folder that cannot be read must not hide its siblings.
-        Task<FileEntry> entry = getFileEntry(path);
+        // One folder that cannot be read must not hide its siblings. A link is
+        // never listed as a folder, so this one lies where `dir` does.
+        Task<FileEntry> entry = entryOf(path);
         co_await entry.settled();
         if (entry.failed()) {
             log::warn("Skipped folder " + utf8(path) + ": " + entry.errorText());
@@ -204,6 +234,7 @@ Task<std::vector<FileEntry>> WorkspaceApi::getFolders(QString dir, bool recursiv
 
 Task<std::vector<FileEntry>> WorkspaceApi::getFiles(QString dir)
 {
+    requireWithinBoundary(dir);
     Json children = co_await readDir(dir);
     std::vector<FileEntry> files;
     for (const Json& child : children) {
@@ -213,7 +244,11 @@ Task<std::vector<FileEntry>> WorkspaceApi::getFiles(QString dir)
         QString path = co_await join(dir, name);
         // A file named only ".brivo", or one that vanished or cannot be read,
         // is left out so the rest of the folder still lists.
-        Task<FileEntry> entry = getFileEntry(path);
+        if (child.value("isSymlink", false) && !isWithinBoundary(path)) {
+            log::warn("Skipped file " + utf8(path) + ": its link leads outside the workspace");
+            continue;
+        }
+        Task<FileEntry> entry = entryOf(path);
         co_await entry.settled();
         if (entry.failed()) {
             log::warn("Skipped file " + utf8(path) + ": " + entry.errorText());
@@ -225,6 +260,13 @@ Task<std::vector<FileEntry>> WorkspaceApi::getFiles(QString dir)
 }
 
 Task<FileEntry> WorkspaceApi::getFileEntry(QString path)
+{
+    requireWithinBoundary(path);
+    FileEntry entry = co_await entryOf(path);
+    co_return entry;
+}
+
+Task<FileEntry> WorkspaceApi::entryOf(QString path)
 {
     Json stat = co_await call("plugin:fs|stat", arg("path", utf8(path)));
     if (!stat.is_object())
@@ -282,6 +324,7 @@ Task<> WorkspaceApi::renameFile(QString oldPath, QString newPath)
 
 Task<std::string> WorkspaceApi::readFile(QString path)
 {
+    requireWithinBoundary(path);
     Json answer = co_await call("plugin:fs|read_text_file", arg("path", utf8(path)));
     if (!answer.is_string())
         throw WorkspaceError("Unexpected content of " + utf8(path));
@@ -326,6 +369,7 @@ Task<> WorkspaceApi::moveToTrash(QString workspace, QString path)
 
 Task<std::vector<FileEntry>> WorkspaceApi::searchFiles(QString dir, QString query)
 {
+    requireWithinBoundary(dir);
     Json children = co_await readDir(dir);
     const QString needle = query.toLower();
     std::vector<FileEntry> found;
@@ -344,7 +388,9 @@ Task<std::vector<FileEntry>> WorkspaceApi::searchFiles(QString dir, QString quer
             const auto& more = inner.result();
             found.insert(found.end(), more.begin(), more.end());
         } else if (name.toLower().contains(needle) && name.endsWith(QLatin1String(DOC_FILE_EXTENSION))) {
-            Task<FileEntry> entry = getFileEntry(path);
+            if (child.value("isSymlink", false) && !isWithinBoundary(path))
+                continue;
+            Task<FileEntry> entry = entryOf(path);
             co_await entry.settled();
             if (entry.failed()) {
                 log::warn("Skipped file " + utf8(path) + " in the search: " + entry.errorText());

@@ -74,6 +74,13 @@ public:
     // The Downloads folder from the path service.
     Task<QString> downloadsFolder();
 
+    // The workspace folder: a document or folder whose real path (links
+    // followed) lies outside it is not listed or read. No limit while it is
+    // unset or empty. Writes are the commands' to check: the open document
+    // stays writable when another workspace is chosen, and exports go to
+    // Downloads.
+    void setBoundary(std::function<QString()> root) { m_boundary = std::move(root); }
+
     // Today's date for new names; the system's by default.
     void setToday(std::function<QDate()> today) { m_today = std::move(today); }
 
@@ -83,9 +90,13 @@ private:
     Task<QString> createUnique(QString dir, QString base, QString ext, const char* command, Json data);
     Task<QString> candidateName(QString dir, QString base, QString ext, int counter);
     QString dateName() const;
+    bool isWithinBoundary(const QString& path) const;
+    void requireWithinBoundary(const QString& path) const;
+    Task<FileEntry> entryOf(QString path);
 
     host::HostBridge& m_bridge;
     std::function<QDate()> m_today;
+    std::function<QString()> m_boundary;
 };
 
 } // namespace brivo::workspace

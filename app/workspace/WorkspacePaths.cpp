@@ -13,16 +13,14 @@ QString resolved(const QString& path, host::FsScope::LastLink last)
     auto result = host::FsScope::resolve(std::filesystem::path(path.toStdU16String()), last);
     return QString::fromStdU16String(result.generic_u16string());
 }
-} // namespace
 
-bool isInsideFolder(const QString& folder, const QString& path)
+bool liesInside(const QString& folder, const QString& path, host::FsScope::LastLink last)
 {
     if (folder.isEmpty() || path.isEmpty() || path.contains(QChar(0)))
         return false;
     try {
         QString root = resolved(folder, host::FsScope::LastLink::Follow);
-        // The last link is kept: renaming or removing a link acts on the link.
-        QString target = resolved(path, host::FsScope::LastLink::Keep);
+        QString target = resolved(path, last);
 #ifdef Q_OS_WIN
         const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
 #else
@@ -36,6 +34,18 @@ bool isInsideFolder(const QString& folder, const QString& path)
     } catch (const std::exception&) {
         return false;
     }
+}
+} // namespace
+
+bool isInsideFolder(const QString& folder, const QString& path)
+{
+    // The last link is kept: renaming or removing a link acts on the link.
+    return liesInside(folder, path, host::FsScope::LastLink::Keep);
+}
+
+bool isRealPathInside(const QString& folder, const QString& path)
+{
+    return liesInside(folder, path, host::FsScope::LastLink::Follow);
 }
 
 QString nameProblem(const QString& name)

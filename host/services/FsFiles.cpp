@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -32,6 +33,34 @@ Json millis(const QDateTime& time)
     if (!time.isValid())
         return nullptr;
     return time.toMSecsSinceEpoch();
+}
+
+std::optional<QString> entryName(const Path& path)
+{
+#ifdef Q_OS_WIN
+    return QString::fromStdWString(path.filename().native());
+#else
+    const Path file = path.filename();
+    const std::string& bytes = file.native();
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString name = decoder(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    if (decoder.hasError())
+        return std::nullopt;
+    return name;
+#endif
+}
+
+// A write the disk cuts short reports no error; only the next one says why.
+bool writeAll(QFileDevice& file, const QByteArray& data)
+{
+    qint64 written = 0;
+    while (written < data.size()) {
+        const qint64 step = file.write(data.constData() + written, data.size() - written);
+        if (step <= 0)
+            return false;
+        written += step;
+    }
+    return true;
 }
 
 void applyMode(const Path& path, std::optional<int> mode)
@@ -85,9 +114,17 @@ Json readDirectory(const Path& path)
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec)
             fail("Failed to read folder", path, ec.message());
+        // A name that cannot be written as text cannot be asked for again
+        // either: it is left out, and the rest of the folder still lists.
+        std::optional<QString> name = entryName(it->path());
+        if (!name) {
+            qWarning(
+                "Skipped an entry of \"%s\": its name is not valid UTF-8", qUtf8Printable(display(path)));
+            continue;
+        }
         fs::file_status status = it->symlink_status(ec);
         Json entry = Json::object();
-        entry["name"] = toStdString(QString::fromStdU16String(it->path().filename().u16string()));
+        entry["name"] = toStdString(*name);
         entry["isDirectory"] = fs::is_directory(status);
         entry["isFile"] = fs::is_regular_file(status);
         entry["isSymlink"] = fs::is_symlink(status);
@@ -234,9 +271,11 @@ void writeAtomically(const Path& path, const QByteArray& data, const WriteOption
     QSaveFile file(qpath(path));
     if (!file.open(QIODevice::WriteOnly))
         fail("Failed to write file", path, toStdString(file.errorString()));
-    if (file.write(content) != content.size()) {
+    if (!writeAll(file, content)) {
+        // Cancelling replaces the file system's reason with its own text.
+        const std::string reason = toStdString(file.errorString());
         file.cancelWriting();
-        fail("Failed to write file", path, toStdString(file.errorString()));
+        fail("Failed to write file", path, reason);
     }
     if (!file.commit())
         fail("Failed to write file", path, toStdString(file.errorString()));

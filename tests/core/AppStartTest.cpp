@@ -12,8 +12,11 @@
 #include "engine/model/shapes/Doc.h"
 #include "engine/model/shapes/Page.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -95,6 +98,7 @@ TEST(AppStartTest, StoredSettingsAreReadBeforeTheWorkspaceStep)
     coretest::TempHome home;
     coretest::TestHost host;
     const QString ws = home.path() + "/Elsewhere/Mine";
+    QDir().mkpath(ws + "/.brivo");
     const QByteArray stored
         = R"({"state":{"workspaceDir":")" + ws.toUtf8() + R"(","darkMode":true},"version":0})";
     writeFile(home.appData() + "/settings.json", stored);
@@ -201,6 +205,104 @@ TEST(AppStartTest, AKeyBeforeTheHandOverWaitsAndWhatItOpensStaysShown)
     ASSERT_TRUE(coretest::waitFor([&] { return passed; }));
     EXPECT_TRUE(workspace.shown.empty()) << "the folder view does not replace the new document";
     EXPECT_EQ(s.started->stores->editor.workingFilePath(), made);
+}
+
+TEST(AppStartTest, AWorkingFileTheHostRefusesIsClosedAndItsOpenSaysWhy)
+{
+    coretest::TempHome home;
+    coretest::TestHost host;
+    const QString ws = home.documents() + "/Brivo";
+    // A link in the workspace to a file outside every folder the program may use.
+    writeFile(home.path() + "/secret.brivo", "{}");
+    QDir().mkpath(ws + "/Drafts");
+    const QString link = ws + "/Drafts/a very long name of a document that goes on and on.brivo";
+    ASSERT_TRUE(QFile::link(home.path() + "/secret.brivo", link));
+    const Json entry = { { "fullPath", link.toStdString() }, { "isDirectory", false } };
+    writeFile(home.appData() + "/page-storage.json",
+        QByteArray::fromStdString(
+            Json { { "items",
+                       { { "editor",
+                           Json { { "state", { { "workingFile", entry } } }, { "version", 0 } }.dump() } } } }
+                .dump()));
+    FakeWorkspace workspace(host);
+    StartRun s = start(host, workspace);
+    ASSERT_TRUE(s.outcome.ok());
+    Editor editor;
+    s.started->app->workingStateDelayMs = 0;
+    s.started->app->appReady(editor);
+    ASSERT_TRUE(coretest::waitFor([&] { return !workspace.opened.empty() && !workspace.shown.empty(); }));
+    EXPECT_EQ(workspace.opened, std::vector<std::string>({ link.toStdString() }));
+    EXPECT_EQ(workspace.shown[0]["tag"], "drafts");
+    EXPECT_TRUE(s.started->stores->editor.workingFile().is_null());
+}
+
+namespace {
+
+QMessageBox* visibleMessageBox()
+{
+    QMessageBox* found = nullptr;
+    coretest::waitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                found = box;
+        return found != nullptr;
+    });
+    return found;
+}
+
+QAbstractButton* buttonWithText(QMessageBox* box, const QString& text)
+{
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(AppStartTest, AStoredWorkspaceThatIsGoneIsMadeAgainOnlyWhenTheUserAgrees)
+{
+    struct Case {
+        const char* name;
+        bool folderExists; // an empty mount point rather than a missing folder
+        bool agree;
+    };
+    const Case cases[] = {
+        { "missing, declined", false, false },
+        { "empty mount point, declined", true, false },
+        { "missing, agreed", false, true },
+    };
+    for (const Case& c : cases) {
+        coretest::TempHome home;
+        coretest::TestHost host;
+        host.window.show();
+        const QString ws = home.path() + "/media/usb/Brivo";
+        if (c.folderExists)
+            QDir().mkpath(ws);
+        writeFile(home.appData() + "/settings.json",
+            R"({"state":{"workspaceDir":")" + ws.toUtf8() + R"("},"version":0})");
+        FakeWorkspace workspace(host);
+        coretest::LogCapture log;
+        StartRun s;
+        StartOptions options;
+        options.steps = workspace.steps();
+        options.checkForUpdates = false;
+        s.started = startApp(host.bridge, &host.window, options, [&s](Outcome o) {
+            s.outcome = o;
+            s.ended = true;
+        });
+        QMessageBox* box = visibleMessageBox();
+        ASSERT_NE(box, nullptr) << c.name;
+        EXPECT_TRUE(box->text().contains(ws)) << box->text().toStdString();
+        ASSERT_NE(buttonWithText(box, c.agree ? "Make New Workspace" : "Not Now"), nullptr);
+        buttonWithText(box, c.agree ? "Make New Workspace" : "Not Now")->click();
+        ASSERT_TRUE(coretest::waitFor([&] { return s.ended; })) << c.name;
+        EXPECT_TRUE(s.outcome.ok()) << c.name;
+        EXPECT_EQ(QFileInfo(ws + "/Drafts").isDir(), c.agree) << c.name;
+        EXPECT_EQ(QFileInfo(ws).exists(), c.agree || c.folderExists) << c.name;
+        EXPECT_EQ(s.started->app->getWorkspaceDir(), ws.toStdString()) << c.name;
+        EXPECT_TRUE(log.contains(ws.toStdString())) << c.name;
+    }
 }
 
 TEST(AppStartTest, ACloseRequestSavesFirstAndAFailedSaveKeepsTheWindow)

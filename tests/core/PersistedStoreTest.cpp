@@ -148,6 +148,21 @@ TEST(SettingsStoreTest, DamagedTextIsKeptAside)
     EXPECT_EQ(storage.items["settings.json.damaged"], R"({"state":{"darkMode":tru)");
 }
 
+TEST(SettingsStoreTest, TextOfAnotherVersionIsKeptAsideBeforeDefaultsReplaceIt)
+{
+    const std::string newer = R"({"state":{"darkMode":true,"workspaceDir":"/w"},"version":2})";
+    MemoryStorage storage;
+    storage.items["settings.json"] = newer;
+    LogCapture log;
+    SettingsStore settings(&storage);
+    EXPECT_FALSE(settings.darkMode());
+    EXPECT_EQ(storage.items["settings.json.damaged"], newer);
+    EXPECT_TRUE(log.contains("kept as settings.json.damaged"));
+    settings.setShowSidebar(false);
+    EXPECT_EQ(storage.items["settings.json.damaged"], newer);
+    EXPECT_NE(storage.items["settings.json"], newer);
+}
+
 TEST(SettingsStoreTest, ChangesBeforeTheFirstReadNeitherOverwriteTheFileNorGetLost)
 {
     MemoryStorage storage;

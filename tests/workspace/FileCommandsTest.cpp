@@ -165,6 +165,43 @@ TEST_F(FileCommandsTest, TheOpenDocumentIsStillSavedAfterAnotherWorkspaceIsChose
     EXPECT_EQ(readBytes(path("Drafts/b.brivo")), "untouched");
 }
 
+TEST_F(FileCommandsTest, DocumentsBehindLinksOutOfTheWorkspaceAreNeitherOpenedNorWritten)
+{
+    const QString outside = downloads() + "/Shared";
+    const QByteArray theirs
+        = R"({"type":"Doc","id":"t","children":[{"type":"Page","id":"q","name":"Theirs"}]})";
+    writeBytes(outside + "/theirs.brivo", theirs);
+    QFile::link(outside + "/theirs.brivo", path("Drafts/link.brivo"));
+    QFile::link(outside, path("Outside"));
+    doc("Drafts/a.brivo", "First");
+    run(commands.open(path("Drafts/a.brivo")));
+
+    for (const QString& file : { path("Drafts/link.brivo"), path("Outside/theirs.brivo") }) {
+        notifier.clear();
+        run(commands.open(file));
+        EXPECT_EQ(errors(), QStringList({ "Failed to open file: " + file })) << file.toStdString();
+        EXPECT_EQ(openPageName(), "First");
+        notifier.clear();
+        EXPECT_FALSE(await(commands.duplicate(file)).has_value());
+        EXPECT_EQ(errors(), QStringList({ "Failed to duplicate file." })) << file.toStdString();
+    }
+    notifier.clear();
+    run(commands.newFile(path("Outside")));
+    EXPECT_EQ(errors(), QStringList({ "Failed to create file: " }));
+
+    // The open document's file swapped for a link since it was opened.
+    QFile::remove(path("Drafts/a.brivo"));
+    QFile::link(outside + "/theirs.brivo", path("Drafts/a.brivo"));
+    session.edit();
+    notifier.clear();
+    EXPECT_FALSE(await(commands.save()));
+    EXPECT_EQ(errors(), QStringList({ "Failed to save file" }));
+    EXPECT_TRUE(session.isModified());
+
+    EXPECT_EQ(readBytes(outside + "/theirs.brivo"), theirs);
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files), QStringList({ "theirs.brivo" }));
+}
+
 TEST_F(FileCommandsTest, AFailedSaveKeepsTheDocumentUntilTheUserAgrees)
 {
     doc("Work/a.brivo", "First");
@@ -204,6 +241,24 @@ TEST_F(FileCommandsTest, QuitSavesFirst)
     EXPECT_EQ(session.quits, 1);
     EXPECT_FALSE(session.isModified());
     EXPECT_EQ(readBytes(path("Drafts/a.brivo")).toStdString(), session.documentText());
+}
+
+TEST_F(FileCommandsTest, StepsLeftForLaterEndWithTheCommands)
+{
+    doc("Drafts/a.brivo");
+    QDir().mkpath(path("Work"));
+    auto own = std::make_unique<FileCommands>(api, explorer, favorites, recents, session, notifier);
+    run(own->open(path("Drafts/a.brivo")));
+    await(own->quit());
+    Task<> quitting = own->followUp();
+    await(own->renameFolder(path("Work"), "Play"));
+    Task<> showing = own->followUp();
+    ASSERT_FALSE(quitting.isDone());
+    ASSERT_FALSE(showing.isDone());
+    own.reset();
+    await(quitting);
+    await(showing);
+    EXPECT_EQ(session.quits, 0);
 }
 
 TEST_F(FileCommandsTest, RenameKeepsEverythingInStep)

@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace brivo::workspace;
 using namespace brivo::workspace::test;
@@ -38,6 +41,36 @@ protected:
         return out;
     }
 };
+
+TEST_F(WorkspaceApiTest, ANameThatIsNotUtf8LeavesItsFolderUsable)
+{
+    touch("Notes/good.brivo");
+    folder("Notes/Sub");
+    touch("Notes/Sub/deep.brivo");
+    const QByteArray bad = QFile::encodeName(ws + "/Notes/") + "bad\xff\xfe.brivo";
+    const QByteArray badFolder = QFile::encodeName(ws + "/Notes/") + "folder\xc3";
+    const int fd = ::open(bad.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ::mkdir(badFolder.constData(), 0755);
+    // Names Qt cannot spell are removed here, or the next workspace would keep them.
+    struct Cleanup {
+        QByteArray file, folder;
+        ~Cleanup()
+        {
+            ::unlink(file.constData());
+            ::rmdir(folder.constData());
+        }
+    } cleanup { bad, badFolder };
+
+    const auto& tree = await(api.getFolders(ws, true));
+    ASSERT_EQ(names(tree), QStringList({ "Drafts#drafts", "Notes" }));
+    EXPECT_EQ(names(*tree[1].children), QStringList({ "Sub" }));
+    EXPECT_EQ(names(await(api.getFiles(ws + "/Notes"))), QStringList({ "good.brivo" }));
+    QStringList found = names(await(api.searchFiles(ws, "")));
+    found.sort();
+    EXPECT_EQ(found, QStringList({ "deep.brivo", "good.brivo" }));
+}
 
 TEST_F(WorkspaceApiTest, FreshWorkspaceHoldsOnlyDrafts)
 {
@@ -187,6 +220,36 @@ TEST_F(WorkspaceApiTest, HostRefusesPathsOutsideItsFolders)
     EXPECT_NE(failure(api.readFile("/etc/hostname")).find("not allowed"), std::string::npos);
     EXPECT_NE(failure(api.writeFile(home() + "/escape.brivo", "x")).find("not allowed"), std::string::npos);
     EXPECT_FALSE(QFile::exists(home() + "/escape.brivo"));
+}
+
+TEST_F(WorkspaceApiTest, LinksLeadingOutOfTheWorkspaceAreNeitherListedNorRead)
+{
+    api.setBoundary([this] { return ws; });
+    const QString outside = downloads() + "/Shared";
+    writeBytes(outside + "/theirs.brivo", "theirs");
+    touch("Drafts/a.brivo", "mine");
+    QFile::link(outside + "/theirs.brivo", ws + "/Drafts/link.brivo");
+    QFile::link(outside, ws + "/Outside");
+    QFile::link(outside, ws + "/Outside.brivo");
+    // A link that stays inside is an ordinary document.
+    QFile::link(ws + "/Drafts/a.brivo", ws + "/Drafts/alias.brivo");
+
+    QStringList listed = names(await(api.getFiles(ws + "/Drafts")));
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({ "a.brivo", "alias.brivo" }));
+    EXPECT_TRUE(names(await(api.getFiles(ws))).isEmpty());
+    EXPECT_EQ(names(await(api.getFolders(ws, true))), QStringList({ "Drafts#drafts" }));
+    QStringList found = names(await(api.searchFiles(ws, "")));
+    found.sort();
+    EXPECT_EQ(found, QStringList({ "a.brivo", "alias.brivo" }));
+    EXPECT_TRUE(
+        await(api.getFileEntries({ ws + "/Drafts/link.brivo", ws + "/Outside/theirs.brivo" })).empty());
+    for (const QString& path : { ws + "/Drafts/link.brivo", ws + "/Outside/theirs.brivo" }) {
+        EXPECT_NE(failure(api.readFile(path)).find("outside the workspace"), std::string::npos)
+            << path.toStdString();
+    }
+    EXPECT_NE(failure(api.getFiles(ws + "/Outside")).find("outside the workspace"), std::string::npos);
+    EXPECT_EQ(await(api.readFile(ws + "/Drafts/alias.brivo")), "mine");
 }
 
 TEST_F(WorkspaceApiTest, EntriesOfAListSkipMissingPaths)

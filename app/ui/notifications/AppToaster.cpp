@@ -9,12 +9,14 @@
 #include <QLabel>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 namespace brivo::ui {
 
 namespace {
 constexpr int kGap = 14;
 constexpr int kHeight = 52;
+constexpr int kTextPadding = 10;
 } // namespace
 
 AppToaster::AppToaster(QWidget* window)
@@ -65,12 +67,20 @@ QWidget* AppToaster::makeToast(NotificationKind kind, const QString& text)
     const bool error = kind == NotificationKind::Error;
     icon->setPixmap(icons::pixmap(
         error ? "ban" : "check", 16, { error ? c.destructive : c.popoverForeground }, devicePixelRatioF()));
-    auto* label = new QLabel(text, toast);
+    // A long path wraps, after its separators when it must, instead of being
+    // cut off at the edge; the toast grows to hold it.
+    QString shown = text;
+    shown.replace('/', QStringLiteral("/\u200B")).replace('\\', QStringLiteral("\\\u200B"));
+    auto* label = new QLabel(shown, toast);
     kit::setSlot(label, "toast-text");
     label->setObjectName(QStringLiteral("toast-text"));
+    label->setWordWrap(true);
     row->addWidget(icon);
     row->addWidget(label, 1);
-    toast->setFixedSize(kWidth, kHeight);
+    label->ensurePolished();
+    const QMargins margins = row->contentsMargins();
+    const int textWidth = kWidth - margins.left() - margins.right() - row->spacing() - 16;
+    toast->setFixedSize(kWidth, std::max(kHeight, label->heightForWidth(textWidth) + 2 * kTextPadding));
     return toast;
 }
 
@@ -113,13 +123,16 @@ void AppToaster::relayout()
     const bool narrow = window->width() < 600;
     const int top = narrow ? 16 : 24;
     const int count = static_cast<int>(m_toasts.size());
-    const int height = count == 0 ? 0 : count * kHeight + (count - 1) * kGap;
+    int height = 0;
+    for (const Toast& t : m_toasts)
+        height += t.widget->height() + kGap;
+    height = count == 0 ? 0 : height - kGap;
     setGeometry((window->width() - kWidth) / 2, top, kWidth, height);
     int y = 0;
     for (const Toast& t : m_toasts) {
         t.widget->move(0, y);
         t.widget->show();
-        y += kHeight + kGap;
+        y += t.widget->height() + kGap;
     }
     setVisible(count > 0);
     raise();

@@ -14,9 +14,10 @@ namespace brivo::ui {
 // Runs `callback` once after `ms`; tests hand in their own to step time by hand.
 using ToastScheduler = std::function<void(int ms, QObject* context, std::function<void()> callback)>;
 
-// The window's one notification area, at its top centre: toasts of one line, each for
-// 4000 ms, at most three visible with the newest in front, 356 px wide, 24 px from the
-// top (16 px on narrow windows). `error` and `success` may be called from any thread.
+// The window's one notification area, at its top centre: toasts of one line (a longer
+// text wraps and its toast grows), each for 4000 ms, at most three visible with the
+// newest in front, 356 px wide, 24 px from the top (16 px on narrow windows). `error` and `success` may be
+// called from any thread.
 class AppToaster : public QWidget {
     Q_OBJECT
 public:

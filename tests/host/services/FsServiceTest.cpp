@@ -7,8 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QUrl>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -212,6 +218,66 @@ TEST_F(FsServiceTest, WritesReplaceTheFileWhole)
         fs::permissions(ws, fs::perms::owner_all);
         EXPECT_EQ(fileBytes(doc), "second+more");
     }
+}
+
+// Stands in for a full disk: every file of the process is limited to a few
+// kilobytes, so a write fails with the system's own reason even for root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST_F(FsServiceTest, AFailedWriteSaysWhyAndKeepsTheFile)
+{
+    QDir().mkpath(home.workspace());
+    const std::string doc = ws + "/a.brivo";
+    ok("write_text_file", { { "path", doc }, { "data", "saved before" } });
+    std::string error;
+    {
+        FileSizeLimit limit(4096);
+        error = fails("write_text_file", { { "path", doc }, { "data", std::string(256 * 1024, 'x') } });
+    }
+    EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
+    EXPECT_EQ(error.find("canceled"), std::string::npos) << error;
+    EXPECT_EQ(fileBytes(doc), "saved before");
+    EXPECT_EQ(QDir(home.workspace()).entryList(QDir::Files | QDir::Hidden), QStringList { "a.brivo" });
+}
+
+TEST_F(FsServiceTest, ANameThatIsNotUtf8HidesOnlyItself)
+{
+    QDir().mkpath(home.workspace() + "/Sub");
+    QFile::link(home.workspace() + "/nowhere", home.workspace() + "/dangling.brivo");
+    for (const std::string name : { "/a.brivo", "/bad\xff\xfe.brivo", "/Sub/b.brivo" }) {
+        const int fd = ::open((ws + name).c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0) << name;
+        ::close(fd);
+    }
+    ::mkdir((ws + "/dir\xc3").c_str(), 0755);
+    Json children = ok("read_dir", { { "path", ws } }).value;
+    ASSERT_TRUE(children.is_array());
+    std::set<std::string> names;
+    for (const Json& child : children)
+        names.insert(child["name"].get<std::string>());
+    EXPECT_EQ(names, (std::set<std::string> { "a.brivo", "Sub", "dangling.brivo" }));
+    // The temporary home cannot remove names Qt cannot spell.
+    ::unlink((ws + "/bad\xff\xfe.brivo").c_str());
+    ::rmdir((ws + "/dir\xc3").c_str());
 }
 
 TEST_F(FsServiceTest, OtherGrantedCommands)

@@ -104,6 +104,34 @@ TEST_F(AppToasterTest, ToastsTakeTheApplicationThemesPopoverColours)
     Theme::instance().apply(false);
 }
 
+TEST_F(AppToasterTest, ALongPathIsShownWholeAndPushesTheNextToastDown)
+{
+    const QString path = "/home/someone/Documents/Brivo/Projects/Quarterly planning/"
+                         "a-rather-long-document-name-that-goes-on.brivo";
+    toaster->error("Failed to open file: " + path);
+    toaster->error("Failed to save file");
+    QApplication::processEvents();
+    const auto labels = toaster->findChildren<QLabel*>("toast-text");
+    ASSERT_EQ(labels.size(), 2);
+    QLabel* longOne = labels[0]->text().contains("open") ? labels[0] : labels[1];
+    QLabel* shortOne = longOne == labels[0] ? labels[1] : labels[0];
+    // The text as the label lays it out fits inside it: nothing is cut off.
+    const QFontMetrics metrics(longOne->font());
+    const int flags = longOne->wordWrap() ? int(Qt::TextWordWrap) : 0;
+    const QRect needed = metrics.boundingRect(QRect(0, 0, longOne->width(), 10000), flags, longOne->text());
+    EXPECT_LE(needed.width(), longOne->width());
+    EXPECT_LE(needed.height(), longOne->height());
+    EXPECT_TRUE(longOne->text().remove(QChar(0x200B)).endsWith(path));
+    // The newest toast is on top, and the taller one below it does not overlap it.
+    QWidget* shortToast = shortOne->parentWidget();
+    QWidget* longToast = longOne->parentWidget();
+    EXPECT_LE(shortToast->geometry().bottom(), longToast->y());
+    EXPECT_GE(toaster->height(), longToast->geometry().bottom());
+    EXPECT_EQ(shortToast->height(), 52);
+    if (qEnvironmentVariableIsSet("BRIVO_SHOTS"))
+        toaster->grab().save(qEnvironmentVariable("BRIVO_SHOTS") + "/toasts.png");
+}
+
 TEST_F(AppToasterTest, SafeFromAnyThread)
 {
     std::thread worker([this] { toaster->error("Failed to duplicate file."); });
