@@ -31,6 +31,7 @@ public:
 private:
     QString m_text;
     QString m_icon;
+    int m_iconSize = 12;
 };
 
 // A read-only list of the shortcuts, in up to three columns by window width.
