@@ -35,16 +35,20 @@ TEST_F(TooltipTextTest, EveryTooltipOfTheToolbarAndThePanelHasAllItsGlyphs)
     tipFont.setPixelSize(12);
     QFont titleFont = QApplication::font();
     titleFont.setPixelSize(12);
+    // The running program sets its own face for the whole application at start-up; the
+    // separator must reach the symbol face through the fallbacks then too.
+    QFont startupFont(QStringLiteral("Archivo"));
+    startupFont.setPixelSize(12);
     QStringList texts;
     QStringList missing;
     for (kit::Tooltip* tip : pane->findChildren<kit::Tooltip*>()) {
         texts << tip->text();
-        missing << missingGlyphs(tip->text(), tipFont);
+        missing << missingGlyphs(tip->text(), tipFont) << missingGlyphs(tip->text(), startupFont);
     }
     for (QWidget* w : pane->findChildren<QWidget*>())
         if (!w->toolTip().isEmpty()) {
             texts << w->toolTip();
-            missing << missingGlyphs(w->toolTip(), titleFont);
+            missing << missingGlyphs(w->toolTip(), titleFont) << missingGlyphs(w->toolTip(), startupFont);
         }
     missing.removeAll(QString());
     EXPECT_TRUE(texts.contains(QString::fromUtf8("Rectangle ⎯ R")));
