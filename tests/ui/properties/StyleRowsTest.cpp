@@ -239,6 +239,13 @@ TEST_F(StyleRowsTest, ColourRowsLineUpAndStayPutWhileThePopoverIsOpen)
                 << title << " " << names[i];
     }
 
+    // Four columns are no wider than the four fill style toggles: the colour rows do not
+    // widen the panel.
+    for (const char* name : { "fill-color-row", "stroke-color-row" })
+        EXPECT_LE(
+            find<QWidget>(name)->sizeHint().width(), find<QWidget>("fill-style-row")->sizeHint().width())
+            << name;
+
     auto* row = find<ColorChoiceRows>("fill-color-row");
     const QRect before = panel().geometry();
     std::map<std::string, int> lefts;
