@@ -108,16 +108,21 @@ QColor fillOf(QWidget* chip)
 TEST(KeyboardShortcutsDialog, EveryChipTakesTheThemeFill)
 {
     Shortcuts s("linux");
-    for (bool dark : { true, false }) {
+    // The theme changes while the dialog is open, then twice while it is closed.
+    for (const auto& [dark, whileOpen] :
+        std::vector<std::pair<bool, bool>> { { true, true }, { false, false }, { true, false } }) {
+        if (!whileOpen)
+            s.store.show(false);
         Theme::instance().apply(dark);
-        s.store.show(false);
         s.store.show(true);
         const QString fill = themeColors(dark).secondary.name();
         for (const char* title : { "Redo", "Select", "Zoom in/out", "Move selection", "Duplicate" })
             for (KeyCap* chip : s.dialog->chipsOf(title))
                 EXPECT_EQ(fillOf(chip).name(), fill)
-                    << title << " " << chip->chipText().toStdString() << (dark ? " dark" : " light");
+                    << title << " " << chip->chipText().toStdString() << (dark ? " dark" : " light")
+                    << (whileOpen ? " while open" : " while closed");
     }
+    Theme::instance().apply(false);
 }
 
 TEST(KeyboardShortcutsDialog, AnUnboundCommandGetsAnEmptyChip)
