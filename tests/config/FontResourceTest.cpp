@@ -25,6 +25,7 @@ TEST(FontResources, EveryFontRegistersUnderItsFamily)
         { "/fonts/JetBrainsMono-", "JetBrains Mono" },
         { "/fonts/Newsreader-", "Newsreader" },
         { "/fonts/Tessaline-", "Tessaline" },
+        { "/fonts/STIXGeneral-", "STIXGeneral" },
     };
     int registered = 0;
     for (const auto& entry : ResourceTable::embedded().entries()) {
@@ -42,5 +43,5 @@ TEST(FontResources, EveryFontRegistersUnderItsFamily)
             }
         ++registered;
     }
-    EXPECT_EQ(registered, 70);
+    EXPECT_EQ(registered, 71);
 }

@@ -45,7 +45,7 @@ const ResourceTable& table()
 TEST(ResourceTable, EveryKeyAnswersTheOriginalBytes)
 {
     const auto files = manifest();
-    ASSERT_EQ(files.size(), 73u);
+    ASSERT_EQ(files.size(), 74u);
     ASSERT_EQ(table().entries().size(), files.size());
     for (const auto& [key, file] : files) {
         const auto bytes = table().get(key);
@@ -91,11 +91,13 @@ TEST(ResourceTable, HoldsTheFontFacesOfEveryFamily)
         EXPECT_TRUE(table().lookup(std::string("/fonts/Tessaline-") + face + ".ttf")) << face;
         ++fonts;
     }
-    EXPECT_EQ(fonts, 70u);
+    EXPECT_TRUE(table().lookup("/fonts/STIXGeneral-Regular.otf")) << "the symbol face";
+    ++fonts;
+    EXPECT_EQ(fonts, 71u);
     std::size_t stored = 0;
     for (const auto& entry : table().entries())
         stored += entry.key.starts_with("/fonts/");
-    EXPECT_EQ(stored, 70u);
+    EXPECT_EQ(stored, 71u);
     for (std::string_view key :
         { brivo::host::kStyleSheetKey, brivo::host::kIconKey, brivo::host::kLargeIconKey })
         EXPECT_TRUE(table().lookup(key)) << key;

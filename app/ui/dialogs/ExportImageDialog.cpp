@@ -126,17 +126,13 @@ ExportImageDialog::ExportImageDialog(
     auto makeBox = [](QWidget* box, const QString& text, const QString& name) {
         box->setObjectName(name);
         box->setAttribute(Qt::WA_StyledBackground);
-        const bool dark = Theme::instance().isDark();
-        const auto& fixed = fixedColors();
-        box->setStyleSheet(
-            QStringLiteral(
-                "#%1 { background: %2; border-radius: 8px; } QLabel { color: %3; font-size: 14px; }")
-                .arg(name, cssColor(dark ? fixed.green900 : fixed.green100), cssColor(fixed.green500)));
         auto* line = new QHBoxLayout(box);
         line->setContentsMargins(12, 8, 12, 8);
         line->setSpacing(8);
         auto* icon = new QLabel;
+        icon->setObjectName(name + QStringLiteral("-icon"));
         icon->setPixmap(icons::pixmap("check", 16, { fixedColors().green500 }));
+        icon->setFixedSize(16, 16);
         line->addWidget(icon);
         auto* label = new QLabel(text);
         label->setObjectName(name + QStringLiteral("-text"));
@@ -155,15 +151,24 @@ ExportImageDialog::ExportImageDialog(
     messageColumn->addWidget(m_exportedBox, 0, Qt::AlignLeft);
     rows->addWidget(messages);
     body()->addLayout(rows);
+    styleMessageBoxes();
+    connect(&Theme::instance(), &Theme::changed, this, &ExportImageDialog::styleMessageBoxes);
 
     auto* buttons = new QGridLayout;
     buttons->setSpacing(8);
     m_export->setObjectName(QStringLiteral("export-image-export"));
     m_copy->setObjectName(QStringLiteral("export-image-copy"));
-    for (kit::Button* b : { m_export, m_copy })
+    for (kit::Button* b : { m_export, m_copy }) {
         b->setSize(QStringLiteral("sm"));
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
     buttons->addWidget(m_export, 0, 0);
     buttons->addWidget(m_copy, 0, 1);
+    buttons->setColumnStretch(0, 1);
+    buttons->setColumnStretch(1, 1);
+    // The two actions share the whole footer, so the kit's leading stretch goes.
+    if (footer()->count() > 0 && footer()->itemAt(0)->spacerItem())
+        delete footer()->takeAt(0);
     footer()->addLayout(buttons, 1);
 
     connect(m_fill, &QAbstractButton::toggled, this, [this](bool on) {
@@ -188,6 +193,16 @@ ExportImageDialog::ExportImageDialog(
     connect(&m_settings, &app::PersistedStore::changed, this, &ExportImageDialog::refresh);
     refresh();
     setOpen(m_store.isOpen());
+}
+
+void ExportImageDialog::styleMessageBoxes()
+{
+    const auto& fixed = fixedColors();
+    const QColor ground = Theme::instance().isDark() ? fixed.green900 : fixed.green100;
+    for (QWidget* box : { m_copiedBox, m_exportedBox })
+        box->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }"
+                                          " QLabel { color: %3; font-size: 14px; background: transparent; }")
+                               .arg(box->objectName(), cssColor(ground), cssColor(fixed.green500)));
 }
 
 void ExportImageDialog::refresh()

@@ -69,6 +69,7 @@ public:
 
 private:
     void refresh();
+    void styleMessageBoxes();
     void setFlag(bool& flag);
 
     app::DialogStore& m_store;

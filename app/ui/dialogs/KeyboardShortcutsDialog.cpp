@@ -20,12 +20,29 @@ KeyCap::KeyCap(const QString& text, const QString& iconName, int iconSize, QWidg
     setAlignment(Qt::AlignCenter);
     setMinimumSize(20, 16);
     setContent(text, iconName, iconSize);
+    // The colours are baked into the style and the picture; a theme change redraws them,
+    // a hidden chip when it shows again.
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+        m_themeChanged = !isVisible();
+        if (!m_themeChanged)
+            setContent(m_text, m_icon, m_iconSize);
+    });
+}
+
+void KeyCap::showEvent(QShowEvent* event)
+{
+    if (m_themeChanged) {
+        m_themeChanged = false;
+        setContent(m_text, m_icon, m_iconSize);
+    }
+    QLabel::showEvent(event);
 }
 
 void KeyCap::setContent(const QString& text, const QString& iconName, int iconSize)
 {
     m_text = text;
     m_icon = iconName;
+    m_iconSize = iconSize;
     const auto& c = currentColors();
     setStyleSheet(
         QStringLiteral("QLabel { font-size: 12px; color: %1; background: %2; border: 1px solid %3; "

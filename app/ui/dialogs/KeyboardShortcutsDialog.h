@@ -28,9 +28,14 @@ public:
     QString chipText() const { return m_text; }
     QString iconName() const { return m_icon; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QString m_text;
     QString m_icon;
+    int m_iconSize = 12;
+    bool m_themeChanged = false;
 };
 
 // A read-only list of the shortcuts, in up to three columns by window width.

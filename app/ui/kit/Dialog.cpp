@@ -3,6 +3,7 @@
 #include "app/ui/kit/Button.h"
 #include "app/ui/kit/Slot.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -45,6 +46,8 @@ Dialog::Dialog(QWidget* window)
     m_close->setAccessibleName(QStringLiteral("Close"));
     m_close->setToolTip(QString());
     connect(m_close, &QPushButton::clicked, this, [this] { requestClose(); });
+    // Content shown or hidden while open changes the panel's height.
+    panel()->installEventFilter(this);
 }
 
 void Dialog::setTitle(const QString& title)
@@ -88,7 +91,7 @@ QSize Dialog::contentSizeFor(const QRect&) const
     return { m_width, m_height };
 }
 
-void Dialog::placePanel()
+QRect Dialog::panelGeometry() const
 {
     const QRect area = rect();
     const QSize fixed = contentSizeFor(area);
@@ -102,9 +105,23 @@ void Dialog::placePanel()
     if (h <= 0)
         h = panel()->sizeHint().height();
     h = std::min(h, fixed.height() > 0 ? area.height() * 9 / 10 : area.height());
-    panel()->setGeometry(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, w, h);
-    m_close->move(w - 16 - m_close->width() + 6, 16 - 6);
+    return { area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, w, h };
+}
+
+void Dialog::placePanel()
+{
+    const QRect r = panelGeometry();
+    panel()->setGeometry(r);
+    m_close->move(r.width() - 16 - m_close->width() + 6, 16 - 6);
     m_close->raise();
+}
+
+bool Dialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == panel() && event->type() == QEvent::LayoutRequest && isOpen()
+        && panelGeometry() != panel()->geometry())
+        placePanel();
+    return Overlay::eventFilter(watched, event);
 }
 
 } // namespace brivo::ui::kit

@@ -35,6 +35,9 @@ public:
 
 protected:
     void placePanel() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Where the panel goes in the overlay for its current content.
+    QRect panelGeometry() const;
     // The panel's fixed size for a window area; 0 in either part keeps the default.
     virtual QSize contentSizeFor(const QRect& area) const;
 

@@ -4,8 +4,12 @@
 #include "app/ui/kit/Slot.h"
 #include "app/ui/theme/Theme.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyleOptionMenuItem>
 #include <QWidgetAction>
 
 namespace brivo::ui::kit {
@@ -16,6 +20,52 @@ MenuPanel::MenuPanel(const char* slot, QWidget* parent)
 {
     setSlot(this, slot);
     setMinimumWidth(128);
+    // A menu belongs to no trigger's direction: a trigger laid out right to left (icon
+    // after text) would mirror its items.
+    setLayoutDirection(QGuiApplication::layoutDirection());
+}
+
+QString MenuPanel::keyLabelOf(const QAction* action)
+{
+    const QString text = action->text();
+    const qsizetype tab = text.indexOf('\t');
+    return tab < 0 ? QString() : text.mid(tab + 1);
+}
+
+// While painting the style gets the label alone; the key label is drawn afterwards at
+// the item's right end, where the style would put it in a left-aligned column.
+void MenuPanel::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const
+{
+    QMenu::initStyleOption(option, action);
+    if (!m_painting)
+        return;
+    const qsizetype tab = option->text.indexOf('\t');
+    if (tab >= 0)
+        option->text.truncate(tab);
+}
+
+void MenuPanel::paintEvent(QPaintEvent* event)
+{
+    m_painting = true;
+    QMenu::paintEvent(event);
+    m_painting = false;
+
+    QPainter p(this);
+    QFont font = this->font();
+    font.setPixelSize(12);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    p.setFont(font);
+    p.setPen(currentColors().mutedForeground);
+    const int rightPadding = qstrcmp(m_slot, "context-menu-content") == 0 ? 8 : 12;
+    for (QAction* action : actions()) {
+        const QString key = keyLabelOf(action);
+        const QRect r = actionGeometry(action);
+        if (key.isEmpty() || !action->isVisible() || !event->rect().intersects(r))
+            continue;
+        p.setOpacity(action->isEnabled() ? 1.0 : 0.5);
+        // Letter spacing trails the last letter too; the text's own end sits at the padding.
+        p.drawText(r.adjusted(0, 0, -rightPadding + 1, 0), Qt::AlignRight | Qt::AlignVCenter, key);
+    }
 }
 
 QAction* MenuPanel::addItem(

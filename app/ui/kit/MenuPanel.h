@@ -18,12 +18,18 @@ public:
     QAction* addLabel(const QString& text);
     MenuPanel* addSubmenu(const QString& text);
 
+    // The display text after the tab of an item's text.
+    static QString keyLabelOf(const QAction* action);
+
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;
 
 private:
     const char* m_slot;
+    bool m_painting = false;
 };
 
 } // namespace brivo::ui::kit

@@ -100,7 +100,9 @@ void ColorPicker::setValue(const QString& value)
     if (value == m_value)
         return;
     m_value = value;
-    m_field->setValue(value);
+    // The field reads and shows CSS colours; the transparent token is the keyword the
+    // field itself takes for it.
+    m_field->setValue(value == QLatin1String("$transparent") ? QStringLiteral("transparent") : value);
     if (value != m_editorValue)
         showInEditor();
 }

@@ -8,6 +8,7 @@
 #include "app/ui/palettes/ColorSwatch.h"
 #include "app/ui/theme/ThemeTokens.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -36,12 +37,17 @@ ColorChoiceRows::ColorChoiceRows(const Options& options, PanelContext context, Q
     , m_context(std::move(context))
 {
     const QString title = QString::fromLatin1(options.title);
-    QHBoxLayout* lines[2] = { addLine(), addLine() };
+    // Trigger and quick colours form one grid of four columns: the second line starts
+    // under the trigger.
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(6);
+    static_cast<QBoxLayout*>(layout())->addLayout(grid);
     m_trigger = iconButton(this, title, QString());
     m_swatch = swatchIn(m_trigger, 20);
     m_swatch->setRadius(radius::sm);
     m_swatch->setOutline(options.outlineTrigger);
-    lines[0]->addWidget(m_trigger);
+    grid->addWidget(m_trigger, 0, 0, Qt::AlignCenter);
 
     for (size_t i = 0; i < options.quickColors.size(); ++i) {
         const QuickColor& quick = options.quickColors[i];
@@ -51,13 +57,11 @@ ColorChoiceRows::ColorChoiceRows(const Options& options, PanelContext context, Q
         ColorSwatch* swatch = swatchIn(toggle, 16);
         swatch->setValue(QString::fromLatin1(quick.value));
         swatch->setBorder(options.ring);
-        lines[i < 3 ? 0 : 1]->addWidget(toggle);
+        const int cell = int(i) + 1;
+        grid->addWidget(toggle, cell / 4, cell % 4, Qt::AlignCenter);
         m_quick.emplace_back(toggle, swatch);
     }
-    // The second line starts under the first quick colour.
-    lines[1]->insertSpacing(0, m_trigger->sizeHint().width() + lines[1]->spacing());
-    for (QHBoxLayout* line : lines)
-        line->addStretch(1);
+    grid->setColumnStretch(4, 1);
 
     m_popover = new kit::Popover(this);
     m_popover->setObjectName(title + QStringLiteral(" popover"));

@@ -218,9 +218,14 @@ void PropertiesPanel::setInput(PanelInput input, const std::optional<std::string
         { "geometry-separator", is.active({ "Rectangle", "Ellipse", "Text", "Frame", "Image" }) },
         { "geometry-rows", is.active({ "Rectangle", "Ellipse", "Text", "Frame", "Image" }) },
     };
+    bool rowAbove = false;
     for (Part& part : m_parts) {
         auto it = shown.find(part.widget->objectName());
         part.shown = it != shown.end() && it->second;
+        // A divider only parts rows, so none opens the panel.
+        if (!part.row && !rowAbove)
+            part.shown = false;
+        rowAbove = rowAbove || (part.shown && part.row);
         if (part.shown && part.row) {
             part.row->setInput(m_input);
             part.row->setEnabled(isEditable(part.widget->objectName()));

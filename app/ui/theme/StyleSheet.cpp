@@ -158,6 +158,8 @@ QMenu[slot="context-menu-content"][checkable="true"]::item { padding-left: 32px;
 [slot="sidebar-inset"] { background: @background@; }
 [slot="sidebar-inner"] QAbstractScrollArea, [slot="sidebar-inner"] QAbstractScrollArea > QWidget,
 [slot="sidebar-inner"] QAbstractScrollArea > QWidget > QWidget { background: transparent; }
+#settings-pages { border-top-left-radius: 9px; border-bottom-left-radius: 9px; }
+#settings-section-header { border-bottom: 1px solid @border@; }
 [slot="sidebar-group-label"] { font-size: 12px; color: @sidebar-foreground/50@; padding: 0 8px;
   min-height: 32px; max-height: 32px; background: transparent; }
 [slot="sidebar-group-action"] { border: none; border-radius: 8px; background: transparent;

@@ -1,8 +1,10 @@
 #include "app/ui/theme/Theme.h"
 
 #include "app/ui/theme/StyleSheet.h"
+#include "host/config/ResourceTable.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QStyle>
 
 namespace brivo::ui {
@@ -32,9 +34,34 @@ QPalette buildPalette(bool dark)
     return p;
 }
 
+namespace {
+
+// The interface faces lack U+23AF, the separator of every title that names a key ("Rectangle
+// ⎯ R"); the embedded symbol face stands behind them. Empty until it could be registered.
+QString symbolFamily()
+{
+    static QString family;
+    static bool registered = false;
+    if (registered || !QGuiApplication::instance())
+        return family;
+    registered = true;
+    if (const auto bytes = host::ResourceTable::embedded().get("/fonts/STIXGeneral-Regular.otf")) {
+        const int id = QFontDatabase::addApplicationFontFromData(
+            QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())));
+        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        if (!families.isEmpty())
+            family = families.first();
+    }
+    return family;
+}
+
+} // namespace
+
 QFont interfaceFont()
 {
     QFont font(QString::fromLatin1(fonts::sans));
+    if (const QString symbols = symbolFamily(); !symbols.isEmpty())
+        font.setFamilies({ QString::fromLatin1(fonts::sans), symbols });
     font.setWeight(QFont::Light);
     font.setPixelSize(14);
     font.setStyleHint(QFont::SansSerif);

@@ -7,6 +7,7 @@
 #include "app/ui/kit/Slider.h"
 #include "app/ui/kit/Switch.h"
 #include "app/ui/kit/Tabs.h"
+#include "app/ui/theme/ThemeTokens.h"
 #include "engine/model/JsonWriter.h"
 #include "tests/ui/dialogs/DialogTestEnv.h"
 
@@ -183,6 +184,58 @@ TEST_F(ExportImageDialogTest, IncompleteStoredOptionsFallBack)
     EXPECT_FALSE(dialog->scaleTabs()->trigger("2")->isChecked());
     EXPECT_EQ(dialog->commandArgs()["scale"], 3);
     EXPECT_EQ(dialog->commandArgs()["format"], "image/webp");
+}
+
+// The actions fill the footer in two equal columns; each message opens the dialog up to
+// its full height, shows its icon and text, and takes the theme's green.
+TEST_F(ExportImageDialogTest, FooterColumnsAndMessagesAreLaidOutInBothThemes)
+{
+    QWidget* panel = dialog->panel();
+    const QRect exportBox(dialog->exportButton()->mapTo(panel, QPoint(0, 0)), dialog->exportButton()->size());
+    const QRect copyBox(dialog->copyButton()->mapTo(panel, QPoint(0, 0)), dialog->copyButton()->size());
+    EXPECT_EQ(exportBox.width(), copyBox.width());
+    const int edge = dialog->titleLabel()->mapTo(panel, QPoint(0, 0)).x();
+    EXPECT_EQ(exportBox.left(), edge);
+    EXPECT_EQ(copyBox.right(), panel->width() - 1 - edge);
+    EXPECT_EQ(copyBox.left() - exportBox.right() - 1, 8);
+
+    const int closedHeight = panel->height();
+    press(dialog->exportButton());
+    press(dialog->copyButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->height() > closedHeight; }, 3000));
+    for (const char* name : { "export-image-copied", "export-image-exported" }) {
+        SCOPED_TRACE(name);
+        auto* box = panel->findChild<QWidget*>(name);
+        auto* text = panel->findChild<QLabel*>(QString::fromLatin1(name) + "-text");
+        auto* icon = panel->findChild<QLabel*>(QString::fromLatin1(name) + "-icon");
+        ASSERT_TRUE(box && text && icon);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_GE(box->height(), box->sizeHint().height());
+        EXPECT_GE(text->height(), text->fontMetrics().height());
+        EXPECT_EQ(icon->size(), QSize(16, 16));
+        EXPECT_TRUE(panel->rect().contains(QRect(box->mapTo(panel, QPoint(0, 0)), box->size())));
+        for (bool dark : { false, true }) {
+            Theme::instance().apply(dark);
+            const QImage image = box->grab().toImage();
+            const QColor ground = dark ? fixedColors().green900 : fixedColors().green100;
+            EXPECT_EQ(QColor(image.pixel(image.width() - 4, image.height() / 2)).name(), ground.name())
+                << (dark ? "dark" : "light");
+            // Text and icon ink: pixels near the message green.
+            int ink = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixel(x, y);
+                    const QColor g = fixedColors().green500;
+                    ink += std::abs(c.red() - g.red()) + std::abs(c.green() - g.green())
+                            + std::abs(c.blue() - g.blue())
+                        < 60;
+                }
+            EXPECT_GT(ink, 80) << (dark ? "dark" : "light");
+        }
+        Theme::instance().apply(false);
+    }
+    for (kit::Tabs* tabs : { dialog->formatTabs(), dialog->scaleTabs() })
+        EXPECT_EQ(tabs->parentWidget()->height(), 36);
 }
 
 TEST_F(ExportImageDialogTest, ClosingKeepsTheFlags)

@@ -6,9 +6,12 @@
 #include "app/core/keymap/DefaultKeymap.h"
 #include "app/core/keymap/FormattedKeysStore.h"
 #include "app/ui/kit/ScrollArea.h"
+#include "app/ui/theme/ThemeTokens.h"
 #include "tests/ui/dialogs/DialogTestEnv.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace brivo::ui {
 namespace {
@@ -86,6 +89,40 @@ TEST(KeyboardShortcutsDialog, ColumnsFollowTheWindowWidth)
     narrow.profile.window.resize(1100, 900);
     QApplication::processEvents();
     EXPECT_EQ(narrow.dialog->columnCount(), 3);
+}
+
+// The most frequent colour of a chip is its fill.
+QColor fillOf(QWidget* chip)
+{
+    const QImage image = chip->grab().toImage();
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    return QColor(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+        return a.second < b.second;
+    })->first);
+}
+
+// Chips with an icon or a fixed text ("ESC") follow a theme change like the key chips.
+TEST(KeyboardShortcutsDialog, EveryChipTakesTheThemeFill)
+{
+    Shortcuts s("linux");
+    // The theme changes while the dialog is open, then twice while it is closed.
+    for (const auto& [dark, whileOpen] :
+        std::vector<std::pair<bool, bool>> { { true, true }, { false, false }, { true, false } }) {
+        if (!whileOpen)
+            s.store.show(false);
+        Theme::instance().apply(dark);
+        s.store.show(true);
+        const QString fill = themeColors(dark).secondary.name();
+        for (const char* title : { "Redo", "Select", "Zoom in/out", "Move selection", "Duplicate" })
+            for (KeyCap* chip : s.dialog->chipsOf(title))
+                EXPECT_EQ(fillOf(chip).name(), fill)
+                    << title << " " << chip->chipText().toStdString() << (dark ? " dark" : " light")
+                    << (whileOpen ? " while open" : " while closed");
+    }
+    Theme::instance().apply(false);
 }
 
 TEST(KeyboardShortcutsDialog, AnUnboundCommandGetsAnEmptyChip)

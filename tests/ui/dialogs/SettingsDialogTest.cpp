@@ -3,6 +3,7 @@
 #include "app/core/AppStateStore.h"
 #include "app/core/SettingsStore.h"
 #include "app/ui/kit/Button.h"
+#include "app/ui/theme/ThemeTokens.h"
 #include "tests/ui/dialogs/DialogTestEnv.h"
 
 #include <QLabel>
@@ -67,6 +68,42 @@ TEST_F(SettingsDialogTest, ChoosingAFolderStoresItAndSetsTheWorkspaceUp)
     EXPECT_TRUE(profile.storage.read("settings.json").contains(R"("workspaceDir":"/home/someone/Notes")"));
     EXPECT_TRUE(dialog->isOpen());
     EXPECT_TRUE(profile.window.grab().save("settings-dialog.png"));
+}
+
+// The page list follows the panel's rounded left corners and the section header draws its
+// bottom border, in both themes.
+TEST_F(SettingsDialogTest, ThePageListStaysInsideTheRoundedPanelAndTheHeaderHasItsBorder)
+{
+    appState.setShowSettings(true);
+    QWidget* panel = dialog->panel();
+    auto* header = panel->findChild<QWidget*>("settings-section-header");
+    ASSERT_TRUE(header);
+    for (bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Theme::instance().apply(dark);
+        const ThemeColors& colors = themeColors(dark);
+        const QImage shot = profile.window.grab().toImage();
+        const QPoint origin = panel->mapTo(&profile.window, QPoint(0, 0));
+        auto at
+            = [&](int x, int y) { return QColor(shot.pixel(origin + QPoint(x, y))).name().toStdString(); };
+        EXPECT_EQ(at(12, panel->height() / 2), colors.sidebar.name().toStdString());
+        EXPECT_NE(at(2, 2), colors.sidebar.name().toStdString()) << "top-left corner";
+        EXPECT_NE(at(2, panel->height() - 3), colors.sidebar.name().toStdString()) << "bottom-left corner";
+        const QPoint bottom
+            = header->mapTo(&profile.window, QPoint(header->width() / 2, header->height() - 1));
+        // The border colour may be translucent: it lies over the page background.
+        const QColor b = colors.border;
+        const QColor g = colors.background;
+        const auto mix
+            = [&](int over, int under) { return qRound(over * b.alphaF() + under * (1 - b.alphaF())); };
+        const QColor line(mix(b.red(), g.red()), mix(b.green(), g.green()), mix(b.blue(), g.blue()));
+        const QColor drawn = shot.pixel(bottom);
+        EXPECT_NEAR(drawn.red(), line.red(), 2)
+            << drawn.name().toStdString() << " " << line.name().toStdString();
+        EXPECT_NEAR(drawn.green(), line.green(), 2);
+        EXPECT_NEAR(drawn.blue(), line.blue(), 2);
+    }
+    Theme::instance().apply(false);
 }
 
 TEST_F(SettingsDialogTest, CancellingChangesNothing)

@@ -6,12 +6,15 @@
 #include "app/ui/kit/Toggle.h"
 #include "app/ui/kit/Tooltip.h"
 #include "app/ui/properties/OpacityRow.h"
+#include "engine/editor/ImageLoader.h"
 #include "engine/editor/tools/ImageFactoryHandler.h"
 #include "engine/model/shapes/Frame.h"
 #include "engine/model/shapes/Freehand.h"
 #include "engine/model/shapes/Group.h"
+#include "engine/model/shapes/Image.h"
 #include "engine/model/shapes/Line.h"
 
+#include <QBuffer>
 #include <QScrollBar>
 #include <functional>
 
@@ -38,6 +41,16 @@ struct PropertiesPanelTest : ::testing::Test, testing::PaneEnv {
             points = { { 100, 100 }, { 200, 120 }, { 260, 220 } };
         return add(editor().factory.createFreehand(points));
     }
+    ShapePtr image()
+    {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "png");
+        return add(editor().factory.createImage(ImageFile::fromBytes(png, "picture.png"), { 200, 200 }));
+    }
     ShapePtr line() { return add(editor().factory.createLine({ { 300, 300 }, { 400, 380 } })); }
 
     QStringList shown() const { return panel().shownParts(); }
@@ -59,7 +72,10 @@ TEST_F(PropertiesPanelTest, RowsFollowTheActiveToolAndTheSelection)
     };
     const std::vector<Case> cases = {
         { "nothing selected with Select", [] {}, {} },
-        { "the image tool", [this] { activate("Image"); }, kGeometry },
+        // A divider never opens the panel.
+        { "the image tool", [this] { activate("Image"); }, QStringList { "geometry-rows" } },
+        { "an image", [this] { select({ image() }); },
+            QStringList { "opacity-row", "order-separator", "z-order-row" } + kGeometry },
         { "the rectangle tool", [this] { activate("Rectangle"); },
             kFill + kStroke + QStringList { "corners-borders-row" } + kFont + QStringList { "text-align-row" }
                 + kCommon + kGeometry },
@@ -84,7 +100,7 @@ TEST_F(PropertiesPanelTest, RowsFollowTheActiveToolAndTheSelection)
                 editor().actions.group();
                 settle();
             },
-            kCommon },
+            QStringList { "opacity-row", "order-separator", "z-order-row" } },
     };
     for (const Case& c : cases) {
         activate("Select");

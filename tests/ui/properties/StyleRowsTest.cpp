@@ -4,11 +4,14 @@
 #include "app/ui/kit/NumberField.h"
 #include "app/ui/kit/Popover.h"
 #include "app/ui/kit/Select.h"
+#include "app/ui/kit/Tabs.h"
+#include "app/ui/kit/TextField.h"
 #include "app/ui/kit/Toggle.h"
 #include "app/ui/kit/Tooltip.h"
 #include "app/ui/palettes/ColorPalette.h"
 #include "app/ui/palettes/ColorPicker.h"
 #include "app/ui/palettes/ColorSwatch.h"
+#include "app/ui/properties/ColorChoiceRows.h"
 #include "app/ui/properties/CornersBordersRow.h"
 #include "app/ui/properties/StrokeColorRow.h"
 #include "app/ui/properties/StrokePatternRow.h"
@@ -204,6 +207,72 @@ TEST_F(StyleRowsTest, PenFontAndAlignment)
     EXPECT_FALSE(align->verticalPopover()->isOpen()) << "closes on a choice";
     EXPECT_EQ(a->getField("vertAlign"), "bottom");
     EXPECT_EQ(sent.back(), (Json { { "vertAlign", "bottom" } }));
+}
+
+// The colour rows are one grid of four columns whose second line starts under the
+// trigger; opening the popover moves neither the panel nor its rows.
+TEST_F(StyleRowsTest, ColourRowsLineUpAndStayPutWhileThePopoverIsOpen)
+{
+    select({ rect(0, 0, 40, 40) });
+    auto leftOf = [this](const QString& title) {
+        QWidget* w = pane->findChild<QWidget*>(title);
+        return w ? w->mapTo(&panel(), QPoint(0, 0)).x() : -1;
+    };
+    auto centreOf = [this](const QString& title) {
+        QWidget* w = pane->findChild<QWidget*>(title);
+        return w ? w->mapTo(&panel(), QPoint(w->width() / 2, 0)).x() : -1;
+    };
+    const std::vector<std::pair<const char*, std::vector<const char*>>> grids = {
+        { "Fill color",
+            { "Background", "Light Gray", "Light Red", "Light Blue", "Light Green", "Light Yellow",
+                "Light Purple" } },
+        { "Stroke color", { "Foreground", "Gray", "Red", "Blue", "Green", "Yellow", "Purple" } },
+    };
+    for (const auto& [title, names] : grids) {
+        const QString t = QString::fromUtf8(title);
+        std::vector<int> columns = { centreOf(t) };
+        for (int i = 0; i < 3; ++i)
+            columns.push_back(centreOf(t + QString::fromUtf8(" ⎯ ") + QString::fromUtf8(names[i])));
+        for (int i = 3; i < 7; ++i)
+            EXPECT_NEAR(
+                centreOf(t + QString::fromUtf8(" ⎯ ") + QString::fromUtf8(names[i])), columns[i - 3], 1)
+                << title << " " << names[i];
+    }
+
+    // Four columns are no wider than the four fill style toggles: the colour rows do not
+    // widen the panel.
+    for (const char* name : { "fill-color-row", "stroke-color-row" })
+        EXPECT_LE(
+            find<QWidget>(name)->sizeHint().width(), find<QWidget>("fill-style-row")->sizeHint().width())
+            << name;
+
+    auto* row = find<ColorChoiceRows>("fill-color-row");
+    const QRect before = panel().geometry();
+    std::map<std::string, int> lefts;
+    for (const char* name : { "fill-color-row", "stroke-color-row", "opacity-row", "geometry-rows" })
+        lefts[name] = leftOf(name);
+    open(row->popover(), "Fill color");
+    settle();
+    EXPECT_EQ(panel().geometry(), before);
+    for (const auto& [name, left] : lefts)
+        EXPECT_EQ(leftOf(QString::fromLatin1(name.c_str())), left) << name;
+    row->popover()->close();
+}
+
+// The RGB tab shows the transparent token as the keyword it reads for it.
+TEST_F(StyleRowsTest, TheRgbTabShowsTransparentAsTheKeyword)
+{
+    select({ rect(0, 0, 40, 40, { { "fillColor", "$transparent" } }) });
+    auto* row = find<ColorChoiceRows>("fill-color-row");
+    open(row->popover(), "Fill color");
+    QTest::mouseClick(row->picker()->findChild<kit::Tabs*>()->trigger("rgb"), Qt::LeftButton);
+    auto* field = row->picker()->findChild<kit::TextField*>("color-text");
+    ASSERT_TRUE(field && field->isVisible());
+    EXPECT_EQ(field->text(), "transparent");
+    editor().actions.update(Json { { "fillColor", "#12345678" } });
+    settle();
+    EXPECT_EQ(field->text(), "#12345678") << "a CSS colour shows as it is";
+    row->popover()->close();
 }
 
 TEST_F(StyleRowsTest, AnOpenPopoverSurvivesAChangeOfItsInput)
