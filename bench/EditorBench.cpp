@@ -1,5 +1,6 @@
-// The editor's frame costs on large pages: panning, repainting everything,
-// hit-testing and opening a page up to its first frame.
+// The editor's frame costs on large pages: panning (in the editor alone and
+// in a shown canvas widget), repainting everything, hit-testing and opening
+// a page up to its first frame.
 
 #include "engine/editor/Editor.h"
 #include "engine/editor/PagePainter.h"
@@ -12,8 +13,9 @@
 #include "engine/model/shapes/Page.h"
 #include "engine/model/shapes/Rectangle.h"
 #include "engine/model/shapes/Text.h"
+#include "engine/view/CanvasWidget.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <random>
@@ -27,10 +29,10 @@ void ensureApplication()
     static int argc = 1;
     static char arg0[] = "EditorBench";
     static char* argv[] = { arg0, nullptr };
-    static std::unique_ptr<QGuiApplication> app;
+    static std::unique_ptr<QApplication> app;
     if (!QCoreApplication::instance()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
+        app = std::make_unique<QApplication>(argc, argv);
     }
 }
 
@@ -145,6 +147,64 @@ BENCHMARK(BM_EditorPanFrame)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
+    ->ReportAggregatesOnly();
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Runs the event loop until the widget has painted once more.
+void waitForPaint(PaintCounter& counter)
+{
+    const int before = counter.paints;
+    while (counter.paints == before)
+        QCoreApplication::processEvents();
+}
+
+// From the scroll to the painted window: a shown canvas at 1920 x 1080
+// pans by 50 pixels a frame. Each repetition pans along a row of its own,
+// so every frame meets shapes and ground never drawn before.
+void BM_CanvasPanFrame(benchmark::State& state)
+{
+    ensureApplication();
+    static Json json = mixedPage(int(state.range(0)));
+    static std::unique_ptr<QWidget> holder;
+    static CanvasWidget* canvas = nullptr;
+    static PaintCounter counter;
+    static int row = 0;
+    if (!holder) {
+        holder = std::make_unique<QWidget>();
+        holder->resize(1920, 1080);
+        canvas = new CanvasWidget(holder.get());
+        canvas->installEventFilter(&counter);
+        holder->show();
+        canvas->editor().fit();
+        canvas->editor().loadFromJSON(json);
+    }
+    Editor& editor = canvas->editor();
+    editor.setOrigin(-500, -500 - 1300 * (row++ % 14));
+    waitForPaint(counter);
+    size_t drawn = 0;
+    for (auto _ : state) {
+        editor.moveOrigin(-50, 0);
+        drawn += editor.painterStats().drawn;
+        waitForPaint(counter);
+    }
+    state.counters["drawn"] = double(drawn) / double(state.iterations());
+}
+BENCHMARK(BM_CanvasPanFrame)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(150)
+    ->Repetitions(5)
     ->ReportAggregatesOnly();
 
 void BM_EditorRepaintAll(benchmark::State& state)
