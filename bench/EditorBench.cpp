@@ -1,5 +1,6 @@
-// The editor's frame costs on large pages: panning, repainting everything,
-// hit-testing and opening a page up to its first frame.
+// The editor's frame costs on large pages: panning (in the editor alone and
+// in a shown canvas widget), repainting everything, hit-testing and opening
+// a page up to its first frame.
 
 #include "BenchApp.h"
 #include "engine/editor/Editor.h"
@@ -13,8 +14,9 @@
 #include "engine/model/shapes/Page.h"
 #include "engine/model/shapes/Rectangle.h"
 #include "engine/model/shapes/Text.h"
+#include "engine/view/CanvasWidget.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <random>
@@ -26,7 +28,8 @@ using namespace brivo;
 void ensureApplication()
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    bench::application<QGuiApplication>("EditorBench");
+    // Widgets: the pan benchmark shows a canvas widget.
+    bench::application<QApplication>("EditorBench");
 }
 
 // n shapes in a 20,000 x 20,000 area: rectangles, ellipses, texts, lines and
@@ -140,6 +143,64 @@ BENCHMARK(BM_EditorPanFrame)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
+    ->ReportAggregatesOnly();
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Runs the event loop until the widget has painted once more.
+void waitForPaint(PaintCounter& counter)
+{
+    const int before = counter.paints;
+    while (counter.paints == before)
+        QCoreApplication::processEvents();
+}
+
+// From the scroll to the painted window: a shown canvas at 1920 x 1080
+// pans by 50 pixels a frame. Each repetition pans along a row of its own,
+// so every frame meets shapes and ground never drawn before.
+void BM_CanvasPanFrame(benchmark::State& state)
+{
+    ensureApplication();
+    static Json json = mixedPage(int(state.range(0)));
+    static std::unique_ptr<QWidget> holder;
+    static CanvasWidget* canvas = nullptr;
+    static PaintCounter counter;
+    static int row = 0;
+    if (!holder) {
+        holder = std::make_unique<QWidget>();
+        holder->resize(1920, 1080);
+        canvas = new CanvasWidget(holder.get());
+        canvas->installEventFilter(&counter);
+        holder->show();
+        canvas->editor().fit();
+        canvas->editor().loadFromJSON(json);
+    }
+    Editor& editor = canvas->editor();
+    editor.setOrigin(-500, -500 - 1300 * (row++ % 14));
+    waitForPaint(counter);
+    size_t drawn = 0;
+    for (auto _ : state) {
+        editor.moveOrigin(-50, 0);
+        drawn += editor.painterStats().drawn;
+        waitForPaint(counter);
+    }
+    state.counters["drawn"] = double(drawn) / double(state.iterations());
+}
+BENCHMARK(BM_CanvasPanFrame)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(150)
+    ->Repetitions(5)
     ->ReportAggregatesOnly();
 
 void BM_EditorRepaintAll(benchmark::State& state)

@@ -2,8 +2,10 @@
 // a freehand stroke of 500 points and a pan with the wheel. Each step is timed from the
 // input event at the window to the painted frame of the canvas widget. The page is shown
 // as it opens (fitted, every shape on screen) and at 100 %, where a few hundred are.
+// The theme switch is timed from its key to the painted window.
 
 #include "app/core/App.h"
+#include "app/core/CoreStores.h"
 #include "app/core/StartApp.h"
 #include "app/ui/kit/Toggle.h"
 #include "app/ui/screen/Screen.h"
@@ -98,10 +100,13 @@ public:
     QWindow* window() const { return m_window->windowHandle(); }
     QPoint inWindow(QPointF at) const { return m_canvas->mapTo(m_window.get(), at.toPoint()); }
 
-    // Runs the event loop until the canvas has painted a new frame; false if it never does.
-    bool waitForFrame()
+    int frames() const { return m_frames.frames; }
+    // Runs the event loop until the canvas has painted a frame after the
+    // `before`th (by default a new one); false if it never does.
+    bool waitForFrame(int before = -1)
     {
-        const int before = m_frames.frames;
+        if (before < 0)
+            before = m_frames.frames;
         for (int round = 0; round < 50 && m_frames.frames == before; ++round) {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
@@ -216,6 +221,28 @@ BENCHMARK(BM_WheelPanFrame)
     ->Iterations(200)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+void BM_ThemeSwitch(benchmark::State& state)
+{
+    Program& p = program();
+    if (!p.ok()) {
+        state.SkipWithError("the program did not open its working file");
+        return;
+    }
+    p.showAt(false);
+    p.canvas().setFocus();
+    const bool dark = app::App::instance()->stores().settings.darkMode();
+    int missed = 0;
+    for (auto _ : state) {
+        const int before = p.frames();
+        QTest::keyClick(p.window(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        missed += !p.waitForFrame(before);
+    }
+    state.counters["missed_frames"] = missed;
+    if (app::App::instance()->stores().settings.darkMode() == dark && state.iterations() % 2)
+        state.SkipWithError("the key did not switch the theme");
+}
+BENCHMARK(BM_ThemeSwitch)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace brivo

@@ -72,6 +72,7 @@ Editor::Editor(EditorHost* host, EditorOptions givenOptions, std::vector<EditorP
 {
     for (EditorPlugin& plugin : givenPlugins)
         plugins[plugin.id] = std::move(plugin);
+    backingContext_->setTrackPainted(true);
     autoScroller.setEnabled(options.allowAutoScroll);
 
     selection.onChange.addListener([this](const std::vector<ShapePtr>&) { repaint(); });
@@ -284,9 +285,13 @@ void Editor::focus()
 
 void Editor::setDarkMode(bool value)
 {
+    const ColorVariables& colors = value ? ThemeColorVariables::dark() : ThemeColorVariables::light();
+    // Settings changes of every kind pass the theme along again.
+    if (value == darkMode && canvas.colorVariables == colors)
+        return;
     darkMode = value;
-    canvas.colorVariables = value ? ThemeColorVariables::dark() : ThemeColorVariables::light();
-    update();
+    canvas.colorVariables = colors;
+    painter_->recolorRecordings();
     repaint();
 }
 
@@ -467,6 +472,7 @@ void Editor::repaint(bool withSelection)
         return;
     }
     painter_->paint();
+    backingContext_->clearPainted();
     if (currentPage_) {
         if (withSelection)
             drawSelection();

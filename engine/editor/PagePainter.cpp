@@ -3,6 +3,7 @@
 #include "engine/editor/Editor.h"
 #include "engine/editor/ShapeIndex.h"
 #include "engine/model/Geometry.h"
+#include "engine/model/shapes/Doc.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/render/QPainterContext2D.h"
 #include "engine/render/shapes/ShapeRecording.h"
@@ -68,6 +69,25 @@ void PagePainter::forgetRecordings()
 {
     recorded_.clear();
     valid_ = false;
+}
+
+void PagePainter::recolorRecordings()
+{
+    // Only recordings that are current: a changed shape's stale figures must not come back.
+    if (Doc* doc = editor_.getDoc()) {
+        for (const ObjPtr& page : doc->children) {
+            for (const ObjPtr& child : page->children) {
+                auto* top = dynamic_cast<Shape*>(child.get());
+                if (!top || !recorded_.count(top))
+                    continue;
+                top->visit([](Shape& s, Shape*) {
+                    if (auto* recording = dynamic_cast<ShapeRecording*>(s.memoCanvas.get()))
+                        recording->memo.keepFiguresForRecolor();
+                });
+            }
+        }
+    }
+    forgetRecordings();
 }
 
 PagePainter::View PagePainter::currentView() const
@@ -185,6 +205,7 @@ void PagePainter::paint()
             region = all;
         } else {
             scrollImage(pageImage_, *dx, *dy);
+            stats_.scrolled = QPoint(*dx, *dy);
             region = QRegion(all).subtracted(QRegion(all.translated(*dx, *dy)));
             region += damage_;
         }
@@ -198,6 +219,7 @@ void PagePainter::paint()
     // Shapes recorded in a pass may reach further than the index knew.
     while (!region.isEmpty()) {
         paintRegion(region);
+        stats_.painted += region;
         region = damage_ & all;
         damage_ = QRegion();
     }

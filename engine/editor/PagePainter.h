@@ -33,6 +33,8 @@ struct PagePainterStats {
     size_t drawn = 0; // top-level shapes drawn
     size_t recorded = 0; // top-level shapes recorded
     bool full = false; // the whole view was painted
+    QPoint scrolled; // device pixels the kept image moved by before painting
+    QRegion painted; // device pixels of the view painted afresh
 };
 
 class PagePainter {
@@ -46,6 +48,9 @@ public:
     void invalidate();
     // Every shape is recorded again when it next meets the view.
     void forgetRecordings();
+    // As forgetRecordings, for new colours only (a theme change): the shapes
+    // recorded now take their hand-drawn figures over instead of generating them.
+    void recolorRecordings();
     // Not kept between frames; every paint draws the whole view (for comparisons).
     void setKeepPixels(bool keep) { keepPixels_ = keep; }
 

@@ -5,6 +5,7 @@
 #include "engine/render/Canvas.h"
 #include "engine/render/Context2D.h"
 #include "engine/render/Coords.h"
+#include "engine/render/CssColor.h"
 #include "engine/render/FreehandStroke.h"
 #include "engine/render/PlainFigures.h"
 #include "engine/render/RoughDraw.h"
@@ -64,12 +65,94 @@ void MemoCanvas::restoreState()
 void MemoCanvas::clear()
 {
     ops.clear();
+    figureKeys_.clear();
 }
 
 void MemoCanvas::compact()
 {
     ops.shrink_to_fit();
+    figureKeys_.shrink_to_fit();
     stateStack = {};
+    kept_ = {};
+    nextKept_ = 0;
+}
+
+void MemoCanvas::keepFiguresForRecolor()
+{
+    kept_.clear();
+    nextKept_ = 0;
+    size_t at = 0;
+    for (const DrawOp& d : ops) {
+        if (const auto* rough = std::get_if<op::Rough>(&d)) {
+            if (at < figureKeys_.size())
+                kept_.push_back({ figureKeys_[at], rough->figure });
+            ++at;
+        }
+    }
+    if (at != figureKeys_.size())
+        kept_.clear();
+}
+
+namespace {
+
+// Whether a colour paints: the generator leaves out outlines that do not.
+bool paints(const std::string& color)
+{
+    if (color == "none")
+        return false;
+    const auto parsed = parseCssColor(color);
+    return !parsed || parsed->alpha() > 0;
+}
+
+std::uint64_t figureKey(const RoughOptions& o)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void* data, size_t n) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ bytes[i]) * 1099511628211ull;
+    };
+    auto number = [&](double v) { mix(&v, sizeof v); };
+    auto numbers = [&](const std::optional<std::vector<double>>& v) {
+        number(v ? double(v->size()) : -1.0);
+        if (v)
+            for (double d : *v)
+                number(d);
+    };
+    for (double v : { o.seed, o.roughness, o.bowing, o.maxRandomnessOffset, o.strokeWidth,
+             o.strokeLineDashOffset, o.fillWeight, o.hachureAngle, o.hachureGap, o.fillLineDashOffset,
+             o.curveFitting, o.curveTightness, double(o.curveStepCount),
+             o.fixedDecimalPlaceDigits ? double(*o.fixedDecimalPlaceDigits) : -1.0 })
+        number(v);
+    numbers(o.strokeLineDash);
+    numbers(o.fillLineDash);
+    const unsigned flags = unsigned(o.disableMultiStroke) | unsigned(o.disableMultiStrokeFill) << 1
+        | unsigned(o.preserveVertices) << 2 | unsigned(o.fill.has_value()) << 3
+        | unsigned(o.fill && paints(*o.fill)) << 4 | unsigned(paints(o.stroke)) << 5;
+    mix(&flags, sizeof flags);
+    mix(o.fillStyle.data(), o.fillStyle.size());
+    return h;
+}
+
+} // namespace
+
+std::shared_ptr<const FlatRoughFigure> MemoCanvas::figureFor(
+    const RoughOptions& o, const std::function<RoughDrawable(const RoughOptions&)>& generate)
+{
+    const std::uint64_t key = figureKey(o);
+    figureKeys_.push_back(key);
+    if (nextKept_ < kept_.size()) {
+        const KeptFigure& k = kept_[nextKept_++];
+        if (k.key == key) {
+            auto figure = std::make_shared<FlatRoughFigure>(*k.figure);
+            figure->stroke = o.stroke == "none" ? "transparent" : o.stroke;
+            figure->fill = o.fill.value_or("");
+            return figure;
+        }
+        // Out of step with the last recording: generate the rest.
+        kept_.clear();
+    }
+    return std::make_shared<const FlatRoughFigure>(generate(o));
 }
 
 void MemoCanvas::setCanvas(Canvas* bound)
@@ -152,7 +235,7 @@ bool MemoCanvas::recordRoughStroke(double seed, bool preserveVertices, bool mult
         return false;
     RoughOptions o = roughStrokeSettings(generator.defaultOptions(), *this, resolveColor(strokeColor), seed,
         preserveVertices, !multiStroke && strokePattern.size() > 1);
-    ops.push_back(op::Rough { alpha, std::make_shared<const FlatRoughFigure>(generate(o)) });
+    ops.push_back(op::Rough { alpha, figureFor(o, generate) });
     return true;
 }
 
@@ -164,7 +247,7 @@ bool MemoCanvas::recordRoughFill(
     RoughOptions o = roughFillSettings(generator.defaultOptions(), *this, resolveColor(fillColor),
         resolveColor(std::string(Color::TRANSPARENT)), seed, preserveVertices);
     o.hachureGap = std::max(MIN_HACHURE_GAP, 3 * strokeWidth);
-    ops.push_back(op::Rough { alpha, std::make_shared<const FlatRoughFigure>(generate(o)) });
+    ops.push_back(op::Rough { alpha, figureFor(o, generate) });
     return true;
 }
 

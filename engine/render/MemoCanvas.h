@@ -4,6 +4,7 @@
 #include "engine/render/RoughGenerator.h"
 #include "engine/render/TextMetric.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,11 @@ public:
     void clear();
     // Gives back the room the steps grew into, once the recording is complete.
     void compact();
+    // Keeps the hand-drawn figures of this recording for the next one of the
+    // same shape, which differs only in colours (a theme change): figures
+    // whose generator settings match, colours aside, are taken over instead
+    // of generated again. compact() lets go of what was not taken.
+    void keepFiguresForRecolor();
     void setCanvas(Canvas* canvas);
 
     MemoCanvas& setStrokeColor(const std::string& value);
@@ -93,6 +99,17 @@ private:
     bool recordRoughFill(double seed, bool preserveVertices,
         const std::function<RoughDrawable(const RoughOptions&)>& generate);
     std::string fillColorFor() const;
+    std::shared_ptr<const FlatRoughFigure> figureFor(
+        const RoughOptions& o, const std::function<RoughDrawable(const RoughOptions&)>& generate);
+
+    // One key per recorded figure: its generator settings but the colours.
+    std::vector<std::uint64_t> figureKeys_;
+    struct KeptFigure {
+        std::uint64_t key;
+        std::shared_ptr<const FlatRoughFigure> figure;
+    };
+    std::vector<KeptFigure> kept_;
+    size_t nextKept_ = 0;
 };
 
 } // namespace brivo

@@ -2,6 +2,7 @@
 
 #include "engine/render/text/QtFontMetrics.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brivo {
@@ -82,11 +83,32 @@ QPen QPainterContext2D::currentPen() const
     return pen;
 }
 
+void QPainterContext2D::notePainted(const QRectF& user, double margin)
+{
+    if (!trackPainted_)
+        return;
+    const QRectF device = painter.transform().mapRect(user.adjusted(-margin, -margin, margin, margin));
+    if (!std::isfinite(device.left()) || !std::isfinite(device.top()) || !std::isfinite(device.right())
+        || !std::isfinite(device.bottom())) {
+        painted_ = QRect(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25);
+        return;
+    }
+    // Antialiasing reaches into the next pixel.
+    const double lim = 1 << 24;
+    const QRect r(QPoint(int(std::floor(std::clamp(device.left(), -lim, lim))) - 2,
+                      int(std::floor(std::clamp(device.top(), -lim, lim))) - 2),
+        QPoint(int(std::ceil(std::clamp(device.right(), -lim, lim))) + 1,
+            int(std::ceil(std::clamp(device.bottom(), -lim, lim))) + 1));
+    painted_ |= r;
+}
+
 void QPainterContext2D::paintFill(const QPainterPath& userPath, const Path2D*)
 {
     // A fully transparent colour changes no pixel under source-over.
-    if (state().fillColor.alpha() > 0 && prepare())
+    if (state().fillColor.alpha() > 0 && prepare()) {
         painter.fillPath(userPath, QBrush(state().fillColor));
+        notePainted(userPath.controlPointRect());
+    }
 }
 
 bool QPainterContext2D::isShortHairline(const QPainterPath& userPath) const
@@ -102,8 +124,16 @@ bool QPainterContext2D::isShortHairline(const QPainterPath& userPath) const
 
 void QPainterContext2D::paintStroke(const QPainterPath& userPath, const Path2D*)
 {
-    if (state().strokeColor.alpha() > 0 && prepare(!isShortHairline(userPath)))
+    if (state().strokeColor.alpha() > 0 && prepare(!isShortHairline(userPath))) {
         painter.strokePath(userPath, currentPen());
+        if (trackPainted_) {
+            // Miter joins reach out up to miterLimit half widths.
+            const Context2DState& s = state();
+            const double width = s.lineWidth > 0 ? s.lineWidth : 1;
+            const double reach = s.lineJoin == LineJoin::Miter ? std::max(s.miterLimit, 1.5) : 1.5;
+            notePainted(userPath.controlPointRect(), width * reach / 2 + 1);
+        }
+    }
 }
 
 void QPainterContext2D::paintClip(const QPainterPath& userPath)
@@ -123,13 +153,23 @@ void QPainterContext2D::paintText(const std::string& text, double x, double y)
     painter.setTransform(QTransform::fromScale(font.scale, font.scale) * painter.transform());
     painter.setFont(font.font);
     painter.setPen(QPen(state().fillColor));
-    painter.drawText(QPointF(x / font.scale, y / font.scale), QString::fromStdString(text));
+    const QString shown = QString::fromStdString(text);
+    const QPointF at(x / font.scale, y / font.scale);
+    painter.drawText(at, shown);
+    if (trackPainted_) {
+        const QFontMetricsF metrics(font.font);
+        // Italics and accents may reach past the advance box.
+        const double slack = metrics.height() / 2;
+        notePainted(metrics.boundingRect(shown).translated(at), slack);
+    }
 }
 
 void QPainterContext2D::paintImage(const QImage& image, double x, double y, double w, double h)
 {
-    if (prepare())
+    if (prepare()) {
         painter.drawImage(QRectF(x, y, w, h), image);
+        notePainted(QRectF(x, y, w, h).normalized());
+    }
 }
 
 void QPainterContext2D::onSave()

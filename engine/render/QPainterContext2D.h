@@ -33,6 +33,12 @@ public:
     // Finishes painting; the image is complete afterwards.
     void end();
 
+    // While on, the device bounds of everything painted are gathered, so a
+    // screen showing the image learns what changed without comparing it.
+    void setTrackPainted(bool track) { trackPainted_ = track; }
+    const QRect& painted() const { return painted_; }
+    void clearPainted() { painted_ = QRect(); }
+
 protected:
     void paintFill(const QPainterPath& userPath, const Path2D* source) override;
     void paintStroke(const QPainterPath& userPath, const Path2D* source) override;
@@ -46,10 +52,14 @@ private:
     bool prepare(bool shear = true);
     bool isShortHairline(const QPainterPath& userPath) const;
     QPen currentPen() const;
+    // Adds a rect in the painter's user space, grown by margin units, to painted_.
+    void notePainted(const QRectF& user, double margin = 0);
 
     QPainter painter;
     std::optional<QTransform> edgeShear_;
     double hairlineExtent_ = 0;
+    bool trackPainted_ = false;
+    QRect painted_;
 };
 
 } // namespace brivo

@@ -81,8 +81,7 @@ CanvasWidget::CanvasWidget(QWidget* parent, EditorOptions options, std::vector<E
         return Point { c[0] / editor_->canvas.ratio, c[1] / editor_->canvas.ratio };
     });
     editor_ = std::make_unique<Editor>(this, std::move(options), std::move(plugins));
-    editor_->onRepaint.addListener(
-        [this](const RepaintEvent&) { repaintedWhole_ |= editor_->painterStats().full; });
+    editor_->onRepaint.addListener([this](const RepaintEvent&) { notePageRepaint(); });
     installImageFileDialog(*editor_);
     if (parent)
         parent->installEventFilter(this);
@@ -161,37 +160,94 @@ void CanvasWidget::canvasChanged()
     QMetaObject::invokeMethod(this, &CanvasWidget::showChanges, Qt::QueuedConnection);
 }
 
-void CanvasWidget::showChanges()
+void CanvasWidget::notePageRepaint()
 {
-    showPending_ = false;
-    const QImage& image = editor_->backingImage();
-    const bool whole = repaintedWhole_;
-    repaintedWhole_ = false;
-    if (image.isNull() || whole) {
-        // Frames painted whole (pans, zooms) follow each other; keep no copy of them.
-        shown_ = QImage();
-        update();
+    if (editor_->backingImage().isNull())
+        return;
+    const PagePainterStats& stats = editor_->painterStats();
+    if (stats.full) {
+        repaintedWhole_ = true;
         return;
     }
-    if (shown_.size() != image.size()) {
-        shown_ = image.copy();
-        update();
-        return;
-    }
-    const QRegion changed = syncChangedPixels(shown_, image);
+    pendingArea_.translate(stats.scrolled);
+    pendingScroll_ += stats.scrolled;
+    pendingArea_ += stats.painted;
+}
+
+QRegion CanvasWidget::toWidget(const QRegion& device) const
+{
     const double ratio = editor_->canvas.ratio;
-    if (ratio == 1) {
-        update(changed);
-        return;
-    }
+    if (ratio == 1)
+        return device;
     QRegion area;
-    for (const QRect& r : changed) {
+    for (const QRect& r : device) {
         const QPoint topLeft(int(std::floor(r.left() / ratio)), int(std::floor(r.top() / ratio)));
         const QPoint bottomRight(
             int(std::ceil((r.right() + 1) / ratio)), int(std::ceil((r.bottom() + 1) / ratio)));
         area += QRect(topLeft, bottomRight - QPoint(1, 1));
     }
-    update(area);
+    return area;
+}
+
+void CanvasWidget::showChanges()
+{
+    showPending_ = false;
+    const QImage& image = editor_->backingImage();
+    const bool whole = repaintedWhole_;
+    const QPoint scrolled = pendingScroll_;
+    QRegion area = pendingArea_;
+    repaintedWhole_ = false;
+    pendingScroll_ = QPoint();
+    pendingArea_ = QRegion();
+    const QRect overlay = editor_->overlayBounds();
+    const QRect wasOverlay = shownOverlay_;
+    shownOverlay_ = overlay;
+    // What was painted since the last show is known only against an image of the same size.
+    const bool known = !image.isNull() && image.size() == shownSize_;
+    shownSize_ = image.size();
+    if (image.isNull() || whole || !known) {
+        // Frames painted whole (zooms, theme) follow each other; keep no copy of them.
+        shown_ = QImage();
+        update();
+        return;
+    }
+    const double ratio = editor_->canvas.ratio;
+    if (!scrolled.isNull()) {
+        // The screen already shows most of the page: move it along and
+        // paint the strips the scroll uncovered, the changed shapes and the
+        // overlays where they were and are.
+        shown_ = QImage();
+        const double sx = scrolled.x() / ratio, sy = scrolled.y() / ratio;
+        // Only where the widget shows the image edge to edge.
+        const bool fits = std::abs(image.width() / ratio - width()) < 0.5
+            && std::abs(image.height() / ratio - height()) < 0.5;
+        if (!fits || sx != std::round(sx) || sy != std::round(sy) || std::abs(sx) >= width()
+            || std::abs(sy) >= height()) {
+            update();
+            return;
+        }
+        const QPoint by { int(sx), int(sy) };
+        scroll(by.x(), by.y(), rect());
+        area += QRegion(wasOverlay.translated(scrolled));
+        area += QRegion(overlay);
+        QRegion widgetArea = toWidget(area);
+        // Child widgets were moved with the pixels under them.
+        for (QObject* child : children()) {
+            auto* w = qobject_cast<QWidget*>(child);
+            if (w && w->isVisible() && !w->isWindow())
+                widgetArea += QRegion(w->geometry()) + QRegion(w->geometry().translated(by));
+        }
+        update(widgetArea);
+        return;
+    }
+    if (shown_.size() != image.size()) {
+        // The screen follows what was painted since it was shown; keep a
+        // copy for comparing the frames to come.
+        shown_ = image.copy();
+        update(toWidget(area + QRegion(wasOverlay) + QRegion(overlay)));
+        return;
+    }
+    update(toWidget(syncChangedPixels(shown_, image)));
 }
 
 double CanvasWidget::devicePixelRatio() const

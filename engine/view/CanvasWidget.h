@@ -59,12 +59,22 @@ protected:
 private:
     // Asks the platform to repaint what changed since the image was last shown.
     void showChanges();
+    // Takes the page changes of the last repaint into pendingScroll_ and pendingArea_.
+    void notePageRepaint();
+    // Widget pixels covering a region of device pixels.
+    QRegion toWidget(const QRegion& device) const;
 
     std::unique_ptr<WidgetOverlayHost> overlay_;
     std::unique_ptr<Editor> editor_;
     double opacity_ = 1;
     bool showPending_ = false;
     bool repaintedWhole_ = false; // since the image was last shown
+    // Since the image was last shown: how far the page scrolled, and what
+    // was painted afresh, where it is now, in device pixels.
+    QPoint pendingScroll_;
+    QRegion pendingArea_;
+    QRect shownOverlay_; // device bounds of the overlays last shown
+    QSize shownSize_; // of the image last shown
     QImage shown_; // the backing image as last handed to the platform; null when unknown
     mutable std::map<std::pair<bool, int>, QCursor> angledCursors_;
 };

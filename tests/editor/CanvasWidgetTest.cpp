@@ -4,8 +4,11 @@
 #include "engine/editor/tools/Handler.h"
 
 #include <QMimeData>
+#include <QScreen>
 #include <QTest>
 #include <QUrl>
+#include <QWindow>
+#include <random>
 
 namespace brivo::test {
 namespace {
@@ -235,6 +238,87 @@ TEST_F(CanvasWidgetTest, GrabShowsThePaintedPage)
     EXPECT_EQ(QColor(image.pixel(100, 90)), QColor(255, 0, 0));
     EXPECT_EQ(QColor(image.pixel(300, 300)),
         QColor(QString::fromStdString(editor().canvas.resolveColor("$background"))));
+}
+
+// What the window shows of the canvas, read back from the platform.
+QImage windowPixels(QWidget& window, const QWidget& canvas)
+{
+    const QPoint at = canvas.mapTo(&window, QPoint(0, 0));
+    return window.windowHandle()
+        ->screen()
+        ->grabWindow(window.winId(), at.x(), at.y(), canvas.width(), canvas.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Scrolled and partly repainted frames, selection outlines included, against
+// painting the whole canvas again, over random pans, zooms and edits.
+TEST(CanvasWidgetPixelsTest, TheWindowShowsWhatAFullRepaintPaints)
+{
+    ensureWidgetApplication();
+    std::mt19937 random(42);
+    auto uniform = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(random); };
+    std::string shapes;
+    for (int i = 0; i < 150; ++i) {
+        std::string extra = R"("fillColor":"$blue)" + std::to_string(uniform(3, 9)) + R"(")";
+        if (i % 4 == 0)
+            extra += R"(,"roughness":1.5,"fillStyle":"hachure")";
+        shapes += (i ? "," : "")
+            + rectJson("s" + std::to_string(i), uniform(-400, 1200), uniform(-300, 900), uniform(10, 160),
+                uniform(10, 120), extra);
+    }
+    QWidget holder;
+    holder.resize(400, 300);
+    auto* canvas = new CanvasWidget(&holder);
+    holder.show();
+    Editor& editor = canvas->editor();
+    editor.fit();
+    editor.loadFromJSON(pageJson(shapes, R"("pageOrigin":[0,0])"));
+    auto drain = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    int scrolled = 0;
+    for (int step = 0; step < 120; ++step) {
+        const int op = uniform(0, 11);
+        auto& children = editor.getCurrentPage()->children;
+        const ShapePtr shape = asShapePtr(children[size_t(uniform(0, int(children.size()) - 1))]);
+        if (op <= 4) {
+            editor.moveOrigin(uniform(-80, 80), uniform(-80, 80));
+            ++scrolled;
+        } else if (op == 5) {
+            editor.setScale(std::vector<double> { 0.5, 1, 1.5, 2 }[size_t(uniform(0, 3))]);
+        } else if (op <= 7) {
+            editor.transform.startAction("move");
+            editor.transform.transact([&](Transaction& tx) {
+                tx.assign(shape, "left", uniform(-400, 1200));
+                tx.assign(shape, "top", uniform(-300, 900));
+            });
+            editor.transform.endAction();
+        } else if (op == 8) {
+            editor.transform.undo();
+        } else if (op <= 10) {
+            editor.selection.select(shape, uniform(0, 1) == 0);
+        } else {
+            editor.selection.deselectAll();
+        }
+        // Sometimes two changes reach the screen together.
+        if (uniform(0, 3) == 0)
+            continue;
+        drain();
+        const QImage shown = windowPixels(holder, *canvas);
+        const QImage whole = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), whole.size());
+        if (shown != whole) {
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    ASSERT_EQ(shown.pixel(x, y), whole.pixel(x, y))
+                        << "step " << step << " op " << op << " pixel " << x << "," << y;
+        }
+    }
+    EXPECT_GT(scrolled, 30);
 }
 
 } // namespace

@@ -204,5 +204,54 @@ TEST(PagePainterTest, ShapesAreRecordedWhenTheyFirstMeetTheView)
     EXPECT_EQ(editor.getShapeAt({ 9025, 25 })->id, "r90");
 }
 
+// A theme change takes the hand-drawn figures of current recordings over in
+// the new colours; what it paints equals a fresh recording in that theme,
+// also for a shape resized since it was recorded, off screen.
+TEST(PagePainterTest, ATurnOfThemePaintsAsAFreshRecordingInThatTheme)
+{
+    ensureWidgetApplication();
+    std::mt19937 random(7);
+    std::string shapes;
+    for (int i = 0; i < 80; ++i)
+        shapes += (i ? "," : "") + shapeRecord(i, random);
+    shapes += R"(,{"id":"hand","type":"Rectangle","left":40,"top":40,"width":120,"height":90,)"
+              R"("roughness":2,"fillStyle":"cross-hatch","fillColor":"$foreground","strokeColor":"$red7"})";
+    Editor editor;
+    editor.setSize(320, 240);
+    editor.loadFromJSON(pageJson(shapes, R"("pageOrigin":[0,0])"));
+    auto expectFresh = [&](const char* when) {
+        Editor reference;
+        reference.setSize(320, 240);
+        reference.setDarkMode(editor.darkMode);
+        reference.loadFromJSON(editor.saveToJSON());
+        ASSERT_EQ(reference.getOrigin(), editor.getOrigin());
+        const QImage& a = editor.backingImage();
+        const QImage& b = reference.backingImage();
+        ASSERT_EQ(a.size(), b.size());
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << when << " pixel " << x << "," << y;
+    };
+    editor.setDarkMode(true);
+    expectFresh("dark");
+    // Recorded in dark, then resized off screen.
+    editor.moveOrigin(-400, 0);
+    const ShapePtr hand = shapeById(editor, "hand");
+    editor.transform.startAction("resize");
+    editor.transform.transact([&](Transaction& tx) {
+        tx.assign(hand, "width", 60);
+        tx.assign(hand, "height", 150);
+    });
+    editor.transform.endAction();
+    editor.setDarkMode(false);
+    editor.moveOrigin(400, 0);
+    expectFresh("light after the resize");
+    editor.setDarkMode(true);
+    expectFresh("dark again");
+    editor.moveOrigin(-150, -90);
+    editor.setDarkMode(false);
+    expectFresh("light, panned");
+}
+
 } // namespace
 } // namespace brivo::test

@@ -81,7 +81,11 @@ void Theme::apply(bool dark)
     m_dark = dark;
     m_applied = true;
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        app->setFont(interfaceFont());
+        // The font is the same in both themes; setting it again would
+        // send every widget a font change.
+        const QFont font = interfaceFont();
+        if (QApplication::font() != font || QApplication::font().resolveMask() != font.resolveMask())
+            app->setFont(font);
         app->setPalette(buildPalette(dark));
         app->setStyleSheet(buildStyleSheet(dark));
     }
