@@ -40,6 +40,15 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+// The working file a previous run left in page storage.
+void storeWorkingFile(const coretest::TempHome& home, const QString& path)
+{
+    const Json entry = { { "fullPath", path.toStdString() }, { "isDirectory", false } };
+    const Json editor = { { "state", { { "workingFile", entry } } }, { "version", 0 } };
+    writeFile(home.appData() + "/page-storage.json",
+        QByteArray::fromStdString(Json { { "items", { { "editor", editor.dump() } } } }.dump()));
+}
+
 } // namespace
 
 TEST(AppStartTest, FirstStartMakesTheDefaultWorkspaceAndShowsDrafts)
@@ -153,13 +162,7 @@ TEST(AppStartTest, WorkingFileReopensOnlyInsideTheWorkspace)
         QString path = std::string(c.path) == "OUTSIDE" ? home.path() + "/secret.brivo" : ws + c.path;
         if (c.create)
             writeFile(path, "{}");
-        const Json entry = { { "fullPath", path.toStdString() }, { "isDirectory", false } };
-        writeFile(home.appData() + "/page-storage.json",
-            QByteArray::fromStdString(Json {
-                { "items",
-                    { { "editor",
-                        Json { { "state", { { "workingFile", entry } } }, { "version", 0 } }.dump() } } } }
-                                          .dump()));
+        storeWorkingFile(home, path);
         FakeWorkspace workspace(host);
         StartRun s = start(host, workspace);
         ASSERT_TRUE(s.outcome.ok());
@@ -217,13 +220,7 @@ TEST(AppStartTest, AWorkingFileTheHostRefusesIsClosedAndItsOpenSaysWhy)
     QDir().mkpath(ws + "/Drafts");
     const QString link = ws + "/Drafts/a very long name of a document that goes on and on.brivo";
     ASSERT_TRUE(QFile::link(home.path() + "/secret.brivo", link));
-    const Json entry = { { "fullPath", link.toStdString() }, { "isDirectory", false } };
-    writeFile(home.appData() + "/page-storage.json",
-        QByteArray::fromStdString(
-            Json { { "items",
-                       { { "editor",
-                           Json { { "state", { { "workingFile", entry } } }, { "version", 0 } }.dump() } } } }
-                .dump()));
+    storeWorkingFile(home, link);
     FakeWorkspace workspace(host);
     StartRun s = start(host, workspace);
     ASSERT_TRUE(s.outcome.ok());
