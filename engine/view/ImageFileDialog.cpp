@@ -23,6 +23,12 @@ QString nameFilter(const ImageFileFilter& filter)
     return filter.description + " (" + patterns.join(' ') + ")";
 }
 
+std::function<void(QFileDialog&)>& dressing()
+{
+    static std::function<void(QFileDialog&)> dress;
+    return dress;
+}
+
 // Pictures are where people keep them, not where the program was started from.
 QString startFolder()
 {
@@ -33,6 +39,11 @@ QString startFolder()
 }
 
 } // namespace
+
+void setImageFileDialogDress(std::function<void(QFileDialog&)> dress)
+{
+    dressing() = std::move(dress);
+}
 
 ImageFileChooser imageFileDialogChooser()
 {
@@ -48,6 +59,8 @@ ImageFileChooser imageFileDialogChooser()
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setNameFilter(nameFilter(filter));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        if (dressing())
+            dressing()(*dialog);
         auto answered = std::make_shared<bool>(false);
         // The keys after the dialog are the canvas's, whatever held the focus before it.
         QPointer<QWidget> canvas = dynamic_cast<QWidget*>(editor.host());

@@ -48,7 +48,11 @@ SearchBox::SearchBox(Search search, QWidget* parent)
     , m_search(std::move(search))
 {
     setObjectName(QStringLiteral("search-box"));
-    connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    // The border and the magnifier take the new theme's colours.
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+        setBusy(m_busy);
+        update();
+    });
     setFixedHeight(kHeight);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 8, 0);

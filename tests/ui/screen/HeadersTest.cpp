@@ -257,6 +257,23 @@ TEST_F(HeadersTest, ChoosingSearchFocusesTheFieldAndTheFieldFitsInsideItsBox)
     EXPECT_TRUE(isBorder(midX, 0)) << "the top border";
     EXPECT_TRUE(isBorder(0, image.height() / 2)) << "the border left of the magnifier";
     image.save(QStringLiteral(QT_TESTCASE_BUILDDIR "/search-box.png"));
+
+    // In the dark theme the magnifier is drawn light, as the text is.
+    auto brightest = [](const QPixmap& pixmap) {
+        const QImage glyphImage = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        int best = 0;
+        for (int y = 0; y < glyphImage.height(); ++y)
+            for (int x = 0; x < glyphImage.width(); ++x)
+                if (qAlpha(glyphImage.pixel(x, y)) > 200)
+                    best = std::max(best, qGray(glyphImage.pixel(x, y)));
+        return best;
+    };
+    EXPECT_LT(brightest(icon->pixmap()), 128);
+    Theme::instance().apply(true);
+    settle();
+    EXPECT_GT(brightest(icon->pixmap()), 128);
+    box->grab().save(QStringLiteral(QT_TESTCASE_BUILDDIR "/search-box-dark.png"));
+    Theme::instance().apply(false);
 }
 
 TEST_F(HeadersTest, TheFolderTitleMovesTheWindowAndTheSearchBoxKeepsItsPresses)
