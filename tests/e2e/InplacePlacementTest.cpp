@@ -235,11 +235,21 @@ TEST_F(Placement, ANewFramesNameIsTypedOverItsTitle)
 {
     Editor& editor = p.editor();
     FrameNameInplaceEditor& frameName = p.pane().composite()->frameNameInplaceEditor();
-    for (const bool sidebar : { true, false }) {
-        showSidebar(sidebar);
-        const std::string where = sidebar ? "beside the sidebar" : "without the sidebar";
+    struct Case {
+        bool sidebar;
+        double zoom;
+    };
+    int fresh = 0;
+    for (const Case c : { Case { true, 1 }, Case { false, 1 }, Case { true, 2 }, Case { false, 2 } }) {
+        showSidebar(c.sidebar);
+        const std::string where = std::string(c.sidebar ? "beside" : "without") + " the sidebar at zoom "
+            + std::to_string(c.zoom);
+        // Each frame is drawn where the page is still empty.
+        editor.setScale(c.zoom);
+        editor.setOrigin(-4000.0 * ++fresh, 0);
+        Program::settle();
         ASSERT_TRUE(p.chooseTool("Frame"));
-        const QPoint from = sidebar ? QPoint(120, 120) : QPoint(520, 140);
+        const QPoint from(160, 140);
         p.drag(from, from + QPoint(300, 200));
         auto frame = std::dynamic_pointer_cast<Frame>(p.page().children.back());
         ASSERT_TRUE(frame) << where;
@@ -259,8 +269,9 @@ TEST_F(Placement, ANewFramesNameIsTypedOverItsTitle)
         // The title's band above the frame, on the page's own colour.
         const FrameNameRect title = getFrameNameRect(editor, *frame, frame->name);
         const QPoint topLeft = windowPoint({ frame->left, frame->top });
-        const QRect band(topLeft.x() - 4, topLeft.y() - int(title.height) - 8, int(title.width) + 12,
-            int(title.height) + 6);
+        const int titleWidth = int(std::ceil(title.width * c.zoom));
+        const int titleHeight = int(std::ceil(title.height * c.zoom));
+        const QRect band(topLeft.x() - 4, topLeft.y() - titleHeight - 8, titleWidth + 12, titleHeight + 6);
         const QColor ground = drawn.pixelColor(band.topLeft() + QPoint(1, 1));
         auto inBand = [&](QPoint at) { return band.contains(at); };
         expectSameText(inkOf(drawn, ground, band, inBand), inkOf(typing, ground, band, inBand), where);
