@@ -1,10 +1,15 @@
-// The Image tool's file chooser as a person meets it: in the screen's looks, in the
-// Pictures folder, and out of the way of the keys once it is closed.
+// Where the keys go as a person meets the screen: into the search field once Search is
+// chosen, and to the canvas after the Image tool's chooser, which opens in the screen's
+// looks in the Pictures folder.
 
 #include "Program.h"
+#include "app/ui/headers/FolderHeader.h"
+#include "app/ui/kit/Input.h"
+#include "app/ui/kit/SidebarParts.h"
 #include "app/ui/screen/AppRoot.h"
 #include "engine/editor/Editor.h"
 #include "engine/editor/tools/Handler.h"
+#include "host/MainWindow.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -69,6 +74,25 @@ TEST(ImageChooserScenario, OpensInPicturesDressedAndTheNextKeyGoesToTheCanvas)
     Handler* active = p.editor().getActiveHandler();
     ASSERT_NE(active, nullptr);
     EXPECT_EQ(active->id, "Rectangle");
+}
+
+TEST(SearchScenario, ChoosingSearchInTheSidebarTakesTheTypingAtOnce)
+{
+    Home home;
+    TestClock clock;
+    Program p(home, clock);
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.root().view() == ui::AppRoot::View::Folder; }, 5000));
+    ui::kit::SidebarMenuButton* search = nullptr;
+    for (auto* button : p.window().findChildren<ui::kit::SidebarMenuButton*>())
+        if (button->text().contains("Search") && button->isVisible())
+            search = button;
+    ASSERT_NE(search, nullptr);
+    p.clickOn(*search);
+    ui::SearchBox* box = p.root().folderHeader()->searchBox();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible() && box->input()->hasFocus(); }, 3000));
+    p.type("plan");
+    EXPECT_EQ(box->input()->text().toStdString(), "plan");
 }
 
 } // namespace
