@@ -435,6 +435,10 @@ void CanvasTextLayout::layoutBlock(const QTextBlock& block, const ParagraphPlace
     }
 }
 
+namespace {
+constexpr int kHighlightAlpha = 80;
+}
+
 void CanvasTextLayout::draw(QPainter* painter, const PaintContext& paintContext)
 {
     QTextDocument* doc = document();
@@ -454,6 +458,10 @@ void CanvasTextLayout::draw(QPainter* painter, const PaintContext& paintContext)
         const int to = selection.cursor.selectionEnd();
         if (from == to)
             continue;
+        // The letters keep their own colours over the highlight, as on the canvas, so the
+        // highlight lets them show through however dark the theme makes it.
+        QColor highlight = selection.format.background().color();
+        highlight.setAlpha(std::min(highlight.alpha(), kHighlightAlpha));
         for (QTextBlock block = doc->findBlock(from); block.isValid() && block.position() <= to;
              block = block.next()) {
             const QTextLayout* layout = block.layout();
@@ -473,7 +481,7 @@ void CanvasTextLayout::draw(QPainter* painter, const PaintContext& paintContext)
                     x2 = x1 + 4 * m_scale; // an empty line shows it is selected
                 painter->fillRect(
                     QRectF(layout->position() + QPointF(x1, line.y()), QSizeF(x2 - x1, line.height())),
-                    selection.format.background());
+                    highlight);
             }
         }
     }

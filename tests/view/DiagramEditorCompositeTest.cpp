@@ -469,6 +469,46 @@ TEST(DiagramEditorTest, ListenersAreCapturedAtMountAndSwitchesPushedOnChange)
     EXPECT_TRUE(view.editor()->getDarkMode());
 }
 
+TEST(InplaceSelectionTest, SelectedTextStaysReadableOnAHighlightAsDarkAsTheText)
+{
+    viewtest::ensureApplication();
+    // The screen's theme may give a highlight as dark as the text itself.
+    const QPalette before = QApplication::palette();
+    QPalette themed = before;
+    themed.setColor(QPalette::Highlight, QColor(23, 23, 23));
+    themed.setColor(QPalette::HighlightedText, Qt::white);
+    QApplication::setPalette(themed);
+    DiagramEditorComposite view;
+    view.resize(800, 600);
+    view.show();
+    loadDocument(view);
+    Editor& editor = *view.editor();
+    ShapePtr rect = shapeOf(editor, "rect");
+    editor.transform.transact([&](Transaction& tx) {
+        tx.assign(rect, "fontColor", "#000000");
+        tx.assign(rect, "fillColor", "#ffffff");
+    });
+    settle();
+    doubleClick(view.diagramEditor().canvasWidget(), QPoint(180, 140));
+    settle();
+    RichTextSurface& surface = view.textInplaceEditor().surface();
+    ASSERT_TRUE(view.textInplaceEditor().isOpen());
+    ASSERT_TRUE(surface.textCursor().hasSelection());
+    const QImage image = view.grab(surface.geometry()).toImage().convertToFormat(QImage::Format_ARGB32);
+    QApplication::setPalette(before);
+    int dark = 0;
+    int marked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int gray = qGray(image.pixel(x, y));
+            marked += gray < 245;
+            dark += gray < 80;
+        }
+    ASSERT_GT(marked, 50) << "the selection shows";
+    EXPECT_LT(double(dark) / marked, 0.6)
+        << "the letters stand out from the highlight: " << dark << " of " << marked;
+}
+
 TEST(ImageFileDialogTest, StartsInPicturesOrHomeAndHandsTheKeysBackToTheCanvas)
 {
     viewtest::ensureApplication();
