@@ -351,7 +351,7 @@ void CanvasTextLayout::relayout(int from, int to)
         Q_EMIT documentSizeChanged(size);
     m_inLayout = false;
     if (!damage.isEmpty())
-        Q_EMIT update(damage);
+        Q_EMIT update(m_view.mapRect(damage));
 }
 
 QRectF CanvasTextLayout::paintedRect(const ParagraphPlace& place) const
@@ -435,19 +435,33 @@ void CanvasTextLayout::layoutBlock(const QTextBlock& block, const ParagraphPlace
     }
 }
 
-void CanvasTextLayout::draw(QPainter* painter, const PaintContext& context)
+namespace {
+constexpr int kHighlightAlpha = 80;
+}
+
+void CanvasTextLayout::draw(QPainter* painter, const PaintContext& paintContext)
 {
     QTextDocument* doc = document();
     if (!doc)
         return;
     painter->save();
     painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    PaintContext context = paintContext;
+    if (!m_view.isIdentity()) {
+        painter->setTransform(m_view, true);
+        if (context.clip.isValid())
+            context.clip = m_view.inverted().mapRect(context.clip);
+    }
     const QTransform device = painter->transform();
     for (const Selection& selection : context.selections) {
         const int from = selection.cursor.selectionStart();
         const int to = selection.cursor.selectionEnd();
         if (from == to)
             continue;
+        // The letters keep their own colours over the highlight, as on the canvas, so the
+        // highlight lets them show through however dark the theme makes it.
+        QColor highlight = selection.format.background().color();
+        highlight.setAlpha(std::min(highlight.alpha(), kHighlightAlpha));
         for (QTextBlock block = doc->findBlock(from); block.isValid() && block.position() <= to;
              block = block.next()) {
             const QTextLayout* layout = block.layout();
@@ -467,7 +481,7 @@ void CanvasTextLayout::draw(QPainter* painter, const PaintContext& context)
                     x2 = x1 + 4 * m_scale; // an empty line shows it is selected
                 painter->fillRect(
                     QRectF(layout->position() + QPointF(x1, line.y()), QSizeF(x2 - x1, line.height())),
-                    selection.format.background());
+                    highlight);
             }
         }
     }
@@ -494,8 +508,9 @@ void CanvasTextLayout::draw(QPainter* painter, const PaintContext& context)
     painter->restore();
 }
 
-int CanvasTextLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const
+int CanvasTextLayout::hitTest(const QPointF& viewPoint, Qt::HitTestAccuracy accuracy) const
 {
+    const QPointF point = m_view.isIdentity() ? viewPoint : m_view.inverted().map(viewPoint);
     QTextDocument* doc = document();
     if (!doc)
         return -1;
@@ -522,10 +537,31 @@ int CanvasTextLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy
     return best;
 }
 
-QSizeF CanvasTextLayout::documentSize() const
+QSizeF CanvasTextLayout::plainDocumentSize() const
 {
     const double width = std::max(m_measure.width, m_shape.innerWidth) * m_scale;
     return QSizeF(width + 2 * m_origin.x(), m_measure.height * m_scale + 2 * m_origin.y());
+}
+
+QSizeF CanvasTextLayout::documentSize() const
+{
+    const QSizeF plain = plainDocumentSize();
+    if (m_view.isIdentity())
+        return plain;
+    // What the widget holds of the turned text: the text edit scrolls by nothing then.
+    const QRectF turned = m_view.mapRect(QRectF(QPointF(0, 0), plain));
+    return QSizeF(std::max(0.0, turned.right()), std::max(0.0, turned.bottom()));
+}
+
+void CanvasTextLayout::setViewTransform(const QTransform& transform)
+{
+    if (transform == m_view)
+        return;
+    const QSizeF oldSize = documentSize();
+    m_view = transform;
+    if (documentSize() != oldSize)
+        Q_EMIT documentSizeChanged(documentSize());
+    Q_EMIT update();
 }
 
 QRectF CanvasTextLayout::frameBoundingRect(QTextFrame*) const

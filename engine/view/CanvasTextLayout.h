@@ -12,6 +12,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QTransform>
 #include <functional>
 
 namespace brivo {
@@ -37,6 +38,12 @@ public:
     const textLayout::TextMeasure& measure() const { return m_measure; }
     // Lays out every block again.
     void relayout();
+    // Where the laid out text goes in the widget: turned with a turned shape. Layout
+    // coordinates stay unturned; painting and hit testing go through it.
+    void setViewTransform(const QTransform& transform);
+    const QTransform& viewTransform() const { return m_view; }
+    // The document's size before the view transform.
+    QSizeF plainDocumentSize() const;
 
     void draw(QPainter* painter, const PaintContext& context) override;
     int hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const override;
@@ -79,6 +86,7 @@ private:
     textLayout::TextShape m_shape;
     double m_scale = 1;
     QPointF m_origin;
+    QTransform m_view;
     textLayout::TextMeasure m_measure;
     textLayout::QtFontMetrics m_metrics;
     ColorResolver m_resolve;

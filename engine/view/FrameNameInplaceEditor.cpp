@@ -45,10 +45,10 @@ FrameNameInplaceEditor::FrameNameInplaceEditor(QWidget* container)
     : QObject(container)
     , m_container(container)
 {
-    QWidget* window = container->window();
+    // In the canvas's own widget, so the title's place is in the canvas's pixels.
     m_backdrop = new InplaceBackdrop(container);
     m_backdrop->onPress = [this] { close(); };
-    m_input = new QLineEdit(window);
+    m_input = new QLineEdit(container);
     m_input->setObjectName(QStringLiteral("FrameNameInplaceEditor"));
     m_input->setFrame(false);
     m_input->setAttribute(Qt::WA_TranslucentBackground);
@@ -149,8 +149,9 @@ void FrameNameInplaceEditor::apply(const std::string& name)
     m_input->setPalette(palette);
     // A little room after the last letter keeps the caret visible.
     const int width = static_cast<int>(std::ceil(b.width * c)) + 2;
-    m_input->setGeometry(QRect(mapToWindow(*m_container, topLeft),
-        QSize(width, std::max(1, static_cast<int>(std::ceil(b.height * c))))));
+    m_input->setGeometry(
+        QRect(QPoint(static_cast<int>(std::floor(topLeft.x())), static_cast<int>(std::floor(topLeft.y()))),
+            QSize(width, std::max(1, static_cast<int>(std::ceil(b.height * c))))));
 }
 
 bool FrameNameInplaceEditor::eventFilter(QObject* watched, QEvent* event)

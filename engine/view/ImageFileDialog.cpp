@@ -3,7 +3,11 @@
 #include "engine/editor/Editor.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
 #include <QWidget>
 #include <memory>
 
@@ -19,7 +23,27 @@ QString nameFilter(const ImageFileFilter& filter)
     return filter.description + " (" + patterns.join(' ') + ")";
 }
 
+std::function<void(QFileDialog&)>& dressing()
+{
+    static std::function<void(QFileDialog&)> dress;
+    return dress;
+}
+
+// Pictures are where people keep them, not where the program was started from.
+QString startFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
+}
+
 } // namespace
+
+void setImageFileDialogDress(std::function<void(QFileDialog&)> dress)
+{
+    dressing() = std::move(dress);
+}
 
 ImageFileChooser imageFileDialogChooser()
 {
@@ -28,18 +52,32 @@ ImageFileChooser imageFileDialogChooser()
         QWidget* parent = dynamic_cast<QWidget*>(editor.host());
         if (!parent)
             parent = QApplication::activeWindow();
-        auto* dialog = new QFileDialog(parent, QString(), QString(), nameFilter(filter));
+        auto* dialog = new QFileDialog(parent, QString(), startFolder(), nameFilter(filter));
+        dialog->setObjectName(QStringLiteral("image-file-dialog"));
+        // Qt's own dialog follows the application's theme; a desktop's may not.
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setNameFilter(nameFilter(filter));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        if (dressing())
+            dressing()(*dialog);
         auto answered = std::make_shared<bool>(false);
-        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done, answered](const QString& path) {
-            if (*answered)
-                return;
-            *answered = true;
-            done(ImageFile::fromPath(path));
-        });
-        QObject::connect(dialog, &QDialog::finished, dialog, [done, answered](int) {
+        // The keys after the dialog are the canvas's, whatever held the focus before it.
+        QPointer<QWidget> canvas = dynamic_cast<QWidget*>(editor.host());
+        auto refocus = [canvas] {
+            if (canvas)
+                canvas->setFocus(Qt::OtherFocusReason);
+        };
+        QObject::connect(
+            dialog, &QFileDialog::fileSelected, dialog, [done, answered, refocus](const QString& path) {
+                if (*answered)
+                    return;
+                *answered = true;
+                refocus();
+                done(ImageFile::fromPath(path));
+            });
+        QObject::connect(dialog, &QDialog::finished, dialog, [done, answered, refocus](int) {
+            refocus();
             if (*answered)
                 return;
             *answered = true;

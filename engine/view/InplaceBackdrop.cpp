@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
-#include <cmath>
 
 namespace brivo {
 
@@ -86,12 +85,6 @@ bool InplaceBackdrop::eventFilter(QObject* watched, QEvent* event)
             onPress();
     }
     return QWidget::eventFilter(watched, event);
-}
-
-QPoint mapToWindow(const QWidget& widget, QPointF point)
-{
-    const QPoint whole(static_cast<int>(std::floor(point.x())), static_cast<int>(std::floor(point.y())));
-    return widget.window() == &widget ? whole : widget.mapTo(widget.window(), whole);
 }
 
 } // namespace brivo

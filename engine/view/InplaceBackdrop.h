@@ -39,7 +39,4 @@ private:
     bool watching_ = false;
 };
 
-// The window-level point of a point in a widget.
-QPoint mapToWindow(const QWidget& widget, QPointF point);
-
 } // namespace brivo

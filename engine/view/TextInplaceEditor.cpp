@@ -19,9 +19,11 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace brivo {
 
@@ -62,14 +64,16 @@ TextInplaceEditor::TextInplaceEditor(QWidget* container)
     : QObject(container)
     , m_container(container)
 {
-    QWidget* window = container->window();
+    // Everything lies in the canvas's own widget, so its placement is in the canvas's
+    // pixels wherever the canvas sits in the window.
     m_backdrop = new InplaceBackdrop(container);
     m_backdrop->onPress = [this] { close(); };
-    m_surface = new RichTextSurface(window);
-    m_box = new OverlayBox(window, m_surface);
+    m_surface = new RichTextSurface(container);
+    m_box = new OverlayBox(container, m_surface);
     m_box->hide();
     m_surface->hide();
-    m_toolbarSlot = new QWidget(window);
+    m_surface->viewport()->installEventFilter(this);
+    m_toolbarSlot = new QWidget(container);
     m_toolbarSlot->setObjectName(QStringLiteral("TextInplaceEditorToolbar"));
     m_toolbarSlot->setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(m_toolbarSlot);
@@ -224,17 +228,38 @@ void TextInplaceEditor::setStateFromShape()
     m_state.textHeight = m.height;
 
     // The box covers the drawn shape at the zoom from its top-left corner;
-    // the surface sits where the canvas draws the text.
-    QWidget* canvas = m_container;
-    if (!canvas)
+    // the surface sits where the canvas draws the text, turned as the shape is.
+    if (!m_container)
         return;
     const double s = m_state.scale;
-    m_box->setGeometry(QRect(mapToWindow(*canvas, { m_state.left, m_state.top }),
-        QSize(static_cast<int>(std::ceil(m_state.width * s)),
-            static_cast<int>(std::ceil(m_state.height * s)))));
+    const QTransform turn = turnOnCanvas(m_editor->canvas, *box);
+    const QRectF shapeRect(m_state.left, m_state.top, m_state.width * s, m_state.height * s);
+    m_box->setGeometry(turn.mapRect(shapeRect).toAlignedRect());
     const TextSurfacePlacement placement = placeTextSurface(text, m, m_editor->canvas);
     layout.setOrigin(placement.origin);
-    m_surface->setGeometry(QRect(mapToWindow(*canvas, placement.rect.topLeft()), placement.rect.size()));
+    if (turn.isIdentity()) {
+        layout.setViewTransform({});
+        m_surface->setGeometry(placement.rect);
+        return;
+    }
+    const QRectF plain(QPointF(0, 0), QSizeF(placement.rect.size()).expandedTo(layout.plainDocumentSize()));
+    const QTransform toCanvas = QTransform::fromTranslate(placement.rect.left(), placement.rect.top()) * turn;
+    const QRect turned = toCanvas.mapRect(plain).toAlignedRect();
+    layout.setViewTransform(toCanvas * QTransform::fromTranslate(-turned.left(), -turned.top()));
+    m_surface->setGeometry(turned);
+}
+
+bool TextInplaceEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    // The text edit asks to repaint the caret and the selection where they would be
+    // unturned; on a turned surface the whole of it is painted again.
+    if (event->type() == QEvent::Paint && watched == m_surface->viewport()
+        && !m_surface->canvasLayout().viewTransform().isIdentity()) {
+        auto* paint = static_cast<QPaintEvent*>(event);
+        if (!paint->region().contains(m_surface->viewport()->rect()))
+            m_surface->viewport()->update();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TextInplaceEditor::placeToolbar()
@@ -248,7 +273,7 @@ void TextInplaceEditor::placeToolbar()
     bool below = false;
     const Point p = floatingElementPosition(canvasLayoutSize(*m_editor), m_editor->getScale(),
         m_toolbarSlot->size(), rect, kToolbarDistance, &below);
-    m_toolbarSlot->move(mapToWindow(*m_container, { p[0], p[1] }));
+    m_toolbarSlot->move(static_cast<int>(std::floor(p[0])), static_cast<int>(std::floor(p[1])));
 }
 
 void TextInplaceEditor::removeShape(const ShapePtr& shape)

@@ -70,6 +70,9 @@ public:
     QWidget* overlayBox() const { return m_box; }
     QWidget* toolbarSlot() const { return m_toolbarSlot; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void apply(const Json& doc);
     void setStateFromShape();

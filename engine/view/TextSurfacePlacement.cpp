@@ -1,6 +1,7 @@
 #include "engine/view/TextSurfacePlacement.h"
 
 #include "engine/model/shapes/Box.h"
+#include "engine/model/shapes/Shape.h"
 #include "engine/render/Coords.h"
 
 #include <algorithm>
@@ -59,6 +60,32 @@ TextSurfacePlacement placeTextSurface(
         static_cast<int>(std::ceil(width + 1)), static_cast<int>(std::ceil(height + 1)));
     placement.origin = QPointF(overhang * s + kSurfaceMargin + (x - left), kSurfaceMargin + (y - topPixel));
     return placement;
+}
+
+QTransform turnOnCanvas(const Canvas& canvas, const Shape& shape)
+{
+    bool turned = false;
+    for (const Shape* s = &shape; s; s = s->parentShape())
+        turned = turned || s->rotate != 0;
+    if (!turned)
+        return {};
+    // Three points of the shape's frame, placed unturned and turned, fix the map.
+    const Point c = shape.getCenter();
+    const Point frame[3] = { c, { c[0] + 100, c[1] }, { c[0], c[1] + 100 } };
+    QPointF plain[3];
+    QPointF turnedTo[3];
+    for (int i = 0; i < 3; ++i) {
+        const Point p = coords::gcs2dcs(canvas, frame[i]);
+        const Point q = coords::gcs2dcs(canvas, coords::lcs2gcs(&canvas, shape, frame[i]));
+        plain[i] = QPointF(p[0], p[1]);
+        turnedTo[i] = QPointF(q[0], q[1]);
+    }
+    const QTransform fromPlain(plain[1].x() - plain[0].x(), plain[1].y() - plain[0].y(),
+        plain[2].x() - plain[0].x(), plain[2].y() - plain[0].y(), plain[0].x(), plain[0].y());
+    const QTransform toTurned(turnedTo[1].x() - turnedTo[0].x(), turnedTo[1].y() - turnedTo[0].y(),
+        turnedTo[2].x() - turnedTo[0].x(), turnedTo[2].y() - turnedTo[0].y(), turnedTo[0].x(),
+        turnedTo[0].y());
+    return fromPlain.inverted() * toTurned;
 }
 
 } // namespace brivo

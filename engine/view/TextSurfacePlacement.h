@@ -8,11 +8,13 @@
 
 #include <QPointF>
 #include <QRect>
+#include <QTransform>
 
 namespace brivo {
 
 class Box;
 class Canvas;
+class Shape;
 
 // The fields of the box that its text layout reads.
 textLayout::TextShape boxTextShape(const Box& box);
@@ -30,5 +32,9 @@ double textTop(const textLayout::TextShape& shape, double textHeight);
 
 TextSurfacePlacement placeTextSurface(
     const textLayout::TextShape& shape, const textLayout::TextMeasure& measure, const Canvas& canvas);
+
+// How the canvas turns what lies in the shape's own frame, in the canvas widget's pixels:
+// the shape's rotation and those of its containers. Identity for a shape that is not turned.
+QTransform turnOnCanvas(const Canvas& canvas, const Shape& shape);
 
 } // namespace brivo

@@ -13,11 +13,15 @@
 #include "engine/view/CanvasWidget.h"
 #include "engine/view/FloatingToolbar.h"
 #include "engine/view/FrameNameInplaceEditor.h"
+#include "engine/view/ImageFileDialog.h"
 #include "engine/view/InplaceBackdrop.h"
 #include "engine/view/RichTextSurface.h"
 #include "engine/view/TextInplaceEditor.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -463,6 +467,103 @@ TEST(DiagramEditorTest, ListenersAreCapturedAtMountAndSwitchesPushedOnChange)
     EXPECT_FALSE(view.editor()->getDarkMode());
     view.setDarkMode(true);
     EXPECT_TRUE(view.editor()->getDarkMode());
+}
+
+TEST(InplaceSelectionTest, SelectedTextStaysReadableOnAHighlightAsDarkAsTheText)
+{
+    viewtest::ensureApplication();
+    // The screen's theme may give a highlight as dark as the text itself.
+    const QPalette before = QApplication::palette();
+    QPalette themed = before;
+    themed.setColor(QPalette::Highlight, QColor(23, 23, 23));
+    themed.setColor(QPalette::HighlightedText, Qt::white);
+    QApplication::setPalette(themed);
+    DiagramEditorComposite view;
+    view.resize(800, 600);
+    view.show();
+    loadDocument(view);
+    Editor& editor = *view.editor();
+    ShapePtr rect = shapeOf(editor, "rect");
+    editor.transform.transact([&](Transaction& tx) {
+        tx.assign(rect, "fontColor", "#000000");
+        tx.assign(rect, "fillColor", "#ffffff");
+    });
+    settle();
+    doubleClick(view.diagramEditor().canvasWidget(), QPoint(180, 140));
+    settle();
+    RichTextSurface& surface = view.textInplaceEditor().surface();
+    ASSERT_TRUE(view.textInplaceEditor().isOpen());
+    ASSERT_TRUE(surface.textCursor().hasSelection());
+    const QImage image = view.grab(surface.geometry()).toImage().convertToFormat(QImage::Format_ARGB32);
+    QApplication::setPalette(before);
+    int dark = 0;
+    int marked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int gray = qGray(image.pixel(x, y));
+            marked += gray < 245;
+            dark += gray < 80;
+        }
+    ASSERT_GT(marked, 50) << "the selection shows";
+    EXPECT_LT(double(dark) / marked, 0.6)
+        << "the letters stand out from the highlight: " << dark << " of " << marked;
+}
+
+TEST(ImageFileDialogTest, StartsInPicturesOrHomeAndHandsTheKeysBackToTheCanvas)
+{
+    viewtest::ensureApplication();
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* elsewhere = new QLineEdit(&window); // what held the focus, as the tool's button does
+    row->addWidget(elsewhere);
+    auto* view = new DiagramEditorComposite(&window);
+    row->addWidget(view, 1);
+    window.resize(900, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->editor() != nullptr; }, 3000));
+    Editor& editor = *view->editor();
+    QWidget* canvas = view->diagramEditor().canvasWidget();
+
+    const QString pictures = QDir::homePath() + "/Pictures";
+    for (const bool hasPictures : { true, false }) {
+        if (hasPictures)
+            ASSERT_TRUE(QDir().mkpath(pictures));
+        else
+            ASSERT_TRUE(QDir(pictures).removeRecursively());
+        elsewhere->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return elsewhere->hasFocus(); }, 2000));
+        int answers = 0;
+        std::optional<ImageFile> answer;
+        imageFileDialogChooser()(
+            editor, ImageFactoryHandler::fileFilter(), [&](std::optional<ImageFile> file) {
+                ++answers;
+                answer = std::move(file);
+            });
+        QFileDialog* dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<QFileDialog*>(top); d && d->isVisible())
+                        dialog = d;
+                return dialog != nullptr;
+            },
+            3000));
+        EXPECT_EQ(QDir(dialog->directory()).absolutePath().toStdString(),
+            QDir(hasPictures ? pictures : QDir::homePath()).absolutePath().toStdString())
+            << (hasPictures ? "the Pictures folder" : "home, without a Pictures folder");
+        EXPECT_NE(QDir(dialog->directory()).absolutePath().toStdString(),
+            QDir::current().absolutePath().toStdString());
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog))
+            << "drawn in the application's theme";
+        dialog->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers == 1; }, 2000));
+        EXPECT_FALSE(answer);
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; }, 2000));
+        EXPECT_EQ(QApplication::focusWidget(), canvas) << "the next key goes to the canvas";
+    }
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 #include "app/ui/editor/StylesStore.h"
 #include "app/ui/editor/Toolbar.h"
 #include "app/ui/helpers/Helpers.h"
+#include "app/ui/kit/Slot.h"
 #include "app/ui/menus/MenuContextHost.h"
 #include "app/ui/properties/PropertiesPanel.h"
+#include "app/ui/theme/Theme.h"
 #include "engine/editor/Actions.h"
 #include "engine/editor/Editor.h"
 #include "engine/editor/ImageLoader.h"
@@ -15,13 +17,19 @@
 #include "engine/model/shapes/Image.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/view/DiagramEditorComposite.h"
+#include "engine/view/ImageFileDialog.h"
 #include "engine/view/RichTextSurface.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QResizeEvent>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <algorithm>
 #include <exception>
@@ -56,6 +64,39 @@ std::optional<std::string> commonType(const std::vector<ShapePtr>& shapes)
     return shapes.front()->type;
 }
 
+// The image chooser in the screen's own looks: kit buttons, fields and drop-downs, and
+// lists framed like the panels around them.
+void dressFileDialog(QFileDialog& dialog)
+{
+    if (auto* box = dialog.findChild<QDialogButtonBox*>()) {
+        for (QAbstractButton* button : box->buttons()) {
+            kit::setSlot(button, "button");
+            const bool accept = box->buttonRole(button) == QDialogButtonBox::AcceptRole;
+            kit::setStyleProperty(button, "variant", accept ? "default" : "outline");
+            kit::setStyleProperty(button, "sizeName", "sm");
+        }
+    }
+    for (QToolButton* button : dialog.findChildren<QToolButton*>()) {
+        kit::setSlot(button, "button");
+        kit::setStyleProperty(button, "variant", "ghost");
+        kit::setStyleProperty(button, "sizeName", "icon-sm");
+    }
+    for (QLineEdit* field : dialog.findChildren<QLineEdit*>())
+        if (!qobject_cast<QComboBox*>(field->parentWidget()))
+            kit::setSlot(field, "input");
+    for (QComboBox* combo : dialog.findChildren<QComboBox*>())
+        kit::setSlot(combo, "select-trigger");
+    const ThemeColors& c = currentColors();
+    auto hex = [](const QColor& color) { return color.name(QColor::HexArgb); };
+    dialog.setStyleSheet(QStringLiteral(
+        "QAbstractItemView { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
+        " selection-background-color: %4; selection-color: %5; outline: none; }"
+        " QHeaderView::section { background: %1; color: %6; border: none;"
+        " border-bottom: 1px solid %3; padding: 4px 8px; }")
+                             .arg(hex(c.background), hex(c.foreground), hex(c.border), hex(c.accent),
+                                 hex(c.accentForeground), hex(c.mutedForeground)));
+}
+
 } // namespace
 
 EditorPane::EditorPane(
@@ -66,6 +107,7 @@ EditorPane::EditorPane(
     , m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("editor-pane"));
+    setImageFileDialogDress(&dressFileDialog);
     m_composite = new DiagramEditorComposite(this);
     m_composite->setObjectName(QStringLiteral("diagram-editor"));
     m_contextMenu = new MenuContextHost(m_composite, &stores.menus, "context", commands);

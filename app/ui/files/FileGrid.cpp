@@ -268,6 +268,16 @@ bool FileGrid::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+void FileGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_context.explorer->currentFolder()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    openMenu(nullptr, event->modifiers(), event->globalPos());
+}
+
 void FileGrid::startDrag(FileCard* card)
 {
     select(card, {});

@@ -54,6 +54,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The menu's area is the whole grid, the empty space around the cards included.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void refresh();

@@ -6,11 +6,14 @@
 #include "app/ui/kit/DropdownMenu.h"
 #include "app/ui/kit/Input.h"
 #include "app/ui/menus/MenuContextHost.h"
+#include "app/ui/theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
+#include <QShowEvent>
 
 namespace brivo::ui {
 
@@ -36,6 +39,8 @@ constexpr TagTitle TAG_TITLES[] = {
     { "trash", "trash-2", "Trash" },
 };
 
+constexpr int kHeight = 32;
+
 } // namespace
 
 SearchBox::SearchBox(Search search, QWidget* parent)
@@ -43,8 +48,12 @@ SearchBox::SearchBox(Search search, QWidget* parent)
     , m_search(std::move(search))
 {
     setObjectName(QStringLiteral("search-box"));
-    setAttribute(Qt::WA_StyledBackground);
-    setFixedHeight(32);
+    // The border and the magnifier take the new theme's colours.
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+        setBusy(m_busy);
+        update();
+    });
+    setFixedHeight(kHeight);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(8);
@@ -53,6 +62,10 @@ SearchBox::SearchBox(Search search, QWidget* parent)
     m_input->setObjectName(QStringLiteral("search-input"));
     m_input->setPlaceholderText(QStringLiteral("Search..."));
     m_input->setFrame(false);
+    // The box draws the border; the input is only its text, inside the box's border.
+    m_input->setStyleSheet(QStringLiteral(
+        "border: none; background: transparent; padding: 0; min-height: 0; max-height: 16777215;"));
+    m_input->setFixedHeight(kHeight - 2);
     row->addWidget(m_icon);
     row->addWidget(m_input);
     connect(m_input, &QLineEdit::returnPressed, this, [this] {
@@ -65,6 +78,22 @@ SearchBox::SearchBox(Search search, QWidget* parent)
                 self->setBusy(false);
         });
     });
+}
+
+void SearchBox::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_input->setFocus(Qt::OtherFocusReason);
+}
+
+void SearchBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(currentColors().border, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 }
 
 void SearchBox::setBusy(bool busy)

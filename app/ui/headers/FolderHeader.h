@@ -36,6 +36,11 @@ public:
     kit::Input* input() const { return m_input; }
     bool isBusy() const { return m_busy; }
 
+protected:
+    // Showing the box is choosing Search: the typing goes into it at once.
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void setBusy(bool busy);
 

@@ -15,6 +15,8 @@ void makeIconButton(kit::Button* button, const QString& title)
     button->setSize(QStringLiteral("icon-sm"));
     button->setObjectName(title);
     button->setAccessibleName(title);
+    // A click leaves the focus where it was, so no ring stays behind; Tab still reaches it.
+    button->setFocusPolicy(Qt::TabFocus);
     kit::Tooltip::attach(button, title, kit::Tooltip::Side::Bottom);
 }
 

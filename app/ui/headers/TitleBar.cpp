@@ -19,6 +19,8 @@ kit::Button* headerIconButton(const QString& title, const QString& icon, QWidget
     button->setIconName(icon);
     button->setObjectName(title);
     button->setAccessibleName(title);
+    // A click leaves the focus where it was, so no ring stays behind; Tab still reaches it.
+    button->setFocusPolicy(Qt::TabFocus);
     kit::Tooltip::attach(button, title, kit::Tooltip::Side::Bottom);
     return button;
 }

@@ -116,6 +116,13 @@ void AppRoot::scheduleRefit()
     });
 }
 
+void AppRoot::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A window that was shown before the screen went into it sends no resize to measure.
+    m_provider->measure(window()->width());
+}
+
 bool AppRoot::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_content && event->type() == QEvent::Resize)

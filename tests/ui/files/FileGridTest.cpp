@@ -206,6 +206,30 @@ TEST_F(FileGridTest, PressesAndTheMenuSelectAndTheMenuFollowsTheSelection)
     EXPECT_TRUE(QFile::exists(trash() + "/" + name));
 }
 
+TEST_F(FileGridTest, TheMenuOpensOnTheEmptySpaceBelowTheCards)
+{
+    writeMany(drafts(), 2);
+    mount();
+    showFolder(drafts(), "drafts");
+    ASSERT_TRUE(wait([&] { return shown() == 2; }));
+    QTest::mouseClick(grid->cards()[0]->timeLabel(), Qt::LeftButton);
+    ASSERT_EQ(grid->selection().size(), 1);
+
+    QWidget* viewport = grid->scrollArea()->viewport();
+    QWidget* inner = grid->scrollArea()->inner();
+    const QPoint below(viewport->width() / 2, inner->geometry().bottom() + 40);
+    ASSERT_LT(below.y(), viewport->height()) << "the window leaves room below the cards";
+    ASSERT_EQ(viewport->childAt(below), nullptr);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, below, viewport->mapToGlobal(below));
+    QApplication::sendEvent(viewport, &event);
+    QMenu* menu = grid->menu();
+    ASSERT_TRUE(wait([&] { return menu->isVisible(); }));
+    EXPECT_EQ(itemTexts(menu), (QStringList { "Open", "Rename", "Duplicate", "Move to Trash" }));
+    EXPECT_TRUE(itemTexts(menu, true).isEmpty()) << "nothing is selected out there";
+    EXPECT_TRUE(grid->selection().isEmpty());
+    menu->hide();
+}
+
 TEST_F(FileGridTest, TrashMenuRestoresWithACountAndDeletesOnlyAfterConfirming)
 {
     writeDocument(drafts() + "/Doc 001.brivo");

@@ -10,9 +10,13 @@
 #include "app/ui/screen/Screen.h"
 #include "app/ui/theme/Theme.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -106,6 +110,67 @@ TEST_F(AppRootTest, ANarrowWindowShowsTheSidebarAsASheet)
     settle();
     EXPECT_FALSE(sheet->isOpen());
     EXPECT_FALSE(settings.showSidebar()) << "closing the sheet is written back to the setting";
+}
+
+TEST_F(AppRootTest, AWindowAlreadyNarrowWhenTheScreenGoesInShowsTheSheet)
+{
+    // The host shows its window first and puts the screen into it afterwards.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    window.resize(700, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle();
+    auto* root = new AppRoot(parts());
+    layout->addWidget(root);
+    root->show();
+    settle();
+    ASSERT_EQ(window.width(), 700);
+    EXPECT_TRUE(root->sidebarProvider()->isMobile());
+    kit::Sheet* sheet = root->sidebar()->mobileSheet();
+    ASSERT_NE(sheet, nullptr) << "a narrow window gets the sheet, not the column";
+    auto* inset = root->findChild<QWidget*>("sidebar-inset");
+    ASSERT_NE(inset, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inset->mapTo(root, QPoint(0, 0)).x() == 0; }, 2000))
+        << "the inset starts at the left edge, under the sheet";
+}
+
+TEST_F(AppRootTest, HeaderButtonsShowTheFocusRingOnlyForTheKeyboard)
+{
+    AppRoot root(parts());
+    root.setFolder(HeaderFolder { "/ws/Drafts", "drafts" });
+    // Where the focus is before the click, as the canvas holds it.
+    auto* holder = new QLineEdit(&root);
+    holder->setGeometry(600, 400, 100, 30);
+    root.resize(1280, 800);
+    root.show();
+    QApplication::setActiveWindow(&root);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&root));
+    settle();
+    for (QWidget* header :
+        { static_cast<QWidget*>(root.editorHeader()), static_cast<QWidget*>(root.folderHeader()) })
+        for (const QString name : { "New File", "Minimize", "Maximize", "Toggle Dark Mode" }) {
+            root.setView(header == root.editorHeader() ? AppRoot::View::Editor : AppRoot::View::Folder);
+            holder->setFocus();
+            settle();
+            auto* button = header->findChild<QAbstractButton*>(name);
+            ASSERT_NE(button, nullptr) << name.toStdString();
+            ASSERT_TRUE(button->isVisible()) << name.toStdString();
+            ASSERT_TRUE(holder->hasFocus());
+            if (name == "Toggle Dark Mode") {
+                // Its click changes the theme; the press alone is what takes the focus.
+                QTest::mousePress(button, Qt::LeftButton);
+                QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-5, -5));
+            } else {
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+            settle();
+            EXPECT_FALSE(button->hasFocus()) << name.toStdString() << ": a click leaves no focus frame";
+            EXPECT_TRUE(holder->hasFocus()) << name.toStdString() << ": and the keys go where they went";
+            EXPECT_NE(button->focusPolicy() & Qt::TabFocus, 0)
+                << name.toStdString() << ": Tab still reaches it";
+        }
 }
 
 TEST_F(AppRootTest, HeadersInTheRootCarryTheirTitlesAndFollowTheStores)

@@ -7,8 +7,10 @@
 #include "app/ui/kit/DropdownMenu.h"
 #include "app/ui/kit/Input.h"
 #include "app/ui/kit/Tooltip.h"
+#include "app/ui/theme/Theme.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -212,6 +214,66 @@ TEST_F(HeadersTest, FolderHeaderTitlesEmptyTrashAndNewFile)
     EXPECT_EQ(searches, 1);
     EXPECT_FALSE(header.searchBox()->isBusy());
     EXPECT_EQ(header.searchBox()->input()->placeholderText(), "Search...");
+}
+
+TEST_F(HeadersTest, ChoosingSearchFocusesTheFieldAndTheFieldFitsInsideItsBox)
+{
+    FolderHeader::Hooks hooks;
+    hooks.breadcrumb = [](const QString&) { return QStringList { "Work" }; };
+    FolderHeader header(context(), &menus, hooks);
+    header.resize(1000, 48);
+    header.show();
+    QApplication::setActiveWindow(&header);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&header));
+    header.setFolder(HeaderFolder { "/ws/Work", "" });
+    settle();
+    header.setFolder(HeaderFolder { "", "search" });
+    SearchBox* box = header.searchBox();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->input()->hasFocus(); }, 2000))
+        << "typing right after choosing Search goes into the field";
+    QTest::keyClicks(QApplication::focusWidget(), "plan");
+    EXPECT_EQ(box->input()->text(), "plan");
+
+    // The magnifier and the input lie inside the box's border, which is drawn whole.
+    const QRect inside = box->rect().adjusted(1, 1, -1, -1);
+    QLabel* icon = nullptr;
+    for (QLabel* label : box->findChildren<QLabel*>())
+        if (!label->pixmap().isNull())
+            icon = label;
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(inside.contains(box->input()->geometry())) << box->input()->geometry().height();
+    const QSize glyph = icon->pixmap().deviceIndependentSize().toSize();
+    EXPECT_TRUE(inside.contains(
+        QRect(icon->geometry().center() - QPoint(glyph.width() / 2, glyph.height() / 2), glyph)));
+    const QImage image = box->grab().toImage();
+    const QColor border = currentColors().border;
+    auto isBorder = [&](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return std::abs(c.red() - border.red()) < 12 && std::abs(c.green() - border.green()) < 12
+            && std::abs(c.blue() - border.blue()) < 12;
+    };
+    const int midX = image.width() / 2;
+    EXPECT_TRUE(isBorder(midX, image.height() - 1)) << "the bottom border";
+    EXPECT_TRUE(isBorder(midX, 0)) << "the top border";
+    EXPECT_TRUE(isBorder(0, image.height() / 2)) << "the border left of the magnifier";
+    image.save(QStringLiteral(QT_TESTCASE_BUILDDIR "/search-box.png"));
+
+    // In the dark theme the magnifier is drawn light, as the text is.
+    auto brightest = [](const QPixmap& pixmap) {
+        const QImage glyphImage = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        int best = 0;
+        for (int y = 0; y < glyphImage.height(); ++y)
+            for (int x = 0; x < glyphImage.width(); ++x)
+                if (qAlpha(glyphImage.pixel(x, y)) > 200)
+                    best = std::max(best, qGray(glyphImage.pixel(x, y)));
+        return best;
+    };
+    EXPECT_LT(brightest(icon->pixmap()), 128);
+    Theme::instance().apply(true);
+    settle();
+    EXPECT_GT(brightest(icon->pixmap()), 128);
+    box->grab().save(QStringLiteral(QT_TESTCASE_BUILDDIR "/search-box-dark.png"));
+    Theme::instance().apply(false);
 }
 
 TEST_F(HeadersTest, TheFolderTitleMovesTheWindowAndTheSearchBoxKeepsItsPresses)
