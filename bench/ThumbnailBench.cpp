@@ -33,6 +33,10 @@
 #include <thread>
 #include <unistd.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using namespace brivo;
 
 namespace {
@@ -122,6 +126,16 @@ struct Setup {
             if (file.open(QIODevice::WriteOnly))
                 file.write(largeDocument(i, documentBytes));
         }
+        // The empty program: its window shown, with a grid of no documents.
+        {
+            QWidget window;
+            auto* layout = new QVBoxLayout(&window);
+            layout->addWidget(new ui::FileGrid(context(), &window));
+            window.resize(1280, 1600);
+            window.show();
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
         emptyMb = residentMb();
     }
 
@@ -204,7 +218,7 @@ void BM_InputToFrameWhileLargeThumbnailsBuild(benchmark::State& state)
 {
     Setup& s = setup();
     double worstMs = 0, worstAtS = 0, p99Ms = 0, medianMs = 0, builtMb = 0, cachedMb = 0, samples = 0,
-           totalS = 0;
+           totalS = 0, trimmedMb = 0;
     for (auto _ : state) {
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
@@ -250,6 +264,11 @@ void BM_InputToFrameWhileLargeThumbnailsBuild(benchmark::State& state)
         worstAtS = probe->worstAtS;
         totalS = double(probe->clock.nsecsElapsed()) / 1e9;
         builtMb = residentMb() - s.emptyMb;
+#ifdef __GLIBC__
+        // What of that is free heap that the allocator has not given back yet.
+        malloc_trim(0);
+#endif
+        trimmedMb = residentMb() - s.emptyMb;
         cachedMb = double(grid->thumbnails().cachedBytes()) / (1024.0 * 1024.0);
     }
     state.counters["worst_ms"] = worstMs;
@@ -259,6 +278,7 @@ void BM_InputToFrameWhileLargeThumbnailsBuild(benchmark::State& state)
     state.counters["median_ms"] = medianMs;
     state.counters["inputs"] = samples;
     state.counters["mb_above_empty"] = builtMb;
+    state.counters["mb_above_empty_trimmed"] = trimmedMb;
     state.counters["cache_mb"] = cachedMb;
 }
 BENCHMARK(BM_InputToFrameWhileLargeThumbnailsBuild)
