@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wait(b);
     check(favorites, s.ws, 0);
     check(recents, s.ws, MAX_RECENT_FILES);
-    wait(favorites.lastWrite());
-    wait(recents.lastWrite());
+    // Writes queue up behind one another: this one ends after any the reads started.
+    wait(storage.setItem(QStringLiteral("fuzz-probe.json"), "{}"));
     return 0;
 }
