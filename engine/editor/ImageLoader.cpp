@@ -1,6 +1,7 @@
 #include "engine/editor/ImageLoader.h"
 
 #include "engine/model/core.h"
+#include "engine/render/ImageDecode.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -131,20 +132,35 @@ LoadedImage loadImageFile(const ImageFile& file, const ImageResizeOptions& optio
     double maxWidth = options.maxWidth.value_or(IMAGE_DEFAULT_MAX_SIZE);
     double maxHeight = options.maxHeight.value_or(IMAGE_DEFAULT_MAX_SIZE);
 
+    if (const QString damage = imageDataDamage(bytes); !damage.isEmpty())
+        throw Error(
+            QStringLiteral("Cannot load image \"%1\": %2").arg(displayName(file), damage).toStdString());
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    limitImageReader(reader);
     reader.setAutoTransform(true);
     QSize natural = reader.size();
     if (natural.isValid()) {
         checkPixelCount(file, natural.width(), natural.height());
+        QSize decoded = natural;
         // Readers that can decode at a smaller size spare the full-size buffer.
         if (reader.transformation() == QImageIOHandler::TransformationNone
             && reader.supportsOption(QImageIOHandler::ScaledSize)) {
             QSize target = fittedSize(natural, maxWidth, maxHeight);
-            if (target != natural)
+            if (target != natural) {
                 reader.setScaledSize(target);
+                decoded = target;
+            }
         }
+        // The decoder would refuse it with no reason given.
+        if (!fitsDecodeLimit(decoded.width(), decoded.height()))
+            throw Error(QStringLiteral("Image \"%1\" is too large: %2 x %3 pixels, more than %4 MB to decode")
+                            .arg(displayName(file))
+                            .arg(natural.width())
+                            .arg(natural.height())
+                            .arg(IMAGE_DECODE_LIMIT_MB)
+                            .toStdString());
     }
     QImage image = reader.read();
     if (image.isNull())

@@ -1,11 +1,15 @@
 #include "engine/model/ObjectPool.h"
 
+#include "engine/model/ObjectPoolScope.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
+#include <utility>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define BRIVO_ADDRESS_SANITIZER 1
@@ -76,6 +80,25 @@ public:
         return inUse_;
     }
 
+    bool owns(const void* block) const
+    {
+        const auto* at = static_cast<const char*>(block);
+        for (char* region : regions_)
+            if (at >= region && at < region + regionSize)
+                return true;
+        return false;
+    }
+
+    // Unmaps every region; only for a pool none of whose blocks is in use.
+    void release()
+    {
+        for (char* region : regions_)
+            munmap(region, regionSize);
+        regions_.clear();
+        free_ = {};
+        cursor_ = end_ = nullptr;
+    }
+
 private:
     // A region aligned to a huge page, so that all of it can be backed by them.
     void newRegion()
@@ -92,6 +115,7 @@ private:
         if (char* tail = aligned + regionSize; tail < start + regionSize + hugePage)
             munmap(tail, size_t(start + regionSize + hugePage - tail));
         madvise(aligned, regionSize, MADV_HUGEPAGE);
+        regions_.push_back(aligned);
         cursor_ = aligned;
         end_ = aligned + regionSize;
     }
@@ -101,6 +125,7 @@ private:
     char* cursor_ = nullptr;
     char* end_ = nullptr;
     size_t inUse_ = 0;
+    std::vector<char*> regions_;
 };
 
 // Never destroyed: objects may be freed by other static destructors at exit.
@@ -109,6 +134,9 @@ Pool& pool()
     static Pool* instance = new Pool;
     return *instance;
 }
+
+// The pool of the thread's ObjectPoolThreadScope, if any.
+thread_local Pool* threadPool = nullptr;
 
 bool pooled(size_t size, size_t alignment)
 {
@@ -120,14 +148,14 @@ bool pooled(size_t size, size_t alignment)
 void* ObjectPool::allocate(size_t size, size_t alignment)
 {
     if (pooled(size, alignment))
-        return pool().allocate(size);
+        return (threadPool ? *threadPool : pool()).allocate(size);
     return ::operator new(size, std::align_val_t(alignment));
 }
 
 void ObjectPool::deallocate(void* block, size_t size, size_t alignment) noexcept
 {
     if (pooled(size, alignment))
-        pool().deallocate(block, size);
+        (threadPool && threadPool->owns(block) ? *threadPool : pool()).deallocate(block, size);
     else
         ::operator delete(block, std::align_val_t(alignment));
 }
@@ -144,6 +172,24 @@ bool ObjectPool::active()
 size_t ObjectPool::bytesInUse()
 {
     return pool().inUse();
+}
+
+ObjectPoolThreadScope::ObjectPoolThreadScope()
+{
+    if (!threadPool)
+        m_pool = threadPool = new Pool;
+}
+
+ObjectPoolThreadScope::~ObjectPoolThreadScope()
+{
+    if (!m_pool)
+        return;
+    Pool* own = std::exchange(threadPool, nullptr);
+    // A block still out (kept by a cache, say) keeps the whole pool mapped.
+    if (own->inUse() == 0) {
+        own->release();
+        delete own;
+    }
 }
 
 } // namespace brivo

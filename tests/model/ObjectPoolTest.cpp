@@ -5,10 +5,12 @@
 #include "engine/model/ObjectPool.h"
 
 #include "engine/model/Instantiator.h"
+#include "engine/model/ObjectPoolScope.h"
 #include "engine/model/shapes/Rectangle.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
@@ -52,6 +54,47 @@ TEST(ObjectPoolTest, BlocksAreAlignedDistinctAndCountedWhileInUse)
     for (const Block& b : blocks)
         ObjectPool::deallocate(b.at, b.size, b.alignment);
     EXPECT_EQ(ObjectPool::bytesInUse(), before);
+}
+
+long residentKb()
+{
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (statm) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * 4;
+}
+
+TEST(ObjectPoolTest, AThreadScopeGivesItsMemoryBackAndLeavesTheSharedPoolAlone)
+{
+    if (!ObjectPool::active())
+        GTEST_SKIP() << "the address sanitizer build takes every block from the heap";
+    // A block of the shared pool, freed inside a scope, goes back to the shared pool.
+    void* shared = ObjectPool::allocate(64, 16);
+    const size_t before = ObjectPool::bytesInUse();
+    long peakKb = 0;
+    const long startKb = residentKb();
+    std::thread worker([&] {
+        ObjectPoolThreadScope scope;
+        std::vector<void*> blocks;
+        // About 160 MB of small objects, touched.
+        for (int i = 0; i < 2'000'000; ++i) {
+            blocks.push_back(ObjectPool::allocate(80, 16));
+            std::memset(blocks.back(), 1, 80);
+        }
+        EXPECT_EQ(ObjectPool::bytesInUse(), before) << "the shared pool gave none of them";
+        peakKb = residentKb();
+        for (void* block : blocks)
+            ObjectPool::deallocate(block, 80, 16);
+        ObjectPool::deallocate(shared, 64, 16);
+    });
+    worker.join();
+    EXPECT_EQ(ObjectPool::bytesInUse(), before - 64);
+    EXPECT_GT(peakKb - startKb, 100 * 1024);
+    EXPECT_LT(residentKb() - startKb, 20 * 1024) << "the scope's regions are unmapped";
 }
 
 TEST(ObjectPoolTest, FreedBlocksComeBackInTheOrderTheyWereFreed)

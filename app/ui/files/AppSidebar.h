@@ -35,9 +35,9 @@ private:
 
     app::App& m_app;
     FilesContext m_files;
-    QWidget* m_header;
+    QWidget* m_header = nullptr;
     std::vector<kit::SidebarMenuButton*> m_entries;
-    FolderTree* m_tree;
+    FolderTree* m_tree = nullptr;
 };
 
 } // namespace brivo::ui

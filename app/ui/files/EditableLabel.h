@@ -39,8 +39,8 @@ private:
     void setEditing(bool editing);
     void commit();
 
-    QLabel* m_label;
-    QLineEdit* m_field;
+    QLabel* m_label = nullptr;
+    QLineEdit* m_field = nullptr;
     QString m_value;
     bool m_editable = true;
     bool m_editing = false;

@@ -7,8 +7,6 @@
 #include "app/ui/icons/SvgIconEngine.h"
 #include "app/ui/kit/Button.h"
 #include "app/ui/theme/Theme.h"
-#include "engine/model/shapes/Page.h"
-#include "engine/view/PreviewViews.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -107,6 +105,31 @@ void repolish(QWidget* widget)
 
 } // namespace
 
+ThumbnailView::ThumbnailView(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("file-card-preview"));
+}
+
+void ThumbnailView::setImage(QImage image)
+{
+    m_image = std::move(image);
+    update();
+}
+
+void ThumbnailView::paintEvent(QPaintEvent*)
+{
+    if (m_image.isNull())
+        return;
+    QSizeF shown = m_image.deviceIndependentSize();
+    if (shown.width() > width() || shown.height() > height())
+        shown.scale(size(), Qt::KeepAspectRatio);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(
+        QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown), m_image);
+}
+
 int FileCard::heightForCardWidth(int width)
 {
     return static_cast<int>(std::lround(width * 0.75)) + infoHeight + 2;
@@ -132,8 +155,7 @@ FileCard::FileCard(ThumbnailLoader& thumbnails, const Hooks& hooks, QWidget* par
     m_thumbArea->setAttribute(Qt::WA_StyledBackground);
     m_thumbArea->installEventFilter(this);
     column->addWidget(m_thumbArea);
-    m_preview = new PYXPageView(m_thumbArea);
-    m_preview->setUpdate(true);
+    m_preview = new ThumbnailView(m_thumbArea);
     m_preview->setFocusPolicy(Qt::StrongFocus);
     m_preview->hide();
     m_failure = new QLabel(m_thumbArea);
@@ -253,45 +275,61 @@ void FileCard::setNearView(bool near)
             load();
         return;
     }
-    // Far from view a card gives its image back; the page stays in the loader's cache.
-    if (m_state == Thumbnail::Loaded) {
-        m_preview->setPage(nullptr);
-        m_page.reset();
+    // Far from view a card gives its image back (the loader keeps it in its cache), and
+    // stops waiting for one.
+    if (m_state == Thumbnail::Loading)
+        m_thumbnails.cancel(this);
+    if (m_state == Thumbnail::Loaded || m_state == Thumbnail::Loading) {
+        m_preview->setImage({});
         m_state = Thumbnail::Idle;
     }
 }
 
-void FileCard::load()
+ThumbnailLook FileCard::look() const
 {
+    // Drawn for a box a little larger than the card's, so that small changes of the
+    // window's width reuse the image scaled down.
+    constexpr int step = 64;
+    const int width = std::max(step, (this->width() - 2 + step - 1) / step * step);
+    ThumbnailLook look;
+    look.box = QSize(width, static_cast<int>(std::lround(width * 0.75)));
+    look.ratio = devicePixelRatioF();
+    look.dark = m_dark;
+    return look;
+}
+
+void FileCard::load(bool keepShown)
+{
+    if (m_state == Thumbnail::Loading)
+        m_thumbnails.cancel(this);
     m_state = Thumbnail::Loading;
+    m_look = look();
     const QString path = m_entry.fullPath;
     QPointer<FileCard> self(this);
-    m_thumbnails.request(m_entry, this, [self, path](std::shared_ptr<Page> page) {
+    m_thumbnails.request(m_entry, m_look, this, [self, path](const ThumbnailLoader::Result& result) {
         // A later entry of another document supersedes this answer.
         if (!self || self->m_entry.fullPath != path || self->m_state != Thumbnail::Loading)
             return;
-        self->showThumbnail(std::move(page));
+        self->showThumbnail(result);
     });
-    if (m_state == Thumbnail::Loading) {
+    if (m_state == Thumbnail::Loading && !keepShown) {
         m_preview->hide();
         m_failure->hide();
         m_pulse->show();
     }
 }
 
-void FileCard::showThumbnail(std::shared_ptr<Page> page)
+void FileCard::showThumbnail(const ThumbnailLoader::Result& result)
 {
-    m_page = std::move(page);
-    m_state = m_page ? Thumbnail::Loaded : Thumbnail::Failed;
+    m_state = result.ok ? Thumbnail::Loaded : Thumbnail::Failed;
     m_pulse->hide();
-    if (m_page) {
+    if (result.ok) {
         m_failure->hide();
-        m_preview->setScaleAdjust(m_page->size ? 1 : 0.8);
-        m_preview->setDarkMode(m_dark);
+        m_preview->setImage(result.image);
         m_preview->show();
         placePreview();
-        m_preview->setPage(m_page);
     } else {
+        m_preview->setImage({});
         m_preview->hide();
         icons::IconOptions options;
         options.color = currentColors().mutedForeground;
@@ -310,15 +348,7 @@ void FileCard::placePreview()
     const QRect box = m_thumbArea->rect();
     m_pulse->setGeometry(box);
     m_failure->setGeometry(box);
-    double ratio = 0.75;
-    if (m_page && m_page->size && (*m_page->size)[0] > 0)
-        ratio = (*m_page->size)[1] / (*m_page->size)[0];
-    // As wide as the box allows while the height still fits.
-    int width = box.width();
-    if (ratio > 0 && width * ratio > box.height())
-        width = static_cast<int>(box.height() / ratio);
-    const int height = m_preview->heightForWidth(width);
-    m_preview->setGeometry((box.width() - width) / 2, (box.height() - height) / 2, width, height);
+    m_preview->setGeometry(box);
 }
 
 void FileCard::resizeEvent(QResizeEvent* event)
@@ -326,6 +356,9 @@ void FileCard::resizeEvent(QResizeEvent* event)
     QFrame::resizeEvent(event);
     m_thumbArea->setFixedHeight(std::max(0, static_cast<int>(std::lround((width() - 2) * 0.75))));
     placePreview();
+    // A box that outgrew the drawn one, or shrank well below it, gets a thumbnail of its size.
+    if (m_state == Thumbnail::Loaded && m_nearView && look().box != m_look.box)
+        load(true);
     m_heart->move(width() - m_heart->width() - 4, 4);
     m_heart->raise();
 }
@@ -359,8 +392,11 @@ void FileCard::setFavorite(bool favorite)
 
 void FileCard::setDarkMode(bool dark)
 {
+    if (dark == m_dark)
+        return;
     m_dark = dark;
-    m_preview->setDarkMode(dark);
+    if (m_state == Thumbnail::Loaded || m_state == Thumbnail::Loading)
+        load(m_state == Thumbnail::Loaded);
 }
 
 void FileCard::setFolderText(const QString& text)

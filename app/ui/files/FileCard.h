@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/files/ThumbnailLoader.h"
 #include "app/workspace/FileEntry.h"
 
 #include <QFrame>
@@ -10,11 +11,6 @@ class QLabel;
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
 
-namespace brivo {
-class Page;
-class PYXPageView;
-} // namespace brivo
-
 namespace brivo::ui::kit {
 class Button;
 }
@@ -22,7 +18,21 @@ class Button;
 namespace brivo::ui {
 
 class EditableLabel;
-class ThumbnailLoader;
+
+// A card's drawn page, centred in the thumbnail box and scaled down when larger.
+class ThumbnailView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ThumbnailView(QWidget* parent = nullptr);
+    void setImage(QImage image);
+    const QImage& image() const { return m_image; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage m_image;
+};
 
 // One document of the file grid: a 4:3 thumbnail of its first page (pulsing while it
 // loads, a no-entry sign when it cannot be read), its name renamed in place, how long ago
@@ -63,7 +73,7 @@ public:
     void setNow(const QDateTime& now);
 
     Thumbnail thumbnailState() const { return m_state; }
-    PYXPageView* preview() const { return m_preview; }
+    ThumbnailView* preview() const { return m_preview; }
     QWidget* thumbnailArea() const { return m_thumbArea; }
     EditableLabel* nameLabel() const { return m_name; }
     QLabel* timeLabel() const { return m_time; }
@@ -85,8 +95,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void load();
-    void showThumbnail(std::shared_ptr<Page> page);
+    // Keeping the shown image while a new one builds, as after a resize or a theme change.
+    void load(bool keepShown = false);
+    ThumbnailLook look() const;
+    void showThumbnail(const ThumbnailLoader::Result& result);
     void placePreview();
     void refreshDimming();
     void refreshHeart();
@@ -103,22 +115,22 @@ private:
     bool m_hovered = false;
     bool m_nearView = false;
     Thumbnail m_state = Thumbnail::Idle;
-    std::shared_ptr<Page> m_page;
+    ThumbnailLook m_look;
     QDateTime m_now;
     QPoint m_pressPos;
     bool m_pressed = false;
 
-    QWidget* m_thumbArea;
-    PYXPageView* m_preview;
-    QLabel* m_failure;
-    QWidget* m_pulse;
-    QWidget* m_nameRow;
-    QLabel* m_lock;
-    EditableLabel* m_name;
-    QLabel* m_time;
-    kit::Button* m_heart;
-    QGraphicsOpacityEffect* m_heartFade;
-    QPropertyAnimation* m_heartAnimation;
+    QWidget* m_thumbArea = nullptr;
+    ThumbnailView* m_preview = nullptr;
+    QLabel* m_failure = nullptr;
+    QWidget* m_pulse = nullptr;
+    QWidget* m_nameRow = nullptr;
+    QLabel* m_lock = nullptr;
+    EditableLabel* m_name = nullptr;
+    QLabel* m_time = nullptr;
+    kit::Button* m_heart = nullptr;
+    QGraphicsOpacityEffect* m_heartFade = nullptr;
+    QPropertyAnimation* m_heartAnimation = nullptr;
     QMetaObject::Connection m_focusWatch;
 };
 

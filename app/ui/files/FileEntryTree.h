@@ -79,11 +79,11 @@ private:
     bool m_editing = false;
     bool m_dropTarget = false;
     bool m_ignoreBlur = false;
-    QWidget* m_row;
-    QWidget* m_nameArea;
-    QLabel* m_icon;
-    QLabel* m_name;
-    QLineEdit* m_field;
+    QWidget* m_row = nullptr;
+    QWidget* m_nameArea = nullptr;
+    QLabel* m_icon = nullptr;
+    QLabel* m_name = nullptr;
+    QLineEdit* m_field = nullptr;
     QToolButton* m_expander = nullptr;
     QVariantAnimation* m_turn = nullptr;
     QWidget* m_childList = nullptr;
@@ -118,7 +118,7 @@ private:
     void forEach(const std::function<void(FileEntryTreeNode*)>& visit) const;
 
     FileEntryTreeHandlers m_handlers;
-    QVBoxLayout* m_column;
+    QVBoxLayout* m_column = nullptr;
     std::vector<workspace::FileEntry> m_entries;
     std::vector<FileEntryTreeNode*> m_nodes;
     QSet<QString> m_expanded;

@@ -36,11 +36,11 @@ private:
     void run(const std::string& id, const nlohmann::ordered_json& args, const char* failure);
 
     FilesContext m_context;
-    FileEntryTree* m_tree;
-    kit::ContextMenu* m_menu;
-    QAction* m_newFolder;
-    QAction* m_rename;
-    QAction* m_delete;
+    FileEntryTree* m_tree = nullptr;
+    kit::ContextMenu* m_menu = nullptr;
+    QAction* m_newFolder = nullptr;
+    QAction* m_rename = nullptr;
+    QAction* m_delete = nullptr;
     std::optional<QString> m_contextRow;
     // The row the menu's items act on; kept after the menu closes, which is before they run.
     std::optional<QString> m_menuRow;

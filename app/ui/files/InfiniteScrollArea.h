@@ -44,8 +44,8 @@ private:
     void scheduleCheck();
     void check();
 
-    QWidget* m_inner;
-    QWidget* m_marker;
+    QWidget* m_inner = nullptr;
+    QWidget* m_marker = nullptr;
     int m_count = 0;
     int m_total = 0;
     bool m_loading = false;

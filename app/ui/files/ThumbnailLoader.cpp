@@ -1,130 +1,197 @@
 #include "app/ui/files/ThumbnailLoader.h"
 
 #include "app/workspace/WorkspaceApi.h"
+#include "engine/model/ObjectPool.h"
+#include "engine/model/ObjectPoolScope.h"
 #include "engine/model/Store.h"
 #include "engine/model/format/DocFormat.h"
 #include "engine/model/shapes/Page.h"
+#include "engine/render/export/Preview.h"
 
 #include <QDebug>
-#include <QTimer>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace brivo::ui {
 
-namespace {
-
-// A page that keeps its whole document (and the store indexing it) alive.
-struct LoadedDocument {
-    Store store { shapeInstantiator() };
-};
-
-} // namespace
-
-std::shared_ptr<Page> loadFirstPage(const std::string& documentText)
+std::optional<QImage> renderFirstPage(const std::string& documentText, const ThumbnailLook& look)
 {
     installDocumentFormat();
-    auto holder = std::make_shared<LoadedDocument>();
-    holder->store.fromJSON(parseDocumentText(documentText));
-    const ObjPtr& root = holder->store.root;
+    // The document's memory goes back to the system with it.
+    ObjectPoolThreadScope memory;
+    Store store { shapeInstantiator() };
+    store.fromJSON(parseDocumentText(documentText));
+    const ObjPtr& root = store.root;
     if (!root || root->children.empty())
-        return nullptr;
-    auto* page = dynamic_cast<Page*>(root->children.front().get());
+        return std::nullopt;
+    auto page = std::dynamic_pointer_cast<Page>(root->children.front());
     if (!page)
-        return nullptr;
-    return std::shared_ptr<Page>(holder, page);
+        return std::nullopt;
+    PreviewOptions options;
+    options.darkMode = look.dark;
+    if (page->size)
+        options.size = geometry::Size { (*page->size)[0], (*page->size)[1] };
+    else
+        options.size = std::nullopt;
+    options.maxSize = { static_cast<double>(look.box.width()), static_cast<double>(look.box.height()) };
+    options.scaleAdjust = page->size ? 1 : 0.8;
+    options.ratio = look.ratio;
+    options.update = true;
+    return renderToCanvas({ page }, options);
 }
 
 ThumbnailLoader::ThumbnailLoader(workspace::WorkspaceApi* api, QObject* parent)
     : QObject(parent)
     , m_api(api)
-{ }
+{
+    m_workers.setMaxThreadCount(inFlight);
+    // Shape scripts bound their depth against a stack as large as the GUI thread's.
+    m_workers.setStackSize(8u << 20);
+}
 
-QString ThumbnailLoader::keyOf(const workspace::FileEntry& entry)
+ThumbnailLoader::~ThumbnailLoader()
+{
+    for (const auto& dropped : std::as_const(m_dropped))
+        dropped->store(true);
+    m_workers.clear();
+    // A worker still drawing posts to this object; it must be done before the object goes.
+    m_workers.waitForDone();
+}
+
+QString ThumbnailLoader::keyOf(const workspace::FileEntry& entry, const ThumbnailLook& look)
 {
     const qint64 mtime = entry.mtime ? entry.mtime->toMSecsSinceEpoch() : -1;
     return entry.fullPath + QLatin1Char('\n') + QString::number(mtime) + QLatin1Char('\n')
-        + QString::number(entry.size);
+        + QString::number(entry.size) + QLatin1Char('\n') + QString::number(look.box.width())
+        + QLatin1Char('x') + QString::number(look.box.height()) + QLatin1Char('@')
+        + QString::number(look.ratio) + (look.dark ? QLatin1String(" dark") : QLatin1String(""));
 }
 
-bool ThumbnailLoader::isCached(const workspace::FileEntry& entry) const
+bool ThumbnailLoader::isCached(const workspace::FileEntry& entry, const ThumbnailLook& look) const
 {
-    return m_cache.contains(keyOf(entry));
+    return m_cache.contains(keyOf(entry, look));
 }
 
-void ThumbnailLoader::request(const workspace::FileEntry& entry, QObject* receiver, Done done)
+void ThumbnailLoader::request(
+    const workspace::FileEntry& entry, const ThumbnailLook& look, QObject* receiver, Done done)
 {
-    const QString key = keyOf(entry);
-    if (Result* cached = m_cache.object(key)) {
-        done(cached->page);
+    const QString key = keyOf(entry, look);
+    if (Cached* cached = m_cache.object(key)) {
+        done(cached->result);
         return;
     }
     auto& waiters = m_waiting[key];
     waiters.push_back({ receiver, std::move(done) });
     if (waiters.size() == 1) {
-        m_toRead.push_back({ key, entry.fullPath });
+        m_queue.push_back({ key, entry.fullPath, look });
         pump();
     }
 }
 
+void ThumbnailLoader::cancel(QObject* receiver)
+{
+    for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it)
+        std::erase_if(*it, [receiver](const Waiter& w) { return !w.receiver || w.receiver == receiver; });
+    // Work already handed to a worker stops at its next step when nobody waits for it.
+    for (auto it = m_dropped.cbegin(); it != m_dropped.cend(); ++it)
+        if (!isWanted(it.key()))
+            it.value()->store(true);
+}
+
+bool ThumbnailLoader::isWanted(const QString& key)
+{
+    auto it = m_waiting.find(key);
+    if (it == m_waiting.end())
+        return false;
+    std::erase_if(*it, [](const Waiter& w) { return !w.receiver; });
+    return !it->empty();
+}
+
 void ThumbnailLoader::pump()
 {
-    while (m_reading < parallelReads && !m_toRead.empty()) {
-        Job job = m_toRead.front();
-        m_toRead.pop_front();
-        // Nobody waits any more: every card that asked is gone.
-        auto& waiters = m_waiting[job.key];
-        std::erase_if(waiters, [](const Waiter& w) { return !w.receiver; });
-        if (waiters.empty()) {
+    while (m_active < inFlight && !m_queue.empty()) {
+        Job job = std::move(m_queue.front());
+        m_queue.pop_front();
+        // Nobody waits any more: every card that asked is gone or has left the view.
+        if (!isWanted(job.key)) {
             m_waiting.remove(job.key);
             continue;
         }
-        ++m_reading;
+        ++m_active;
         auto read = m_api->readFile(job.path);
         read.onDone([this, read, job] {
-            --m_reading;
             if (read.failed()) {
                 qCritical().noquote()
                     << "Failed to load file:" << job.path << QString::fromStdString(read.errorText());
-                finish(job.key, nullptr);
+                --m_active;
+                finish(job.key, {});
+            } else if (!isWanted(job.key)) {
+                --m_active;
+                m_waiting.remove(job.key);
             } else {
-                m_toBuild.push_back({ job, std::make_shared<std::string>(read.result()) });
-                if (!m_buildQueued) {
-                    m_buildQueued = true;
-                    QTimer::singleShot(0, this, &ThumbnailLoader::build);
-                }
+                build(job, std::make_shared<const std::string>(read.result()));
+                return;
             }
             pump();
         });
     }
 }
 
-void ThumbnailLoader::build()
+void ThumbnailLoader::build(const Job& job, std::shared_ptr<const std::string> text)
 {
-    m_buildQueued = false;
-    if (m_toBuild.empty())
-        return;
-    auto [job, text] = std::move(m_toBuild.front());
-    m_toBuild.pop_front();
-    std::shared_ptr<Page> page;
-    try {
-        ++m_builds;
-        page = loadFirstPage(*text);
-    } catch (const std::exception& e) {
-        qCritical().noquote() << "Failed to load file:" << job.path << e.what();
-    }
-    finish(job.key, std::move(page));
-    if (!m_toBuild.empty()) {
-        m_buildQueued = true;
-        QTimer::singleShot(0, this, &ThumbnailLoader::build);
-    }
+    ++m_builds;
+    auto dropped = std::make_shared<std::atomic<bool>>(false);
+    m_dropped.insert(job.key, dropped);
+    m_workers.start([this, job, text = std::move(text), dropped]() mutable {
+        Result result;
+        QString error;
+        const bool skipped = dropped->load();
+        if (!skipped) {
+            try {
+                if (std::optional<QImage> image = renderFirstPage(*text, job.look)) {
+                    result.image = std::move(*image);
+                    result.ok = true;
+                }
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+            }
+        }
+        // The text can be large; it goes with the worker, not with the answer.
+        text.reset();
+#ifdef __GLIBC__
+        // A worker's heap would otherwise keep the peak of the largest document built.
+        malloc_trim(0);
+#endif
+        QMetaObject::invokeMethod(
+            this,
+            [this, job, result = std::move(result), error, skipped] {
+                m_dropped.remove(job.key);
+                --m_active;
+                if (skipped) {
+                    // A card that asked again meanwhile queued the document anew.
+                    if (!isWanted(job.key))
+                        m_waiting.remove(job.key);
+                } else {
+                    if (!error.isEmpty())
+                        qCritical().noquote() << "Failed to load file:" << job.path << error;
+                    finish(job.key, result);
+                }
+                pump();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
-void ThumbnailLoader::finish(const QString& key, std::shared_ptr<Page> page)
+void ThumbnailLoader::finish(const QString& key, const Result& result)
 {
-    m_cache.insert(key, new Result { page });
+    const qsizetype cost = std::max<qsizetype>(1, result.image.sizeInBytes());
+    m_cache.insert(key, new Cached { result }, cost);
     const std::vector<Waiter> waiters = m_waiting.take(key);
     for (const Waiter& waiter : waiters)
         if (waiter.receiver)
-            waiter.done(page);
+            waiter.done(result);
 }
 
 } // namespace brivo::ui

@@ -4,16 +4,17 @@
 
 #include <QCache>
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
+#include <QThreadPool>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-
-namespace brivo {
-class Page;
-}
 
 namespace brivo::workspace {
 class WorkspaceApi;
@@ -21,37 +22,56 @@ class WorkspaceApi;
 
 namespace brivo::ui {
 
-// The first page of a document, kept alive with the document it belongs to; empty when
-// the document holds no page first. Throws for text that is not a buildable document.
-std::shared_ptr<Page> loadFirstPage(const std::string& documentText);
+// How a thumbnail is drawn: the box it fits (logical pixels), device pixels per pixel, theme.
+struct ThumbnailLook {
+    QSize box { 240, 180 };
+    qreal ratio = 1;
+    bool dark = false;
+};
 
-// First pages for the file cards. Results are kept by path, modification time and size,
-// so scrolling back or a refresh of the same listing builds nothing again; reading goes
-// through the host's pool, and building (GUI thread only) takes one document per turn of
-// the event loop, so the grid stays responsive while many cards wait.
+// The first page of a document drawn to fit the look's box (a null image when the page
+// draws nothing), or nothing when the document holds no page first. Throws for text that
+// is not a buildable document. Safe on any thread: the document lives and dies in the call.
+std::optional<QImage> renderFirstPage(const std::string& documentText, const ThumbnailLook& look);
+
+// Thumbnails for the file cards. The host reads the file; a worker thread builds the
+// document and draws its first page, and the GUI thread gets only the image. Images are
+// kept by path, modification time, size and look in a cache bounded in bytes, so scrolling
+// back or a refresh of the same listing builds nothing again. Few documents are in flight
+// at once, which bounds the memory that their text and models take, and a request that
+// nobody waits for any more is dropped before it is read or built.
 class ThumbnailLoader : public QObject {
     Q_OBJECT
 public:
-    // Called with the page, or with nullptr when the document failed or has no page.
-    using Done = std::function<void(std::shared_ptr<Page>)>;
+    struct Result {
+        QImage image;
+        // False when the document could not be read or built.
+        bool ok = false;
+    };
+    using Done = std::function<void(const Result&)>;
 
     explicit ThumbnailLoader(workspace::WorkspaceApi* api, QObject* parent = nullptr);
+    ~ThumbnailLoader() override;
 
-    // A cached result answers at once; otherwise `done` runs later, unless `receiver` is gone.
-    void request(const workspace::FileEntry& entry, QObject* receiver, Done done);
-    bool isCached(const workspace::FileEntry& entry) const;
-    // Documents built so far (every cache miss that was read).
+    // A cached result answers at once; otherwise `done` runs later on the GUI thread,
+    // unless `receiver` is gone or has cancelled.
+    void request(const workspace::FileEntry& entry, const ThumbnailLook& look, QObject* receiver, Done done);
+    // Forgets what `receiver` waits for; work that nobody else waits for is dropped.
+    void cancel(QObject* receiver);
+    bool isCached(const workspace::FileEntry& entry, const ThumbnailLook& look) const;
+    // Documents handed to a worker so far.
     int buildCount() const { return m_builds; }
-    // Requests not answered yet.
+    // Documents waiting to be read or built.
     int pendingCount() const { return static_cast<int>(m_waiting.size()); }
+    // Bytes of pixels held by the cache, and the most it holds.
+    qsizetype cachedBytes() const { return m_cache.totalCost(); }
+    void setCacheBytes(qsizetype bytes) { m_cache.setMaxCost(bytes); }
 
-    static constexpr int cacheSize = 256;
-    static constexpr int parallelReads = 4;
+    static constexpr qsizetype cacheBytes = qsizetype(48) << 20;
+    // Documents read or built at the same time.
+    static constexpr int inFlight = 2;
 
 private:
-    struct Result {
-        std::shared_ptr<Page> page;
-    };
     struct Waiter {
         QPointer<QObject> receiver;
         Done done;
@@ -59,21 +79,27 @@ private:
     struct Job {
         QString key;
         QString path;
+        ThumbnailLook look;
+    };
+    struct Cached {
+        Result result;
     };
 
-    static QString keyOf(const workspace::FileEntry& entry);
+    static QString keyOf(const workspace::FileEntry& entry, const ThumbnailLook& look);
+    bool isWanted(const QString& key);
     void pump();
-    void build();
-    void finish(const QString& key, std::shared_ptr<Page> page);
+    void build(const Job& job, std::shared_ptr<const std::string> text);
+    void finish(const QString& key, const Result& result);
 
     workspace::WorkspaceApi* m_api;
-    QCache<QString, Result> m_cache { cacheSize };
+    QCache<QString, Cached> m_cache { cacheBytes };
     QHash<QString, std::vector<Waiter>> m_waiting;
-    std::deque<Job> m_toRead;
-    std::deque<std::pair<Job, std::shared_ptr<std::string>>> m_toBuild;
-    int m_reading = 0;
-    bool m_buildQueued = false;
+    // Set when nobody waits for a key that a worker has; the worker then skips it.
+    QHash<QString, std::shared_ptr<std::atomic<bool>>> m_dropped;
+    std::deque<Job> m_queue;
+    int m_active = 0;
     int m_builds = 0;
+    QThreadPool m_workers;
 };
 
 } // namespace brivo::ui

@@ -1,6 +1,7 @@
 #include "engine/render/shapes/ShapeRecording.h"
 
 #include "engine/render/IconItem.h"
+#include "engine/render/ImageDecode.h"
 #include "engine/render/shapes/ShapeTextMeasure.h"
 #include "engine/render/text/TextRender.h"
 
@@ -8,6 +9,7 @@
 #include <QByteArray>
 #include <QImageReader>
 #include <map>
+#include <mutex>
 
 namespace brivo {
 
@@ -283,11 +285,16 @@ ShapeCanvas::TextMeasure ShapeRecording::measureText(const ShapeTextBox& box)
 
 std::shared_ptr<const CanvasImage> decodeDataUrlImage(const std::string& dataUrl)
 {
+    // Thumbnails draw on worker threads too.
+    static std::mutex mutex;
     static std::map<std::string, std::weak_ptr<const CanvasImage>> cache;
-    auto it = cache.find(dataUrl);
-    if (it != cache.end()) {
-        if (auto image = it->second.lock())
-            return image;
+    {
+        std::lock_guard lock(mutex);
+        auto it = cache.find(dataUrl);
+        if (it != cache.end()) {
+            if (auto image = it->second.lock())
+                return image;
+        }
     }
     auto image = std::make_shared<CanvasImage>();
     size_t comma = dataUrl.find(',');
@@ -298,13 +305,16 @@ std::shared_ptr<const CanvasImage> decodeDataUrlImage(const std::string& dataUrl
         QByteArray bytes = header.find(";base64") != std::string::npos
             ? QByteArray::fromBase64(payload)
             : QByteArray::fromPercentEncoding(payload);
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        reader.setAllocationLimit(256); // megabytes
-        image->image = reader.read();
-        image->complete = !image->image.isNull();
+        if (imageDataDamage(bytes).isEmpty()) {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            limitImageReader(reader);
+            image->image = reader.read();
+            image->complete = !image->image.isNull();
+        }
     }
+    std::lock_guard lock(mutex);
     for (auto i = cache.begin(); i != cache.end();)
         i = i->second.expired() ? cache.erase(i) : std::next(i);
     cache[dataUrl] = image;

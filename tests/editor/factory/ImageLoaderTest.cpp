@@ -1,6 +1,7 @@
 #include "engine/editor/ImageLoader.h"
 
 #include "engine/model/core.h"
+#include "engine/render/shapes/ShapeRecording.h"
 #include "tests/editor/EditorTestEnv.h"
 
 #include <QBuffer>
@@ -10,9 +11,61 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace brivo::test {
 namespace {
+
+quint32 crc32Of(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffff;
+    for (char c : bytes) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// A PNG chunk with its checksum; `claimed` replaces the length written in front of it.
+QByteArray pngChunk(const char* type, const QByteArray& data, std::optional<quint32> claimed = {})
+{
+    QByteArray chunk;
+    const quint32 length = claimed.value_or(quint32(data.size()));
+    for (int shift : { 24, 16, 8, 0 })
+        chunk += char((length >> shift) & 0xff);
+    const QByteArray body = QByteArray(type) + data;
+    chunk += body;
+    const quint32 crc = crc32Of(body);
+    for (int shift : { 24, 16, 8, 0 })
+        chunk += char((crc >> shift) & 0xff);
+    return chunk;
+}
+
+// A 900 x 20 picture whose text chunk claims about 620 MB: a few hundred bytes in all.
+QByteArray pngWithDamagedText()
+{
+    QByteArray header;
+    for (quint32 v : { 900u, 20u })
+        for (int shift : { 24, 16, 8, 0 })
+            header += char((v >> shift) & 0xff);
+    header += QByteArray("\x08\x02\x00\x00\x00", 5);
+    QByteArray rows;
+    for (int y = 0; y < 20; ++y)
+        rows += '\0' + QByteArray(900 * 3, '\x40');
+    // qCompress writes the length before the zlib stream.
+    const QByteArray packed = qCompress(rows, 9).mid(4);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
+        + pngChunk("tEXt", QByteArray("Comment\0hello", 13), 0x25000000) + pngChunk("IDAT", packed)
+        + pngChunk("IEND", {});
+}
+
+long peakMemoryKb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 class ImageLoaderTest : public ::testing::Test {
 protected:
@@ -185,6 +238,52 @@ TEST_F(ImageLoaderTest, MoreThanOneHundredMegapixelsIsRefusedBeforeDecoding)
     QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20000" height="6000"/>)";
     EXPECT_NE(
         errorOf(ImageFile::fromBytes(svg, "huge.svg")).find("more than 100 megapixels"), std::string::npos);
+}
+
+TEST_F(ImageLoaderTest, DamagedPngIsRefusedWithItsReasonBeforeTheDecoderReservesMemory)
+{
+    const QByteArray png = pngWithDamagedText();
+    ASSERT_LT(png.size(), 400);
+    const long before = peakMemoryKb();
+    const std::string error = errorOf(ImageFile::fromBytes(png, "badge.png"));
+    EXPECT_EQ(error,
+        "Cannot load image \"badge.png\": the file is damaged (a part claims 620756992 bytes, more than the "
+        "file "
+        "holds)");
+    // The same picture inside a document is not decoded either.
+    auto inDocument = decodeDataUrlImage(toDataUrl(png, "image/png"));
+    ASSERT_TRUE(inDocument);
+    EXPECT_FALSE(inDocument->complete);
+    EXPECT_LT(peakMemoryKb() - before, 100 * 1024) << "kilobytes reserved for a few hundred bytes";
+
+    // The undamaged picture loads.
+    QByteArray fine = png;
+    const QByteArray text = pngChunk("tEXt", QByteArray("Comment\0hello", 13), 0x25000000);
+    fine.replace(fine.indexOf(text), text.size(), pngChunk("tEXt", QByteArray("Comment\0hello", 13)));
+    LoadedImage loaded = loadImageFile(ImageFile::fromBytes(fine, "badge.png"));
+    EXPECT_EQ(loaded.width, 800);
+    EXPECT_EQ(loaded.height, 18);
+}
+
+TEST_F(ImageLoaderTest, PictureBeyondTheDecodeLimitIsRefusedWithItsReason)
+{
+    // A BMP header announcing 10000 x 8000 (80 megapixels, 320 MB decoded) and no pixels.
+    QByteArray bmp(54, '\0');
+    auto put = [&](int at, quint32 v, int n) {
+        for (int i = 0; i < n; ++i)
+            bmp[at + i] = char((v >> (8 * i)) & 0xff);
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put(2, 54, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, 10000, 4);
+    put(22, 8000, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    EXPECT_EQ(errorOf(ImageFile::fromBytes(bmp, "wide.bmp")),
+        "Image \"wide.bmp\" is too large: 10000 x 8000 pixels, more than 256 MB to decode");
 }
 
 } // namespace

@@ -1,0 +1,289 @@
+// The folder view over twenty documents of about 20 MB each, with real host services
+// behind the bridge: how long an input waits for its frame while the thumbnails build,
+// and how much memory the program holds once they are shown.
+//
+// Input to frame: a thread other than the GUI thread posts a key press to a probe widget
+// every 10 ms; the probe asks for a repaint, and the latency is the time from the post
+// to the paint. A GUI thread busy building a document shows as a long wait.
+
+#include "app/core/CommandManager.h"
+#include "app/ui/files/FileCard.h"
+#include "app/ui/files/FileGrid.h"
+#include "app/ui/files/ThumbnailLoader.h"
+#include "app/workspace/Notifier.h"
+#include "app/workspace/Workspace.h"
+#include "tests/HostTestEnv.h"
+#include "tests/workspace/StoreSession.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+using namespace brivo;
+
+namespace {
+
+constexpr int documentCount = 20;
+constexpr qsizetype documentBytes = qsizetype(20) << 20;
+
+void waitUntil(const std::function<bool()>& done)
+{
+    QTimer wake;
+    wake.start(20);
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+}
+
+template <class T> void wait(const workspace::Task<T>& task)
+{
+    waitUntil([&] { return task.isDone(); });
+    if (task.failed())
+        throw std::runtime_error(task.errorText());
+}
+
+double residentMb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// A page of rectangles and ellipses, about `bytes` long; each document a little different.
+QByteArray largeDocument(int n, qsizetype bytes)
+{
+    QByteArray text
+        = R"({"type":"Doc","id":"d","children":[{"type":"Page","id":"p","name":"Page","children":[)";
+    for (int i = 0; text.size() < bytes; ++i) {
+        if (i)
+            text += ',';
+        text += QStringLiteral(R"({"type":"%1","id":"s%2","left":%3,"top":%4,"width":%5,"height":%6,)"
+                               R"("fillColor":"#%7","strokeColor":"#1e1f24"})")
+                    .arg(i % 2 ? "Ellipse" : "Rectangle")
+                    .arg(i)
+                    .arg((i * 37 + n * 11) % 4000)
+                    .arg((i * 53) % 3000)
+                    .arg(20 + i % 90)
+                    .arg(20 + i % 70)
+                    .arg(QString::number(0x204060 + (i + n) * 7919 % 0xdfdfdf, 16).rightJustified(6, '0'))
+                    .toUtf8();
+    }
+    text += "]}]}";
+    return text;
+}
+
+struct Setup {
+    QTemporaryDir home;
+    std::unique_ptr<QApplication> app;
+    std::unique_ptr<QWidget> hostWindow;
+    std::unique_ptr<host::HostBridge> bridge;
+    std::unique_ptr<workspace::test::StoreSession> session;
+    workspace::LoggingNotifier notifier;
+    std::unique_ptr<workspace::Workspace> ws;
+    app::CommandManager commands;
+    QString folder;
+    double emptyMb = 0;
+
+    Setup()
+    {
+        brivo::testing::useTemporaryHome(home.path());
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QCoreApplication::setApplicationName("app.brivo");
+        static int argc = 1;
+        static char name[] = "ThumbnailBench";
+        static char* argv[] = { name, nullptr };
+        app = std::make_unique<QApplication>(argc, argv);
+        hostWindow = std::make_unique<QWidget>();
+        hostWindow->setObjectName("main");
+        bridge = std::make_unique<host::HostBridge>();
+        brivo::testing::serveHost(*bridge, hostWindow.get());
+        const QString root = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Brivo";
+        session = std::make_unique<workspace::test::StoreSession>(root);
+        ws = std::make_unique<workspace::Workspace>(*bridge, *session, notifier);
+        wait(ws->setup(root));
+        folder = root + "/Large";
+        QDir().mkpath(folder);
+        for (int i = 0; i < documentCount; ++i) {
+            QFile file(folder + QStringLiteral("/Large %1.brivo").arg(i, 2, 10, QLatin1Char('0')));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(largeDocument(i, documentBytes));
+        }
+        // The empty program: its window shown, with a grid of no documents.
+        {
+            QWidget window;
+            auto* layout = new QVBoxLayout(&window);
+            layout->addWidget(new ui::FileGrid(context(), &window));
+            window.resize(1280, 1600);
+            window.show();
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        emptyMb = residentMb();
+    }
+
+    ui::FilesContext context()
+    {
+        ui::FilesContext c;
+        c.explorer = &ws->explorer;
+        c.api = &ws->api;
+        c.favorites = &ws->favorites;
+        c.commands = &commands;
+        c.notifier = &notifier;
+        c.workspaceDir = [this] { return session->workspaceDir(); };
+        return c;
+    }
+
+    workspace::Task<> show()
+    {
+        workspace::Json partial { { "fullPath", folder.toStdString() }, { "isDirectory", true } };
+        return ws->explorer.setCurrentFolder(workspace::FileEntry::fromJson(partial), true);
+    }
+};
+
+Setup& setup()
+{
+    static Setup s;
+    return s;
+}
+
+bool allShown(const ui::FileGrid& grid)
+{
+    if (grid.cards().size() != std::size_t(documentCount))
+        return false;
+    for (ui::FileCard* card : grid.cards())
+        if (card->thumbnailState() != ui::FileCard::Thumbnail::Loaded
+            && card->thumbnailState() != ui::FileCard::Thumbnail::Failed)
+            return false;
+    return true;
+}
+
+// Records the wait of every posted key press until the frame that shows it.
+class Probe : public QWidget {
+public:
+    QElapsedTimer clock;
+    std::mutex mutex;
+    std::vector<qint64> posted; // ns on `clock`, in order
+    std::vector<double> latenciesMs;
+    double worstMs = 0;
+    double worstAtS = 0;
+    int shown = 0;
+
+    Probe() { clock.start(); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            ++shown;
+            update();
+            return true;
+        }
+        return QWidget::event(event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), shown % 2 ? Qt::black : Qt::white);
+        const qint64 now = clock.nsecsElapsed();
+        std::lock_guard lock(mutex);
+        for (qint64 at : posted) {
+            latenciesMs.push_back(double(now - at) / 1e6);
+            if (latenciesMs.back() > worstMs) {
+                worstMs = latenciesMs.back();
+                worstAtS = double(at) / 1e9;
+            }
+        }
+        posted.clear();
+    }
+};
+
+void BM_InputToFrameWhileLargeThumbnailsBuild(benchmark::State& state)
+{
+    Setup& s = setup();
+    double worstMs = 0, worstAtS = 0, p99Ms = 0, medianMs = 0, builtMb = 0, cachedMb = 0, samples = 0,
+           totalS = 0, trimmedMb = 0;
+    for (auto _ : state) {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* probe = new Probe;
+        probe->setFixedHeight(8);
+        layout->addWidget(probe);
+        auto* grid = new ui::FileGrid(s.context(), &window);
+        layout->addWidget(grid, 1);
+        window.resize(1280, 1600);
+        window.show();
+        QCoreApplication::processEvents();
+
+        std::atomic<bool> stop { false };
+        std::thread input([&] {
+            while (!stop.load()) {
+                {
+                    std::lock_guard lock(probe->mutex);
+                    probe->posted.push_back(probe->clock.nsecsElapsed());
+                }
+                QCoreApplication::postEvent(
+                    probe, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        wait(s.show());
+        waitUntil([&] { return allShown(*grid); });
+        stop = true;
+        input.join();
+        // The presses still queued get their frame too.
+        waitUntil([&] {
+            std::lock_guard lock(probe->mutex);
+            return probe->posted.empty();
+        });
+
+        std::vector<double> latencies = probe->latenciesMs;
+        std::sort(latencies.begin(), latencies.end());
+        samples = double(latencies.size());
+        if (!latencies.empty()) {
+            worstMs = latencies.back();
+            medianMs = latencies[latencies.size() / 2];
+            p99Ms = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
+        }
+        worstAtS = probe->worstAtS;
+        totalS = double(probe->clock.nsecsElapsed()) / 1e9;
+        builtMb = residentMb() - s.emptyMb;
+#ifdef __GLIBC__
+        // What of that is free heap that the allocator has not given back yet.
+        malloc_trim(0);
+#endif
+        trimmedMb = residentMb() - s.emptyMb;
+        cachedMb = double(grid->thumbnails().cachedBytes()) / (1024.0 * 1024.0);
+    }
+    state.counters["worst_ms"] = worstMs;
+    state.counters["worst_at_s"] = worstAtS;
+    state.counters["built_in_s"] = totalS;
+    state.counters["p99_ms"] = p99Ms;
+    state.counters["median_ms"] = medianMs;
+    state.counters["inputs"] = samples;
+    state.counters["mb_above_empty"] = builtMb;
+    state.counters["mb_above_empty_trimmed"] = trimmedMb;
+    state.counters["cache_mb"] = cachedMb;
+}
+BENCHMARK(BM_InputToFrameWhileLargeThumbnailsBuild)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+} // namespace

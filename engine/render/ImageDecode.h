@@ -1,0 +1,27 @@
+#pragma once
+
+// Limits that every picture decoded from outside data goes through: images inside
+// documents, and images chosen, dropped or pasted.
+
+#include <QByteArray>
+#include <QString>
+
+class QImageReader;
+
+namespace brivo {
+
+// The most memory a decoder may take for one picture.
+inline constexpr int IMAGE_DECODE_LIMIT_MB = 256;
+
+// Why the bytes must not reach a decoder, or an empty text. A PNG whose part claims more
+// bytes than the data holds makes the decoder reserve that much (hundreds of megabytes for
+// a file of a few hundred bytes) before it finds out.
+QString imageDataDamage(const QByteArray& bytes);
+
+// Whether a picture of this many pixels fits the decode limit.
+bool fitsDecodeLimit(qint64 width, qint64 height);
+
+// Applies the decode limit to a reader.
+void limitImageReader(QImageReader& reader);
+
+} // namespace brivo

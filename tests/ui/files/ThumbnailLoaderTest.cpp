@@ -1,0 +1,115 @@
+#include "app/ui/files/ThumbnailLoader.h"
+
+#include "FilesTestEnv.h"
+#include "app/ui/files/FileCard.h"
+#include "app/ui/files/FileGrid.h"
+#include "app/ui/files/InfiniteScrollArea.h"
+#include "app/workspace/ExplorerStore.h"
+
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+namespace brivo::ui {
+namespace {
+
+struct ThumbnailLoaderTest : ::testing::Test, testing::FilesEnv {
+    workspace::FileEntry entryOf(const QString& path)
+    {
+        auto task = workspace->api.getFileEntry(path);
+        EXPECT_TRUE(wait([&] { return task.isDone(); }));
+        return task.result();
+    }
+};
+
+TEST_F(ThumbnailLoaderTest, CacheHoldsOnlyPixelsWithinItsBytesAndRebuildsWhatItDropped)
+{
+    ThumbnailLoader loader(&workspace->api);
+    ThumbnailLook look;
+    look.box = QSize(256, 192);
+    // Room for two of these pictures (at most 256 x 192 x 4 bytes each), not three.
+    loader.setCacheBytes(2 * 256 * 192 * 4 + 1000);
+    QObject receiver;
+    std::vector<workspace::FileEntry> entries;
+    int answered = 0;
+    for (int i = 0; i < 4; ++i) {
+        const QString path = drafts() + QStringLiteral("/Doc %1.brivo").arg(i);
+        writeDocument(path, testing::documentWithRectangle(100 + 20 * i));
+        entries.push_back(entryOf(path));
+        loader.request(entries.back(), look, &receiver, [&](const ThumbnailLoader::Result& result) {
+            EXPECT_TRUE(result.ok);
+            EXPECT_FALSE(result.image.isNull());
+            ++answered;
+        });
+    }
+    ASSERT_TRUE(wait([&] { return answered == 4; }));
+    EXPECT_EQ(loader.buildCount(), 4);
+    EXPECT_LE(loader.cachedBytes(), 2 * 256 * 192 * 4 + 1000);
+    EXPECT_GT(loader.cachedBytes(), 0);
+    EXPECT_TRUE(loader.isCached(entries[3], look));
+    EXPECT_FALSE(loader.isCached(entries[0], look));
+
+    // A kept picture answers at once; a dropped one is built again.
+    bool atOnce = false;
+    loader.request(entries[3], look, &receiver, [&](const ThumbnailLoader::Result&) { atOnce = true; });
+    EXPECT_TRUE(atOnce);
+    EXPECT_EQ(loader.buildCount(), 4);
+    bool again = false;
+    loader.request(entries[0], look, &receiver, [&](const ThumbnailLoader::Result& r) { again = r.ok; });
+    ASSERT_TRUE(wait([&] { return again; }));
+    EXPECT_EQ(loader.buildCount(), 5);
+
+    // Another look is another picture: the dark one is drawn on its own.
+    ThumbnailLook dark = look;
+    dark.dark = true;
+    EXPECT_FALSE(loader.isCached(entries[0], dark));
+}
+
+TEST_F(ThumbnailLoaderTest, CardsThatLeaveTheViewDropTheirWork)
+{
+    for (int i = 0; i < 50; ++i)
+        writeDocument(ws + QStringLiteral("/Many/Doc %1.brivo").arg(i, 3, 10, QLatin1Char('0')));
+    refreshFolders();
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* grid = new FileGrid(context(), &window);
+    row->addWidget(grid);
+    window.resize(1024, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    showFolder(ws + "/Many");
+    ASSERT_TRUE(wait([&] { return grid->cards().size() == 50; }));
+    // Straight to the end, before the first cards' documents are read.
+    QScrollBar* bar = grid->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(wait([&] { return grid->thumbnails().pendingCount() == 0; }));
+    int loaded = 0;
+    for (FileCard* card : grid->cards())
+        loaded += card->thumbnailState() == FileCard::Thumbnail::Loaded;
+    EXPECT_GT(loaded, 0);
+    EXPECT_EQ(grid->cards().front()->thumbnailState(), FileCard::Thumbnail::Idle);
+    // Only the documents already being read when the view moved were built besides.
+    EXPECT_LE(grid->thumbnails().buildCount(), loaded + ThumbnailLoader::inFlight);
+}
+
+TEST_F(ThumbnailLoaderTest, ALoaderGoneWhileItsWorkersDrawLeavesNothingBehind)
+{
+    QObject receiver;
+    bool answered = false;
+    {
+        ThumbnailLoader loader(&workspace->api);
+        for (int i = 0; i < 3; ++i) {
+            const QString path = drafts() + QStringLiteral("/Doc %1.brivo").arg(i);
+            writeDocument(path, testing::documentWithRectangle(100 + 20 * i));
+            loader.request(
+                entryOf(path), {}, &receiver, [&](const ThumbnailLoader::Result&) { answered = true; });
+        }
+        // Until the first document went to a worker.
+        ASSERT_TRUE(wait([&] { return loader.buildCount() > 0 || answered; }));
+    }
+    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
+}
+
+} // namespace
+} // namespace brivo::ui
