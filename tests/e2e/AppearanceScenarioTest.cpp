@@ -138,7 +138,8 @@ TEST_F(AppearanceScenario, DarkModeShortcutsAndAnotherWorkspaceFolderLastAcrossA
         EXPECT_EQ(folder->text(), home.workspace());
         auto* select = settings->findChild<QAbstractButton*>("settings-select-folder");
         ASSERT_NE(select, nullptr);
-        // Cancelled first: nothing changes.
+        // Cancelled first: nothing changes. The dark-mode keys' writes land first.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p.app().stores().appDataStorage.isIdle(); }, 5000));
         const Json settingsBefore = settingsOnDisk();
         p.clickOn(*select);
         QFileDialog* cancelled = fileDialog();
