@@ -210,12 +210,13 @@ QColor derived(const QString& name, const ThemeColors& t, bool dark)
 
 } // namespace
 
-QString buildStyleSheet(bool dark)
+namespace {
+
+QString fill(const QString& source, bool dark)
 {
     const ThemeColors& t = themeColors(dark);
     static const QRegularExpression placeholder(QStringLiteral("@([a-z0-9-]+)(?:/([0-9]+))?@"));
     QString out;
-    QString source = QString::fromUtf8(kTemplate);
     qsizetype last = 0;
     auto it = placeholder.globalMatch(source);
     while (it.hasNext()) {
@@ -236,6 +237,61 @@ QString buildStyleSheet(bool dark)
     }
     out += QStringView(source).mid(last);
     return out;
+}
+
+// `selector` narrowed to widgets at or under one carrying the dark theme property: either an
+// ancestor carries it or the outermost widget the selector names does (a window itself).
+QString darkForms(QStringView selector)
+{
+    const QString attribute = QStringLiteral("[%1=\"dark\"]").arg(QString::fromLatin1(kThemeProperty));
+    const QString s = selector.trimmed().toString();
+    qsizetype firstEnd = 0;
+    while (firstEnd < s.size() && !s[firstEnd].isSpace())
+        ++firstEnd;
+    // Pseudo-states and sub-controls end a compound; the attribute goes before them.
+    qsizetype insertAt = s.indexOf(QLatin1Char(':'));
+    if (insertAt < 0 || insertAt > firstEnd)
+        insertAt = firstEnd;
+    QString own = s;
+    own.insert(insertAt, attribute);
+    return attribute + QLatin1Char(' ') + s + QStringLiteral(", ") + own;
+}
+
+} // namespace
+
+QString buildStyleSheet(bool dark)
+{
+    return fill(QString::fromUtf8(kTemplate), dark);
+}
+
+QString buildThemedStyleSheet()
+{
+    // Every rule comes again for the dark theme, one attribute more specific and later, so
+    // that under a dark window the dark twin of whichever light rule wins takes over and the
+    // cascade is the dark sheet's own. Twins of colourless rules too: without them a twin
+    // would outrank a light rule it should lose to.
+    const QString source = QString::fromUtf8(kTemplate);
+    QString twins;
+    int rules = 0;
+    qsizetype at = 0;
+    while (true) {
+        const qsizetype open = source.indexOf(QLatin1Char('{'), at);
+        if (open < 0)
+            break;
+        const qsizetype close = source.indexOf(QLatin1Char('}'), open);
+        rules += 2;
+        const QStringView selectors = QStringView(source).mid(at, open - at);
+        const QStringView body = QStringView(source).mid(open, close + 1 - open);
+        QStringList forms;
+        for (const QStringView selector : selectors.split(QLatin1Char(',')))
+            forms << darkForms(selector);
+        twins += forms.join(QStringLiteral(",\n")) + QLatin1Char(' ') + body.toString() + QLatin1Char('\n');
+        at = close + 1;
+    }
+    // The style engine ranks rules of equal specificity by their place, counted in a byte.
+    if (rules >= 256)
+        throw std::logic_error("The themed style sheet has too many rules");
+    return fill(source, false) + fill(twins, true);
 }
 
 } // namespace brivo::ui

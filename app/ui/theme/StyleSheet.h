@@ -4,7 +4,15 @@
 
 namespace brivo::ui {
 
+// The dynamic property whose value "dark" on a window, or on any widget, turns the
+// widgets under it dark in the themed style sheet.
+inline constexpr const char* kThemeProperty = "uiTheme";
+
 // The application's style sheet for the light or the dark theme, filled from the theme tables.
 QString buildStyleSheet(bool dark);
+
+// Both themes in one sheet that never changes: the light sheet, and the dark one for widgets
+// at or under a widget whose `kThemeProperty` is "dark".
+QString buildThemedStyleSheet();
 
 } // namespace brivo::ui

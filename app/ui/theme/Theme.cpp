@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QStyle>
+#include <functional>
 
 namespace brivo::ui {
 
@@ -78,6 +79,7 @@ void Theme::apply(bool dark)
 {
     if (m_applied && dark == m_dark)
         return;
+    const bool first = !m_applied;
     m_dark = dark;
     m_applied = true;
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -86,11 +88,70 @@ void Theme::apply(bool dark)
         const QFont font = interfaceFont();
         if (QApplication::font() != font || QApplication::font().resolveMask() != font.resolveMask())
             app->setFont(font);
+        const QString name = themeClass();
+        QList<QWidget*> shown;
+        m_stale.clear();
+        // Windows without a parent carry the theme for everything under them; a widget that
+        // carried it before it was adopted follows too, lest it keep its old theme.
+        std::function<void(QWidget*, bool)> walk = [&](QWidget* widget, bool outermost) {
+            if (outermost || widget->property(kThemeProperty).isValid())
+                widget->setProperty(kThemeProperty, name);
+            if (widget->isVisible())
+                shown << widget;
+            else if (widget->testAttribute(Qt::WA_WState_Polished))
+                m_stale.insert(widget);
+            for (QObject* child : widget->children())
+                if (child->isWidgetType())
+                    walk(static_cast<QWidget*>(child), false);
+        };
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (!top->parentWidget())
+                walk(top, true);
         app->setPalette(buildPalette(dark));
-        app->setStyleSheet(buildStyleSheet(dark));
+        if (first) {
+            app->installEventFilter(this);
+            m_stale.clear();
+            static const QString sheet = buildThemedStyleSheet();
+            app->setStyleSheet(sheet);
+        } else {
+            for (QWidget* widget : std::as_const(shown))
+                restyle(widget, true);
+        }
     }
     markRoot();
     Q_EMIT changed(dark);
+}
+
+void Theme::restyle(QWidget* widget, bool shown)
+{
+    // Polishing drops what the style sheet engine knew of the widget and matches its rules
+    // again, now under the window's new theme.
+    widget->style()->polish(widget);
+    QEvent change(QEvent::StyleChange);
+    QCoreApplication::sendEvent(widget, &change);
+    if (shown)
+        widget->update();
+}
+
+bool Theme::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Polish) {
+        // A new widget's outermost ancestor takes the theme before the widget's rules are first
+        // matched, also when that ancestor is a part not yet put into its window.
+        if (watched->isWidgetType() && m_applied) {
+            QWidget* top = static_cast<QWidget*>(watched);
+            while (QWidget* parent = top->parentWidget())
+                top = parent;
+            if (!top->property(kThemeProperty).isValid())
+                top->setProperty(kThemeProperty, themeClass());
+        }
+    } else if ((type == QEvent::Show || type == QEvent::Paint) && !m_stale.isEmpty()
+        && m_stale.remove(watched)) {
+        // Paint covers a hidden widget grabbed into an image.
+        restyle(static_cast<QWidget*>(watched), false);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void Theme::setRoot(QWidget* root)

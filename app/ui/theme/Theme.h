@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 namespace brivo::ui {
@@ -16,9 +17,10 @@ QPalette buildPalette(bool dark);
 // The interface font: Archivo at weight 300, 14 px.
 QFont interfaceFont();
 
-// The application's current theme. `apply` sets the style sheet, the palette and the
-// font on the application and the class "light"/"dark" on the root widget; custom-painted
-// widgets listen to `changed`.
+// The application's current theme. `apply` sets the palette and the font on the application
+// and the class "light"/"dark" on the root widget; custom-painted widgets listen to `changed`.
+// The style sheet holds both themes and never changes: a switch marks the windows and
+// restyles the widgets on screen, and each hidden widget as it is next shown or painted.
 class Theme : public QObject {
     Q_OBJECT
 public:
@@ -35,13 +37,20 @@ public:
 signals:
     void changed(bool dark);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     Theme() = default;
     void markRoot();
+    void restyle(QWidget* widget, bool shown);
 
     bool m_dark = false;
     bool m_applied = false;
     QPointer<QWidget> m_root;
+    // Widgets hidden at the last switch, restyled as they are shown or painted. A destroyed
+    // one may linger until the next switch; a new widget at its address is restyled once more.
+    QSet<const QObject*> m_stale;
 };
 
 // The current theme's colours, for paint code.

@@ -138,7 +138,8 @@ TEST(Theme, DarkModeSwitchesRootClassAndColours)
     auto connection = QObject::connect(&theme, &Theme::changed, [&](bool) { ++changes; });
     theme.apply(false);
     EXPECT_EQ(root.property("class").toString(), "light");
-    root.ensurePolished();
+    // On screen, as the popover is when a person sees it; hidden widgets restyle as they show.
+    root.show();
     const QImage lightShot = popover.grab().toImage();
 
     theme.apply(true);
