@@ -44,6 +44,9 @@ function(brivo_tests label)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${target} PRIVATE BRIVO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
   brivo_warnings(${target})
+  # Tests need no fuzzing coverage hooks, and clang 14 cannot emit them for some
+  # coroutines ("Cannot represent a difference across sections").
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=fuzzer-no-link>)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
