@@ -117,8 +117,13 @@ Task<> FileCommands::showFolderLater(Task<> refresh, QString path, int delayMs)
 
 Task<> FileCommands::showNewFolder(QString path)
 {
-    FileEntry entry = co_await m_api.getFileEntry(path);
-    co_await m_explorer.setCurrentFolder(entry);
+    // Nobody awaits this step: the folder is made, only showing it failed.
+    try {
+        FileEntry entry = co_await m_api.getFileEntry(path);
+        co_await m_explorer.setCurrentFolder(entry);
+    } catch (const std::exception& e) {
+        log::error("Failed to show the new folder " + path.toStdString() + ": " + e.what());
+    }
 }
 
 Task<> FileCommands::showTrashLater()

@@ -55,7 +55,7 @@ Task<> FileCommands::newFile(QString basePath)
         requireRealInside(folder);
         QString path
             = co_await m_api.createUniqueFile(folder, QString(), ext, newDocumentText().toStdString());
-        (void)m_explorer.addFile(path);
+        logFailure(m_explorer.addFile(path), "Failed to list the new file " + path.toStdString() + ":");
         m_followUp = openLater(path);
     } catch (const std::exception& e) {
         reportFailure(m_notifier, "Failed to create file: ", "Failed to create file: ", e);
@@ -82,7 +82,8 @@ Task<> FileCommands::open(QString filePath)
         // Edits of the previous document do not make the new one unsaved.
         m_session.setModified(false);
         adoptWorkingFile(entry);
-        (void)m_explorer.updateFile(filePath);
+        logFailure(
+            m_explorer.updateFile(filePath), "Failed to update the entry of " + filePath.toStdString() + ":");
         m_explorer.setView(ExplorerStore::View::Editor);
     } catch (const std::exception& e) {
         reportFailure(m_notifier, "Failed to open file: " + filePath,
@@ -121,7 +122,7 @@ Task<bool> FileCommands::runSave()
         // An edit made while the text was being written stays unsaved.
         if (m_session.editGeneration() == generation)
             m_session.setModified(false);
-        (void)m_explorer.updateFile(path);
+        logFailure(m_explorer.updateFile(path), "Failed to update the entry of " + path.toStdString() + ":");
         m_recents.addToRecents(path);
         co_return true;
     } catch (const std::exception& e) {
@@ -172,7 +173,8 @@ Task<> FileCommands::rename(QString filePath, QString newName)
             throw Refusal("File already exists.");
         co_await m_api.renameFile(filePath, target);
         FileEntry entry = co_await m_api.getFileEntry(target);
-        (void)m_explorer.renameFile(filePath, target);
+        logFailure(m_explorer.renameFile(filePath, target),
+            "Failed to update the entry of " + target.toStdString() + ":");
         m_recents.replaceRecentItem(filePath, target);
         m_favorites.updateFavoriteItem(filePath, target);
         if (isWorkingFile(filePath))

@@ -70,7 +70,7 @@ Task<> FileCommands::newFolder(QString basePath, QString dirName)
                 throw Refusal(problem);
         QString path = co_await m_api.generateUniqueFileName(base, dirName, QString());
         co_await m_api.makeDir(path);
-        (void)m_explorer.fetchFolders(workspace());
+        logFailure(m_explorer.fetchFolders(workspace()), "Failed to read the folders:");
         m_followUp = showNewFolder(path);
         m_explorer.setView(ExplorerStore::View::Folder);
     } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 #include "app/workspace/Task.h"
 
+#include "engine/model/log.h"
+
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
@@ -19,6 +21,21 @@ std::string errorText(const std::exception_ptr& error)
     } catch (...) {
         return "unknown error";
     }
+}
+
+namespace {
+Task<> logWhenFailed(Task<> step, std::string context)
+{
+    co_await step.settled();
+    if (step.failed())
+        log::error(context + " " + step.errorText());
+}
+} // namespace
+
+void logFailure(Task<> step, std::string context)
+{
+    // The watcher ends with the step; nothing is left to observe it.
+    Task<> watcher = logWhenFailed(std::move(step), std::move(context));
 }
 
 namespace detail {

@@ -225,6 +225,9 @@ inline Task<void> Promise<void>::get_return_object()
 }
 } // namespace detail
 
+// Lets a step run on unobserved; if it fails, its error is logged after `context`.
+void logFailure(Task<> step, std::string context);
+
 // Resumes after `ms` milliseconds of the event loop (0: after the events already queued).
 struct Delay {
     int ms = 0;

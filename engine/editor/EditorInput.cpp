@@ -4,6 +4,7 @@
 #include "engine/editor/tools/Handler.h"
 #include "engine/model/Constants.h"
 #include "engine/model/Geometry.h"
+#include "engine/model/log.h"
 #include "engine/model/operations/ConstraintResolution.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/model/shapes/Text.h"
@@ -98,6 +99,34 @@ void insertShape(Editor& editor, const ShapePtr& shape, const ObjPtr& parent)
 EditorInput::EditorInput(Editor& editor)
     : editor(editor)
 { }
+
+template <class Steps> void EditorInput::guarded(Steps&& steps)
+{
+    try {
+        steps();
+    } catch (const std::exception& error) {
+        log::error(std::string("Tool failed: ") + error.what());
+        recover();
+    } catch (...) {
+        log::error("Tool failed");
+        recover();
+    }
+}
+
+void EditorInput::recover()
+{
+    try {
+        pendingDblClick_.reset();
+        if (editor.activeHandler)
+            editor.activeHandler->reset();
+        // What the tool did before it failed stays one undoable step.
+        if (editor.transform.action)
+            editor.transform.endAction();
+        editor.repaint();
+    } catch (const std::exception& error) {
+        log::error(std::string("Tool failed to recover: ") + error.what());
+    }
+}
 
 CanvasPointerEvent EditorInput::toCanvasPointerEvent(const PointerInput& input) const
 {
@@ -354,10 +383,12 @@ void EditorInput::focusLost()
     PointerInput none = lastInput_;
     none.anyButtonHeld = false;
     none.button = -1;
-    pointerMove(none);
-    // Whatever the tool kept open ends with what it has done so far.
-    if (editor.transform.action)
-        editor.transform.endAction();
+    guarded([&] {
+        pointerMove(none);
+        // Whatever the tool kept open ends with what it has done so far.
+        if (editor.transform.action)
+            editor.transform.endAction();
+    });
 }
 
 PointerInput EditorInput::pointerInput(const QMouseEvent& event)
@@ -377,34 +408,42 @@ PointerInput EditorInput::pointerInput(const QMouseEvent& event)
 
 void EditorInput::mousePress(const QMouseEvent& event)
 {
-    lastInput_ = pointerInput(event);
-    pointerDown(lastInput_);
+    guarded([&] {
+        lastInput_ = pointerInput(event);
+        pointerDown(lastInput_);
+    });
 }
 
 void EditorInput::mouseMove(const QMouseEvent& event)
 {
-    lastInput_ = pointerInput(event);
-    lastInput_.button = -1;
-    pointerMove(lastInput_);
+    guarded([&] {
+        lastInput_ = pointerInput(event);
+        lastInput_.button = -1;
+        pointerMove(lastInput_);
+    });
 }
 
 void EditorInput::mouseRelease(const QMouseEvent& event)
 {
-    lastInput_ = pointerInput(event);
-    pointerUp(lastInput_);
-    if (pendingDblClick_ && event.button() == Qt::LeftButton) {
-        const PointerInput at = *pendingDblClick_;
-        pendingDblClick_.reset();
-        dblClick(at);
-    }
+    guarded([&] {
+        lastInput_ = pointerInput(event);
+        pointerUp(lastInput_);
+        if (pendingDblClick_ && event.button() == Qt::LeftButton) {
+            const PointerInput at = *pendingDblClick_;
+            pendingDblClick_.reset();
+            dblClick(at);
+        }
+    });
 }
 
 void EditorInput::mouseDoubleClick(const QMouseEvent& event)
 {
-    lastInput_ = pointerInput(event);
-    pointerDown(lastInput_);
-    if (event.button() == Qt::LeftButton)
-        pendingDblClick_ = lastInput_;
+    guarded([&] {
+        lastInput_ = pointerInput(event);
+        pointerDown(lastInput_);
+        if (event.button() == Qt::LeftButton)
+            pendingDblClick_ = lastInput_;
+    });
 }
 
 void EditorInput::wheelEvent(QWheelEvent& event)
@@ -426,78 +465,84 @@ void EditorInput::wheelEvent(QWheelEvent& event)
     input.altKey = m.alt;
     input.ctrlKey = m.ctrl;
     input.metaKey = m.meta;
-    wheel(input);
+    guarded([&] { wheel(input); });
 }
 
 void EditorInput::touchEvent(QTouchEvent& event)
 {
-    event.accept();
-    TouchInput input;
-    for (const QEventPoint& point : event.points()) {
-        if (point.state() != QEventPoint::Released)
-            input.touches.push_back({ point.position().x(), point.position().y() });
-    }
-    const bool released = std::any_of(event.points().begin(), event.points().end(),
-        [](const QEventPoint& p) { return p.state() == QEventPoint::Released; });
-    if (event.type() == QEvent::TouchCancel || released || event.type() == QEvent::TouchEnd) {
-        const bool wasPinching = editor.isPinching;
-        touchEnd(input);
-        if (!wasPinching && editor.leftButtonDown && event.points().size() == 1) {
-            lastInput_.button = Mouse::BUTTON1;
-            lastInput_.anyButtonHeld = false;
-            pointerUp(lastInput_);
+    guarded([&] {
+        event.accept();
+        TouchInput input;
+        for (const QEventPoint& point : event.points()) {
+            if (point.state() != QEventPoint::Released)
+                input.touches.push_back({ point.position().x(), point.position().y() });
         }
-        return;
-    }
-    const bool begins = std::any_of(event.points().begin(), event.points().end(),
-        [](const QEventPoint& p) { return p.state() == QEventPoint::Pressed; });
-    if (begins) {
-        touchStart(input);
-        // One finger draws as the left button does.
-        if (input.touches.size() == 1 && !editor.isPinching) {
-            lastInput_ = PointerInput { input.touches[0][0], input.touches[0][1], Mouse::BUTTON1, true };
-            pointerDown(lastInput_);
+        const bool released = std::any_of(event.points().begin(), event.points().end(),
+            [](const QEventPoint& p) { return p.state() == QEventPoint::Released; });
+        if (event.type() == QEvent::TouchCancel || released || event.type() == QEvent::TouchEnd) {
+            const bool wasPinching = editor.isPinching;
+            touchEnd(input);
+            if (!wasPinching && editor.leftButtonDown && event.points().size() == 1) {
+                lastInput_.button = Mouse::BUTTON1;
+                lastInput_.anyButtonHeld = false;
+                pointerUp(lastInput_);
+            }
+            return;
         }
-        return;
-    }
-    touchMove(input);
-    if (input.touches.size() == 1 && !editor.isPinching && editor.leftButtonDown) {
-        lastInput_ = PointerInput { input.touches[0][0], input.touches[0][1], -1, true };
-        pointerMove(lastInput_);
-    }
+        const bool begins = std::any_of(event.points().begin(), event.points().end(),
+            [](const QEventPoint& p) { return p.state() == QEventPoint::Pressed; });
+        if (begins) {
+            touchStart(input);
+            // One finger draws as the left button does.
+            if (input.touches.size() == 1 && !editor.isPinching) {
+                lastInput_ = PointerInput { input.touches[0][0], input.touches[0][1], Mouse::BUTTON1, true };
+                pointerDown(lastInput_);
+            }
+            return;
+        }
+        touchMove(input);
+        if (input.touches.size() == 1 && !editor.isPinching && editor.leftButtonDown) {
+            lastInput_ = PointerInput { input.touches[0][0], input.touches[0][1], -1, true };
+            pointerMove(lastInput_);
+        }
+    });
 }
 
 void EditorInput::nativeGesture(QNativeGestureEvent& event)
 {
-    if (event.gestureType() != Qt::ZoomNativeGesture)
-        return;
-    event.accept();
-    // A touchpad pinch zooms as the Ctrl wheel does.
-    WheelInput input;
-    input.offsetX = event.position().x();
-    input.offsetY = event.position().y();
-    input.ctrlKey = true;
-    input.deltaY = -event.value() * editor.getSize()[1] / (editor.canvas.ratio * 4);
-    wheel(input);
+    guarded([&] {
+        if (event.gestureType() != Qt::ZoomNativeGesture)
+            return;
+        event.accept();
+        // A touchpad pinch zooms as the Ctrl wheel does.
+        WheelInput input;
+        input.offsetX = event.position().x();
+        input.offsetY = event.position().y();
+        input.ctrlKey = true;
+        input.deltaY = -event.value() * editor.getSize()[1] / (editor.canvas.ratio * 4);
+        wheel(input);
+    });
 }
 
 void EditorInput::dropEvent(QDropEvent& event)
 {
-    event.acceptProposedAction();
-    PointerInput at;
-    at.offsetX = event.position().x();
-    at.offsetY = event.position().y();
-    drop(at, event.mimeData(), nullptr);
+    guarded([&] {
+        event.acceptProposedAction();
+        PointerInput at;
+        at.offsetX = event.position().x();
+        at.offsetY = event.position().y();
+        drop(at, event.mimeData(), nullptr);
+    });
 }
 
 void EditorInput::keyPress(const QKeyEvent& event)
 {
-    keyDown(toKeyEvent(event));
+    guarded([&] { keyDown(toKeyEvent(event)); });
 }
 
 void EditorInput::keyRelease(const QKeyEvent& event)
 {
-    keyUp(toKeyEvent(event));
+    guarded([&] { keyUp(toKeyEvent(event)); });
 }
 
 } // namespace brivo

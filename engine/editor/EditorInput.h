@@ -98,6 +98,10 @@ public:
 
 private:
     bool panning() const;
+    // Every Qt event passes here: a tool that throws has its action ended,
+    // the error logged, and the editor takes the next event as usual.
+    template <class Steps> void guarded(Steps&& steps);
+    void recover();
     std::optional<PointerInput> pendingDblClick_;
     PointerInput lastInput_;
 };

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,11 +21,48 @@
 #endif
 #endif
 
+#ifdef BRIVO_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace brivo {
 
 namespace {
 
 constexpr size_t granule = 16;
+#ifdef BRIVO_ADDRESS_SANITIZER
+// A poisoned granule behind every block catches writes past its end.
+constexpr size_t redZone = granule;
+void poison(void* at, size_t bytes)
+{
+    ASAN_POISON_MEMORY_REGION(at, bytes);
+}
+void unpoison(void* at, size_t bytes)
+{
+    ASAN_UNPOISON_MEMORY_REGION(at, bytes);
+}
+#else
+constexpr size_t redZone = 0;
+void poison(void*, size_t) { }
+void unpoison(void*, size_t) { }
+#endif
+
+// Held for a few instructions only (an mmap at most): waiting threads yield
+// instead of sleeping, and taking it free costs one atomic exchange.
+class SpinLock {
+public:
+    void lock() noexcept
+    {
+        while (locked_.exchange(true, std::memory_order_acquire))
+            while (locked_.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+    }
+    void unlock() noexcept { locked_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> locked_ { false };
+};
 constexpr size_t hugePage = size_t(2) << 20;
 // Reserved, not committed: pages are only backed once touched.
 constexpr size_t regionSize = size_t(64) << 20;
@@ -45,38 +84,30 @@ public:
     void* allocate(size_t size)
     {
         const size_t sizeClass = std::max<size_t>(1, (size + granule - 1) / granule);
-        std::lock_guard lock(mutex_);
-        inUse_ += sizeClass * granule;
-        FreeList& list = free_[sizeClass];
-        if (FreeBlock* block = list.head) {
-            list.head = block->next;
-            if (!list.head)
-                list.tail = nullptr;
-            return block;
-        }
-        const size_t bytes = sizeClass * granule;
-        if (size_t(end_ - cursor_) < bytes)
-            newRegion();
-        void* block = cursor_;
-        cursor_ += bytes;
+        void* block = take(sizeClass);
+        unpoison(block, size);
         return block;
     }
 
     void deallocate(void* block, size_t size)
     {
         const size_t sizeClass = std::max<size_t>(1, (size + granule - 1) / granule);
-        std::lock_guard lock(mutex_);
+        poison(block, sizeClass * granule);
+        std::lock_guard lock(lock_);
         inUse_ -= sizeClass * granule;
         auto* freed = static_cast<FreeBlock*>(block);
-        freed->next = nullptr;
+        setNext(freed, nullptr);
         FreeList& list = free_[sizeClass];
-        (list.tail ? list.tail->next : list.head) = freed;
+        if (list.tail)
+            setNext(list.tail, freed);
+        else
+            list.head = freed;
         list.tail = freed;
     }
 
     size_t inUse()
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(lock_);
         return inUse_;
     }
 
@@ -92,14 +123,53 @@ public:
     // Unmaps every region; only for a pool none of whose blocks is in use.
     void release()
     {
-        for (char* region : regions_)
+        for (char* region : regions_) {
+#ifdef BRIVO_ADDRESS_SANITIZER
+            __lsan_unregister_root_region(region, regionSize);
+            unpoison(region, regionSize);
+#endif
             munmap(region, regionSize);
+        }
         regions_.clear();
         free_ = {};
         cursor_ = end_ = nullptr;
     }
 
 private:
+    void* take(size_t sizeClass)
+    {
+        std::lock_guard lock(lock_);
+        inUse_ += sizeClass * granule;
+        FreeList& list = free_[sizeClass];
+        if (FreeBlock* block = list.head) {
+            list.head = next(block);
+            if (!list.head)
+                list.tail = nullptr;
+            return block;
+        }
+        const size_t bytes = sizeClass * granule + redZone;
+        if (size_t(end_ - cursor_) < bytes)
+            newRegion();
+        void* block = cursor_;
+        cursor_ += bytes;
+        return block;
+    }
+
+    // The link of a free block lives in its (poisoned) first bytes.
+    static FreeBlock* next(FreeBlock* block)
+    {
+        unpoison(block, sizeof(FreeBlock));
+        FreeBlock* after = block->next;
+        poison(block, sizeof(FreeBlock));
+        return after;
+    }
+    static void setNext(FreeBlock* block, FreeBlock* after)
+    {
+        unpoison(block, sizeof(FreeBlock));
+        block->next = after;
+        poison(block, sizeof(FreeBlock));
+    }
+
     // A region aligned to a huge page, so that all of it can be backed by them.
     void newRegion()
     {
@@ -115,12 +185,18 @@ private:
         if (char* tail = aligned + regionSize; tail < start + regionSize + hugePage)
             munmap(tail, size_t(start + regionSize + hugePage - tail));
         madvise(aligned, regionSize, MADV_HUGEPAGE);
+#ifdef BRIVO_ADDRESS_SANITIZER
+        // Blocks not yet handed out are poisoned; the leak checker looks for
+        // pointers to heap blocks in the pooled objects too.
+        poison(aligned, regionSize);
+        __lsan_register_root_region(aligned, regionSize);
+#endif
         regions_.push_back(aligned);
         cursor_ = aligned;
         end_ = aligned + regionSize;
     }
 
-    std::mutex mutex_;
+    SpinLock lock_;
     std::array<FreeList, ObjectPool::largestBlock / granule + 1> free_ {};
     char* cursor_ = nullptr;
     char* end_ = nullptr;
@@ -140,7 +216,7 @@ thread_local Pool* threadPool = nullptr;
 
 bool pooled(size_t size, size_t alignment)
 {
-    return ObjectPool::active() && size <= ObjectPool::largestBlock && alignment <= granule;
+    return size <= ObjectPool::largestBlock && alignment <= granule;
 }
 
 } // namespace
@@ -158,15 +234,6 @@ void ObjectPool::deallocate(void* block, size_t size, size_t alignment) noexcept
         (threadPool && threadPool->owns(block) ? *threadPool : pool()).deallocate(block, size);
     else
         ::operator delete(block, std::align_val_t(alignment));
-}
-
-bool ObjectPool::active()
-{
-#ifdef BRIVO_ADDRESS_SANITIZER
-    return false;
-#else
-    return true;
-#endif
 }
 
 size_t ObjectPool::bytesInUse()

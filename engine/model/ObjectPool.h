@@ -11,17 +11,19 @@
 
 namespace brivo {
 
+// Thread-safe: any thread may take blocks and free them, also blocks another
+// thread took (documents are read on worker threads too). One short lock
+// guards the lists; the engine's own thread never waits on it for long.
 class ObjectPool {
 public:
-    // Thread-safe. Blocks over largestBlock come from the ordinary heap, and
-    // all blocks do under the address sanitizer, which must see each one freed.
+    // Blocks over largestBlock come from the ordinary heap. Under the address
+    // sanitizer free blocks and the space behind each block are poisoned, so
+    // a use after free or past the end is reported as it is for the heap.
     static void* allocate(size_t size, size_t alignment);
     static void deallocate(void* block, size_t size, size_t alignment) noexcept;
 
     // Bytes of pooled blocks handed out and not yet returned.
     static size_t bytesInUse();
-    // False under the address sanitizer.
-    static bool active();
 
     static constexpr size_t largestBlock = 2048;
 };

@@ -30,7 +30,7 @@ struct SharedJson::Rep {
         const bool pooled = size <= UINT32_MAX;
         void* block = pooled ? ObjectPool::allocate(size, alignof(Rep)) : ::operator new(size);
         Rep* rep = new (block) Rep(Json());
-        rep->value = nullptr;
+        rep->value.store(nullptr, std::memory_order_relaxed);
         rep->pooledSize = pooled ? uint32_t(size) : 0;
         rep->textSize = documentText.size();
         char* chars = rep->chars();
@@ -51,18 +51,21 @@ struct SharedJson::Rep {
     char* chars() { return reinterpret_cast<char*>(this + 1); }
     std::string_view text() { return { chars(), textSize }; }
 
+    // Members of documents on other threads may share a value read as text:
+    // the first reader parses it, and the pointer set last tells the others.
     const Json& get()
     {
-        if (!value)
-            std::call_once(parsed, [this] {
-                own = Json::parse(text());
-                value = &own;
-            });
-        return *value;
+        if (const Json* parsedValue = value.load(std::memory_order_acquire))
+            return *parsedValue;
+        std::call_once(parsed, [this] {
+            own = Json::parse(text());
+            value.store(&own, std::memory_order_release);
+        });
+        return *value.load(std::memory_order_acquire);
     }
 
     Json own;
-    const Json* value = nullptr;
+    std::atomic<const Json*> value = nullptr;
     // The document text's length; 0 once the value changed (or without one).
     size_t textSize = 0;
     std::atomic<uint32_t> count { 1 };
@@ -98,7 +101,8 @@ void SharedJson::release(Rep* rep)
 
 bool SharedJson::owned() const
 {
-    return !rep_->isConstant && rep_->count.load(std::memory_order_acquire) == 1 && rep_->value == &rep_->own;
+    return !rep_->isConstant && rep_->count.load(std::memory_order_acquire) == 1
+        && rep_->value.load(std::memory_order_acquire) == &rep_->own;
 }
 
 SharedJson::Rep* SharedJson::nullRep()

@@ -2,12 +2,14 @@
 
 #include "EditorTestEnv.h"
 #include "engine/editor/tools/Handler.h"
+#include "engine/model/log.h"
 
 #include <QMimeData>
 #include <QScreen>
 #include <QTest>
 #include <QUrl>
 #include <QWindow>
+#include <iostream>
 #include <random>
 
 namespace brivo::test {
@@ -44,6 +46,53 @@ public:
         return std::to_string(int(e.x)) + "," + std::to_string(int(e.y));
     }
     std::vector<std::string>& log;
+};
+
+// A tool that moves the shape "r" along one drag in an action of its own and
+// throws once, at the step named by failAt.
+class FailingHandler : public Handler {
+public:
+    FailingHandler()
+        : Handler("Failing", HandlerOptions { true })
+    { }
+    std::string failAt;
+
+    void initialize(Editor& editor, const CanvasPointerEvent&) override
+    {
+        editor.transform.startAction("move");
+        moveTo(editor);
+    }
+    void update(Editor& editor, const CanvasPointerEvent&) override { moveTo(editor); }
+    void finalize(Editor& editor, const CanvasPointerEvent&) override { editor.transform.endAction(); }
+    void pointerDown(Editor& editor, const CanvasPointerEvent& e) override
+    {
+        Handler::pointerDown(editor, e);
+        failIf("down");
+    }
+    void pointerMove(Editor& editor, const CanvasPointerEvent& e) override
+    {
+        Handler::pointerMove(editor, e);
+        failIf("move");
+    }
+    void pointerUp(Editor& editor, const CanvasPointerEvent& e) override
+    {
+        failIf("up");
+        Handler::pointerUp(editor, e);
+    }
+
+private:
+    void moveTo(Editor& editor)
+    {
+        const ObjPtr r = editor.store.getById("r");
+        editor.transform.transact([&](Transaction& tx) { tx.assign(r, "left", dragPoint[0]); });
+    }
+    void failIf(const std::string& step)
+    {
+        if (failAt == step && dragging) {
+            failAt.clear();
+            throw std::runtime_error("tool broke at " + step);
+        }
+    }
 };
 
 class CanvasWidgetTest : public ::testing::Test {
@@ -202,6 +251,57 @@ TEST_F(CanvasWidgetTest, LosingTheFocusInADragEndsItAndItsAction)
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[log.size() - 2], "up -1");
     EXPECT_EQ(log.back(), "finalize -1");
+}
+
+TEST(CanvasWidgetInput, AToolThatThrowsEndsItsActionAndTheNextDragWorks)
+{
+    ensureWidgetApplication();
+    std::vector<std::string> logged;
+    log::setSink([&](log::Level, const std::string& text) { logged.push_back(text); });
+    for (const char* step : { "down", "move", "up" }) {
+        SCOPED_TRACE(step);
+        logged.clear();
+        QWidget holder;
+        holder.resize(400, 300);
+        EditorOptions options = createDefaultEditorOptions();
+        auto failing = std::make_unique<FailingHandler>();
+        FailingHandler& tool = *failing;
+        options.handlers.push_back(std::move(failing));
+        options.defaultHandlerId = "Failing";
+        auto* canvas = new CanvasWidget(&holder, std::move(options));
+        holder.show();
+        Editor& editor = canvas->editor();
+        editor.fit();
+        editor.loadFromJSON(pageJson(rectJson("r", 0, 0, 10, 10)));
+        editor.setOrigin(0, 0);
+        editor.activateDefaultHandler();
+        auto left = [&] { return shapeById(editor, "r")->left; };
+
+        tool.failAt = step;
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+        QTest::mouseMove(canvas, QPoint(150, 120));
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(200, 140));
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_NE(logged[0].find(std::string("tool broke at ") + step), std::string::npos) << logged[0];
+        EXPECT_EQ(editor.transform.action, nullptr);
+        EXPECT_FALSE(tool.dragging);
+        // What the tool did before it broke is one undoable step.
+        ASSERT_EQ(editor.transform.undoHistory.size(), 1u);
+        const double broken = left();
+        EXPECT_NE(broken, 0);
+
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QTest::mouseMove(canvas, QPoint(30, 25));
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+        EXPECT_EQ(left(), 30);
+        EXPECT_EQ(editor.transform.undoHistory.size(), 2u);
+        editor.transform.undo();
+        EXPECT_EQ(left(), broken);
+        editor.transform.undo();
+        EXPECT_EQ(left(), 0);
+        EXPECT_EQ(logged.size(), 1u);
+    }
+    log::setSink([](log::Level, const std::string& text) { std::cerr << text << '\n'; });
 }
 
 TEST_F(CanvasWidgetTest, SpaceDragPansWithoutTheTool)

@@ -219,11 +219,23 @@ TEST_F(EditorTest, GridIsDrawnWithMinorLinesOnlyFromHalfScale)
     EXPECT_NE(pixel(*editor, 32, 2), background);
     EXPECT_NE(pixel(*editor, 128, 300), background);
     EXPECT_EQ(pixel(*editor, 20, 300), background);
-    int dashed = 0;
-    for (int y = 0; y < 64; ++y)
-        dashed += pixel(*editor, 32, y) != background;
-    EXPECT_GT(dashed, 16);
-    EXPECT_LT(dashed, 60);
+    // Minor lines are dashed 4 on, 4 off, one pixel wide: a dash lights its 4
+    // rows and, with its caps, one more at each end, so 6 of every 8 rows; the
+    // crossing lines (y = 0 and 32) may light a row more each. A solid line
+    // lights all 64 and has no gap.
+    const int on = 4, off = 4, ends = 2, rows = 64, crossings = 2;
+    const int periods = rows / (on + off);
+    int dashed = 0, gaps = 0;
+    bool lit = false;
+    for (int y = 0; y < rows; ++y) {
+        const bool now = pixel(*editor, 32, y) != background;
+        dashed += now;
+        gaps += lit && !now;
+        lit = now;
+    }
+    EXPECT_GE(dashed, periods * (on + ends));
+    EXPECT_LE(dashed, periods * (on + ends) + crossings);
+    EXPECT_EQ(gaps, periods);
 
     // At 0.4 only lines every 128 units remain, 4.5 units wide.
     editor->setScale(0.4);

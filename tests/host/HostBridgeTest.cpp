@@ -190,12 +190,17 @@ TEST_F(BridgeTest, EachCallGetsExactlyOneAnswer)
         last = r.value;
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return answers > 0; }));
-    QTest::qWait(20);
+    // A second answer would be queued behind the first one.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(answers, 1);
     EXPECT_EQ(last, 1);
 
     EXPECT_EQ(call(bridge, "plugin:odd|throws").errorText(), "disk on fire");
     EXPECT_EQ(call(bridge, "plugin:odd|silent").errorText(), "Command plugin:odd|silent gave no answer");
+    // Answers arrive in order: the later calls' answers came after any second one.
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(last, 1);
 }
 
 TEST_F(BridgeTest, AnswerFromAWorkerThreadArrivesOnTheGuiThread)

@@ -135,7 +135,8 @@ TEST_F(HostCommandsTest, OpenDevtoolsAnswersAtOnceAndShowsTheLog)
     EXPECT_TRUE(QTest::qWaitFor([&] { return tools->text().contains("later line"); }));
 
     EXPECT_TRUE(call(bridge, "open_devtools").ok);
-    QTest::qWait(10);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     int shown = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         shown += qobject_cast<DevToolsWindow*>(w) && w->isVisible();

@@ -16,6 +16,17 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BRIVO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRIVO_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef BRIVO_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace brivo {
 namespace {
 
@@ -48,9 +59,7 @@ TEST(ObjectPoolTest, BlocksAreAlignedDistinctAndCountedWhileInUse)
             std::all_of(bytes, bytes + blocks[i].size, [&](unsigned char c) { return c == (i & 0xff); }))
             << "block " << i;
     }
-    if (ObjectPool::active()) {
-        EXPECT_GT(ObjectPool::bytesInUse(), before);
-    }
+    EXPECT_GT(ObjectPool::bytesInUse(), before);
     for (const Block& b : blocks)
         ObjectPool::deallocate(b.at, b.size, b.alignment);
     EXPECT_EQ(ObjectPool::bytesInUse(), before);
@@ -70,8 +79,13 @@ long residentKb()
 
 TEST(ObjectPoolTest, AThreadScopeGivesItsMemoryBackAndLeavesTheSharedPoolAlone)
 {
-    if (!ObjectPool::active())
-        GTEST_SKIP() << "the address sanitizer build takes every block from the heap";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow of the freed regions stays resident";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizer's shadow of the freed regions stays resident";
+#endif
+#endif
     // A block of the shared pool, freed inside a scope, goes back to the shared pool.
     void* shared = ObjectPool::allocate(64, 16);
     const size_t before = ObjectPool::bytesInUse();
@@ -99,8 +113,6 @@ TEST(ObjectPoolTest, AThreadScopeGivesItsMemoryBackAndLeavesTheSharedPoolAlone)
 
 TEST(ObjectPoolTest, FreedBlocksComeBackInTheOrderTheyWereFreed)
 {
-    if (!ObjectPool::active())
-        GTEST_SKIP() << "the address sanitizer build takes every block from the heap";
     // A size no other test takes, so that its list starts empty.
     const size_t size = 1900;
     std::vector<void*> blocks;
@@ -115,6 +127,31 @@ TEST(ObjectPoolTest, FreedBlocksComeBackInTheOrderTheyWereFreed)
     EXPECT_EQ(again, blocks);
     for (void* block : again)
         ObjectPool::deallocate(block, size - 10, 16);
+}
+
+TEST(ObjectPoolTest, TheSanitizerSeesFreeBlocksAndTheBytesPastEachEnd)
+{
+#ifndef BRIVO_ADDRESS_SANITIZER
+    GTEST_SKIP() << "only the address sanitizer build poisons";
+#else
+    const size_t size = 40;
+    auto* first = static_cast<char*>(ObjectPool::allocate(size, 16));
+    auto* second = static_cast<char*>(ObjectPool::allocate(size, 16));
+    for (char* block : { first, second }) {
+        EXPECT_EQ(__asan_region_is_poisoned(block, size), nullptr);
+        EXPECT_TRUE(__asan_address_is_poisoned(block + size));
+    }
+    ObjectPool::deallocate(first, size, 16);
+    EXPECT_EQ(__asan_region_is_poisoned(first, size), first);
+    EXPECT_TRUE(__asan_address_is_poisoned(first + size - 1));
+    EXPECT_EQ(__asan_region_is_poisoned(second, size), nullptr) << "its neighbour is still in use";
+    EXPECT_DEATH(first[3] = 1, "use-after-poison");
+    // A block taken again is usable as a whole.
+    auto* again = static_cast<char*>(ObjectPool::allocate(size, 16));
+    EXPECT_EQ(__asan_region_is_poisoned(again, size), nullptr);
+    ObjectPool::deallocate(again, size, 16);
+    ObjectPool::deallocate(second, size, 16);
+#endif
 }
 
 TEST(ObjectPoolTest, ThreadsTakeAndFreeBlocksAtOnce)

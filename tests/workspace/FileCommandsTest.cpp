@@ -232,6 +232,43 @@ TEST_F(FileCommandsTest, AFailedSaveKeepsTheDocumentUntilTheUserAgrees)
     EXPECT_FALSE(session.isModified());
 }
 
+TEST_F(FileCommandsTest, StepsLeftRunningLogTheirFailures)
+{
+    doc("Drafts/a.brivo", "First");
+    await(explorer.setCurrentFolder(await(api.getFileEntry(path("Drafts")))));
+    run(commands.open(path("Drafts/a.brivo")));
+    // The host refuses one call from here on; the command's own work does not need it.
+    auto refuse = [this](std::string refused) {
+        host.bridge.setPermissionCheck([refused](const std::string&, const std::string& fullName) {
+            return fullName == refused ? std::string("refused") : std::string();
+        });
+    };
+    struct Case {
+        const char* refused;
+        std::function<void()> command;
+        std::string logged;
+    };
+    const std::vector<Case> cases {
+        { "plugin:fs|stat",
+            [&] {
+                session.edit();
+                EXPECT_TRUE(await(commands.save()));
+            },
+            "Failed to update the entry of " + path("Drafts/a.brivo").toStdString() + ": refused" },
+        { "plugin:fs|stat", [&] { await(commands.newFile(path("Drafts"))); },
+            "Failed to list the new file " + path("Drafts/2026-12-16.brivo").toStdString() + ": refused" },
+        { "plugin:fs|read_dir", [&] { await(commands.newFolder({}, "New")); },
+            "Failed to read the folders: refused" },
+        { "plugin:fs|read_dir", [&] { await(commands.newFolder({}, "Newer")); },
+            "Failed to show the new folder " + path("Newer").toStdString() + ": refused" },
+    };
+    for (const Case& c : cases) {
+        refuse(c.refused);
+        c.command();
+        EXPECT_TRUE(waitFor([&] { return log.contains(c.logged); })) << c.logged;
+    }
+}
+
 TEST_F(FileCommandsTest, QuitSavesFirst)
 {
     doc("Drafts/a.brivo");

@@ -52,6 +52,15 @@ protected:
         server = nullptr;
     }
 
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        for (const auto& replies : allReplies)
+            EXPECT_LE(replies->size(), 1u) << "answered more than once";
+    }
+    std::vector<std::shared_ptr<std::vector<HostReply>>> allReplies;
+
     void SetUp() override
     {
         ASSERT_TRUE(server->error().isEmpty()) << server->error().toStdString();
@@ -117,8 +126,11 @@ protected:
         });
         returned = true;
         (void)QTest::qWaitFor([&] { return !replies->empty() || !exitCodes.empty(); }, timeoutMs);
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         EXPECT_LE(replies->size(), 1u) << "answered more than once";
+        // A second answer may still come from a later step; TearDown looks again.
+        allReplies.push_back(replies);
         if (replies->empty())
             return std::nullopt;
         return replies->front();

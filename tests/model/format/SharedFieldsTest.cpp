@@ -12,7 +12,10 @@
 #include "engine/model/shapes/Doc.h"
 #include "engine/model/shapes/Rectangle.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace brivo {
 namespace {
@@ -70,6 +73,31 @@ TEST(SharedJsonTest, DocumentTextIsParsedOnFirstUseAndDroppedOnChange)
     EXPECT_EQ(toJsonText(value), "[]");
 }
 
+// Documents are read on worker threads too, and a copy of a member shares
+// its value: whichever thread looks first parses it, once, for all.
+TEST(SharedJsonTest, ThreadsReadingOneTextAtOnceSeeOneParsedValue)
+{
+    for (int round = 0; round < 50; ++round) {
+        const SharedJson shared = SharedJson::fromText(R"({"a":[1,2,3],"b":"x"})");
+        std::vector<const Json*> seen(4, nullptr);
+        std::atomic<bool> go { false };
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < seen.size(); ++t)
+            threads.emplace_back([&, t] {
+                const SharedJson copy = shared;
+                while (!go.load())
+                    std::this_thread::yield();
+                seen[t] = &copy.get();
+                EXPECT_EQ(copy.get()["a"].size(), 3u);
+                EXPECT_EQ(copy["b"], "x");
+            });
+        go = true;
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const Json* value : seen)
+            EXPECT_EQ(value, &shared.get());
+    }
+}
 class SharedFieldsDocumentTest : public ::testing::Test {
 protected:
     void SetUp() override { installDocumentFormat(); }

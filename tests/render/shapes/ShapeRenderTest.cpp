@@ -12,6 +12,7 @@
 #include <QImage>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 
 namespace brivo {
@@ -55,19 +56,64 @@ TEST(ShapeRenderTest, EveryShapeOfADocumentRecordsAndDraws)
     EXPECT_GT(paintedPixels(image), 1000);
 }
 
+// Passes everything on to a canvas and counts the replays of each recording.
+class CountingTarget : public ShapeDrawTarget {
+public:
+    explicit CountingTarget(CanvasShapeTarget& inner)
+        : inner(inner)
+    { }
+    CanvasShapeTarget& inner;
+    std::map<const ShapeCanvas*, int> replays;
+
+    void save() override { inner.save(); }
+    void restore() override { inner.restore(); }
+    void translate(double dx, double dy) override { inner.translate(dx, dy); }
+    void scale(double sx, double sy) override { inner.scale(sx, sy); }
+    void rotate(double degrees) override { inner.rotate(degrees); }
+    void applyViewTransform() override { inner.applyViewTransform(); }
+    void replay(const ShapeCanvas& recording) override
+    {
+        ++replays[&recording];
+        inner.replay(recording);
+    }
+    void setFillColor(const std::string& v) override { inner.setFillColor(v); }
+    void setFillStyle(const std::string& v) override { inner.setFillStyle(v); }
+    void setStrokeWidth(double v) override { inner.setStrokeWidth(v); }
+    void setRoughness(double v) override { inner.setRoughness(v); }
+    void fillRoundRect(
+        double x1, double y1, double x2, double y2, const CornerRadii& radii, double seed) override
+    {
+        inner.fillRoundRect(x1, y1, x2, y2, radii, seed);
+    }
+    void clipRoundRect(double x1, double y1, double x2, double y2, const CornerRadii& radii) override
+    {
+        inner.clipRoundRect(x1, y1, x2, y2, radii);
+    }
+};
+
 TEST(ShapeRenderTest, MirrorsOfEachOtherDrawOnce)
 {
     installDocumentFormat();
     auto page = std::make_shared<Page>();
     auto a = std::make_shared<Mirror>();
     auto b = std::make_shared<Mirror>();
+    std::vector<std::shared_ptr<Rectangle>> inside;
     for (auto& m : { a, b }) {
         m->width = 50;
         m->height = 50;
         m->parent = page.get();
         page->children.push_back(m);
+        // Something of its own in each mirror, so that its image of the other shows it.
+        auto r = std::make_shared<Rectangle>();
+        r->width = 30;
+        r->height = 30;
+        r->parent = m.get();
+        m->children.push_back(r);
+        inside.push_back(r);
     }
     b->left = 100;
+    inside[0]->left = inside[0]->top = inside[1]->top = 10;
+    inside[1]->left = 110;
     a->subject = Ref(ObjPtr(b));
     b->subject = Ref(ObjPtr(a));
     QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
@@ -76,8 +122,16 @@ TEST(ShapeRenderTest, MirrorsOfEachOtherDrawOnce)
     Canvas canvas(&context);
     CanvasShapeTarget target(canvas);
     page->update(&target);
-    page->draw(target);
-    SUCCEED();
+    CountingTarget counting(target);
+    page->draw(counting);
+    // Each rectangle in its own mirror and once in the other's image of it; no deeper.
+    for (const auto& r : inside) {
+        ASSERT_TRUE(r->memoCanvas);
+        EXPECT_EQ(counting.replays[r->memoCanvas.get()], 2);
+    }
+    // Both mirrors show both rectangles.
+    for (int x : { 25, 125 })
+        EXPECT_NE(qAlpha(image.pixel(x, 10)), 0) << x;
 }
 
 TEST(ShapeRenderTest, DataUrlPicturesDecodeOnceAndBadOnesStayIncomplete)

@@ -56,6 +56,23 @@ struct FileGridTest : ::testing::Test, testing::FilesEnv {
     }
 
     std::size_t shown() const { return grid->cards().size(); }
+    // Every opening asked for; an opening starts its command at once, however late it ends.
+    int openings()
+    {
+        if (!openingsProbe)
+            openingsProbe = commands.onBeforeExecuteCommand.addListener(
+                [this](const std::string& id) { opened += id == "file:open"; });
+        return opened;
+    }
+    static void drainEvents()
+    {
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+    int opened = 0;
+    std::optional<EventEmitter<std::string>::Handle> openingsProbe;
     FileCard* cardOf(const QString& path) const { return grid->card(path); }
 
     // Turns the wheel until the list is at its end.
@@ -92,7 +109,7 @@ struct FileGridTest : ::testing::Test, testing::FilesEnv {
             if (a->text() == text) {
                 ASSERT_TRUE(menu->isVisible());
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                QTest::qWait(20);
+                drainEvents();
                 QApplication::setActiveWindow(&window);
                 return;
             }
@@ -245,9 +262,11 @@ TEST_F(FileGridTest, TrashMenuRestoresWithACountAndDeletesOnlyAfterConfirming)
     FileCard* first = cardOf(trash() + "/Doc 001.brivo");
     FileCard* second = cardOf(trash() + "/Doc 002.brivo");
     ASSERT_TRUE(first && second);
+    EXPECT_EQ(openings(), 0);
     QTest::mouseDClick(first->thumbnailArea(), Qt::LeftButton);
-    QTest::qWait(20);
-    EXPECT_EQ(session->workingFile(), std::nullopt) << "no opening in the trash";
+    drainEvents();
+    EXPECT_EQ(openings(), 0) << "no opening in the trash";
+    EXPECT_EQ(session->workingFile(), std::nullopt);
 
     QTest::mouseClick(first->timeLabel(), Qt::LeftButton);
     QTest::mouseClick(second->timeLabel(), Qt::LeftButton, Qt::ShiftModifier);
@@ -334,10 +353,13 @@ TEST_F(FileGridTest, CardShowsItsPageLockTimeAndHeartAndOpensOnDoubleClick)
     EXPECT_TRUE(plan->isHeartShown()) << "a favourite keeps its heart";
     EXPECT_EQ(plan->heartButton()->toolTip(), "Remove from Favorites");
 
+    EXPECT_EQ(openings(), 0);
     QTest::mouseDClick(broken->thumbnailArea(), Qt::LeftButton);
-    QTest::qWait(20);
-    EXPECT_EQ(session->workingFile(), std::nullopt) << "a failed card does not open by double click";
+    drainEvents();
+    EXPECT_EQ(openings(), 0) << "a failed card does not open by double click";
+    EXPECT_EQ(session->workingFile(), std::nullopt);
     QTest::mouseDClick(plan->preview(), Qt::LeftButton);
+    EXPECT_EQ(openings(), 1);
     ASSERT_TRUE(wait([&] { return session->workingFile().has_value(); }));
     EXPECT_EQ(session->workingFile()->fullPath, drafts() + "/Plan.brivo");
 }

@@ -57,7 +57,10 @@ struct FolderTreeTest : ::testing::Test, testing::FilesEnv {
         ASSERT_TRUE(menu->isVisible());
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
         // The offscreen platform hands the activation to the closed popup; a desktop gives it back.
-        QTest::qWait(20);
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
         QApplication::setActiveWindow(&window);
     }
 };
