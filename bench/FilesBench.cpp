@@ -3,6 +3,7 @@
 // step through all 1,000 loaded cards. Real host services behind the bridge.
 
 #include "BenchApp.h"
+#include "BenchWait.h"
 #include "app/core/CommandManager.h"
 #include "app/ui/files/FileCard.h"
 #include "app/ui/files/FileGrid.h"
@@ -31,20 +32,8 @@ using namespace brivo;
 
 namespace {
 
-void waitUntil(const std::function<bool()>& done)
-{
-    QTimer wake;
-    wake.start(20);
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-}
-
-template <class T> void wait(const workspace::Task<T>& task)
-{
-    waitUntil([&] { return task.isDone(); });
-    if (task.failed())
-        throw std::runtime_error(task.errorText());
-}
+using bench::wait;
+using bench::waitUntil;
 
 // A page of ten shapes, each document a little different.
 QByteArray documentText(int n)

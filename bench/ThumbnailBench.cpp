@@ -6,6 +6,7 @@
 // every 10 ms; the probe asks for a repaint, and the latency is the time from the post
 // to the paint. A GUI thread busy building a document shows as a long wait.
 
+#include "BenchWait.h"
 #include "app/core/CommandManager.h"
 #include "app/ui/files/FileCard.h"
 #include "app/ui/files/FileGrid.h"
@@ -44,20 +45,8 @@ namespace {
 constexpr int documentCount = 20;
 constexpr qsizetype documentBytes = qsizetype(20) << 20;
 
-void waitUntil(const std::function<bool()>& done)
-{
-    QTimer wake;
-    wake.start(20);
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-}
-
-template <class T> void wait(const workspace::Task<T>& task)
-{
-    waitUntil([&] { return task.isDone(); });
-    if (task.failed())
-        throw std::runtime_error(task.errorText());
-}
+using bench::wait;
+using bench::waitUntil;
 
 double residentMb()
 {
