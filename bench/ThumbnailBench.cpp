@@ -6,6 +6,7 @@
 // every 10 ms; the probe asks for a repaint, and the latency is the time from the post
 // to the paint. A GUI thread busy building a document shows as a long wait.
 
+#include "BenchApp.h"
 #include "BenchWait.h"
 #include "app/core/CommandManager.h"
 #include "app/ui/files/FileCard.h"
@@ -79,9 +80,14 @@ QByteArray largeDocument(int n, qsizetype bytes)
     return text;
 }
 
+// Removed at exit, after the benchmarks; the rest of the set-up is never destroyed.
+QTemporaryDir& home()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
 struct Setup {
-    QTemporaryDir home;
-    std::unique_ptr<QApplication> app;
     std::unique_ptr<QWidget> hostWindow;
     std::unique_ptr<host::HostBridge> bridge;
     std::unique_ptr<workspace::test::StoreSession> session;
@@ -93,13 +99,10 @@ struct Setup {
 
     Setup()
     {
-        brivo::testing::useTemporaryHome(home.path());
+        brivo::testing::useTemporaryHome(home().path());
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QCoreApplication::setApplicationName("app.brivo");
-        static int argc = 1;
-        static char name[] = "ThumbnailBench";
-        static char* argv[] = { name, nullptr };
-        app = std::make_unique<QApplication>(argc, argv);
+        bench::application<QApplication>("ThumbnailBench");
         hostWindow = std::make_unique<QWidget>();
         hostWindow->setObjectName("main");
         bridge = std::make_unique<host::HostBridge>();
@@ -149,8 +152,8 @@ struct Setup {
 
 Setup& setup()
 {
-    static Setup s;
-    return s;
+    static Setup* s = new Setup;
+    return *s;
 }
 
 bool allShown(const ui::FileGrid& grid)
