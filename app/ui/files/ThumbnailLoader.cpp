@@ -9,6 +9,7 @@
 #include "engine/render/export/Preview.h"
 
 #include <QDebug>
+#include <QPointer>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -121,7 +122,10 @@ void ThumbnailLoader::pump()
         }
         ++m_active;
         auto read = m_api->readFile(job.path);
-        read.onDone([this, read, job] {
+        // The answer can come after the loader has gone (its grid closed meanwhile).
+        read.onDone([this, self = QPointer<ThumbnailLoader>(this), read, job] {
+            if (!self)
+                return;
             if (read.failed()) {
                 qCritical().noquote()
                     << "Failed to load file:" << job.path << QString::fromStdString(read.errorText());
