@@ -46,16 +46,21 @@ TEST_F(ThumbnailLoaderTest, CacheHoldsOnlyPixelsWithinItsBytesAndRebuildsWhatItD
     EXPECT_EQ(loader.buildCount(), 4);
     EXPECT_LE(loader.cachedBytes(), 2 * 256 * 192 * 4 + 1000);
     EXPECT_GT(loader.cachedBytes(), 0);
-    EXPECT_TRUE(loader.isCached(entries[3], look));
-    EXPECT_FALSE(loader.isCached(entries[0], look));
+    // Two workers finish in either order: which pictures stay depends on it, not how many.
+    int kept = -1, dropped = -1;
+    for (int i = 0; i < 4; ++i)
+        (loader.isCached(entries[i], look) ? kept : dropped) = i;
+    ASSERT_GE(kept, 0) << "the cache keeps what fits";
+    ASSERT_GE(dropped, 0) << "and drops what does not";
 
     // A kept picture answers at once; a dropped one is built again.
     bool atOnce = false;
-    loader.request(entries[3], look, &receiver, [&](const ThumbnailLoader::Result&) { atOnce = true; });
+    loader.request(entries[kept], look, &receiver, [&](const ThumbnailLoader::Result&) { atOnce = true; });
     EXPECT_TRUE(atOnce);
     EXPECT_EQ(loader.buildCount(), 4);
     bool again = false;
-    loader.request(entries[0], look, &receiver, [&](const ThumbnailLoader::Result& r) { again = r.ok; });
+    loader.request(
+        entries[dropped], look, &receiver, [&](const ThumbnailLoader::Result& r) { again = r.ok; });
     ASSERT_TRUE(wait([&] { return again; }));
     EXPECT_EQ(loader.buildCount(), 5);
 
