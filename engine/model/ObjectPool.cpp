@@ -1,5 +1,6 @@
 #include "engine/model/ObjectPool.h"
 
+#include "engine/model/AddressSanitizer.h"
 #include "engine/model/ObjectPoolScope.h"
 
 #include <algorithm>
@@ -12,14 +13,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define BRIVO_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BRIVO_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 #ifdef BRIVO_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>

@@ -49,6 +49,13 @@ void storeWorkingFile(const coretest::TempHome& home, const QString& path)
         QByteArray::fromStdString(Json { { "items", { { "editor", editor.dump() } } } }.dump()));
 }
 
+// The editor pane's hand-over, with the working-state step run at once.
+void handOver(StartRun& s, Editor& editor)
+{
+    s.started->app->workingStateDelayMs = 0;
+    s.started->app->appReady(editor);
+}
+
 } // namespace
 
 TEST(AppStartTest, FirstStartMakesTheDefaultWorkspaceAndShowsDrafts)
@@ -167,8 +174,7 @@ TEST(AppStartTest, WorkingFileReopensOnlyInsideTheWorkspace)
         StartRun s = start(host, workspace);
         ASSERT_TRUE(s.outcome.ok());
         Editor editor;
-        s.started->app->workingStateDelayMs = 0;
-        s.started->app->appReady(editor);
+        handOver(s, editor);
         ASSERT_TRUE(coretest::waitFor([&] { return !workspace.opened.empty() || !workspace.shown.empty(); }))
             << c.path;
         EXPECT_EQ(workspace.opened.size(), c.opens ? 1u : 0u) << c.path;
@@ -225,8 +231,7 @@ TEST(AppStartTest, AWorkingFileTheHostRefusesIsClosedAndItsOpenSaysWhy)
     StartRun s = start(host, workspace);
     ASSERT_TRUE(s.outcome.ok());
     Editor editor;
-    s.started->app->workingStateDelayMs = 0;
-    s.started->app->appReady(editor);
+    handOver(s, editor);
     ASSERT_TRUE(coretest::waitFor([&] { return !workspace.opened.empty() && !workspace.shown.empty(); }));
     EXPECT_EQ(workspace.opened, std::vector<std::string>({ link.toStdString() }));
     EXPECT_EQ(workspace.shown[0]["tag"], "drafts");

@@ -4,6 +4,7 @@
 
 #include "engine/model/ObjectPool.h"
 
+#include "engine/model/AddressSanitizer.h"
 #include "engine/model/Instantiator.h"
 #include "engine/model/ObjectPoolScope.h"
 #include "engine/model/shapes/Rectangle.h"
@@ -16,13 +17,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define BRIVO_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BRIVO_ADDRESS_SANITIZER 1
-#endif
-#endif
 #ifdef BRIVO_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #endif
@@ -79,12 +73,8 @@ long residentKb()
 
 TEST(ObjectPoolTest, AThreadScopeGivesItsMemoryBackAndLeavesTheSharedPoolAlone)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef BRIVO_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's shadow of the freed regions stays resident";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the sanitizer's shadow of the freed regions stays resident";
-#endif
 #endif
     // A block of the shared pool, freed inside a scope, goes back to the shared pool.
     void* shared = ObjectPool::allocate(64, 16);
