@@ -279,7 +279,7 @@ Json handDrawnPage(int n, double side)
 }
 
 // Opening a page of 10,000 hand-drawn shapes up to its first painted frame at
-// 1920 x 1080, with about 600 of them on screen (1) or none (0): the
+// 1920 x 1080, with about 700 of them on screen (1) or none (0): the
 // difference is the first drawing of the shapes on screen.
 void BM_EditorOpenToFirstFrame(benchmark::State& state)
 {
@@ -301,13 +301,45 @@ void BM_EditorOpenToFirstFrame(benchmark::State& state)
         drawn = editor.painterStats().drawn;
     }
     state.counters["drawn"] = double(drawn);
-    if (onScreen)
-        state.counters["per_shape"] = benchmark::Counter(double(drawn) * double(state.iterations()),
-            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EditorOpenToFirstFrame)
     ->Args({ 10000, 1 })
     ->Args({ 10000, 0 })
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+// The first drawing of the shapes on screen alone: the same page opened with
+// the view away from its shapes, then moved onto about 700 of them, which
+// records and paints them. per_shape is the time per shape on screen.
+void BM_EditorFirstDrawing(benchmark::State& state)
+{
+    ensureApplication();
+    const double side = 6000;
+    static std::map<int, Json> pages;
+    Json& json = pages[int(state.range(0))];
+    if (json.is_null())
+        json = handDrawnPage(int(state.range(0)), side);
+    json["children"][0]["pageOrigin"] = Json::array({ -2 * side, -2 * side });
+    Editor editor;
+    editor.setSize(1920, 1080);
+    size_t drawn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor.loadFromJSON(json);
+        state.ResumeTiming();
+        editor.setOrigin(-(side / 2 - 960), -(side / 2 - 540));
+        benchmark::DoNotOptimize(editor.backingImage().constBits());
+        drawn = editor.painterStats().drawn;
+        if (editor.painterStats().recorded != drawn)
+            state.SkipWithError("shapes on screen were recorded before");
+    }
+    state.counters["drawn"] = double(drawn);
+    state.counters["per_shape"] = benchmark::Counter(double(drawn) * double(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EditorFirstDrawing)
+    ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
