@@ -193,7 +193,8 @@ void CanvasWidget::showChanges()
 {
     showPending_ = false;
     const QImage& image = editor_->backingImage();
-    const bool whole = repaintedWhole_;
+    // Without a page the painter's changes are not reported.
+    const bool whole = repaintedWhole_ || !editor_->getCurrentPage();
     const QPoint scrolled = pendingScroll_;
     QRegion area = pendingArea_;
     repaintedWhole_ = false;
@@ -247,7 +248,8 @@ void CanvasWidget::showChanges()
         update(toWidget(area + QRegion(wasOverlay) + QRegion(overlay)));
         return;
     }
-    update(toWidget(syncChangedPixels(shown_, image)));
+    // Only what was painted since can differ from what is shown.
+    update(toWidget(syncChangedPixels(shown_, image, area + QRegion(wasOverlay) + QRegion(overlay))));
 }
 
 double CanvasWidget::devicePixelRatio() const
