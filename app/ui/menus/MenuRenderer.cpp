@@ -36,6 +36,29 @@ QString shortcutOf(const app::MenuItem& item)
     return item.subtext ? qs(*item.subtext) : QString();
 }
 
+// The style puts a check item's label behind its mark's box; the padding leaves that out.
+constexpr int kCheckBox = 14;
+
+// The renderer's own sizes over the kit's menu look. Labels start at the item's padding:
+// there is no column kept for icons or marks. `inset` holds when the panel's plain items
+// are all indented.
+QString sizesOf(MenuRenderer::Style style, bool inset)
+{
+    const bool context = style == MenuRenderer::Style::Context;
+    const int plainLeft = context ? (inset ? 20 : 12) : (inset ? 24 : 12);
+    const int checkLeft = context ? 20 : 24;
+    return QStringLiteral("QMenu { padding: 6px; font-size: %1px; }"
+                          "QMenu::item { padding: %2px %3px %2px %4px; }"
+                          "QMenu::item:non-exclusive { padding-left: %5px; }"
+                          "QMenu::indicator { left: %6px; }")
+        .arg(context ? 12 : 13)
+        .arg(context ? 6 : 4)
+        .arg(context ? 8 : 12)
+        .arg(plainLeft)
+        .arg(checkLeft - kCheckBox)
+        .arg(context ? 2 : 4);
+}
+
 } // namespace
 
 MenuRenderer::MenuRenderer(kit::MenuPanel* panel, Style style, app::CommandManager* commands, QObject* parent)
@@ -96,6 +119,14 @@ void MenuRenderer::refresh()
 
 void MenuRenderer::build(kit::MenuPanel* panel, const app::MenuList& items)
 {
+    bool inset = false;
+    bool plain = false;
+    for (const app::MenuItem& item : items)
+        if (kindOf(item, m_style) == Kind::Plain) {
+            inset = plain ? inset && item.inset : item.inset;
+            plain = true;
+        }
+    panel->setStyleSheet(sizesOf(m_style, inset));
     for (const app::MenuItem& item : items) {
         QAction* action = nullptr;
         switch (kindOf(item, m_style)) {
