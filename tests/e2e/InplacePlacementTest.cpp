@@ -155,6 +155,17 @@ struct Placement : ::testing::Test {
         return canvasInWindow() + QPoint(int(std::floor(d[0])), int(std::floor(d[1])));
     }
 
+    // A hand-drawn outline wobbles by the frame's random id, at times up into the title's
+    // band, where the selection and the pointer's hover draw over it differently: only the
+    // letters are compared.
+    void straighten(const std::shared_ptr<Frame>& frame)
+    {
+        Editor& editor = p.editor();
+        editor.transform.transact([&](Transaction& tx) { tx.assign(frame, "roughness", 0.0); });
+        editor.repaint();
+        Program::settle();
+    }
+
     // The letters of a frame's title in both screens, read in the frame's own turn: the
     // band above the frame, clear of its outline.
     void expectNameOnTitle(
@@ -280,6 +291,7 @@ TEST_F(Placement, ANewFramesNameIsTypedOverItsTitle)
         ASSERT_TRUE(frame) << where;
         ASSERT_TRUE(QTest::qWaitFor([&] { return frameName.isOpen() && frameName.input().hasFocus(); }, 3000))
             << where;
+        straighten(frame);
         QLineEdit& input = frameName.input();
         input.deselect();
         // A read-only input draws no caret, and the focus stays so the name stays open.
@@ -300,6 +312,14 @@ TEST_F(Placement, ANewFramesNameIsTypedOverItsTitle)
         const QColor ground = drawn.pixelColor(band.topLeft() + QPoint(1, 1));
         auto inBand = [&](QPoint at) { return band.contains(at); };
         expectSameText(inkOf(drawn, ground, band, inBand), inkOf(typing, ground, band, inBand), where);
+        if (::testing::Test::HasFailure()) {
+            const QString shot = QStringLiteral(QT_TESTCASE_BUILDDIR "/frame-name-zoom%1-%2")
+                                     .arg(c.zoom)
+                                     .arg(c.sidebar ? "sidebar" : "nosidebar");
+            typing.copy(band).save(shot + "-typing.png");
+            drawn.copy(band).save(shot + "-drawn.png");
+            return;
+        }
     }
 }
 
@@ -330,6 +350,7 @@ TEST_F(Placement, ATurnedFramesNameIsTypedOverItsTurnedTitle)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !frameName.isOpen(); }, 3000)) << where;
         editor.transform.startAction("test");
         editor.transform.transact([&](Transaction& tx) { tx.assign(frame, "rotate", 30.0); });
+        straighten(frame);
         editor.transform.endAction();
         editor.selection.deselectAll();
         ASSERT_TRUE(p.chooseTool("Select"));
