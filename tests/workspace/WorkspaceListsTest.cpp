@@ -88,7 +88,8 @@ TEST_F(WorkspaceListsTest, ReadingBackDropsWhatIsNotAWorkspacePath)
     const QByteArray stored = "{\"state\":{\"files\":[\"" + doc("Drafts/a.brivo").toUtf8()
         + "\",42,\"/etc/passwd\",\"" + doc("../Elsewhere/x.brivo").toUtf8() + "\",\""
         + doc("Drafts/a.brivo").toUtf8() + "\",\"/" + doc("Drafts/./a.brivo").toUtf8() + "\",\""
-        + doc("Drafts/x/../b.brivo").toUtf8() + "\"],\"extra\":{\"kept\":true}},\"version\":0}";
+        + doc("Drafts/x/../b.brivo").toUtf8() + "\",\"" + ws.toUtf8()
+        + "/\"],\"extra\":{\"kept\":true}},\"version\":0}";
     writeBytes(ws + "/.brivo/recents.json", stored);
     EXPECT_TRUE(await(recents.reload()));
     // Other spellings of a workspace path are kept in the plain one, once.
