@@ -222,7 +222,7 @@ TEST(PagePainterTest, ATurnOfThemePaintsAsAFreshRecordingInThatTheme)
     auto expectFresh = [&](const char* when) {
         Editor reference;
         reference.setSize(320, 240);
-        reference.setDarkMode(editor.darkMode);
+        reference.setDarkMode(editor.getDarkMode());
         reference.loadFromJSON(editor.saveToJSON());
         ASSERT_EQ(reference.getOrigin(), editor.getOrigin());
         const QImage& a = editor.backingImage();
