@@ -1,6 +1,7 @@
 #include "engine/editor/PagePainter.h"
 
 #include "engine/editor/Editor.h"
+#include "engine/editor/EditorHost.h"
 #include "engine/editor/ShapeIndex.h"
 #include "engine/model/Geometry.h"
 #include "engine/model/shapes/Doc.h"

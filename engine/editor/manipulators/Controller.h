@@ -77,7 +77,6 @@ public:
     // other two systems and every delta, as a pointer move does.
     void setDragPointGCS(Editor& editor, Shape& shape, const Point& gcs);
 
-protected:
     // What the active tool's press means for the handles (see Handler).
     static bool pointerDownUnselectedShape(const Editor& editor);
     static bool duplicatedDragging(const Editor& editor);
