@@ -1,6 +1,7 @@
 #include "engine/editor/PagePainter.h"
 
 #include "EditorTestEnv.h"
+#include "engine/editor/EditorHost.h"
 #include "engine/editor/ShapeIndex.h"
 #include "engine/model/shapes/Frame.h"
 #include "engine/render/QPainterContext2D.h"
