@@ -13,13 +13,13 @@ AutoScroller::AutoScroller(Editor& editor)
 
 void AutoScroller::pointerDown(const CanvasPointerEvent&)
 {
-    if (enabled && editor.leftButtonDown && !timer_.isActive())
+    if (enabled && editor.input.leftButtonDown() && !timer_.isActive())
         timer_.start();
 }
 
 void AutoScroller::pointerMove(const CanvasPointerEvent& e)
 {
-    if (!enabled || !editor.leftButtonDown || !timer_.isActive())
+    if (!enabled || !editor.input.leftButtonDown() || !timer_.isActive())
         return;
     const double m = AUTO_SCROLL_BAND * editor.canvas.ratio;
     const Point size = editor.getSize();
@@ -38,7 +38,7 @@ void AutoScroller::pointerUp(const CanvasPointerEvent&)
 
 void AutoScroller::tick()
 {
-    if (editor.spaceKeyDown)
+    if (editor.input.spaceKeyDown())
         return;
     bool changed = false;
     for (int axis = 0; axis < 2; ++axis) {

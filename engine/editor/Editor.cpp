@@ -1,5 +1,6 @@
 #include "engine/editor/Editor.h"
 
+#include "engine/editor/EditorHost.h"
 #include "engine/editor/PagePainter.h"
 #include "engine/editor/ShapeIndex.h"
 #include "engine/editor/constraints/BuiltinConstraints.h"
@@ -10,7 +11,9 @@
 #include "engine/model/format/DocFormat.h"
 #include "engine/model/shapes/Doc.h"
 #include "engine/model/shapes/Page.h"
+#include "engine/render/QPainterContext2D.h"
 #include "engine/render/ThemeColorVariables.h"
+#include "engine/render/shapes/ShapeRecording.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -49,7 +52,7 @@ double jsMod(double a, double b)
 } // namespace
 
 Editor::Editor(EditorHost* host, EditorOptions givenOptions, std::vector<EditorPlugin> givenPlugins)
-    : options((installDocumentFormat(), constraints::ensureBuiltinConstraints(), std::move(givenOptions)))
+    : options(std::move(givenOptions))
     , host_(host)
     , backingContext_(std::make_unique<QPainterContext2D>(backing_))
     , canvas(backingContext_.get(), host && host->devicePixelRatio() > 0 ? host->devicePixelRatio() : 1,
@@ -63,45 +66,51 @@ Editor::Editor(EditorHost* host, EditorOptions givenOptions, std::vector<EditorP
     , factory(*this)
     , actions(*this)
     , keymap(*this)
-    , platform(detectPlatform())
     , autoScroller(*this)
     , input(*this)
+    , platform_(detectPlatform())
     , renderTarget_(canvas)
+    , measureRecording_(std::make_unique<ShapeRecording>())
     , index_(std::make_unique<ShapeIndex>(store))
     , painter_(std::make_unique<PagePainter>(*this))
 {
+    // Once per process, before the first document: the shape types and the
+    // document format, and the constraints documents name.
+    installDocumentFormat();
+    constraints::ensureBuiltinConstraints();
+
     for (EditorPlugin& plugin : givenPlugins)
-        plugins[plugin.id] = std::move(plugin);
+        plugins_[plugin.id] = std::move(plugin);
     backingContext_->setTrackPainted(true);
     autoScroller.setEnabled(options.allowAutoScroll);
 
     selection.onChange.addListener([this](const std::vector<ShapePtr>&) { repaint(); });
     transform.onTransaction.addListener([this](const Transaction&) { repaint(); });
     auto afterHistory = [this](const Action&) {
-        if (activeHandler)
-            activeHandler->onActionPerformed(*this);
+        if (activeHandler_)
+            activeHandler_->onActionPerformed(*this);
         checkCurrentPage();
         repaint();
     };
     transform.onUndo.addListener(afterHistory);
     transform.onRedo.addListener(afterHistory);
     transform.onAction.addListener([this](const Action&) {
-        if (activeHandler)
-            activeHandler->onActionPerformed(*this);
+        if (activeHandler_)
+            activeHandler_->onActionPerformed(*this);
         checkCurrentPage();
     });
 
     for (const auto& handler : options.handlers)
-        handlers[handler->id] = handler.get();
+        handlers_[handler->id] = handler.get();
     if (options.defaultHandlerId.empty() && !options.handlers.empty())
         options.defaultHandlerId = options.handlers.front()->id;
 
     canvas.colorVariables = ThemeColorVariables::light();
-    renderTarget_.bind(measureRecording_);
+    renderTarget_.bind(*measureRecording_);
 
     keymap.bind(options.keymap);
 
-    for (auto& [id, plugin] : plugins) {
+    for (auto& [id, plugin] : plugins_) {
         if (plugin.activate)
             plugin.activate(*this);
     }
@@ -159,13 +168,13 @@ void Editor::freeRetired()
 
 const EditorPlugin* Editor::getPlugin(const std::string& id) const
 {
-    auto it = plugins.find(id);
-    return it == plugins.end() ? nullptr : &it->second;
+    auto it = plugins_.find(id);
+    return it == plugins_.end() ? nullptr : &it->second;
 }
 
 void Editor::deactivatePlugins()
 {
-    for (auto& [id, plugin] : plugins) {
+    for (auto& [id, plugin] : plugins_) {
         if (plugin.deactivate)
             plugin.deactivate(*this);
     }
@@ -173,7 +182,7 @@ void Editor::deactivatePlugins()
 
 void Editor::setEnabled(bool value)
 {
-    enabled = value;
+    enabled_ = value;
     if (host_)
         host_->setCanvasOpacity(value ? 1 : 0.5);
 }
@@ -287,9 +296,9 @@ void Editor::setDarkMode(bool value)
 {
     const ColorVariables& colors = value ? ThemeColorVariables::dark() : ThemeColorVariables::light();
     // Settings changes of every kind pass the theme along again.
-    if (value == darkMode && canvas.colorVariables == colors)
+    if (value == darkMode_ && canvas.colorVariables == colors)
         return;
-    darkMode = value;
+    darkMode_ = value;
     canvas.colorVariables = colors;
     painter_->recolorRecordings();
     repaint();
@@ -303,13 +312,13 @@ void Editor::update()
 
 void Editor::setGridSize(const Point& size)
 {
-    gridSize = size;
+    gridSize_ = size;
     repaint();
 }
 
 void Editor::setShowGrid(bool value)
 {
-    showGrid = value;
+    showGrid_ = value;
     repaint();
 }
 
@@ -431,17 +440,20 @@ void Editor::fitToScreen(double scaleAdjust, double maxScale)
     scrollCenterTo(geometry::center(r));
 }
 
+Handler* Editor::getHandler(const std::string& id) const
+{
+    auto it = handlers_.find(id);
+    return it == handlers_.end() ? nullptr : it->second;
+}
+
 void Editor::activateHandler(const std::string& id)
 {
-    auto it = handlers.find(id);
-    if (it == handlers.end())
+    Handler* handler = getHandler(id);
+    if (!handler || handler == activeHandler_)
         return;
-    Handler* handler = it->second;
-    if (handler == activeHandler)
-        return;
-    if (activeHandler)
-        activeHandler->deactivate(*this);
-    activeHandler = handler;
+    if (activeHandler_)
+        activeHandler_->deactivate(*this);
+    activeHandler_ = handler;
     handler->activate(*this);
     onActiveHandlerChange.emit(handler->id);
 }
@@ -454,9 +466,9 @@ void Editor::activateDefaultHandler()
 
 void Editor::setActiveHandlerLock(bool lock)
 {
-    if (activeHandlerLock == lock)
+    if (activeHandlerLock_ == lock)
         return;
-    activeHandlerLock = lock;
+    activeHandlerLock_ = lock;
     onActiveHandlerLockChange.emit(lock);
 }
 
@@ -485,6 +497,16 @@ void Editor::repaintAll()
 {
     painter_->invalidate();
     repaint();
+}
+
+QRect Editor::overlayBounds() const
+{
+    return backingContext_->painted();
+}
+
+ShapeCanvas* Editor::measureCanvas()
+{
+    return measureRecording_.get();
 }
 
 const PagePainterStats& Editor::painterStats() const
@@ -536,7 +558,7 @@ void Editor::drawPageAndGrid(Canvas& c)
         c.setFillColor(canvasColor);
         c.fillRect(0, 0, (*page.size)[0], (*page.size)[1]);
     }
-    if (showGrid && gridSize[0] > 0 && gridSize[1] > 0) {
+    if (showGrid_ && gridSize_[0] > 0 && gridSize_[1] > 0) {
         const Point d = c.globalCoordTransformRev({ 0, 0 });
         const Point f = c.globalCoordTransformRev({ double(backing_.width()), double(backing_.height()) });
         const double p = std::max(roundHalfUp(1 / c.scale), 1.0);
@@ -560,11 +582,11 @@ void Editor::drawPageAndGrid(Canvas& c)
         if (c.scale >= 0.5) {
             c.setStrokeWidth(p);
             c.setStrokePattern({ 4, 4 });
-            lines(gridSize[0] * 4, gridSize[1] * 4);
+            lines(gridSize_[0] * 4, gridSize_[1] * 4);
         }
         c.setStrokeWidth(p * 1.5);
         c.setStrokePattern({});
-        lines(gridSize[0] * 16, gridSize[1] * 16);
+        lines(gridSize_[0] * 16, gridSize_[1] * 16);
     }
     if (page.size) {
         c.setStrokeColor(std::string(Color::BORDER));
@@ -578,8 +600,8 @@ void Editor::drawPageAndGrid(Canvas& c)
 
 void Editor::drawSelection()
 {
-    if (activeHandler)
-        activeHandler->drawSelection(*this);
+    if (activeHandler_)
+        activeHandler_->drawSelection(*this);
 }
 
 void Editor::setCursor(std::string_view css, double angle)

@@ -14,7 +14,6 @@
 #include "engine/editor/Actions.h"
 #include "engine/editor/AutoScroller.h"
 #include "engine/editor/ClipboardManager.h"
-#include "engine/editor/EditorHost.h"
 #include "engine/editor/EditorInput.h"
 #include "engine/editor/EditorOptions.h"
 #include "engine/editor/KeyEvent.h"
@@ -27,31 +26,31 @@
 #include "engine/model/shapes/Shape.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/CanvasPointerEvent.h"
-#include "engine/render/QPainterContext2D.h"
 #include "engine/render/shapes/CanvasShapeTarget.h"
-#include "engine/render/shapes/ShapeRecording.h"
 
 #include <QImage>
-#include <QObject>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
 class QMimeData;
+class QObject;
 
 namespace brivo {
 
 class Controller;
 class Doc;
+class EditorHost;
 class Handler;
 class Page;
 class PagePainter;
 struct PagePainterStats;
+class QPainterContext2D;
 class ShapeIndex;
+class ShapeRecording;
 
 struct DblClickEvent {
     ShapePtr shape; // the shape under the point, or null
@@ -81,9 +80,7 @@ public:
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
 
-    bool duplicatedDragging = false;
     EditorOptions options;
-    std::map<std::string, EditorPlugin> plugins;
 
     EventEmitter<Page*> onCurrentPageChange;
     EventEmitter<std::string> onActiveHandlerChange;
@@ -118,36 +115,18 @@ public:
     ShapeFactory factory;
     Actions actions;
     KeymapManager keymap;
-    std::string platform;
     AutoScroller autoScroller;
+    // The canvas's input and its pointer, touch and key state.
     EditorInput input;
-
-    bool enabled = true;
-    bool darkMode = false;
-    Point gridSize { 8, 8 };
-    bool showGrid = false;
-    bool snapToGrid = false;
-    bool snapToObjects = false;
-    std::map<std::string, Handler*> handlers;
-    Handler* activeHandler = nullptr;
-    bool activeHandlerLock = false;
-    bool pointerDownUnselectedShape = false;
-    // Input state.
-    bool spaceKeyDown = false;
-    bool leftButtonDown = false;
-    bool midButtonDown = false;
-    double downX = 0; // last pan position, CSS pixels
-    double downY = 0;
-    bool isPinching = false;
-    double initialScale = 1;
-    double initialDistance = 0;
-    Point touchPoint { -1, -1 }; // canvas pixels
 
     // plugins
     const EditorPlugin* getPlugin(const std::string& id) const;
     void deactivatePlugins();
 
-    bool getEnabled() const { return enabled; }
+    // "darwin", "win32", "linux" or "unknown", detected at construction.
+    const std::string& getPlatform() const { return platform_; }
+
+    bool getEnabled() const { return enabled_; }
     void setEnabled(bool value);
 
     // pages
@@ -160,19 +139,20 @@ public:
 
     void focus();
 
-    bool getDarkMode() const { return darkMode; }
+    bool getDarkMode() const { return darkMode_; }
     void setDarkMode(bool value);
     // Records every shape's drawing again.
     void update();
 
-    Point getGridSize() const { return gridSize; }
+    Point getGridSize() const { return gridSize_; }
     void setGridSize(const Point& size);
-    bool getShowGrid() const { return showGrid; }
+    bool getShowGrid() const { return showGrid_; }
     void setShowGrid(bool value);
-    bool getSnapToGrid() const { return snapToGrid; }
-    void setSnapToGrid(bool value) { snapToGrid = value; }
-    bool getSnapToObjects() const { return snapToObjects; }
-    void setSnapToObjects(bool value) { snapToObjects = value; }
+    // Plain flags read by the snappers; no repaint.
+    bool getSnapToGrid() const { return snapToGrid_; }
+    void setSnapToGrid(bool value) { snapToGrid_ = value; }
+    bool getSnapToObjects() const { return snapToObjects_; }
+    void setSnapToObjects(bool value) { snapToObjects_ = value; }
 
     // view
     void fit();
@@ -195,10 +175,12 @@ public:
     Rect getBoundingRect() const;
 
     // tools
-    Handler* getActiveHandler() const { return activeHandler; }
+    Handler* getActiveHandler() const { return activeHandler_; }
+    // The tool registered under id, or null.
+    Handler* getHandler(const std::string& id) const;
     void activateHandler(const std::string& id);
     void activateDefaultHandler();
-    bool getActiveHandlerLock() const { return activeHandlerLock; }
+    bool getActiveHandlerLock() const { return activeHandlerLock_; }
     void setActiveHandlerLock(bool lock);
 
     // painting
@@ -217,7 +199,7 @@ public:
     PagePainter& painter() { return *painter_; }
     // Device bounds of what was drawn over the page (selection, tool
     // overlays) since the page was last painted into the backing image.
-    QRect overlayBounds() const { return backingContext_->painted(); }
+    QRect overlayBounds() const;
 
     // cursor
     std::string getCursor() const { return cursor_; }
@@ -236,7 +218,7 @@ public:
     // The rendering target that shapes record into and the canvas that
     // measures text for constraint resolution.
     ShapeRenderTarget& renderTarget() { return renderTarget_; }
-    ShapeCanvas* measureCanvas() { return &measureRecording_; }
+    ShapeCanvas* measureCanvas();
 
     // Shapes of the current page found through the spatial index.
     // The topmost visible shape containing the document point, as the
@@ -257,7 +239,6 @@ public:
 private:
     // What follows every load: index, recordings and history start afresh.
     void afterLoad();
-    friend class EditorInput;
     friend class PagePainter;
 
     void onObjInitialize(Obj& obj);
@@ -267,12 +248,23 @@ private:
     void resizeBacking(int width, int height);
     void showBacking();
 
+    std::map<std::string, EditorPlugin> plugins_;
+    std::string platform_;
+    bool enabled_ = true;
+    bool darkMode_ = false;
+    Point gridSize_ { 8, 8 };
+    bool showGrid_ = false;
+    bool snapToGrid_ = false;
+    bool snapToObjects_ = false;
+    std::map<std::string, Handler*> handlers_;
+    Handler* activeHandler_ = nullptr;
+    bool activeHandlerLock_ = false;
     std::shared_ptr<Page> currentPage_;
     // While above 0, repaint() waits for the one that follows.
     int repaintHeld_ = 0;
     std::string cursor_ = "default";
     CanvasShapeTarget renderTarget_;
-    ShapeRecording measureRecording_;
+    std::unique_ptr<ShapeRecording> measureRecording_;
     std::unique_ptr<ShapeIndex> index_;
     std::unique_ptr<PagePainter> painter_;
 

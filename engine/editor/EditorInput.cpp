@@ -55,7 +55,8 @@ int buttonNumber(Qt::MouseButton button)
     case Qt::ForwardButton:
         return 4;
     default:
-        return -1;
+        // Buttons without a number release as a lost release does.
+        return Mouse::LOST_RELEASE;
     }
 }
 
@@ -117,8 +118,8 @@ void EditorInput::recover()
 {
     try {
         pendingDblClick_.reset();
-        if (editor.activeHandler)
-            editor.activeHandler->reset();
+        if (editor.getActiveHandler())
+            editor.getActiveHandler()->reset();
         // What the tool did before it failed stays one undoable step.
         if (editor.transform.action)
             editor.transform.endAction();
@@ -157,125 +158,125 @@ CanvasPointerEvent EditorInput::touchToCanvasPointerEvent(const TouchInput& inpu
 
 bool EditorInput::panning() const
 {
-    return editor.midButtonDown || (editor.spaceKeyDown && editor.leftButtonDown);
+    return midButtonDown_ || (spaceKeyDown_ && leftButtonDown_);
 }
 
 void EditorInput::pointerDown(const PointerInput& input)
 {
-    if (!editor.enabled)
+    if (!editor.getEnabled())
         return;
     editor.focus();
     if (input.button == Mouse::BUTTON1)
-        editor.leftButtonDown = true;
+        leftButtonDown_ = true;
     if (input.button == Mouse::BUTTON2)
-        editor.midButtonDown = true;
+        midButtonDown_ = true;
     const CanvasPointerEvent e = toCanvasPointerEvent(input);
     editor.autoScroller.pointerDown(e);
-    if (editor.spaceKeyDown)
+    if (spaceKeyDown_)
         editor.setCursor(Cursor::GRAB);
     if (panning()) {
         editor.setCursor(Cursor::GRABBING);
-        editor.downX = input.offsetX;
-        editor.downY = input.offsetY;
-    } else if (!editor.isPinching && !editor.spaceKeyDown && editor.activeHandler) {
-        editor.activeHandler->pointerMove(editor, e);
-        if (editor.activeHandler)
-            editor.activeHandler->pointerDown(editor, e);
+        downX_ = input.offsetX;
+        downY_ = input.offsetY;
+    } else if (!isPinching_ && !spaceKeyDown_ && editor.getActiveHandler()) {
+        editor.getActiveHandler()->pointerMove(editor, e);
+        if (editor.getActiveHandler())
+            editor.getActiveHandler()->pointerDown(editor, e);
     }
     editor.onPointerDown.emit(e);
 }
 
 void EditorInput::pointerMove(const PointerInput& input)
 {
-    if (!editor.enabled)
+    if (!editor.getEnabled())
         return;
     if (!input.anyButtonHeld) {
         // A release outside the canvas still clears the state and stops the auto-scroll.
-        editor.leftButtonDown = false;
-        editor.midButtonDown = false;
+        leftButtonDown_ = false;
+        midButtonDown_ = false;
         PointerInput up = input;
-        up.button = -1;
+        up.button = Mouse::LOST_RELEASE;
         pointerUp(up);
     }
     CanvasPointerEvent e = toCanvasPointerEvent(input);
-    e.leftButtonDown = editor.leftButtonDown;
+    e.leftButtonDown = leftButtonDown_;
     editor.autoScroller.pointerMove(e);
-    if (editor.spaceKeyDown)
+    if (spaceKeyDown_)
         editor.setCursor(Cursor::GRAB);
     if (panning()) {
         editor.setCursor(Cursor::GRABBING);
         const double s = editor.getScale();
-        const double dx = (input.offsetX - editor.downX) / s, dy = (input.offsetY - editor.downY) / s;
-        editor.downX = input.offsetX;
-        editor.downY = input.offsetY;
+        const double dx = (input.offsetX - downX_) / s, dy = (input.offsetY - downY_) / s;
+        downX_ = input.offsetX;
+        downY_ = input.offsetY;
         editor.moveOrigin(dx, dy);
-    } else if (!editor.isPinching && !editor.spaceKeyDown && editor.activeHandler) {
-        editor.activeHandler->pointerMove(editor, e);
+    } else if (!isPinching_ && !spaceKeyDown_ && editor.getActiveHandler()) {
+        editor.getActiveHandler()->pointerMove(editor, e);
     }
     editor.onPointerMove.emit(e);
 }
 
 void EditorInput::pointerUp(const PointerInput& input)
 {
-    if (!editor.enabled)
+    if (!editor.getEnabled())
         return;
     const CanvasPointerEvent e = toCanvasPointerEvent(input);
-    if (editor.spaceKeyDown)
+    if (spaceKeyDown_)
         editor.setCursor(Cursor::GRAB);
     if (panning()) {
-        editor.downX = 0;
-        editor.downY = 0;
+        downX_ = 0;
+        downY_ = 0;
     }
     editor.autoScroller.pointerUp(e);
-    if (!editor.isPinching && !editor.spaceKeyDown && editor.activeHandler)
-        editor.activeHandler->pointerUp(editor, e);
+    if (!isPinching_ && !spaceKeyDown_ && editor.getActiveHandler())
+        editor.getActiveHandler()->pointerUp(editor, e);
     if (input.button == Mouse::BUTTON1)
-        editor.leftButtonDown = false;
+        leftButtonDown_ = false;
     if (input.button == Mouse::BUTTON2)
-        editor.midButtonDown = false;
+        midButtonDown_ = false;
     editor.onPointerUp.emit(e);
 }
 
 void EditorInput::touchStart(const TouchInput& input)
 {
-    if (!editor.enabled)
+    if (!editor.getEnabled())
         return;
     editor.focus();
     if (input.touches.size() == 2) {
         const CanvasPointerEvent e = touchToCanvasPointerEvent(input);
-        editor.isPinching = true;
-        editor.initialScale = editor.getScale();
-        editor.initialDistance = e.touchDistance;
-        editor.touchPoint = { e.x, e.y };
+        isPinching_ = true;
+        initialScale_ = editor.getScale();
+        initialDistance_ = e.touchDistance;
+        touchPoint_ = { e.x, e.y };
     }
 }
 
 void EditorInput::touchMove(const TouchInput& input)
 {
-    if (!editor.enabled || !editor.isPinching || input.touches.size() != 2 || editor.initialDistance <= 0)
+    if (!editor.getEnabled() || !isPinching_ || input.touches.size() != 2 || initialDistance_ <= 0)
         return;
     const CanvasPointerEvent e = touchToCanvasPointerEvent(input);
-    const double k = e.touchDistance / editor.initialDistance;
-    const Point a = editor.canvas.globalCoordTransformRev(editor.touchPoint);
-    editor.setScale(editor.initialScale * k);
+    const double k = e.touchDistance / initialDistance_;
+    const Point a = editor.canvas.globalCoordTransformRev(touchPoint_);
+    editor.setScale(initialScale_ * k);
     const Point b = editor.canvas.globalCoordTransformRev({ e.x, e.y });
     editor.moveOrigin(b[0] - a[0], b[1] - a[1]);
-    editor.touchPoint = { e.x, e.y };
+    touchPoint_ = { e.x, e.y };
 }
 
 void EditorInput::touchEnd(const TouchInput&)
 {
-    if (!editor.enabled)
+    if (!editor.getEnabled())
         return;
-    editor.isPinching = false;
-    editor.initialScale = 1;
-    editor.initialDistance = 0;
-    editor.touchPoint = { -1, -1 };
+    isPinching_ = false;
+    initialScale_ = 1;
+    initialDistance_ = 0;
+    touchPoint_ = { -1, -1 };
 }
 
 void EditorInput::dblClick(const PointerInput& input)
 {
-    if (!editor.enabled)
+    if (!editor.getEnabled())
         return;
     editor.focus();
     editor.selection.deselectAll();
@@ -308,7 +309,7 @@ void EditorInput::dblClick(const PointerInput& input)
 
 void EditorInput::wheel(const WheelInput& input)
 {
-    if (!editor.enabled)
+    if (!editor.getEnabled())
         return;
     PointerInput at;
     at.offsetX = input.offsetX;
@@ -332,7 +333,7 @@ void EditorInput::wheel(const WheelInput& input)
 
 void EditorInput::drop(const PointerInput& input, const QMimeData* data, QObject* originalEvent)
 {
-    if (!editor.enabled)
+    if (!editor.getEnabled())
         return;
     editor.focus();
     editor.onFileDrop.emit({ toCanvasPointerEvent(input), data, originalEvent });
@@ -340,49 +341,49 @@ void EditorInput::drop(const PointerInput& input, const QMimeData* data, QObject
 
 void EditorInput::keyDown(const KeyEvent& event)
 {
-    if (!editor.enabled)
+    if (!editor.getEnabled())
         return;
     if (!editor.options.keymapEventTarget && editor.keymap.handleKeyEvent(event))
         return;
-    if (event.code == "Space" && !editor.spaceKeyDown) {
-        editor.spaceKeyDown = true;
+    if (event.code == "Space" && !spaceKeyDown_) {
+        spaceKeyDown_ = true;
         editor.setCursor(Cursor::GRAB);
     }
     editor.focus();
     editor.onKeyDown.emit(event);
-    if (editor.activeHandler)
-        editor.activeHandler->keyDown(editor, event);
+    if (editor.getActiveHandler())
+        editor.getActiveHandler()->keyDown(editor, event);
     if (event.key == "Escape" && !editor.options.defaultHandlerId.empty())
         editor.activateHandler(editor.options.defaultHandlerId);
 }
 
 void EditorInput::keyUp(const KeyEvent& event)
 {
-    if (!editor.enabled)
+    if (!editor.getEnabled())
         return;
-    if (event.code == "Space" && editor.spaceKeyDown) {
-        editor.spaceKeyDown = false;
+    if (event.code == "Space" && spaceKeyDown_) {
+        spaceKeyDown_ = false;
         editor.setCursor(Cursor::DEFAULT);
     }
     editor.focus();
     editor.onKeyUp.emit(event);
-    if (editor.activeHandler)
-        editor.activeHandler->keyUp(editor, event);
+    if (editor.getActiveHandler())
+        editor.getActiveHandler()->keyUp(editor, event);
 }
 
 void EditorInput::focusLost()
 {
     pendingDblClick_.reset();
-    if (editor.spaceKeyDown) {
+    if (spaceKeyDown_) {
         // The key's release goes to another window.
-        editor.spaceKeyDown = false;
+        spaceKeyDown_ = false;
         editor.setCursor(Cursor::DEFAULT);
     }
-    if (!editor.leftButtonDown && !editor.midButtonDown)
+    if (!leftButtonDown_ && !midButtonDown_)
         return;
     PointerInput none = lastInput_;
     none.anyButtonHeld = false;
-    none.button = -1;
+    none.button = Mouse::LOST_RELEASE;
     guarded([&] {
         pointerMove(none);
         // Whatever the tool kept open ends with what it has done so far.
@@ -418,7 +419,8 @@ void EditorInput::mouseMove(const QMouseEvent& event)
 {
     guarded([&] {
         lastInput_ = pointerInput(event);
-        lastInput_.button = -1;
+        // A move has no button; the release steps it may run carry this one.
+        lastInput_.button = Mouse::LOST_RELEASE;
         pointerMove(lastInput_);
     });
 }
@@ -480,9 +482,9 @@ void EditorInput::touchEvent(QTouchEvent& event)
         const bool released = std::any_of(event.points().begin(), event.points().end(),
             [](const QEventPoint& p) { return p.state() == QEventPoint::Released; });
         if (event.type() == QEvent::TouchCancel || released || event.type() == QEvent::TouchEnd) {
-            const bool wasPinching = editor.isPinching;
+            const bool wasPinching = isPinching_;
             touchEnd(input);
-            if (!wasPinching && editor.leftButtonDown && event.points().size() == 1) {
+            if (!wasPinching && leftButtonDown_ && event.points().size() == 1) {
                 lastInput_.button = Mouse::BUTTON1;
                 lastInput_.anyButtonHeld = false;
                 pointerUp(lastInput_);
@@ -494,15 +496,15 @@ void EditorInput::touchEvent(QTouchEvent& event)
         if (begins) {
             touchStart(input);
             // One finger draws as the left button does.
-            if (input.touches.size() == 1 && !editor.isPinching) {
+            if (input.touches.size() == 1 && !isPinching_) {
                 lastInput_ = PointerInput { input.touches[0][0], input.touches[0][1], Mouse::BUTTON1, true };
                 pointerDown(lastInput_);
             }
             return;
         }
         touchMove(input);
-        if (input.touches.size() == 1 && !editor.isPinching && editor.leftButtonDown) {
-            lastInput_ = PointerInput { input.touches[0][0], input.touches[0][1], -1, true };
+        if (input.touches.size() == 1 && !isPinching_ && leftButtonDown_) {
+            lastInput_ = PointerInput { input.touches[0][0], input.touches[0][1], Mouse::LOST_RELEASE, true };
             pointerMove(lastInput_);
         }
     });

@@ -30,7 +30,7 @@ class Editor;
 struct PointerInput {
     double offsetX = 0;
     double offsetY = 0;
-    int button = 0; // 0 left, 1 middle, 2 right, -1 none
+    int button = 0; // 0 left, 1 middle, 2 right; Mouse::LOST_RELEASE on moves
     bool anyButtonHeld = false; // the button mask is not 0
     bool shiftKey = false;
     bool altKey = false;
@@ -96,6 +96,11 @@ public:
 
     static PointerInput pointerInput(const QMouseEvent& event);
 
+    bool spaceKeyDown() const { return spaceKeyDown_; }
+    bool leftButtonDown() const { return leftButtonDown_; }
+    bool midButtonDown() const { return midButtonDown_; }
+    bool isPinching() const { return isPinching_; }
+
 private:
     bool panning() const;
     // Every Qt event passes here: a tool that throws has its action ended,
@@ -104,6 +109,17 @@ private:
     void recover();
     std::optional<PointerInput> pendingDblClick_;
     PointerInput lastInput_;
+
+    bool spaceKeyDown_ = false;
+    bool leftButtonDown_ = false;
+    bool midButtonDown_ = false;
+    // The last pan position, CSS pixels.
+    double downX_ = 0;
+    double downY_ = 0;
+    bool isPinching_ = false;
+    double initialScale_ = 1;
+    double initialDistance_ = 0;
+    Point touchPoint_ { -1, -1 }; // canvas pixels
 };
 
 } // namespace brivo

@@ -1,6 +1,7 @@
 #include "engine/editor/KeymapManager.h"
 
 #include "engine/editor/Editor.h"
+#include "engine/editor/EditorHost.h"
 #include "engine/model/log.h"
 
 #include <QEvent>
@@ -137,12 +138,12 @@ bool KeymapManager::inModalDialog() const
 
 std::string KeymapManager::normalizeKeyDescriptor(std::string_view text) const
 {
-    return normalizeKeyDescriptor(text, editor.platform);
+    return normalizeKeyDescriptor(text, editor.getPlatform());
 }
 
 std::string KeymapManager::formatKeyDescriptor(std::string_view descriptor) const
 {
-    return formatKeyDescriptor(descriptor, editor.platform);
+    return formatKeyDescriptor(descriptor, editor.getPlatform());
 }
 
 std::string KeymapManager::normalizeKeyDescriptor(std::string_view text, std::string_view platform)

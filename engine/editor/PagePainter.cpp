@@ -1,6 +1,7 @@
 #include "engine/editor/PagePainter.h"
 
 #include "engine/editor/Editor.h"
+#include "engine/editor/EditorHost.h"
 #include "engine/editor/ShapeIndex.h"
 #include "engine/model/Geometry.h"
 #include "engine/model/shapes/Doc.h"
@@ -110,10 +111,10 @@ PagePainter::View PagePainter::currentView() const
     v.page = editor_.getCurrentPage();
     if (v.page)
         v.pageSize = v.page->size;
-    v.showGrid = editor_.showGrid;
-    v.gridSize = editor_.gridSize;
+    v.showGrid = editor_.getShowGrid();
+    v.gridSize = editor_.getGridSize();
     v.colors = editor_.options.blankColor + "|" + editor_.options.canvasColor + "|"
-        + editor_.options.gridColor + (editor_.darkMode ? "|dark" : "|light");
+        + editor_.options.gridColor + (editor_.getDarkMode() ? "|dark" : "|light");
     return v;
 }
 

@@ -33,6 +33,9 @@ namespace Mouse {
 inline constexpr int BUTTON1 = 0;
 inline constexpr int BUTTON2 = 1;
 inline constexpr int BUTTON3 = 2;
+// The button of a release the canvas never saw (made outside it, or the
+// focus went): its steps run with the next move without buttons.
+inline constexpr int LOST_RELEASE = -1;
 } // namespace Mouse
 
 // Colour tokens, resolved per theme by the drawing layer.

@@ -1,6 +1,7 @@
 #include "engine/view/ImageFileDialog.h"
 
 #include "engine/editor/Editor.h"
+#include "engine/editor/EditorHost.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,8 +90,7 @@ ImageFileChooser imageFileDialogChooser()
 
 void installImageFileDialog(Editor& editor)
 {
-    auto it = editor.handlers.find("Image");
-    auto* tool = it == editor.handlers.end() ? nullptr : dynamic_cast<ImageFactoryHandler*>(it->second);
+    auto* tool = dynamic_cast<ImageFactoryHandler*>(editor.getHandler("Image"));
     if (tool && !tool->chooser)
         tool->chooser = imageFileDialogChooser();
 }

@@ -102,14 +102,14 @@ TEST_F(AppearanceScenario, DarkModeShortcutsAndAnotherWorkspaceFolderLastAcrossA
 
         // The editor follows, and its keys turn it light and dark again.
         ASSERT_TRUE(p.openNewFile());
-        EXPECT_TRUE(p.editor().darkMode);
+        EXPECT_TRUE(p.editor().getDarkMode());
         const int darkCanvas = lightness(p.canvasImage());
         EXPECT_LT(darkCanvas, 80) << "the canvas is dark";
         p.key(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_FALSE(p.app().stores().settings.darkMode());
         EXPECT_GT(lightness(p.canvasImage()), 160);
         p.key(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_TRUE(p.editor().darkMode);
+        EXPECT_TRUE(p.editor().getDarkMode());
         EXPECT_EQ(lightness(p.canvasImage()), darkCanvas);
 
         // The shortcuts: "?" opens them over the editor, Escape closes them.

@@ -148,7 +148,7 @@ TEST_F(DrawingScenario, EveryToolThenEditsThenAutoSaveAndTheNextStartShowsTheSam
 
         // A picture from a file: the tool asks for it when chosen.
         const QString picture = pictureFile();
-        auto* imageTool = dynamic_cast<ImageFactoryHandler*>(editor.handlers.at("Image"));
+        auto* imageTool = dynamic_cast<ImageFactoryHandler*>(editor.getHandler("Image"));
         ASSERT_NE(imageTool, nullptr);
         imageTool->chooser
             = [picture](Editor&, const ImageFileFilter&, std::function<void(std::optional<ImageFile>)> done) {

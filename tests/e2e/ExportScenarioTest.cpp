@@ -49,7 +49,7 @@ struct ExportScenario : ::testing::Test {
         image.fill(pictureColor);
         const QString picture = home.path() + "/picture.png";
         ASSERT_TRUE(image.save(picture));
-        auto* tool = dynamic_cast<ImageFactoryHandler*>(p.editor().handlers.at("Image"));
+        auto* tool = dynamic_cast<ImageFactoryHandler*>(p.editor().getHandler("Image"));
         ASSERT_NE(tool, nullptr);
         tool->chooser
             = [picture](Editor&, const ImageFileFilter&, std::function<void(std::optional<ImageFile>)> done) {

@@ -143,7 +143,7 @@ TEST_F(CanvasWidgetTest, ADragReachesTheToolAndTheEventsInOrder)
         (std::vector<std::string> {
             "down 0", "initialize 100,100", "update 150,120", "up 0", "finalize 0" }));
     EXPECT_EQ(events, (std::vector<std::string> { "down 100,100", "up 0" }));
-    EXPECT_FALSE(editor().leftButtonDown);
+    EXPECT_FALSE(editor().input.leftButtonDown());
     EXPECT_EQ(editor().getActiveHandler()->dragging, false);
 }
 
@@ -245,7 +245,7 @@ TEST_F(CanvasWidgetTest, LosingTheFocusInADragEndsItAndItsAction)
     QTest::mouseMove(canvas, QPoint(120, 100));
     QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
     QApplication::sendEvent(canvas, &out);
-    EXPECT_FALSE(editor().leftButtonDown);
+    EXPECT_FALSE(editor().input.leftButtonDown());
     EXPECT_FALSE(editor().getActiveHandler()->dragging);
     EXPECT_EQ(editor().transform.action, nullptr);
     ASSERT_GE(log.size(), 2u);
@@ -307,7 +307,7 @@ TEST(CanvasWidgetInput, AToolThatThrowsEndsItsActionAndTheNextDragWorks)
 TEST_F(CanvasWidgetTest, SpaceDragPansWithoutTheTool)
 {
     QTest::keyPress(canvas, Qt::Key_Space);
-    EXPECT_TRUE(editor().spaceKeyDown);
+    EXPECT_TRUE(editor().input.spaceKeyDown());
     EXPECT_EQ(editor().getCursor(), "grab");
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     QMouseEvent move(QEvent::MouseMove, QPointF(130, 90), canvas->mapToGlobal(QPointF(130, 90)), Qt::NoButton,

@@ -1,6 +1,7 @@
 #include "engine/editor/PagePainter.h"
 
 #include "EditorTestEnv.h"
+#include "engine/editor/EditorHost.h"
 #include "engine/editor/ShapeIndex.h"
 #include "engine/model/shapes/Frame.h"
 #include "engine/render/QPainterContext2D.h"
@@ -225,7 +226,7 @@ TEST(PagePainterTest, ATurnOfThemePaintsAsAFreshRecordingInThatTheme)
     auto expectFresh = [&](const char* when) {
         Editor reference;
         reference.setSize(320, 240);
-        reference.setDarkMode(editor.darkMode);
+        reference.setDarkMode(editor.getDarkMode());
         reference.loadFromJSON(editor.saveToJSON());
         ASSERT_EQ(reference.getOrigin(), editor.getOrigin());
         const QImage& a = editor.backingImage();

@@ -20,7 +20,7 @@ namespace brivo {
 Box* anchoredOnShape(Editor& editor, Shape& shape)
 {
     const auto& selected = editor.selection.getShapes();
-    if (selected.size() != 1 || selected[0].get() != &shape || editor.duplicatedDragging)
+    if (selected.size() != 1 || selected[0].get() != &shape || Controller::duplicatedDragging(editor))
         return nullptr;
     auto* box = dynamic_cast<Box*>(&shape);
     if (!box || !box->anchored || box->movable == "none")

@@ -57,7 +57,7 @@ bool BoxSizeController::active(Editor& editor, Shape& shape)
     const auto& selected = editor.selection.getShapes();
     if (selected.size() != 1 || selected[0].get() != &shape)
         return false;
-    if (editor.pointerDownUnselectedShape || editor.duplicatedDragging)
+    if (pointerDownUnselectedShape(editor) || duplicatedDragging(editor))
         return false;
     if (auto* path = dynamic_cast<PathShape*>(&shape); path && (path->path.size() == 2 || path->pathEditable))
         return false;

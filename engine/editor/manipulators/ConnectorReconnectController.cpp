@@ -37,7 +37,7 @@ bool ConnectorReconnectController::active(Editor& editor, Shape& shape)
 {
     const auto& selected = editor.selection.getShapes();
     return selected.size() == 1 && selected[0].get() == &shape && dynamic_cast<Connector*>(&shape)
-        && !editor.pointerDownUnselectedShape && !editor.duplicatedDragging;
+        && !pointerDownUnselectedShape(editor) && !duplicatedDragging(editor);
 }
 
 bool ConnectorReconnectController::mouseIn(Editor& editor, Shape& shape, const CanvasPointerEvent& e)

@@ -1,6 +1,7 @@
 #include "engine/editor/manipulators/Controller.h"
 
 #include "engine/editor/Editor.h"
+#include "engine/editor/tools/Handler.h"
 #include "engine/model/Constants.h"
 #include "engine/model/shapes/Shape.h"
 
@@ -27,6 +28,18 @@ void Controller::reset()
 bool Controller::active(Editor&, Shape&)
 {
     return true;
+}
+
+bool Controller::pointerDownUnselectedShape(const Editor& editor)
+{
+    const Handler* tool = editor.getActiveHandler();
+    return tool && tool->pointerDownUnselectedShape;
+}
+
+bool Controller::duplicatedDragging(const Editor& editor)
+{
+    const Handler* tool = editor.getActiveHandler();
+    return tool && tool->duplicatedDragging;
 }
 
 bool Controller::mouseIn(Editor& editor, Shape& shape, const CanvasPointerEvent& e)
@@ -93,7 +106,7 @@ bool Controller::pointerMove(Editor& editor, Shape& shape, const CanvasPointerEv
 
 bool Controller::pointerUp(Editor& editor, Shape& shape, const CanvasPointerEvent& e)
 {
-    if (!dragging || (e.button != Mouse::BUTTON1 && e.button != -1))
+    if (!dragging || (e.button != Mouse::BUTTON1 && e.button != Mouse::LOST_RELEASE))
         return false;
     finalize(editor, shape, e);
     const Point last = dragPoint;

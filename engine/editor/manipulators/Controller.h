@@ -67,9 +67,8 @@ public:
     virtual void finalize(Editor&, Shape&, const CanvasPointerEvent&) { }
     virtual bool pointerDown(Editor& editor, Shape& shape, const CanvasPointerEvent& e);
     virtual bool pointerMove(Editor& editor, Shape& shape, const CanvasPointerEvent& e);
-    // A release the canvas did not see arrives as button -1 at the next move
-    // without buttons (or on focus loss); it ends the drag like a left one,
-    // so no action stays open.
+    // A lost release (Mouse::LOST_RELEASE) ends the drag like a left one, so
+    // no action stays open.
     virtual bool pointerUp(Editor& editor, Shape& shape, const CanvasPointerEvent& e);
     virtual bool keyDown(Editor& editor, Shape& shape, const KeyEvent& e);
     virtual bool keyUp(Editor&, Shape&, const KeyEvent&) { return false; }
@@ -77,6 +76,10 @@ public:
     // Moves the current point to the document point and recomputes the
     // other two systems and every delta, as a pointer move does.
     void setDragPointGCS(Editor& editor, Shape& shape, const Point& gcs);
+
+    // What the active tool's press means for the handles (see Handler).
+    static bool pointerDownUnselectedShape(const Editor& editor);
+    static bool duplicatedDragging(const Editor& editor);
 };
 
 } // namespace brivo

@@ -32,7 +32,7 @@ bool CreateConnectorController::active(Editor& editor, Shape& shape)
 {
     const auto& selected = editor.selection.getShapes();
     return editor.options.showCreateConnectorController && selected.size() == 1 && selected[0].get() == &shape
-        && shape.connectable && !editor.pointerDownUnselectedShape && !editor.duplicatedDragging;
+        && shape.connectable && !pointerDownUnselectedShape(editor) && !duplicatedDragging(editor);
 }
 
 Point CreateConnectorController::getControlPoint(const Canvas& canvas, const Shape& shape) const

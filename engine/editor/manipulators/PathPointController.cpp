@@ -31,7 +31,8 @@ bool isEditablePathSelection(Editor& editor, Shape& shape)
     if (selected.size() != 1 || selected[0].get() != &shape)
         return false;
     auto* path = dynamic_cast<PathShape*>(&shape);
-    return path && path->pathEditable && !editor.pointerDownUnselectedShape && !editor.duplicatedDragging;
+    return path && path->pathEditable && !Controller::pointerDownUnselectedShape(editor)
+        && !Controller::duplicatedDragging(editor);
 }
 
 PathPointController::PathPointController(Manipulator* manipulator, PathPointControllerOptions options)

@@ -73,7 +73,7 @@ bool RotateController::active(Editor& editor, Shape& shape)
     const auto& selected = editor.selection.getShapes();
     if (selected.size() != 1 || selected[0].get() != &shape)
         return false;
-    if (!shape.rotatable || editor.pointerDownUnselectedShape || editor.duplicatedDragging)
+    if (!shape.rotatable || pointerDownUnselectedShape(editor) || duplicatedDragging(editor))
         return false;
     if (auto* path = dynamic_cast<PathShape*>(&shape); path && (path->path.size() == 2 || path->pathEditable))
         return false;

@@ -45,7 +45,7 @@ void SelectionSizeController::reset()
 
 bool SelectionSizeController::active(Editor& editor, Shape&)
 {
-    return editor.selection.size() > 1 && !editor.pointerDownUnselectedShape && !editor.duplicatedDragging;
+    return editor.selection.size() > 1 && !pointerDownUnselectedShape(editor) && !duplicatedDragging(editor);
 }
 
 Point SelectionSizeController::handlePoint(Editor& editor) const

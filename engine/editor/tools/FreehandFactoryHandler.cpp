@@ -98,49 +98,16 @@ void FreehandFactoryHandler::finishStroke(Editor& editor)
     editor.factory.triggerCreate(made);
 }
 
-void FreehandFactoryHandler::pointerDown(Editor& editor, const CanvasPointerEvent& e)
-{
-    if (e.button != 0)
-        return;
-    dragging = true;
-    dragStartPoint = editor.canvas.globalCoordTransformRev({ e.x, e.y });
-    dragPoint = dragStartPoint;
-    initialize(editor, e);
-    editor.repaint();
-}
-
 void FreehandFactoryHandler::pointerMove(Editor& editor, const CanvasPointerEvent& e)
 {
     if (dragging) {
-        dragPoint = editor.canvas.globalCoordTransformRev({ e.x, e.y });
+        followDrag(editor, e);
         update(editor, e);
         // The stroke's transaction has repainted the canvas already.
         if (shape && editor.getCurrentPage())
             return;
     }
     editor.repaint();
-}
-
-void FreehandFactoryHandler::pointerUp(Editor& editor, const CanvasPointerEvent& e)
-{
-    // -1 stands for a release the canvas did not see.
-    if (!dragging || (e.button != 0 && e.button != -1))
-        return;
-    finalize(editor, e);
-    editor.repaint();
-    reset();
-    complete(editor);
-}
-
-bool FreehandFactoryHandler::keyDown(Editor& editor, const KeyEvent& e)
-{
-    if (e.key == "Escape" && dragging) {
-        editor.transform.cancelAction();
-        editor.repaint();
-        reset();
-        complete(editor);
-    }
-    return false;
 }
 
 } // namespace brivo

@@ -22,10 +22,7 @@ public:
     void initialize(Editor& editor, const CanvasPointerEvent& e) override;
     void update(Editor& editor, const CanvasPointerEvent& e) override;
     void finalize(Editor& editor, const CanvasPointerEvent& e) override;
-    void pointerDown(Editor& editor, const CanvasPointerEvent& e) override;
     void pointerMove(Editor& editor, const CanvasPointerEvent& e) override;
-    void pointerUp(Editor& editor, const CanvasPointerEvent& e) override;
-    bool keyDown(Editor& editor, const KeyEvent& e) override;
 
 protected:
     FreehandFactoryHandler(std::string id, bool closable);

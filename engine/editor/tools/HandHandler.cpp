@@ -53,7 +53,7 @@ void HandHandler::pointerMove(Editor& editor, const CanvasPointerEvent& e)
 
 void HandHandler::pointerUp(Editor& editor, const CanvasPointerEvent& e)
 {
-    if (!dragging || (e.button != Mouse::BUTTON1 && e.button != -1))
+    if (!endsDrag(e))
         return;
     editor.setCursor(Cursor::GRAB);
     reset();

@@ -38,13 +38,30 @@ void Handler::deactivate(Editor& editor)
     onDeactivate(editor);
 }
 
-void Handler::pointerDown(Editor& editor, const CanvasPointerEvent& e)
+bool Handler::startDrag(Editor& editor, const CanvasPointerEvent& e)
 {
     if (e.button != Mouse::BUTTON1)
-        return;
+        return false;
     dragging = true;
     dragStartPoint = editor.canvas.globalCoordTransformRev({ e.x, e.y });
     dragPoint = dragStartPoint;
+    return true;
+}
+
+void Handler::followDrag(Editor& editor, const CanvasPointerEvent& e)
+{
+    dragPoint = editor.canvas.globalCoordTransformRev({ e.x, e.y });
+}
+
+bool Handler::endsDrag(const CanvasPointerEvent& e) const
+{
+    return dragging && (e.button == Mouse::BUTTON1 || e.button == Mouse::LOST_RELEASE);
+}
+
+void Handler::pointerDown(Editor& editor, const CanvasPointerEvent& e)
+{
+    if (!startDrag(editor, e))
+        return;
     initialize(editor, e);
     editor.repaint();
     drawDragging(editor, e);
@@ -53,7 +70,7 @@ void Handler::pointerDown(Editor& editor, const CanvasPointerEvent& e)
 void Handler::pointerMove(Editor& editor, const CanvasPointerEvent& e)
 {
     if (dragging) {
-        dragPoint = editor.canvas.globalCoordTransformRev({ e.x, e.y });
+        followDrag(editor, e);
         update(editor, e);
         editor.repaint();
         drawDragging(editor, e);
@@ -66,7 +83,7 @@ void Handler::pointerMove(Editor& editor, const CanvasPointerEvent& e)
 
 void Handler::pointerUp(Editor& editor, const CanvasPointerEvent& e)
 {
-    if (!dragging || (e.button != Mouse::BUTTON1 && e.button != -1))
+    if (!endsDrag(e))
         return;
     finalize(editor, e);
     editor.repaint();

@@ -32,6 +32,14 @@ public:
     bool dragging = false;
     Point dragStartPoint { -1, -1 }; // document points
     Point dragPoint { -1, -1 };
+    // What the current press means for the handles of the selected shapes;
+    // the controllers read it, the Select tool sets it. The press selected a
+    // shape that was not selected: its handles wait for the release, its
+    // body drags at once.
+    bool pointerDownUnselectedShape = false;
+    // The press copied the selection in place and the copies are dragged:
+    // resize, rotate, anchor and path handles stay inactive.
+    bool duplicatedDragging = false;
 
     virtual void reset();
     // One use ended: back to the default tool unless the tool is locked.
@@ -46,8 +54,7 @@ public:
     virtual void updateHovering(Editor&, const CanvasPointerEvent&) { }
     virtual void finalize(Editor&, const CanvasPointerEvent&) { }
     virtual void pointerDown(Editor& editor, const CanvasPointerEvent& e);
-    // A release with button -1 (one the canvas did not see, found at the
-    // next move without buttons, or focus lost) ends a drag like a left one.
+    // A lost release (Mouse::LOST_RELEASE) ends a drag like a left one.
     virtual void pointerUp(Editor& editor, const CanvasPointerEvent& e);
     virtual void pointerMove(Editor& editor, const CanvasPointerEvent& e);
     // Escape while dragging cancels the open action. Returns false.
@@ -56,6 +63,14 @@ public:
     virtual void drawSelection(Editor&) { }
     virtual void drawHovering(Editor&, const CanvasPointerEvent&) { }
     virtual void drawDragging(Editor&, const CanvasPointerEvent&) { }
+
+protected:
+    // The drag every tool shares: a left press starts it at its document
+    // point (false for other buttons), moves carry the point along, and a
+    // left release or a lost one ends it.
+    bool startDrag(Editor& editor, const CanvasPointerEvent& e);
+    void followDrag(Editor& editor, const CanvasPointerEvent& e);
+    bool endsDrag(const CanvasPointerEvent& e) const;
 };
 
 } // namespace brivo

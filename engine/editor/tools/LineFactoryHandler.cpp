@@ -190,12 +190,12 @@ void LineFactoryHandler::pointerUp(Editor& editor, const CanvasPointerEvent& e)
 {
     if (!dragging || multiPointMode)
         return;
-    if (e.button == 0 && !draggingMoved) {
+    if (e.button == Mouse::BUTTON1 && !draggingMoved) {
         multiPointMode = true;
         return;
     }
-    // A drag, released here or (-1) where the canvas did not see it.
-    if (e.button == 0 || (e.button == -1 && draggingMoved)) {
+    // A drag, released here or where the canvas did not see it.
+    if (e.button == Mouse::BUTTON1 || (e.button == Mouse::LOST_RELEASE && draggingMoved)) {
         points.push_back(dragPoint);
         finish(editor);
         editor.repaint();

@@ -4,19 +4,23 @@
 // band, duplicates the selection with an Alt-drag, shows hover outlines,
 // and hands presses, drags, releases and keys of the selected shapes to
 // their manipulators, whose controllers move, resize and reshape them.
+//
+// A left press decides what the gesture is: pointing a shape (its
+// manipulator takes the drag), brushing a rubber band, or dragging fresh
+// copies. Each is a small state below; every release ends it.
 
 #include "engine/editor/tools/Handler.h"
 #include "engine/model/shapes/Shape.h"
 
+#include <memory>
 #include <vector>
 
 namespace brivo {
 
-class Manipulator;
-
 class SelectHandler : public Handler {
 public:
     SelectHandler();
+    ~SelectHandler() override;
 
     // Shift-pressed while selected: deselected at the release unless dragged.
     std::vector<ShapePtr> deselectOnPointerUp;
@@ -25,6 +29,8 @@ public:
     // the pointer first, else the topmost shape there.
     ShapePtr getShapeAt(Editor& editor, const CanvasPointerEvent& e);
 
+    // Ends a rubber band; copies being dragged still settle at the release.
+    void reset() override;
     void pointerDown(Editor& editor, const CanvasPointerEvent& e) override;
     void pointerMove(Editor& editor, const CanvasPointerEvent& e) override;
     void pointerUp(Editor& editor, const CanvasPointerEvent& e) override;
@@ -33,8 +39,20 @@ public:
     void drawSelection(Editor& editor) override;
 
 private:
-    void duplicateSelection(Editor& editor, const ShapePtr& target, const Point& point);
-    void settleDuplicate(Editor& editor);
+    class State;
+    class Idle;
+    class PointingShape;
+    class Brushing;
+    class DuplicatingDrag;
+
+    State& pressLeft(Editor& editor, const CanvasPointerEvent& e);
+    bool duplicate(Editor& editor, const ShapePtr& target, const Point& point);
+
+    std::unique_ptr<State> idle_;
+    std::unique_ptr<State> pointing_;
+    std::unique_ptr<State> brushing_;
+    std::unique_ptr<State> duplicating_;
+    State* state_;
 };
 
 } // namespace brivo

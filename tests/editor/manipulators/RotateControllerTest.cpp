@@ -115,12 +115,12 @@ TEST_F(RotateControllerTest, WhoHasARotateHandle)
     }
     load(rectJson("s", 0, 0, 10, 10));
     select({ "s" });
-    editor().pointerDownUnselectedShape = true;
+    editor().getActiveHandler()->pointerDownUnselectedShape = true;
     EXPECT_FALSE(controller->active(editor(), shape("s")));
-    editor().pointerDownUnselectedShape = false;
-    editor().duplicatedDragging = true;
+    editor().getActiveHandler()->pointerDownUnselectedShape = false;
+    editor().getActiveHandler()->duplicatedDragging = true;
     EXPECT_FALSE(controller->active(editor(), shape("s")));
-    editor().duplicatedDragging = false;
+    editor().getActiveHandler()->duplicatedDragging = false;
 }
 
 } // namespace

@@ -151,7 +151,7 @@ TEST_F(BoxCreationToolsTest, TextIsCreatedAtThePressAndAnnounced)
 TEST_F(BoxCreationToolsTest, ImageToolInsertsTheChosenFileAtTheViewCentre)
 {
     load("");
-    auto* handler = dynamic_cast<ImageFactoryHandler*>(editor().handlers.at("Image"));
+    auto* handler = dynamic_cast<ImageFactoryHandler*>(editor().getHandler("Image"));
     ASSERT_TRUE(handler);
     QImage picture(400, 300, QImage::Format_RGB32);
     picture.fill(Qt::blue);

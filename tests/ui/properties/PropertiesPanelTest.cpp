@@ -27,7 +27,7 @@ struct PropertiesPanelTest : ::testing::Test, testing::PaneEnv {
 
     PropertiesPanelTest()
     {
-        auto* tool = dynamic_cast<ImageFactoryHandler*>(editor().handlers.at("Image"));
+        auto* tool = dynamic_cast<ImageFactoryHandler*>(editor().getHandler("Image"));
         tool->chooser
             = [this](Editor&, const ImageFileFilter&, std::function<void(std::optional<ImageFile>)> done) {
                   pendingChoice = std::move(done);

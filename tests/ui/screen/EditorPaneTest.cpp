@@ -283,7 +283,7 @@ TEST_F(EditorPaneTest, ToolbarOrderSizesTooltipsAndLock)
 
     // The image chooser cancelled: back to Select, nothing inserted.
     std::function<void(std::optional<ImageFile>)> answer;
-    dynamic_cast<ImageFactoryHandler*>(editor().handlers.at("Image"))->chooser
+    dynamic_cast<ImageFactoryHandler*>(editor().getHandler("Image"))->chooser
         = [&](Editor&, const ImageFileFilter& filter, std::function<void(std::optional<ImageFile>)> done) {
               EXPECT_EQ(filter.description, "Image files");
               answer = std::move(done);
