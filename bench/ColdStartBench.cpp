@@ -1,10 +1,14 @@
 // Cold start of the program on the offscreen platform: from starting the process to its
 // first painted window with an empty home folder each time, and to the first painted
-// editor frame of a working file of 10,000 shapes that the start reopens.
+// editor frame of a working file of 10,000 shapes that the start reopens. The window
+// opens at 1920 x 1080 on a screen of that size, as the user left it.
+// BRIVO_PROGRAM names another build of the program to time (a baseline).
 
 #include "tests/e2e/LargeDocument.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <csignal>
@@ -20,8 +24,36 @@ namespace {
 
 std::filesystem::path programPath()
 {
+    if (const char* other = std::getenv("BRIVO_PROGRAM"))
+        return other;
     const auto self = std::filesystem::read_symlink("/proc/self/exe");
     return self.parent_path().parent_path() / "host" / "brivo";
+}
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+bool writeText(const QString& path, const std::string& text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly)
+        && file.write(text.data(), qint64(text.size())) == qint64(text.size());
+}
+
+// The offscreen platform's screen, and the window's remembered size in the home.
+bool prepareWindow(const std::string& home)
+{
+    const std::string size
+        = "\"width\": " + std::to_string(kWidth) + ", \"height\": " + std::to_string(kHeight);
+    const QString h = QString::fromStdString(home);
+    return writeText(h + "/screen.json",
+               "{ \"screens\": [ { \"name\": \"main\", \"x\": 0, \"y\": 0, " + size
+                   + ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }")
+        && writeText(h + "/data/app.brivo/.window-state.json",
+            "{\"main\": {" + size
+                + ", \"x\": 0, \"y\": 0, \"prev_x\": 0, \"prev_y\": 0, \"maximized\": false, "
+                  "\"visible\": true, \"decorated\": false, \"fullscreen\": false}}");
 }
 
 void useHome(const std::string& h)
@@ -49,7 +81,7 @@ bool runUntil(const std::filesystem::path& program, const std::string& home, con
         close(out[0]);
         close(out[1]);
         useHome(home);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + home + "/screen.json").c_str(), 1);
         setenv("BRIVO_REPORT_READY", reportMode, 1);
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -79,7 +111,7 @@ bool runUntil(const std::filesystem::path& program, const std::string& home, con
 bool startOnce(const std::filesystem::path& program)
 {
     char home[] = "/tmp/brivo-cold-XXXXXX";
-    if (!mkdtemp(home))
+    if (!mkdtemp(home) || !prepareWindow(home))
         return false;
     const bool ready = runUntil(program, home, "1", "brivo: ready");
     std::filesystem::remove_all(home);
@@ -108,7 +140,7 @@ void BM_ColdStartToEditorFrame(benchmark::State& state)
     QCoreApplication::setApplicationName("app.brivo");
     const QString file = home.path() + "/Documents/Brivo/Drafts/Plans.brivo";
     const std::string text = brivo::e2e::largeDocumentText(int(state.range(0)));
-    if (!brivo::e2e::makeWorkingFile(file, text)) {
+    if (!brivo::e2e::makeWorkingFile(file, text) || !prepareWindow(home.path().toStdString())) {
         state.SkipWithError("the working file could not be made");
         return;
     }

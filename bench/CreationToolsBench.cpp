@@ -1,6 +1,6 @@
 // Drawing a freehand stroke of 1,000 points over a page of 10,000 shapes:
-// the time of one pointer move, from the input event to the repainted
-// backing image, through the canvas widget's real input path.
+// the time of one pointer move, from the input event through the canvas
+// widget's real input path and the event loop to the painted window.
 
 #include "BenchApp.h"
 #include "engine/editor/Editor.h"
@@ -8,8 +8,9 @@
 #include "engine/model/shapes/Page.h"
 #include "engine/view/CanvasWidget.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QMouseEvent>
+#include <QTest>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdlib>
@@ -36,44 +37,75 @@ Json page(int shapes)
                 { "children", children } } }) } };
 }
 
-void send(QWidget& widget, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons)
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Runs the event loop until the widget has painted once more, or until
+// nothing is left to do: a move that changes no pixel paints nothing.
+void waitForPaint(const PaintCounter& counter)
 {
-    QMouseEvent event(type, at, widget.mapToGlobal(at), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &event);
+    const int before = counter.paints;
+    QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance();
+    while (counter.paints == before && events->processEvents(QEventLoop::AllEvents)) { }
 }
 
 void BM_FreehandMove(benchmark::State& state)
 {
     app();
     installDocumentFormat();
-    CanvasWidget widget;
-    widget.resize(1200, 800);
-    widget.show();
-    Editor& editor = widget.editor();
+    QWidget window;
+    window.resize(1200, 800);
+    auto* widget = new CanvasWidget(&window);
+    PaintCounter counter;
+    widget->installEventFilter(&counter);
+    window.show();
+    Editor& editor = widget->editor();
     editor.fit();
     editor.loadFromJSON(page(int(state.range(0))));
     editor.setOrigin(0, 0);
-    editor.repaint();
+    waitForPaint(counter);
     editor.activateHandler("Freehand");
+    const QPoint centre(600, 400);
     const int strokePoints = 1000;
     int n = 0;
+    int painted = 0;
+    QPoint last;
     for (auto _ : state) {
         if (n % strokePoints == 0) {
             state.PauseTiming();
             if (n > 0)
-                send(widget, QEvent::MouseButtonRelease, { 600, 400 }, Qt::LeftButton, Qt::NoButton);
-            send(widget, QEvent::MouseButtonPress, { 600, 400 }, Qt::LeftButton, Qt::LeftButton);
+                QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, last);
+            QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, centre);
+            waitForPaint(counter);
+            last = centre;
             state.ResumeTiming();
         }
-        double a = n * 0.05;
-        send(widget, QEvent::MouseMove,
-            { 600 + 300 * std::cos(a) * (n % strokePoints) / strokePoints,
-                400 + 300 * std::sin(a) * (n % strokePoints) / strokePoints },
-            Qt::NoButton, Qt::LeftButton);
+        // An outward spiral, one whole pixel or more a step.
+        const double k = double(n % strokePoints + 1) / strokePoints;
+        const double a = 30 * std::sqrt(k);
+        QPoint at = centre
+            + QPoint(int(std::lround(300 * k * std::cos(a))), int(std::lround(300 * k * std::sin(a))));
+        if (at == last)
+            at += QPoint(1, 0);
+        last = at;
+        const int before = counter.paints;
+        QTest::mouseMove(widget, at);
+        waitForPaint(counter);
+        painted += counter.paints - before;
         ++n;
     }
-    send(widget, QEvent::MouseButtonRelease, { 600, 400 }, Qt::LeftButton, Qt::NoButton);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, last);
     state.counters["moves"] = n;
+    state.counters["painted"] = double(painted) / n;
 }
 BENCHMARK(BM_FreehandMove)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1000);
 

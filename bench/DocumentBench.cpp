@@ -18,9 +18,11 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <fstream>
 #include <malloc.h>
 #include <memory>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +81,15 @@ size_t heapInUse()
     return info.uordblks + info.hblkhd + ObjectPool::bytesInUse();
 }
 
+// Pages the process holds in memory, in bytes.
+size_t residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t total = 0, resident = 0;
+    statm >> total >> resident;
+    return resident * size_t(sysconf(_SC_PAGESIZE));
+}
+
 // File text to the first frame of its first page in a 1920 x 1080 editor.
 void BM_OpenDocument(benchmark::State& state)
 {
@@ -102,7 +113,7 @@ void BM_OpenDocument(benchmark::State& state)
     state.counters["recorded"] = double(editor.painterStats().recorded);
     state.counters["afterShownMs"] = afterShown / double(state.iterations());
 }
-BENCHMARK(BM_OpenDocument)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenDocument)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same through the JSON tree of the text, as documents were read before.
 void BM_OpenDocumentTree(benchmark::State& state)
@@ -153,9 +164,10 @@ void BM_SaveDocument(benchmark::State& state)
 }
 BENCHMARK(BM_SaveDocument)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Heap held per shape: the document alone in a store, the same document open
-// in an editor (outlines and the shape index), and after the shapes of one
-// 1920 x 1080 view at scale 1 were recorded (per recorded shape).
+// Heap and resident memory held per shape: the document alone in a store,
+// the same document open in an editor (outlines and the shape index), and
+// that editor once it painted a 1920 x 1080 view at scale 1 (per document
+// shape, and per shape recorded for the view).
 void BM_DocumentMemory(benchmark::State& state)
 {
     ensureApplication();
@@ -171,11 +183,13 @@ void BM_DocumentMemory(benchmark::State& state)
         }
         malloc_trim(0);
         const size_t before = heapInUse();
+        const size_t residentBefore = residentBytes();
         state.counters["readerScratchBytes"] = double(before - cold);
         {
             Store store(shapeInstantiator());
             loadDocumentText(store, text);
             state.counters["storeBytesPerShape"] = double(heapInUse() - before) / n;
+            state.counters["storeResidentPerShape"] = (double(residentBytes()) - double(residentBefore)) / n;
         }
         // Opened away from the shapes; the view's own images are allocated
         // before anything is counted.
@@ -187,14 +201,25 @@ void BM_DocumentMemory(benchmark::State& state)
         editor->setSize(1920, 1080);
         editor->setOrigin(1e6, 1e6);
         const size_t blank = heapInUse();
+        const size_t residentBlank = residentBytes();
         editor->loadFromText(farAway);
         const size_t opened = heapInUse();
+        const size_t residentOpened = residentBytes();
         state.counters["openBytesPerShape"] = double(opened - blank) / n;
+        state.counters["openResidentPerShape"] = (double(residentOpened) - double(residentBlank)) / n;
+        // The view over the shapes, painted.
         editor->setOrigin(0, 0);
+        benchmark::DoNotOptimize(editor->backingImage());
         const size_t recorded = editor->painterStats().recorded;
         const size_t viewBytes = heapInUse() - opened;
+        const size_t drawn = heapInUse();
+        const size_t residentDrawn = residentBytes();
         state.counters["viewRecorded"] = double(recorded);
         state.counters["recordedBytesPerShape"] = recorded ? double(viewBytes) / double(recorded) : 0;
+        state.counters["drawnBytesPerShape"] = double(drawn - blank) / n;
+        state.counters["drawnResidentPerShape"] = (double(residentDrawn) - double(residentBlank)) / n;
+        state.counters["drawnResidentMB"] = double(residentDrawn) / 1e6;
+        state.counters["drawnHeapMB"] = double(drawn) / 1e6;
         editor.reset();
     }
 }

@@ -18,6 +18,9 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -32,15 +35,16 @@ void ensureApplication()
     bench::application<QApplication>("EditorBench");
 }
 
-// n shapes in a 20,000 x 20,000 area: rectangles, ellipses, texts, lines and
-// connectors, one in ten hand-drawn.
+// n shapes, rectangles, ellipses, texts, lines and connectors, one in ten
+// hand-drawn, as densely as 100,000 in a 20,000 x 20,000 area: a view meets
+// as many shapes on any page.
 Json mixedPage(int n)
 {
     installDocumentFormat();
     auto doc = newDocument();
     auto& page = doc->children.front();
     std::mt19937 random(7);
-    std::uniform_real_distribution<double> at(0, 20000), size(20, 120);
+    std::uniform_real_distribution<double> at(0, 20000 * std::sqrt(n / 100000.0)), size(20, 120);
     for (int i = 0; i < n; ++i) {
         ShapePtr shape;
         const double x = at(random), y = at(random), w = size(random), h = size(random);
@@ -165,39 +169,63 @@ void waitForPaint(PaintCounter& counter)
         QCoreApplication::processEvents();
 }
 
+// A canvas shown at 1920 x 1080 on a page of n shapes, one per size.
+struct CanvasScene {
+    std::unique_ptr<QWidget> holder;
+    CanvasWidget* canvas = nullptr;
+    PaintCounter counter;
+    int row = 0;
+};
+
+CanvasScene& canvasScene(int n)
+{
+    static std::map<int, CanvasScene> scenes;
+    CanvasScene& scene = scenes[n];
+    if (!scene.holder) {
+        ensureApplication();
+        // Only one page is kept alive at a time: a million shapes take a lot of memory.
+        for (auto& [size, other] : scenes) {
+            if (size != n)
+                other.holder.reset();
+        }
+        scene.holder = std::make_unique<QWidget>();
+        scene.holder->resize(1920, 1080);
+        scene.canvas = new CanvasWidget(scene.holder.get());
+        scene.canvas->installEventFilter(&scene.counter);
+        scene.holder->show();
+        scene.canvas->editor().fit();
+        scene.canvas->editor().loadFromJSON(mixedPage(n));
+        waitForPaint(scene.counter);
+    }
+    return scene;
+}
+
 // From the scroll to the painted window: a shown canvas at 1920 x 1080
 // pans by 50 pixels a frame. Each repetition pans along a row of its own,
-// so every frame meets shapes and ground never drawn before.
+// so every frame meets shapes and ground never drawn before. "editor" is
+// the part of a frame spent in the editor's own repaint.
 void BM_CanvasPanFrame(benchmark::State& state)
 {
-    ensureApplication();
-    static Json json = mixedPage(int(state.range(0)));
-    static std::unique_ptr<QWidget> holder;
-    static CanvasWidget* canvas = nullptr;
-    static PaintCounter counter;
-    static int row = 0;
-    if (!holder) {
-        holder = std::make_unique<QWidget>();
-        holder->resize(1920, 1080);
-        canvas = new CanvasWidget(holder.get());
-        canvas->installEventFilter(&counter);
-        holder->show();
-        canvas->editor().fit();
-        canvas->editor().loadFromJSON(json);
-    }
-    Editor& editor = canvas->editor();
-    editor.setOrigin(-500, -500 - 1300 * (row++ % 14));
-    waitForPaint(counter);
+    CanvasScene& scene = canvasScene(int(state.range(0)));
+    Editor& editor = scene.canvas->editor();
+    editor.setOrigin(-500, -500 - 1300 * (scene.row++ % 14));
+    waitForPaint(scene.counter);
     size_t drawn = 0;
+    std::chrono::steady_clock::duration inEditor {};
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         editor.moveOrigin(-50, 0);
+        inEditor += std::chrono::steady_clock::now() - start;
         drawn += editor.painterStats().drawn;
-        waitForPaint(counter);
+        waitForPaint(scene.counter);
     }
-    state.counters["drawn"] = double(drawn) / double(state.iterations());
+    const double frames = double(state.iterations());
+    state.counters["drawn"] = double(drawn) / frames;
+    state.counters["editor"] = std::chrono::duration<double, std::milli>(inEditor).count() / frames;
 }
 BENCHMARK(BM_CanvasPanFrame)
     ->Arg(100000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(150)
     ->Repetitions(5)

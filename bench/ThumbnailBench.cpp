@@ -57,6 +57,13 @@ double residentMb()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+#ifdef __GLIBC__
+double heapInUseMb()
+{
+    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
+#endif
+
 // A page of rectangles and ellipses, about `bytes` long; each document a little different.
 QByteArray largeDocument(int n, qsizetype bytes)
 {
@@ -96,6 +103,7 @@ struct Setup {
     app::CommandManager commands;
     QString folder;
     double emptyMb = 0;
+    double emptyHeapMb = 0;
 
     Setup()
     {
@@ -129,6 +137,9 @@ struct Setup {
         }
         QCoreApplication::processEvents();
         emptyMb = residentMb();
+#ifdef __GLIBC__
+        emptyHeapMb = heapInUseMb();
+#endif
     }
 
     ui::FilesContext context()
@@ -167,18 +178,38 @@ bool allShown(const ui::FileGrid& grid)
     return true;
 }
 
-// Records the wait of every posted key press until the frame that shows it.
+// Records the wait of every posted key press until the frame that shows it, and the time
+// the GUI thread ran meanwhile: a long wait in which it hardly ran is the machine's load
+// (or a lock), one in which it ran throughout is work of the program on that thread.
 class Probe : public QWidget {
 public:
+    struct Post {
+        qint64 at; // ns on `clock`
+        qint64 guiCpu; // ns the GUI thread ran
+        qint64 guiQueued; // ns the GUI thread was ready to run and waited for a processor
+    };
     QElapsedTimer clock;
     std::mutex mutex;
-    std::vector<qint64> posted; // ns on `clock`, in order
+    std::vector<Post> posted; // in order
     std::vector<double> latenciesMs;
     double worstMs = 0;
     double worstAtS = 0;
+    double worstCpuMs = 0;
+    double worstQueuedMs = 0;
     int shown = 0;
 
-    Probe() { clock.start(); }
+    Probe()
+        : m_schedstat("/proc/self/task/" + std::to_string(gettid()) + "/schedstat")
+    {
+        clock.start();
+    }
+
+    Post now() const
+    {
+        Post post { clock.nsecsElapsed(), 0, 0 };
+        std::ifstream(m_schedstat) >> post.guiCpu >> post.guiQueued;
+        return post;
+    }
 
 protected:
     bool event(QEvent* event) override
@@ -193,24 +224,29 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter(this).fillRect(rect(), shown % 2 ? Qt::black : Qt::white);
-        const qint64 now = clock.nsecsElapsed();
+        const Post shownAt = now();
         std::lock_guard lock(mutex);
-        for (qint64 at : posted) {
-            latenciesMs.push_back(double(now - at) / 1e6);
+        for (const Post& post : posted) {
+            latenciesMs.push_back(double(shownAt.at - post.at) / 1e6);
             if (latenciesMs.back() > worstMs) {
                 worstMs = latenciesMs.back();
-                worstAtS = double(at) / 1e9;
+                worstAtS = double(post.at) / 1e9;
+                worstCpuMs = double(shownAt.guiCpu - post.guiCpu) / 1e6;
+                worstQueuedMs = double(shownAt.guiQueued - post.guiQueued) / 1e6;
             }
         }
         posted.clear();
     }
+
+private:
+    std::string m_schedstat;
 };
 
 void BM_InputToFrameWhileLargeThumbnailsBuild(benchmark::State& state)
 {
     Setup& s = setup();
     double worstMs = 0, worstAtS = 0, p99Ms = 0, medianMs = 0, builtMb = 0, cachedMb = 0, samples = 0,
-           totalS = 0, trimmedMb = 0;
+           totalS = 0, trimmedMb = 0, heapMb = 0, busyMs = 0, queuedMs = 0;
     for (auto _ : state) {
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
@@ -228,7 +264,7 @@ void BM_InputToFrameWhileLargeThumbnailsBuild(benchmark::State& state)
             while (!stop.load()) {
                 {
                     std::lock_guard lock(probe->mutex);
-                    probe->posted.push_back(probe->clock.nsecsElapsed());
+                    probe->posted.push_back(probe->now());
                 }
                 QCoreApplication::postEvent(
                     probe, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
@@ -254,6 +290,8 @@ void BM_InputToFrameWhileLargeThumbnailsBuild(benchmark::State& state)
             p99Ms = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
         }
         worstAtS = probe->worstAtS;
+        busyMs = probe->worstCpuMs;
+        queuedMs = probe->worstQueuedMs;
         totalS = double(probe->clock.nsecsElapsed()) / 1e9;
         builtMb = residentMb() - s.emptyMb;
 #ifdef __GLIBC__
@@ -261,6 +299,9 @@ void BM_InputToFrameWhileLargeThumbnailsBuild(benchmark::State& state)
         malloc_trim(0);
 #endif
         trimmedMb = residentMb() - s.emptyMb;
+#ifdef __GLIBC__
+        heapMb = heapInUseMb() - s.emptyHeapMb;
+#endif
         cachedMb = double(grid->thumbnails().cachedBytes()) / (1024.0 * 1024.0);
     }
     state.counters["worst_ms"] = worstMs;
@@ -272,6 +313,12 @@ void BM_InputToFrameWhileLargeThumbnailsBuild(benchmark::State& state)
     state.counters["mb_above_empty"] = builtMb;
     state.counters["mb_above_empty_trimmed"] = trimmedMb;
     state.counters["cache_mb"] = cachedMb;
+    // Blocks still allocated, of what is above the empty program.
+    state.counters["heap_mb_above_empty"] = heapMb;
+    // Of the worst wait: how long the GUI thread ran, and how long it was ready but had no
+    // processor; the rest it was blocked.
+    state.counters["worst_gui_ran_ms"] = busyMs;
+    state.counters["worst_gui_queued_ms"] = queuedMs;
 }
 BENCHMARK(BM_InputToFrameWhileLargeThumbnailsBuild)
     ->Unit(benchmark::kMillisecond)

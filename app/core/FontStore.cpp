@@ -5,8 +5,12 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <map>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace brivo::app {
 
@@ -17,7 +21,81 @@ std::map<std::string, int>& registeredIds()
     static std::map<std::string, int> ids;
     return ids;
 }
+
+using FaceBytes = std::optional<std::vector<std::uint8_t>>;
+
+std::string resourcePath(const FontEntry& font)
+{
+    return font.src.rfind("./", 0) == 0 ? font.src.substr(1) : font.src;
+}
+
+// Decoding the compressed faces is most of what loading them costs, and it needs no Qt.
+struct Prefetch {
+    std::mutex mutex;
+    std::map<std::string, std::shared_future<FaceBytes>> faces;
+    std::vector<std::thread> workers;
+
+    ~Prefetch()
+    {
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+
+    // The decoded bytes of `path` if it was prefetched (waiting for its worker), else nothing.
+    std::optional<FaceBytes> take(const std::string& path)
+    {
+        std::shared_future<FaceBytes> face;
+        {
+            std::lock_guard lock(mutex);
+            auto it = faces.find(path);
+            if (it == faces.end())
+                return std::nullopt;
+            face = it->second;
+            faces.erase(it);
+        }
+        return face.get();
+    }
+};
+
+Prefetch& prefetch()
+{
+    // The table outlives the workers: it is made before this, so it is destroyed after.
+    host::ResourceTable::embedded();
+    static Prefetch p;
+    return p;
+}
 } // namespace
+
+void FontStore::prefetchBuiltinFonts()
+{
+    Prefetch& p = prefetch();
+    std::lock_guard lock(p.mutex);
+    if (!p.workers.empty())
+        return;
+    auto paths = std::make_shared<std::vector<std::string>>();
+    for (const FontEntry& font : BUILTIN_FONTS())
+        paths->push_back(resourcePath(font));
+    auto promises = std::make_shared<std::vector<std::promise<FaceBytes>>>(paths->size());
+    for (std::size_t i = 0; i < paths->size(); ++i)
+        p.faces[(*paths)[i]] = (*promises)[i].get_future().share();
+    auto next = std::make_shared<std::atomic<std::size_t>>(0);
+    // The GUI thread goes on with the start meanwhile; leave it a processor.
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned count = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 6u);
+    for (unsigned w = 0; w < count; ++w)
+        p.workers.emplace_back([paths, promises, next] {
+            while (true) {
+                const std::size_t i = next->fetch_add(1);
+                if (i >= paths->size())
+                    break;
+                try {
+                    (*promises)[i].set_value(host::ResourceTable::embedded().get((*paths)[i]));
+                } catch (...) {
+                    (*promises)[i].set_exception(std::current_exception());
+                }
+            }
+        });
+}
 
 FontStore::FontStore(QObject* parent)
     : QObject(parent)
@@ -27,11 +105,12 @@ FontStore::FontStore(QObject* parent)
 void FontStore::fetchFonts(const std::vector<FontEntry>& fonts)
 {
     for (const FontEntry& font : fonts) {
-        const std::string path = font.src.rfind("./", 0) == 0 ? font.src.substr(1) : font.src;
+        const std::string path = resourcePath(font);
         auto known = registeredIds().find(path);
         if (known != registeredIds().end())
             continue;
-        auto bytes = m_source(path);
+        std::optional<FaceBytes> ready = m_embedded ? prefetch().take(path) : std::nullopt;
+        FaceBytes bytes = ready ? std::move(*ready) : m_source(path);
         if (!bytes)
             throw std::runtime_error("Font file not found: " + font.src);
         const int id = QFontDatabase::addApplicationFontFromData(

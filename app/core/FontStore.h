@@ -31,7 +31,15 @@ public:
     std::vector<std::string> getDeprecatedFamilies() const;
     std::vector<int> getFontWeights(const std::string& family) const;
 
-    void setFontSource(FontSource source) { m_source = std::move(source); }
+    void setFontSource(FontSource source)
+    {
+        m_source = std::move(source);
+        m_embedded = false;
+    }
+
+    // Starts decoding the built-in faces on worker threads, so that `fetchFonts` finds
+    // them ready; the program calls it first thing. Calling it again does nothing.
+    static void prefetchBuiltinFonts();
 
     static std::string buildFontFaceRule(const FontEntry& font, const std::optional<std::string>& base = {});
     static std::string buildFontFaceCss(
@@ -44,6 +52,7 @@ private:
     std::vector<FontEntry> m_fonts;
     bool m_fetched = false;
     FontSource m_source;
+    bool m_embedded = true;
 };
 
 // Makes the faces known to Qt; "Tessaline" maps to the family its files name.

@@ -1,5 +1,6 @@
 #include "engine/model/Atom.h"
 
+#include <memory_resource>
 #include <mutex>
 #include <unordered_set>
 
@@ -13,10 +14,15 @@ struct TextHash {
 };
 
 // Values are never removed, so the pointers to them stay valid for the
-// program's life.
+// program's life. Their entries are packed into large blocks of their own:
+// taken one by one from the heap while a worker thread reads a big document,
+// they would sit scattered among the document's blocks and keep most of that
+// thread's heap resident after the document is gone.
 struct AtomTable {
     std::mutex mutex;
-    std::unordered_set<std::string, TextHash, std::equal_to<>> texts;
+    std::pmr::monotonic_buffer_resource entries { std::size_t(64) << 10 };
+    std::unordered_set<std::string, TextHash, std::equal_to<>, std::pmr::polymorphic_allocator<std::string>>
+        texts { &entries };
 };
 
 AtomTable& table()

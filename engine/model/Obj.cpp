@@ -1,6 +1,7 @@
 #include "engine/model/Obj.h"
 
 #include "engine/model/Id.h"
+#include "engine/model/ReadRules.h"
 
 #include <unordered_set>
 
@@ -43,23 +44,18 @@ void Obj::fromJSON(const Json& json)
     if (it != json.end() && it->is_string())
         id = it->get<std::string>();
     for (const Field& f : fields().rows()) {
-        if (f.isRef) {
-            Json value = readRef(json, f.name);
-            if (value.is_object()) {
-                auto refId = value.find("id");
-                value = refId != value.end() && refId->is_string() ? *refId : Json(nullptr);
-            }
-            if (!value.is_string()) {
-                f.setRef(*this, Ref());
-                continue;
-            }
-            Ref current = f.getRef(*this);
-            auto target = current.object();
-            if (!target || target->id != value.get_ref<const std::string&>())
-                f.setRef(*this, Ref(value.get<std::string>()));
+        // A reader of its own may look at the whole object, and at a missing key.
+        if (!f.isRef && f.read.rule() == ReadRule::Custom) {
+            if (!f.set(*this, f.read(json, f.name, f.defaultValue)))
+                f.set(*this, f.defaultValue);
             continue;
         }
-        if (!f.set(*this, f.read(json, f.name, f.defaultValue)))
+        auto value = json.find(f.name);
+        if (value != json.end())
+            readField(*this, f, JsonSource(*value));
+        else if (f.isRef)
+            f.setRef(*this, Ref());
+        else
             f.set(*this, f.defaultValue);
     }
 }

@@ -1,6 +1,7 @@
 #include "engine/model/Readers.h"
 
 #include "engine/model/JsonWriter.h"
+#include "engine/model/ReadRules.h"
 
 namespace brivo {
 
@@ -12,20 +13,6 @@ const Json* member(const Json& json, const std::string& key)
         return nullptr;
     auto it = json.find(key);
     return it == json.end() ? nullptr : &*it;
-}
-
-bool isPoint(const Json& v)
-{
-    return v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number();
-}
-
-template <typename Predicate> bool allOf(const Json& list, Predicate predicate)
-{
-    for (const Json& element : list) {
-        if (!predicate(element))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -46,88 +33,79 @@ void setJson(Json& json, const std::string& key, Json&& value, const Json& defau
         json[key] = std::move(value);
 }
 
-Json readAny(const Json& json, const std::string& key, const Json& defaultValue)
+namespace {
+
+// The value at key as the rule reads it.
+Json readBy(ReadRule rule, const Json& json, const std::string& key, const Json& defaultValue,
+    const std::optional<size_t>& length = std::nullopt, const std::vector<std::string>& table = {})
 {
     const Json* v = member(json, key);
-    return v ? *v : defaultValue;
+    if (!v)
+        return defaultValue;
+    switch (judge(rule, JsonSource(*v), length, table)) {
+    case Verdict::Refused:
+        break;
+    case Verdict::Null:
+        return nullptr;
+    case Verdict::Taken:
+        return *v;
+    }
+    return defaultValue;
+}
+
+} // namespace
+
+Json readAny(const Json& json, const std::string& key, const Json& defaultValue)
+{
+    return readBy(ReadRule::Any, json, key, defaultValue);
 }
 
 Json readArrayAny(const Json& json, const std::string& key, const Json& defaultValue)
 {
-    const Json* v = member(json, key);
-    return v && v->is_array() ? *v : defaultValue;
+    return readBy(ReadRule::ArrayAny, json, key, defaultValue);
 }
 
 Json readNumber(const Json& json, const std::string& key, const Json& defaultValue)
 {
-    const Json* v = member(json, key);
-    return v && v->is_number() ? *v : defaultValue;
+    return readBy(ReadRule::Number, json, key, defaultValue);
 }
 
 Json readArrayNumber(
     const Json& json, const std::string& key, const Json& defaultValue, std::optional<size_t> length)
 {
-    const Json* v = member(json, key);
-    if (v && v->is_null())
-        return nullptr;
-    if (!v || !v->is_array() || !allOf(*v, [](const Json& e) { return e.is_number(); }))
-        return defaultValue;
-    if (length && v->size() != *length)
-        return defaultValue;
-    return *v;
+    return readBy(ReadRule::ArrayNumber, json, key, defaultValue, length);
 }
 
 Json readString(const Json& json, const std::string& key, const Json& defaultValue)
 {
-    const Json* v = member(json, key);
-    return v && v->is_string() ? *v : defaultValue;
+    return readBy(ReadRule::String, json, key, defaultValue);
 }
 
 Json readArrayString(const Json& json, const std::string& key, const Json& defaultValue)
 {
-    const Json* v = member(json, key);
-    return v && v->is_array() && allOf(*v, [](const Json& e) { return e.is_string(); }) ? *v : defaultValue;
+    return readBy(ReadRule::ArrayString, json, key, defaultValue);
 }
 
 Json readBoolean(const Json& json, const std::string& key, const Json& defaultValue)
 {
-    const Json* v = member(json, key);
-    return v && v->is_boolean() ? *v : defaultValue;
+    return readBy(ReadRule::Boolean, json, key, defaultValue);
 }
 
 Json readArrayBoolean(
     const Json& json, const std::string& key, const Json& defaultValue, std::optional<size_t> length)
 {
-    const Json* v = member(json, key);
-    if (!v || !v->is_array() || !allOf(*v, [](const Json& e) { return e.is_boolean(); }))
-        return defaultValue;
-    if (length && v->size() != *length)
-        return defaultValue;
-    return *v;
+    return readBy(ReadRule::ArrayBoolean, json, key, defaultValue, length);
 }
 
 Json readColor(const Json& json, const std::string& key, const Json& defaultValue)
 {
-    const Json* v = member(json, key);
-    if (v && v->is_string()) {
-        const std::string& s = v->get_ref<const std::string&>();
-        if (!s.empty() && (s[0] == '#' || s[0] == '$'))
-            return *v;
-    }
-    return defaultValue;
+    return readBy(ReadRule::Color, json, key, defaultValue);
 }
 
 Json readEnum(
     const Json& json, const std::string& key, const std::vector<std::string>& table, const Json& defaultValue)
 {
-    const Json* v = member(json, key);
-    if (v && v->is_string()) {
-        for (const std::string& entry : table) {
-            if (entry == v->get_ref<const std::string&>())
-                return *v;
-        }
-    }
-    return defaultValue;
+    return readBy(ReadRule::Enum, json, key, defaultValue, std::nullopt, table);
 }
 
 Json readRef(const Json& json, const std::string& key)
@@ -138,22 +116,17 @@ Json readRef(const Json& json, const std::string& key)
 
 Json readPoint(const Json& json, const std::string& key, const Json& defaultValue)
 {
-    const Json* v = member(json, key);
-    return v && isPoint(*v) ? Json::array({ (*v)[0], (*v)[1] }) : defaultValue;
+    return readBy(ReadRule::Point, json, key, defaultValue);
 }
 
 Json readPointOrNull(const Json& json, const std::string& key, const Json& defaultValue)
 {
-    const Json* v = member(json, key);
-    if (v && v->is_null())
-        return nullptr;
-    return readPoint(json, key, defaultValue);
+    return readBy(ReadRule::PointOrNull, json, key, defaultValue);
 }
 
 Json readArrayPoint(const Json& json, const std::string& key, const Json& defaultValue)
 {
-    const Json* v = member(json, key);
-    return v && v->is_array() && allOf(*v, isPoint) ? *v : defaultValue;
+    return readBy(ReadRule::ArrayPoint, json, key, defaultValue);
 }
 
 Reader::Reader(ReaderFunction fn)
@@ -187,37 +160,9 @@ Reader::Reader(ReadRule rule, std::optional<size_t> length, std::vector<std::str
 
 Json Reader::operator()(const Json& json, const std::string& key, const Json& defaultValue) const
 {
-    switch (rule_) {
-    case ReadRule::Custom:
+    if (rule_ == ReadRule::Custom)
         return custom_ ? custom_(json, key, defaultValue) : defaultValue;
-    case ReadRule::Any:
-        return readAny(json, key, defaultValue);
-    case ReadRule::ArrayAny:
-        return readArrayAny(json, key, defaultValue);
-    case ReadRule::Number:
-        return readNumber(json, key, defaultValue);
-    case ReadRule::ArrayNumber:
-        return readArrayNumber(json, key, defaultValue, length_);
-    case ReadRule::String:
-        return readString(json, key, defaultValue);
-    case ReadRule::ArrayString:
-        return readArrayString(json, key, defaultValue);
-    case ReadRule::Boolean:
-        return readBoolean(json, key, defaultValue);
-    case ReadRule::ArrayBoolean:
-        return readArrayBoolean(json, key, defaultValue, length_);
-    case ReadRule::Color:
-        return readColor(json, key, defaultValue);
-    case ReadRule::Enum:
-        return readEnum(json, key, table_, defaultValue);
-    case ReadRule::Point:
-        return readPoint(json, key, defaultValue);
-    case ReadRule::PointOrNull:
-        return readPointOrNull(json, key, defaultValue);
-    case ReadRule::ArrayPoint:
-        return readArrayPoint(json, key, defaultValue);
-    }
-    return defaultValue;
+    return readBy(rule_, json, key, defaultValue, length_, table_);
 }
 
 Reader arrayNumberReader(std::optional<size_t> length)

@@ -7,6 +7,22 @@
 
 namespace brivo {
 
+namespace {
+
+// Whether a figure within user (grown by margin units) lies wholly outside
+// the clip: strips of a pan replay shapes that mostly lie beyond them.
+bool outsideClip(const QPainter& painter, const QRectF& user, double margin)
+{
+    if (!painter.hasClipping())
+        return false;
+    const QTransform& t = painter.transform();
+    const QRectF clip = t.mapRect(painter.clipBoundingRect());
+    const QRectF device = t.mapRect(user.adjusted(-margin, -margin, margin, margin));
+    return !device.adjusted(-2, -2, 2, 2).intersects(clip);
+}
+
+} // namespace
+
 QPainterContext2D::QPainterContext2D(QImage& image)
 {
     begin(image);
@@ -125,6 +141,13 @@ bool QPainterContext2D::isShortHairline(const QPainterPath& userPath) const
 void QPainterContext2D::paintStroke(const QPainterPath& userPath, const Path2D*)
 {
     if (state().strokeColor.alpha() > 0 && prepare(!isShortHairline(userPath))) {
+        {
+            const Context2DState& s = state();
+            const double width = s.lineWidth > 0 ? s.lineWidth : 1;
+            const double reach = s.lineJoin == LineJoin::Miter ? std::max(s.miterLimit, 1.5) : 1.5;
+            if (outsideClip(painter, userPath.controlPointRect(), width * reach / 2 + 1))
+                return;
+        }
         painter.strokePath(userPath, currentPen());
         if (trackPainted_) {
             // Miter joins reach out up to miterLimit half widths.

@@ -193,7 +193,8 @@ void CanvasWidget::showChanges()
 {
     showPending_ = false;
     const QImage& image = editor_->backingImage();
-    const bool whole = repaintedWhole_;
+    // Without a page the painter's changes are not reported.
+    const bool whole = repaintedWhole_ || !editor_->getCurrentPage();
     const QPoint scrolled = pendingScroll_;
     QRegion area = pendingArea_;
     repaintedWhole_ = false;
@@ -247,7 +248,8 @@ void CanvasWidget::showChanges()
         update(toWidget(area + QRegion(wasOverlay) + QRegion(overlay)));
         return;
     }
-    update(toWidget(syncChangedPixels(shown_, image)));
+    // Only what was painted since can differ from what is shown.
+    update(toWidget(syncChangedPixels(shown_, image, area + QRegion(wasOverlay) + QRegion(overlay))));
 }
 
 double CanvasWidget::devicePixelRatio() const
@@ -315,17 +317,25 @@ bool CanvasWidget::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void CanvasWidget::paintEvent(QPaintEvent*)
+void CanvasWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
-    QImage image = editor_->backingImage();
+    // Borrowed, not copied: setting a pixel ratio on a copy would detach the whole image.
+    const QImage& image = editor_->backingImage();
+    const double ratio = editor_->canvas.ratio;
+    const QRectF shown
+        = image.isNull() ? QRectF() : QRectF(0, 0, image.width() / ratio, image.height() / ratio);
+    // The window colour only shows where the image does not cover the widget or shines through.
+    QRegion bare = event->region();
+    if (opacity_ >= 1)
+        bare -= QRect(0, 0, int(std::floor(shown.width())), int(std::floor(shown.height())));
+    for (const QRect& r : bare)
+        painter.fillRect(r, palette().window());
     if (image.isNull())
         return;
-    image.setDevicePixelRatio(editor_->canvas.ratio);
     if (opacity_ < 1)
         painter.setOpacity(opacity_);
-    painter.drawImage(QPointF(0, 0), image);
+    painter.drawImage(shown, image, QRectF(image.rect()));
 }
 
 void CanvasWidget::mousePressEvent(QMouseEvent* event)

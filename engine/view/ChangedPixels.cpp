@@ -52,24 +52,21 @@ void addDifferingRuns(const quint32* a, const quint32* b, int width, std::vector
     }
 }
 
-} // namespace
-
-QRegion syncChangedPixels(QImage& shown, const QImage& current)
+// syncChangedPixels over one rectangle inside both images.
+QRegion syncRect(QImage& shown, const QImage& current, const QRect& area)
 {
-    if (shown.size() != current.size() || shown.depth() != 32 || current.depth() != 32)
-        return QRegion(current.rect());
-    const int width = current.width();
-    const int height = current.height();
+    const int left = area.left();
+    const int width = area.width();
     const size_t rowBytes = size_t(width) * 4;
     std::vector<QRect> rects;
     std::vector<Run> runs;
-    for (int band = 0; band < height; band += kBand) {
+    for (int band = area.top(); band <= area.bottom(); band += kBand) {
         runs.clear();
-        const int end = std::min(height, band + kBand);
+        const int end = std::min(area.bottom() + 1, band + kBand);
         int top = -1, bottom = -1;
         for (int y = band; y < end; ++y) {
-            const auto* now = reinterpret_cast<const quint32*>(current.constScanLine(y));
-            auto* was = reinterpret_cast<quint32*>(shown.scanLine(y));
+            const auto* now = reinterpret_cast<const quint32*>(current.constScanLine(y)) + left;
+            auto* was = reinterpret_cast<quint32*>(shown.scanLine(y)) + left;
             if (std::memcmp(now, was, rowBytes) == 0)
                 continue;
             addDifferingRuns(now, was, width, runs);
@@ -79,11 +76,28 @@ QRegion syncChangedPixels(QImage& shown, const QImage& current)
             bottom = y;
         }
         for (const Run& r : runs)
-            rects.emplace_back(r.from, top, r.to - r.from, bottom - top + 1);
+            rects.emplace_back(left + r.from, top, r.to - r.from, bottom - top + 1);
     }
     QRegion region;
     if (!rects.empty())
         region.setRects(rects.data(), int(rects.size()));
+    return region;
+}
+
+} // namespace
+
+QRegion syncChangedPixels(QImage& shown, const QImage& current)
+{
+    return syncChangedPixels(shown, current, QRegion(current.rect()));
+}
+
+QRegion syncChangedPixels(QImage& shown, const QImage& current, const QRegion& within)
+{
+    if (shown.size() != current.size() || shown.depth() != 32 || current.depth() != 32)
+        return QRegion(current.rect());
+    QRegion region;
+    for (const QRect& r : within& current.rect())
+        region += syncRect(shown, current, r);
     return region;
 }
 

@@ -12,5 +12,7 @@ namespace brivo {
 // rectangles; shown is brought up to current there. Both are 32-bit images
 // of the same size.
 QRegion syncChangedPixels(QImage& shown, const QImage& current);
+// The same, looking only inside within: the caller knows nothing changed elsewhere.
+QRegion syncChangedPixels(QImage& shown, const QImage& current, const QRegion& within);
 
 } // namespace brivo

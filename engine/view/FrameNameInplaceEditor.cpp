@@ -10,6 +10,8 @@
 #include "engine/render/text/QtFontMetrics.h"
 #include "engine/view/InplaceAction.h"
 #include "engine/view/InplaceBackdrop.h"
+#include "engine/view/TextSurfacePlacement.h"
+#include "engine/view/TurnedLineInput.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -48,15 +50,17 @@ FrameNameInplaceEditor::FrameNameInplaceEditor(QWidget* container)
     // In the canvas's own widget, so the title's place is in the canvas's pixels.
     m_backdrop = new InplaceBackdrop(container);
     m_backdrop->onPress = [this] { close(); };
-    m_input = new QLineEdit(container);
+    m_field = new TurnedLineInput(container);
+    m_field->hide();
+    m_field->onPressBeside = [this] { close(); };
+    m_input = &m_field->line();
     m_input->setObjectName(QStringLiteral("FrameNameInplaceEditor"));
     m_input->setFrame(false);
     m_input->setAttribute(Qt::WA_TranslucentBackground);
     m_input->setTextMargins(0, 0, 0, 0);
     m_input->setContentsMargins(0, 0, 0, 0);
-    m_input->hide();
     m_input->installEventFilter(this);
-    m_backdrop->addOwnWidget(m_input);
+    m_backdrop->addOwnWidget(m_field);
     connect(m_input, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (isOpen())
             apply(text.toStdString());
@@ -91,8 +95,8 @@ void FrameNameInplaceEditor::open(const ShapePtr& shape)
     m_state.frameShape = frame;
     apply(frame->name);
     m_backdrop->cover();
-    m_input->show();
-    m_input->raise();
+    m_field->show();
+    m_field->raise();
     const int generation = m_generation;
     QTimer::singleShot(0, this, [this, shape, generation] {
         if (generation != m_generation || !isOpen())
@@ -149,9 +153,11 @@ void FrameNameInplaceEditor::apply(const std::string& name)
     m_input->setPalette(palette);
     // A little room after the last letter keeps the caret visible.
     const int width = static_cast<int>(std::ceil(b.width * c)) + 2;
-    m_input->setGeometry(
-        QRect(QPoint(static_cast<int>(std::floor(topLeft.x())), static_cast<int>(std::floor(topLeft.y()))),
-            QSize(width, std::max(1, static_cast<int>(std::ceil(b.height * c))))));
+    const QRect plain(
+        QPoint(static_cast<int>(std::floor(topLeft.x())), static_cast<int>(std::floor(topLeft.y()))),
+        QSize(width, std::max(1, static_cast<int>(std::ceil(b.height * c)))));
+    // The canvas draws the title in the frame's own turn.
+    m_field->place(plain, turnOnCanvas(m_editor->canvas, *frame));
 }
 
 bool FrameNameInplaceEditor::eventFilter(QObject* watched, QEvent* event)
@@ -186,7 +192,7 @@ void FrameNameInplaceEditor::close()
     m_editor->repaint();
     m_state = State();
     const bool hadFocus = m_input->hasFocus();
-    m_input->hide();
+    m_field->hide();
     m_backdrop->hide();
     if (hadFocus)
         m_editor->focus();

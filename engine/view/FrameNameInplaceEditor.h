@@ -23,6 +23,7 @@ namespace brivo {
 class Editor;
 class Frame;
 class InplaceBackdrop;
+class TurnedLineInput;
 
 struct FrameNameRect {
     double left = 0;
@@ -63,6 +64,8 @@ public:
     bool isOpen() const { return static_cast<bool>(m_state.frameShape); }
     const State& state() const { return m_state; }
     QLineEdit& input() const { return *m_input; }
+    // What shows the input, turned as the frame is.
+    TurnedLineInput& field() const { return *m_field; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,6 +77,7 @@ private:
     Editor* m_editor = nullptr;
     State m_state;
     InplaceBackdrop* m_backdrop = nullptr;
+    TurnedLineInput* m_field = nullptr;
     QLineEdit* m_input = nullptr;
     InplaceTriggers m_triggers;
     int m_generation = 0;

@@ -107,3 +107,18 @@ TEST(FontStoreTest, AFailedFaceLeavesTheStoreEmpty)
     EXPECT_FALSE(store.fetched());
     EXPECT_TRUE(store.fonts().empty());
 }
+
+// Faces decoded ahead on worker threads are the ones registered, however often the
+// decoding is asked for.
+TEST(FontStoreTest, FacesDecodedAheadAreRegistered)
+{
+    coretest::ensureApp();
+    FontStore::prefetchBuiltinFonts();
+    FontStore::prefetchBuiltinFonts();
+    FontStore store;
+    store.fetchFonts(BUILTIN_FONTS());
+    EXPECT_TRUE(store.fetched());
+    for (const char* family : { "Archivo", "Inter", "Newsreader", "JetBrains Mono", "Tessaline" })
+        EXPECT_TRUE(QFontDatabase::families().contains(family)) << family;
+    EXPECT_TRUE(QFontDatabase::styles("JetBrains Mono").size() >= 16);
+}

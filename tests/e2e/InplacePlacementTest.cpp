@@ -154,6 +154,42 @@ struct Placement : ::testing::Test {
         const Point d = coords::gcs2dcs(p.editor().canvas, document);
         return canvasInWindow() + QPoint(int(std::floor(d[0])), int(std::floor(d[1])));
     }
+
+    // A hand-drawn outline wobbles by the frame's random id, at times up into the title's
+    // band, where the selection and the pointer's hover draw over it differently: only the
+    // letters are compared.
+    void straighten(const std::shared_ptr<Frame>& frame)
+    {
+        Editor& editor = p.editor();
+        editor.transform.transact([&](Transaction& tx) { tx.assign(frame, "roughness", 0.0); });
+        editor.repaint();
+        Program::settle();
+    }
+
+    // The letters of a frame's title in both screens, read in the frame's own turn: the
+    // band above the frame, clear of its outline.
+    void expectNameOnTitle(
+        const QImage& typing, const QImage& drawn, const Frame& frame, const std::string& where)
+    {
+        const Canvas& canvas = p.editor().canvas;
+        const FrameNameRect title = getFrameNameRect(p.editor(), frame, frame.name);
+        const double left = frame.left - 4;
+        const double right = frame.left + title.width + 6;
+        const double top = frame.top - title.height - 6;
+        const double bottom = frame.top - 2;
+        QRect region;
+        for (const Point corner :
+            { Point { left, top }, Point { right, top }, Point { left, bottom }, Point { right, bottom } }) {
+            const QPoint at = windowPoint(coords::lcs2gcs(&canvas, frame, corner));
+            region |= QRect(at, QSize(1, 1));
+        }
+        auto inBand = [&](QPoint at) {
+            const Point local = coords::gcs2lcs(&canvas, frame, documentPoint(at));
+            return local[0] > left && local[0] < right && local[1] > top && local[1] < bottom;
+        };
+        const QColor ground = drawn.pixelColor(region.topLeft() + QPoint(-2, -2));
+        expectSameText(inkOf(drawn, ground, region, inBand), inkOf(typing, ground, region, inBand), where);
+    }
 };
 
 TEST_F(Placement, TheTextEditorLiesOnTheCanvasTextAtEveryZoomBesideOrWithoutTheSidebarAndTurned)
@@ -255,6 +291,7 @@ TEST_F(Placement, ANewFramesNameIsTypedOverItsTitle)
         ASSERT_TRUE(frame) << where;
         ASSERT_TRUE(QTest::qWaitFor([&] { return frameName.isOpen() && frameName.input().hasFocus(); }, 3000))
             << where;
+        straighten(frame);
         QLineEdit& input = frameName.input();
         input.deselect();
         // A read-only input draws no caret, and the focus stays so the name stays open.
@@ -275,6 +312,76 @@ TEST_F(Placement, ANewFramesNameIsTypedOverItsTitle)
         const QColor ground = drawn.pixelColor(band.topLeft() + QPoint(1, 1));
         auto inBand = [&](QPoint at) { return band.contains(at); };
         expectSameText(inkOf(drawn, ground, band, inBand), inkOf(typing, ground, band, inBand), where);
+        if (::testing::Test::HasFailure()) {
+            const QString shot = QStringLiteral(QT_TESTCASE_BUILDDIR "/frame-name-zoom%1-%2")
+                                     .arg(c.zoom)
+                                     .arg(c.sidebar ? "sidebar" : "nosidebar");
+            typing.copy(band).save(shot + "-typing.png");
+            drawn.copy(band).save(shot + "-drawn.png");
+            return;
+        }
+    }
+}
+
+TEST_F(Placement, ATurnedFramesNameIsTypedOverItsTurnedTitle)
+{
+    Editor& editor = p.editor();
+    FrameNameInplaceEditor& frameName = p.pane().composite()->frameNameInplaceEditor();
+    struct Case {
+        bool sidebar;
+        double zoom;
+    };
+    int fresh = 0;
+    for (const Case c : { Case { true, 1 }, Case { false, 1 }, Case { true, 2 }, Case { false, 2 } }) {
+        showSidebar(c.sidebar);
+        const std::string where = std::string(c.sidebar ? "beside" : "without") + " the sidebar at zoom "
+            + std::to_string(c.zoom);
+        editor.setScale(c.zoom);
+        editor.setOrigin(-4000.0 * ++fresh, 4000);
+        Program::settle();
+        ASSERT_TRUE(p.chooseTool("Frame"));
+        const QPoint from(160, 160);
+        p.drag(from, from + QPoint(300, 200));
+        auto frame = std::dynamic_pointer_cast<Frame>(p.page().children.back());
+        ASSERT_TRUE(frame) << where;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frameName.isOpen() && frameName.input().hasFocus(); }, 3000))
+            << where;
+        QTest::keyClick(&frameName.input(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !frameName.isOpen(); }, 3000)) << where;
+        editor.transform.startAction("test");
+        editor.transform.transact([&](Transaction& tx) { tx.assign(frame, "rotate", 30.0); });
+        straighten(frame);
+        editor.transform.endAction();
+        editor.selection.deselectAll();
+        ASSERT_TRUE(p.chooseTool("Select"));
+        Program::settle();
+
+        // A double click on the middle of the turned title opens its input.
+        const FrameNameRect title = getFrameNameRect(editor, *frame, frame->name);
+        const Point middle = coords::lcs2gcs(
+            &editor.canvas, *frame, { frame->left + title.width / 2, frame->top - 2 - title.height / 2 });
+        p.doubleClickOn(p.canvas(), windowPoint(middle) - canvasInWindow());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frameName.isOpen() && frameName.input().hasFocus(); }, 3000))
+            << where;
+        QLineEdit& input = frameName.input();
+        QTest::keyClicks(&input, "Quarterly plan");
+        ASSERT_EQ(frame->name, "Quarterly plan") << where;
+        input.deselect();
+        input.setReadOnly(true);
+        const QImage typing = screen(p);
+        input.setReadOnly(false);
+        QTest::keyClick(&input, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !frameName.isOpen(); }, 3000)) << where;
+        editor.selection.deselectAll();
+        const QImage drawn = screen(p);
+        expectNameOnTitle(typing, drawn, *frame, where);
+        const QString shot = QStringLiteral(QT_TESTCASE_BUILDDIR "/frame-name-turned-zoom%1-%2")
+                                 .arg(c.zoom)
+                                 .arg(c.sidebar ? "sidebar" : "nosidebar");
+        typing.save(shot + "-typing.png");
+        drawn.save(shot + "-drawn.png");
+        if (::testing::Test::HasFailure())
+            return;
     }
 }
 

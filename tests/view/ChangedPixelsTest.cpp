@@ -36,6 +36,27 @@ TEST(ChangedPixelsTest, FindsExactlyTheChangedAreaAndCatchesUp)
     EXPECT_EQ(syncChangedPixels(shown, other), QRegion(other.rect()));
 }
 
+// Told where changes can be, only that area is compared and brought up to date.
+TEST(ChangedPixelsTest, LooksOnlyWhereItIsTold)
+{
+    QImage shown(300, 200, QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::white);
+    QImage current = shown.copy();
+    current.setPixel(20, 20, qRgb(0, 0, 0));
+    current.setPixel(250, 150, qRgb(0, 0, 0));
+    current.setPixel(120, 180, qRgb(0, 0, 0));
+    const QRegion within = QRegion(10, 10, 30, 30) + QRegion(200, 100, 200, 200);
+    const QRegion changed = syncChangedPixels(shown, current, within);
+    EXPECT_TRUE(changed.contains(QPoint(20, 20)));
+    EXPECT_TRUE(changed.contains(QPoint(250, 150)));
+    EXPECT_FALSE(changed.contains(QPoint(120, 180)));
+    EXPECT_TRUE(within.contains(changed.boundingRect().topLeft()));
+    EXPECT_EQ(shown.pixel(20, 20), current.pixel(20, 20));
+    EXPECT_EQ(shown.pixel(250, 150), current.pixel(250, 150));
+    EXPECT_NE(shown.pixel(120, 180), current.pixel(120, 180));
+    EXPECT_EQ(syncChangedPixels(shown, current), QRegion(120, 180, 1, 1));
+}
+
 // Paint events of the canvas widget, as the platform sends them.
 class PaintRecorder : public QObject {
 public:

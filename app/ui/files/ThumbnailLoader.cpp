@@ -18,13 +18,25 @@
 
 namespace brivo::ui {
 
+namespace {
+
+// The text moves into the buffer the worker reads: a large document is never
+// copied on the GUI thread.
+workspace::Task<std::shared_ptr<const std::string>> readShared(workspace::WorkspaceApi& api, QString path)
+{
+    std::string text = co_await api.readFile(std::move(path));
+    co_return std::make_shared<const std::string>(std::move(text));
+}
+
+} // namespace
+
 std::optional<QImage> renderFirstPage(const std::string& documentText, const ThumbnailLook& look)
 {
     installDocumentFormat();
     // The document's memory goes back to the system with it.
     ObjectPoolThreadScope memory;
     Store store { shapeInstantiator() };
-    store.fromJSON(parseDocumentText(documentText));
+    loadDocumentText(store, documentText);
     const ObjPtr& root = store.root;
     if (!root || root->children.empty())
         return std::nullopt;
@@ -122,7 +134,7 @@ void ThumbnailLoader::pump()
             continue;
         }
         ++m_active;
-        auto read = m_api->readFile(job.path);
+        auto read = readShared(*m_api, job.path);
         // The answer can come after the loader has gone (its grid closed meanwhile).
         read.onDone([this, self = QPointer<ThumbnailLoader>(this), read, job] {
             if (!self)
@@ -136,7 +148,7 @@ void ThumbnailLoader::pump()
                 --m_active;
                 m_waiting.remove(job.key);
             } else {
-                build(job, std::make_shared<const std::string>(read.result()));
+                build(job, read.result());
                 return;
             }
             pump();

@@ -36,6 +36,31 @@ QString shortcutOf(const app::MenuItem& item)
     return item.subtext ? qs(*item.subtext) : QString();
 }
 
+// In a panel that holds a check item the style puts every label behind a column as wide as
+// the mark's box; the paddings leave that column out.
+constexpr int kCheckBox = 14;
+
+// The renderer's own sizes over the kit's menu look. Labels start at the item's padding:
+// there is no column kept for icons or marks. `inset` holds when the panel's plain items
+// are all indented.
+QString sizesOf(MenuRenderer::Style style, bool inset, bool checks)
+{
+    const bool context = style == MenuRenderer::Style::Context;
+    const int column = checks ? kCheckBox : 0;
+    const int plainLeft = (context ? (inset ? 20 : 12) : (inset ? 24 : 12)) - column;
+    const int checkLeft = (context ? 20 : 24) - column;
+    return QStringLiteral("QMenu { padding: 6px; font-size: %1px; }"
+                          "QMenu::item { padding: %2px %3px %2px %4px; }"
+                          "QMenu::item:non-exclusive { padding-left: %5px; }"
+                          "QMenu::indicator { left: %6px; }")
+        .arg(context ? 12 : 13)
+        .arg(context ? 6 : 4)
+        .arg(context ? 8 : 12)
+        .arg(plainLeft)
+        .arg(checkLeft)
+        .arg(context ? 2 : 4);
+}
+
 } // namespace
 
 MenuRenderer::MenuRenderer(kit::MenuPanel* panel, Style style, app::CommandManager* commands, QObject* parent)
@@ -96,6 +121,18 @@ void MenuRenderer::refresh()
 
 void MenuRenderer::build(kit::MenuPanel* panel, const app::MenuList& items)
 {
+    bool inset = false;
+    bool plain = false;
+    bool checks = false;
+    for (const app::MenuItem& item : items) {
+        const Kind kind = kindOf(item, m_style);
+        checks = checks || kind == Kind::Checkbox;
+        if (kind == Kind::Plain) {
+            inset = plain ? inset && item.inset : item.inset;
+            plain = true;
+        }
+    }
+    panel->setStyleSheet(sizesOf(m_style, inset, checks));
     for (const app::MenuItem& item : items) {
         QAction* action = nullptr;
         switch (kindOf(item, m_style)) {

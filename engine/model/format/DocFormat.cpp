@@ -5,6 +5,7 @@
 #include "engine/model/Instantiator.h"
 #include "engine/model/JsonWriter.h"
 #include "engine/model/Store.h"
+#include "engine/model/format/Migration.h"
 #include "engine/model/log.h"
 #include "engine/model/shapes/Connector.h"
 #include "engine/model/shapes/Doc.h"
@@ -88,18 +89,16 @@ Json& migrateDocJson(Json& json)
     if (!json.is_object())
         return json;
     auto type = json.find("type");
-    if (type != json.end() && (*type == "Diagram" || *type == "Document"))
+    if (type != json.end() && migration::isOlderRootType(*type))
         *type = "Doc";
     auto children = json.find("children");
     if (children == json.end() || !children->is_array()) {
         json["children"] = Json::array();
         children = json.find("children");
     }
-    bool isDoc = json.value("type", Json()) == "Doc";
+    const bool keepsTheTree = migration::keepsTheTree(JsonSource(json));
     Json rootId = json.contains("id") ? json["id"] : Json(nullptr);
-    Json size = nullptr;
-    if (isDoc && json.contains("pageSize") && !json["pageSize"].is_null())
-        size = json["pageSize"];
+    const Json size = migration::childSizeOf(JsonSource(json));
 
     for (Json& child : *children) {
         if (!child.is_object())
@@ -114,31 +113,27 @@ Json& migrateDocJson(Json& json)
         }
     }
 
-    if (isDoc && !children->empty()) {
-        const Json& first = children->front();
-        if (!(first.is_object() && first.value("type", Json()) == "Page")) {
-            Json page = Json::object();
-            page["id"] = newId();
-            page["type"] = "Page";
-            page["parent"] = rootId;
-            if (json.contains("name"))
-                page["name"] = json["name"];
-            if (json.contains("description"))
-                page["description"] = json["description"];
-            Json moved = Json::array();
-            for (const Json& child : *children) {
-                Json copy = child;
-                if (copy.is_object())
-                    copy["parent"] = page["id"];
-                moved.push_back(std::move(copy));
-            }
-            page["children"] = std::move(moved);
-            json["children"] = Json::array({ std::move(page) });
+    if (!keepsTheTree && json.value("type", Json()) == "Doc") {
+        Json page = Json::object();
+        page["id"] = newId();
+        page["type"] = "Page";
+        page["parent"] = rootId;
+        if (json.contains("name"))
+            page["name"] = json["name"];
+        if (json.contains("description"))
+            page["description"] = json["description"];
+        Json moved = Json::array();
+        for (const Json& child : *children) {
+            Json copy = child;
+            if (copy.is_object())
+                copy["parent"] = page["id"];
+            moved.push_back(std::move(copy));
         }
+        page["children"] = std::move(moved);
+        json["children"] = Json::array({ std::move(page) });
     }
 
-    // Plain texts of older documents become rich-text documents; the walk
-    // keeps its own stack, so deep input cannot exhaust the call stack.
+    // The walk keeps its own stack, so deep input cannot exhaust the call stack.
     std::vector<Json*> stack { &json };
     while (!stack.empty()) {
         Json* obj = stack.back();
@@ -146,12 +141,9 @@ Json& migrateDocJson(Json& json)
         if (!obj->is_object())
             continue;
         auto text = obj->find("text");
-        if (text != obj->end() && text->is_string()) {
-            auto align = obj->find("horzAlign");
-            std::string textAlign
-                = align != obj->end() && align->is_string() ? align->get<std::string>() : "left";
-            *text = convertStringToTextNode(text->get<std::string>(), textAlign);
-        }
+        if (text != obj->end() && text->is_string())
+            *text = migration::richTextOf(
+                text->get_ref<const std::string&>(), JsonSource(*obj).find("horzAlign"));
         auto list = obj->find("children");
         if (list != obj->end() && list->is_array()) {
             for (auto it = list->rbegin(); it != list->rend(); ++it)

@@ -26,7 +26,7 @@ void checkDocumentNesting(std::string_view text);
 // Reads document text into the store: the same objects, migration, repair
 // and errors as store.fromJSON(parseDocumentText(text)), without a JSON value
 // per key. On failure the store keeps its document. False when the text
-// went the tree reader's way (older documents that migration rewrites,
+// went the tree reader's way (older documents whose root migration rebuilds,
 // integers beyond 64 bits, text that does not parse).
 bool loadDocumentText(Store& store, std::string_view text);
 

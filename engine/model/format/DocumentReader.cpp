@@ -1,17 +1,19 @@
 // Reading document text straight into objects. The text is parsed once into
-// simdjson's flat tape, and every object is built from it through its field
-// table: a typed field takes its value from the tape without a JSON value in
-// between, and only values kept as they are ("text", "link", scripts ...)
-// become JSON values. Whatever this reader does not take exactly as the
-// tree reader does (text it refuses, older documents that migration
-// rewrites) goes the tree reader's way, so both give the same objects and
-// the same errors.
+// simdjson's flat tape, and every object is built from it with the read rules
+// the tree reader uses, over the tape's elements: a typed field takes its
+// value without a JSON value in between, and only values kept as they are
+// ("text", "link", scripts ...) become JSON values. What this reader does not
+// take as the tree reader does (text it refuses, older documents whose root
+// migration rebuilds) goes the tree reader's way, so both give the same
+// objects and the same errors.
 
 #include "engine/model/Id.h"
 #include "engine/model/Instantiator.h"
 #include "engine/model/JsonWriter.h"
+#include "engine/model/ReadRules.h"
 #include "engine/model/Store.h"
 #include "engine/model/format/DocFormat.h"
+#include "engine/model/format/Migration.h"
 #include "engine/model/shapes/Doc.h"
 
 #include <algorithm>
@@ -33,9 +35,6 @@ namespace {
 using simdjson::dom::element;
 using simdjson::dom::element_type;
 
-// The text goes the tree reader's way.
-struct TakeTreePath { };
-
 std::string_view stringOf(const element& e)
 {
     return e.get_string().value_unsafe();
@@ -44,12 +43,12 @@ std::string_view stringOf(const element& e)
 // e is known to be an array or an object.
 simdjson::dom::array arrayOf(const element& e)
 {
-    return simdjson::dom::array(e);
+    return e.get_array().value_unsafe();
 }
 
 simdjson::dom::object objectOf(const element& e)
 {
-    return simdjson::dom::object(e);
+    return e.get_object().value_unsafe();
 }
 
 bool isNumber(const element& e)
@@ -182,45 +181,54 @@ SharedJson sharedValueOf(const element& e)
     return toJson(e);
 }
 
-bool isPoint(const element& e)
-{
-    if (e.type() != element_type::ARRAY)
-        return false;
-    size_t n = 0;
-    for (element item : arrayOf(e)) {
-        if (++n > 2 || !isNumber(item))
-            return false;
+// An element of the parsed text as a value source.
+class TextValue {
+public:
+    explicit TextValue(const element& e)
+        : e_(e)
+    { }
+
+    bool isNull() const { return e_.type() == element_type::NULL_VALUE; }
+    bool isBoolean() const { return e_.type() == element_type::BOOL; }
+    bool isNumber() const { return brivo::isNumber(e_); }
+    bool isString() const { return e_.type() == element_type::STRING; }
+    bool isArray() const { return e_.type() == element_type::ARRAY; }
+    bool isObject() const { return e_.type() == element_type::OBJECT; }
+    bool boolean() const { return e_.get_bool().value_unsafe(); }
+    double number() const { return numberOf(e_); }
+    std::string_view string() const { return stringOf(e_); }
+    template <typename Visit> bool everyItem(Visit visit) const
+    {
+        simdjson::dom::array list;
+        if (e_.get_array().get(list) != simdjson::SUCCESS)
+            return true;
+        for (element item : list) {
+            if (!visit(TextValue(item)))
+                return false;
+        }
+        return true;
     }
-    return n == 2;
-}
-
-Point pointOf(const element& e)
-{
-    Point p { 0, 0 };
-    size_t i = 0;
-    for (element item : arrayOf(e))
-        p[i++] = numberOf(item);
-    return p;
-}
-
-// Every element of the list is of the kind; the count, or -1 when not.
-template <typename Predicate> long countIfAll(const element& e, Predicate predicate)
-{
-    if (e.type() != element_type::ARRAY)
-        return -1;
-    long n = 0;
-    for (element item : arrayOf(e)) {
-        if (!predicate(item))
-            return -1;
-        ++n;
+    std::optional<TextValue> find(std::string_view key) const
+    {
+        simdjson::dom::object object;
+        if (e_.get_object().get(object) != simdjson::SUCCESS)
+            return std::nullopt;
+        std::optional<TextValue> found;
+        for (simdjson::dom::key_value_pair entry : object) {
+            if (entry.key == key)
+                found = TextValue(entry.value);
+        }
+        return found;
     }
-    return n;
-}
+    Json toJson() const { return brivo::toJson(e_); }
+    SharedJson toShared() const { return sharedValueOf(e_); }
 
-bool lengthFits(const Reader& reader, long n)
-{
-    return n >= 0 && (!reader.length() || size_t(n) == *reader.length());
-}
+private:
+    element e_;
+};
+
+static_assert(ValueSource<TextValue>);
+static_assert(ValueSource<JsonSource>);
 
 // What one class needs for reading, found once per read.
 struct ClassInfo {
@@ -246,42 +254,18 @@ public:
         : instantiator_(instantiator)
     { }
 
-    // The tree of the document's root, or none when it is no object with a type.
-    ObjPtr readRoot(const element& root)
+    // The tree of the document's root; none when the text must go the tree
+    // reader's way. Fails as the tree reader fails.
+    std::optional<ObjPtr> readRoot(const element& root)
     {
-        if (root.type() != element_type::OBJECT)
-            throw TakeTreePath {};
-        // Migration changes only what these checks let through.
-        std::optional<element> type, pageSize, children;
-        for (simdjson::dom::key_value_pair entry : objectOf(root)) {
-            if (entry.key == "type")
-                type = entry.value;
-            else if (entry.key == "pageSize")
-                pageSize = entry.value;
-            else if (entry.key == "children")
-                children = entry.value;
-        }
-        if (!type || type->type() != element_type::STRING || stringOf(*type) != "Doc")
-            throw TakeTreePath {};
-        if (pageSize && pageSize->type() != element_type::NULL_VALUE)
-            throw TakeTreePath {};
-        if (children && children->type() == element_type::ARRAY) {
-            simdjson::dom::array list = arrayOf(*children);
-            if (list.begin() != list.end()) {
-                const element first = *list.begin();
-                if (first.type() != element_type::OBJECT)
-                    throw TakeTreePath {};
-                std::optional<element> firstType;
-                for (simdjson::dom::key_value_pair entry : objectOf(first)) {
-                    if (entry.key == "type")
-                        firstType = entry.value;
-                }
-                if (!firstType || firstType->type() != element_type::STRING || stringOf(*firstType) != "Page")
-                    throw TakeTreePath {};
-            }
-        }
+        if (!migration::keepsTheTree(TextValue(root)))
+            return std::nullopt;
+        rootChildSize_ = migration::childSizeOf(TextValue(root));
         size_t pending = 0;
-        return build(root, 0, pending);
+        ObjPtr obj = build(root, 0, pending);
+        if (treeWay_)
+            return std::nullopt;
+        return obj;
     }
 
 private:
@@ -310,30 +294,28 @@ private:
         return classes_.emplace(constructor, std::move(info)).first->second;
     }
 
-    // pending counts the references of the subtree still held as ids.
+    // pending counts the references of the subtree still held as ids. None,
+    // with treeWay_ set, when the text must go the tree reader's way.
     ObjPtr build(const element& e, int depth, size_t& pending)
     {
         if (e.type() != element_type::OBJECT)
             return nullptr;
         const simdjson::dom::object json = objectOf(e);
         std::optional<element> typeValue, idValue, children;
-        std::optional<std::string_view> horzAlign;
+        std::optional<TextValue> horzAlign;
         bool hasSize = false;
         for (simdjson::dom::key_value_pair entry : json) {
             const std::string_view key = entry.key;
-            if (key == "type") {
+            if (key == "type")
                 typeValue = entry.value;
-            } else if (key == "id") {
+            else if (key == "id")
                 idValue = entry.value;
-            } else if (key == "children") {
+            else if (key == "children")
                 children = entry.value;
-            } else if (key == "horzAlign") {
-                horzAlign = entry.value.type() == element_type::STRING
-                    ? std::optional<std::string_view>(stringOf(entry.value))
-                    : std::nullopt;
-            } else if (key == "size") {
+            else if (key == "horzAlign")
+                horzAlign = TextValue(entry.value);
+            else if (key == "size")
                 hasSize = true;
-            }
         }
         if (!typeValue)
             return nullptr;
@@ -352,8 +334,10 @@ private:
             obj = constructor->second();
         }
         const ClassInfo& info = classInfo(&constructor->second, *obj);
-        if (!info.plain)
-            throw TakeTreePath {};
+        if (!info.plain) {
+            treeWay_ = true;
+            return nullptr;
+        }
         obj->id
             = idValue && idValue->type() == element_type::STRING ? std::string(stringOf(*idValue)) : newId();
 
@@ -368,14 +352,11 @@ private:
                 continue;
             const size_t index = size_t(f - rows);
             seen[index / 64] |= uint64_t(1) << (index % 64);
-            if (key == "text" && entry.value.type() == element_type::STRING) {
-                // Older documents keep plain text; migration makes it rich text.
-                readJson(*obj, *f,
-                    convertStringToTextNode(std::string(stringOf(entry.value)),
-                        horzAlign ? std::string(*horzAlign) : std::string("left")));
-                continue;
-            }
-            readField(*obj, *f, entry.value);
+            const TextValue value(entry.value);
+            if (key == "text" && value.isString())
+                readField(*obj, *f, JsonSource(migration::richTextOf(value.string(), horzAlign)));
+            else
+                readField(*obj, *f, value);
         }
         for (const Field* f : info.resetWhenMissing) {
             const size_t index = size_t(f - rows);
@@ -386,9 +367,8 @@ private:
             else
                 f->set(*obj, f->defaultValue);
         }
-        // Migration gives the root's children without a size a null one.
         if (depth == 1 && !hasSize && info.size)
-            readJson(*obj, *info.size, Json(nullptr));
+            readField(*obj, *info.size, JsonSource(rootChildSize_));
 
         size_t subtreePending = 0;
         for (const Field* f : info.refs) {
@@ -401,6 +381,8 @@ private:
             obj->children.reserve(list.size());
             for (element item : list) {
                 ObjPtr child = build(item, depth + 1, subtreePending);
+                if (treeWay_)
+                    return nullptr;
                 if (!child)
                     throw Error("Invalid child object in \"" + type + "\"");
                 child->parent = obj.get();
@@ -438,248 +420,16 @@ private:
         return left;
     }
 
-    // Obj::fromJSON's rule for one key, given the key's value.
-    static void readJson(Obj& obj, const Field& f, const Json& value)
-    {
-        Json holder = Json::object();
-        holder[f.name] = value;
-        if (f.isRef) {
-            Json ref = readRef(holder, f.name);
-            if (ref.is_object()) {
-                auto refId = ref.find("id");
-                ref = refId != ref.end() && refId->is_string() ? *refId : Json(nullptr);
-            }
-            setRefTo(obj, f,
-                ref.is_string() ? std::optional<std::string_view>(ref.get_ref<const std::string&>())
-                                : std::nullopt);
-            return;
-        }
-        if (!f.set(obj, f.read(holder, f.name, f.defaultValue)))
-            f.set(obj, f.defaultValue);
-    }
-
-    static void setRefTo(Obj& obj, const Field& f, std::optional<std::string_view> id)
-    {
-        if (!id) {
-            f.setRef(obj, Ref());
-            return;
-        }
-        Ref current = f.getRef(obj);
-        auto target = current.object();
-        if (!target || target->id != *id)
-            f.setRef(obj, Ref(std::string(*id)));
-    }
-
-    static void readRefField(Obj& obj, const Field& f, const element& v)
-    {
-        switch (v.type()) {
-        case element_type::STRING:
-            setRefTo(obj, f, stringOf(v));
-            return;
-        case element_type::OBJECT: {
-            std::optional<element> id;
-            for (simdjson::dom::key_value_pair entry : objectOf(v)) {
-                if (entry.key == "id")
-                    id = entry.value;
-            }
-            setRefTo(obj, f,
-                id && id->type() == element_type::STRING ? std::optional<std::string_view>(stringOf(*id))
-                                                         : std::nullopt);
-            return;
-        }
-        default:
-            setRefTo(obj, f, std::nullopt);
-        }
-    }
-
-    template <typename M> static M& memberOf(Obj& obj, const Field& f)
-    {
-        return *static_cast<M*>(f.member(obj));
-    }
-
-    // The items of the array v, each through item.
-    template <typename T, typename Item>
-    static void assignList(SharedList<T>& list, const element& v, Item item)
-    {
-        thread_local std::vector<T> items;
-        items.clear();
-        for (element e : arrayOf(v))
-            items.push_back(item(e));
-        list.assign(items.begin(), items.end());
-    }
-
-    // The field's reader and setter applied to v, straight into the member
-    // where the pair of rule and member type is a known one.
-    static void readField(Obj& obj, const Field& f, const element& v)
-    {
-        if (f.isRef) {
-            readRefField(obj, f, v);
-            return;
-        }
-        const Reader& reader = f.read;
-        const element_type t = v.type();
-        bool fits = false;
-        switch (f.memberKind) {
-        case MemberKind::Number:
-            if (reader.rule() != ReadRule::Number)
-                break;
-            if ((fits = isNumber(v)))
-                memberOf<double>(obj, f) = numberOf(v);
-            return finish(obj, f, fits);
-        case MemberKind::Boolean:
-            if (reader.rule() != ReadRule::Boolean)
-                break;
-            if ((fits = t == element_type::BOOL))
-                memberOf<bool>(obj, f) = v.get_bool().value_unsafe();
-            return finish(obj, f, fits);
-        case MemberKind::String:
-        case MemberKind::FreeText:
-        case MemberKind::Atom: {
-            const ReadRule rule = reader.rule();
-            if (rule != ReadRule::String && rule != ReadRule::Color && rule != ReadRule::Enum)
-                break;
-            if (t == element_type::STRING) {
-                const std::string_view s = stringOf(v);
-                if (rule == ReadRule::String)
-                    fits = true;
-                else if (rule == ReadRule::Color)
-                    fits = !s.empty() && (s[0] == '#' || s[0] == '$');
-                else
-                    fits = std::find(reader.table().begin(), reader.table().end(), s) != reader.table().end();
-                if (fits && f.memberKind == MemberKind::String)
-                    memberOf<std::string>(obj, f).assign(s);
-                else if (fits && f.memberKind == MemberKind::FreeText)
-                    memberOf<FreeText>(obj, f).assign(s);
-                else if (fits)
-                    memberOf<Atom>(obj, f) = Atom(s);
-            }
-            return finish(obj, f, fits);
-        }
-        case MemberKind::Point:
-            if (reader.rule() != ReadRule::Point)
-                break;
-            if ((fits = isPoint(v)))
-                memberOf<Point>(obj, f) = pointOf(v);
-            return finish(obj, f, fits);
-        case MemberKind::OptionalPoint:
-            if (reader.rule() != ReadRule::PointOrNull)
-                break;
-            if (t == element_type::NULL_VALUE) {
-                memberOf<std::optional<Point>>(obj, f).reset();
-                return;
-            }
-            if ((fits = isPoint(v)))
-                memberOf<std::optional<Point>>(obj, f) = pointOf(v);
-            return finish(obj, f, fits);
-        case MemberKind::Points:
-            if (reader.rule() != ReadRule::ArrayPoint)
-                break;
-            if ((fits = countIfAll(v, isPoint) >= 0)) {
-                Path& path = memberOf<Path>(obj, f);
-                path.clear();
-                for (element item : arrayOf(v))
-                    path.push_back(pointOf(item));
-            }
-            return finish(obj, f, fits);
-        case MemberKind::Numbers:
-            if (reader.rule() != ReadRule::ArrayNumber)
-                break;
-            if ((fits = lengthFits(reader, countIfAll(v, isNumber)))) {
-                std::vector<double>& list = memberOf<std::vector<double>>(obj, f);
-                list.clear();
-                for (element item : arrayOf(v))
-                    list.push_back(numberOf(item));
-            }
-            return finish(obj, f, fits);
-        case MemberKind::Strings:
-            if (reader.rule() != ReadRule::ArrayString)
-                break;
-            if ((fits = countIfAll(v, [](const element& x) { return x.type() == element_type::STRING; })
-                        >= 0)) {
-                std::vector<std::string>& list = memberOf<std::vector<std::string>>(obj, f);
-                list.clear();
-                for (element item : arrayOf(v))
-                    list.emplace_back(stringOf(item));
-            }
-            return finish(obj, f, fits);
-        case MemberKind::NumberList:
-            if (reader.rule() != ReadRule::ArrayNumber)
-                break;
-            if ((fits = lengthFits(reader, countIfAll(v, isNumber))))
-                assignList(memberOf<NumberList>(obj, f), v, numberOf);
-            return finish(obj, f, fits);
-        case MemberKind::BooleanList:
-            if (reader.rule() != ReadRule::ArrayBoolean)
-                break;
-            if ((fits = lengthFits(
-                     reader, countIfAll(v, [](const element& x) { return x.type() == element_type::BOOL; }))))
-                assignList(memberOf<BooleanList>(obj, f), v,
-                    [](const element& x) { return x.get_bool().value_unsafe(); });
-            return finish(obj, f, fits);
-        case MemberKind::StringList:
-            if (reader.rule() != ReadRule::ArrayString)
-                break;
-            if ((fits
-                    = countIfAll(v, [](const element& x) { return x.type() == element_type::STRING; }) >= 0))
-                assignList(memberOf<StringList>(obj, f), v,
-                    [](const element& x) { return std::string(stringOf(x)); });
-            return finish(obj, f, fits);
-        case MemberKind::Booleans:
-            if (reader.rule() != ReadRule::ArrayBoolean)
-                break;
-            if ((fits = lengthFits(reader,
-                     countIfAll(v, [](const element& x) { return x.type() == element_type::BOOL; })))) {
-                std::vector<bool>& list = memberOf<std::vector<bool>>(obj, f);
-                list.clear();
-                for (element item : arrayOf(v))
-                    list.push_back(item.get_bool().value_unsafe());
-            }
-            return finish(obj, f, fits);
-        case MemberKind::Json:
-            if (reader.rule() == ReadRule::Any) {
-                memberOf<Json>(obj, f) = toJson(v);
-                return;
-            }
-            if (reader.rule() == ReadRule::ArrayAny) {
-                if ((fits = t == element_type::ARRAY))
-                    memberOf<Json>(obj, f) = toJson(v);
-                return finish(obj, f, fits);
-            }
-            break;
-        case MemberKind::SharedJson:
-            if (reader.rule() == ReadRule::Any) {
-                memberOf<SharedJson>(obj, f) = sharedValueOf(v);
-                return;
-            }
-            if (reader.rule() == ReadRule::ArrayAny) {
-                if ((fits = t == element_type::ARRAY))
-                    memberOf<SharedJson>(obj, f) = sharedValueOf(v);
-                return finish(obj, f, fits);
-            }
-            break;
-        case MemberKind::Other:
-            break;
-        }
-        readJson(obj, f, toJson(v));
-    }
-
-    // A value the reader refuses gives the default.
-    static void finish(Obj& obj, const Field& f, bool fits)
-    {
-        if (!fits)
-            f.set(obj, f.defaultValue);
-    }
-
     const Instantiator& instantiator_;
     std::unordered_map<const Instantiator::Constructor*, ClassInfo> classes_;
+    Json rootChildSize_;
+    bool treeWay_ = false;
 };
 
 // The parser's buffers take about 15 bytes per byte of text (the padded copy,
-// the structural index, the tape and the strings). They are asked for in huge
-// pages, which makes fresh ones cheap; handing them back to the system lazily
-// after each read (MADV_FREE) cost more than that. So one parser is kept for
-// the next small read, and one for a text above KEEP_LIMIT is freed with the
-// read, so that a big drawing's parse does not stay resident.
+// the structural index, the tape and the strings). One parser is kept for the
+// next small read; one for a text above KEEP_LIMIT is freed with the read, so
+// that a big drawing's parse does not stay resident.
 class ParserCache {
 public:
     static constexpr size_t KEEP_LIMIT = size_t(1) << 20;
@@ -698,8 +448,8 @@ public:
     }
 
     // A parser with room for the text and the text copied with the padding
-    // the parser reads past its end; std::bad_alloc when there is no room.
-    Lease take(std::string_view text)
+    // the parser reads past its end; none when there is no room.
+    std::optional<Lease> take(std::string_view text)
     {
         Lease lease;
         {
@@ -712,19 +462,16 @@ public:
         simdjson::dom::parser& parser = *lease.parser;
         // Some room to spare, so that a slightly longer text finds it.
         const size_t capacity = std::max(text.size() + text.size() / 8, MIN_CAPACITY);
-        if (parser.capacity() < text.size() || !parser.doc.tape) {
+        if (parser.capacity() < text.size()) {
             // Deeper text fails the parse and goes the tree reader's way, which says why.
             if (capacity > parser.max_capacity()
-                || parser.allocate(capacity, MAX_JSON_DEPTH) != simdjson::SUCCESS
-                || parser.doc.allocate(capacity) != simdjson::SUCCESS)
-                throw std::bad_alloc();
-            // Fewer, larger pages where the system has them: a fault per 2 MB, not per 4 KB.
-            adviseLarge(parser.doc.tape.get(), capacity * sizeof(uint64_t));
-            adviseLarge(parser.doc.string_buf.get(), capacity / 3 * 5);
-            adviseLarge(parser.implementation->structural_indexes.get(), capacity * sizeof(uint32_t));
+                || parser.allocate(capacity, MAX_JSON_DEPTH) != simdjson::SUCCESS)
+                return std::nullopt;
         }
         if (!lease.input || lease.inputCapacity < text.size()) {
-            lease.input.reset(new char[capacity + simdjson::SIMDJSON_PADDING]);
+            lease.input.reset(new (std::nothrow) char[capacity + simdjson::SIMDJSON_PADDING]);
+            if (!lease.input)
+                return std::nullopt;
             lease.inputCapacity = capacity;
             adviseLarge(lease.input.get(), capacity);
         }
@@ -744,7 +491,9 @@ public:
     }
 
 private:
-    // Only the whole pages inside the block: the allocator's own words stay untouched.
+    // Fewer, larger pages where the system has them: a fault per 2 MB, not
+    // per 4 KB. Only the whole pages inside the block: the allocator's own
+    // words stay untouched.
     static void adviseLarge(void* start, size_t size)
     {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -765,24 +514,22 @@ private:
     Lease kept_;
 };
 
-ObjPtr readFast(std::string_view text, const Instantiator& instantiator)
+// The root, none when the text goes the tree reader's way.
+std::optional<ObjPtr> readFast(std::string_view text, const Instantiator& instantiator)
 {
     ParserCache& cache = ParserCache::instance();
-    ParserCache::Lease lease;
-    try {
-        lease = cache.take(text);
-    } catch (const std::bad_alloc&) {
-        throw TakeTreePath {};
-    }
+    std::optional<ParserCache::Lease> lease = cache.take(text);
+    if (!lease)
+        return std::nullopt;
     struct GiveBack {
         ParserCache& cache;
         ParserCache::Lease& lease;
         size_t size;
         ~GiveBack() { cache.giveBack(std::move(lease), size); }
-    } giveBack { cache, lease, text.size() };
+    } giveBack { cache, *lease, text.size() };
     element root;
-    if (lease.parser->parse(lease.input.get(), text.size(), false).get(root) != simdjson::SUCCESS)
-        throw TakeTreePath {};
+    if (lease->parser->parse(lease->input.get(), text.size(), false).get(root) != simdjson::SUCCESS)
+        return std::nullopt;
     TextReader reader(instantiator);
     return reader.readRoot(root);
 }
@@ -792,19 +539,18 @@ ObjPtr readFast(std::string_view text, const Instantiator& instantiator)
 bool loadDocumentText(Store& store, std::string_view text)
 {
     installDocumentFormat();
-    ObjPtr root;
-    try {
-        // The tree reader skips a byte order mark too.
-        const std::string_view bom = "\xEF\xBB\xBF";
-        root = readFast(text.substr(text.starts_with(bom) ? bom.size() : 0), store.instantiator);
-    } catch (const TakeTreePath&) {
+    // The tree reader skips a byte order mark too.
+    const std::string_view bom = "\xEF\xBB\xBF";
+    std::optional<ObjPtr> root
+        = readFast(text.substr(text.starts_with(bom) ? bom.size() : 0), store.instantiator);
+    if (!root) {
         store.fromJSON(parseDocumentText(text));
         return false;
     }
-    if (!root || !dynamic_cast<Doc*>(root.get()))
+    if (!*root || !dynamic_cast<Doc*>(root->get()))
         throw Error("Not a document");
-    repairDoc(*root);
-    store.setRoot(root);
+    repairDoc(**root);
+    store.setRoot(*root);
     return true;
 }
 

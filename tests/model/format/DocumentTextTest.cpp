@@ -329,6 +329,24 @@ TEST_F(DocumentReaderTest, OlderDocumentsAreMigratedAsBefore)
         expectSameRead(c.text, c.fast);
 }
 
+// Steps of migration that change single objects are taken while reading the
+// text; only a root that must be rebuilt goes the tree reader's way.
+TEST_F(DocumentReaderTest, DocumentsWhoseObjectsAloneMigrateAreReadFromTheText)
+{
+    const char* const texts[] = {
+        R"({"id":"d","type":"Doc","pageSize":[800,600],"children":[{"id":"p","type":"Page"},{"id":"q","type":"Page","size":[1,2]}]})",
+        R"({"id":"d","type":"Doc","pageSize":{"w":1},"children":[{"id":"p","type":"Page","children":[{"type":"Text","text":"a","horzAlign":"right","horzAlign":"center"}]}]})",
+        R"({"id":"d","type":"Doc","pageSize":[800,600],"children":[{"id":"p","type":"Page","children":[]},{"id":"r","type":"Rectangle","text":"x"}]})",
+        R"({"id":"d","type":"Doc","children":[{"type":"Box","type":"Page"}]})",
+    };
+    for (const char* text : texts)
+        expectSameRead(text);
+    // Shapes straight under the root move into a new page: only the tree does that.
+    bool fast = true;
+    viaText(R"({"id":"d","type":"Doc","children":[{"type":"Page","type":"Rectangle"}]})", &fast);
+    EXPECT_FALSE(fast);
+}
+
 TEST_F(DocumentReaderTest, DamagedTextFailsWithTheSameErrorAndKeepsTheDocument)
 {
     const std::string text = readFile(std::string(BRIVO_TEST_DATA) + "/shapes/every-shape.json");

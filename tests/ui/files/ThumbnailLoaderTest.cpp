@@ -8,7 +8,14 @@
 
 #include <QHBoxLayout>
 #include <QScrollBar>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace brivo::ui {
 namespace {
@@ -115,6 +122,60 @@ TEST_F(ThumbnailLoaderTest, ALoaderGoneWhileItsWorkersDrawLeavesNothingBehind)
     QTest::qWait(50);
     QCoreApplication::sendPostedEvents();
 }
+
+#ifdef __GLIBC__
+double residentMb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// A page of small shapes, each of a colour no other document uses. A number too long for
+// 64 bits sends the text through the slower reader, which builds a JSON tree first.
+std::string manyColouredShapes(int shapes, int firstColour, bool viaJsonTree = false)
+{
+    std::string text = R"({"type":"Doc","id":"d",)";
+    if (viaJsonTree)
+        text += R"("serial":123456789012345678901234567890,)";
+    text += R"("children":[{"type":"Page","id":"p","name":"Page","children":[)";
+    for (int i = 0; i < shapes; ++i) {
+        text += QStringLiteral(R"(%1{"type":"%2","id":"s%3","left":%4,"top":%5,"width":30,"height":20,)"
+                               R"("fillColor":"#%6","strokeColor":"#1e1f24"})")
+                    .arg(i ? "," : "")
+                    .arg(i % 2 ? "Ellipse" : "Rectangle")
+                    .arg(i)
+                    .arg(i * 37 % 4000)
+                    .arg(i * 53 % 3000)
+                    .arg(firstColour + i, 6, 16, QLatin1Char('0'))
+                    .toStdString();
+    }
+    return text + "]}]}";
+}
+
+TEST(ThumbnailMemory, ADocumentDrawnOnAWorkerGivesItsMemoryBackSaveWhatItsColoursKeep)
+{
+    for (const bool viaJsonTree : { false, true }) {
+        // A worker thread as the loader's: it draws, drops the document and trims its heap.
+        double grownMb = 0;
+        std::thread worker([&] {
+            auto draw = [](const std::string& text) {
+                ASSERT_TRUE(renderFirstPage(text, {}));
+                malloc_trim(0);
+            };
+            draw(manyColouredShapes(10, 0x100000, viaJsonTree));
+            const double before = residentMb();
+            // Each distinct colour is kept for good, some tens of bytes; all else goes.
+            draw(manyColouredShapes(80000, viaJsonTree ? 0x300000 : 0x200000, viaJsonTree));
+            grownMb = residentMb() - before;
+        });
+        worker.join();
+        EXPECT_LT(grownMb, 32) << "80,000 colours kept, and the document's memory with them"
+                               << (viaJsonTree ? " (through the JSON tree)" : "");
+    }
+}
+#endif
 
 } // namespace
 } // namespace brivo::ui

@@ -127,5 +127,54 @@ TEST_F(MenuDrawingTest, TheZoomDropdownAndTheCanvasMenuPutLabelsLeftAndKeysRight
     host.menu()->close();
 }
 
+TEST_F(MenuDrawingTest, LabelsStartAtTheItemsPaddingWithNoColumnKeptForIcons)
+{
+    EditorHeader header(context(), &editorStore, &menus, {});
+    header.resize(1000, 48);
+    header.show();
+    auto* zoom = header.findChild<kit::Button*>("Zoom");
+    ASSERT_TRUE(zoom);
+    QTest::mouseClick(zoom, Qt::LeftButton);
+    auto* dropdown = zoom->findChild<kit::DropdownMenu*>();
+    ASSERT_TRUE(dropdown && dropdown->isVisible());
+
+    QWidget area;
+    area.resize(300, 300);
+    MenuContextHost host(&area, &menus, "context", &commands);
+    area.show();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(20, 20), area.mapToGlobal(QPoint(20, 20)));
+    QCoreApplication::sendEvent(&area, &rightClick);
+    ASSERT_TRUE(host.menu()->isVisible());
+
+    // From the panel's outer edge: its 1 px border, its 6 px padding, the item's own padding.
+    struct Case {
+        const char* what;
+        QMenu* menu;
+        int plainLeft;
+        int checkLeft;
+    };
+    for (const Case& c : { Case { "zoom drop-down", dropdown, 1 + 6 + 12, 0 },
+             Case { "canvas menu (its items are inset)", host.menu(), 1 + 6 + 20, 1 + 6 + 20 } }) {
+        SCOPED_TRACE(c.what);
+        const QImage image = c.menu->grab().toImage();
+        int measured = 0;
+        for (QAction* action : c.menu->actions()) {
+            if (action->isSeparator() || action->menu() || action->isChecked())
+                continue;
+            SCOPED_TRACE(action->text().toStdString());
+            const std::vector<InkRun> runs = runsOf(image, c.menu->actionGeometry(action));
+            ASSERT_FALSE(runs.empty());
+            const int expected = action->isCheckable() ? c.checkLeft : c.plainLeft;
+            // The first letter's own side bearing may add a pixel or two.
+            EXPECT_GE(runs.front().left, expected);
+            EXPECT_LE(runs.front().left, expected + 2);
+            ++measured;
+        }
+        EXPECT_GE(measured, 4);
+    }
+    host.menu()->close();
+    dropdown->close();
+}
+
 } // namespace
 } // namespace brivo::ui
