@@ -231,17 +231,146 @@ BENCHMARK(BM_CanvasPanFrame)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
 
+// One repaint of the whole view, every hand-drawn shape on screen, to the
+// painted image.
 void BM_EditorRepaintAll(benchmark::State& state)
 {
     ensureApplication();
     Editor editor;
     editor.setSize(1920, 1080);
     editor.loadFromJSON(handDrawnGrid(int(state.range(0))));
-    for (auto _ : state)
+    for (auto _ : state) {
         editor.repaintAll();
+        benchmark::DoNotOptimize(editor.backingImage().constBits());
+    }
     state.counters["drawn"] = double(editor.painterStats().drawn);
+    if (editor.painterStats().drawn != size_t(state.range(0)) || !editor.painterStats().full)
+        state.SkipWithError("not every shape was painted");
 }
-BENCHMARK(BM_EditorRepaintAll)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorRepaintAll)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+// n hand-drawn shapes of the usual kinds (hatched and cross-hatched boxes and
+// ellipses, solid boxes, lines, connectors, labelled boxes) sized 20 to 120,
+// in a side x side area.
+Json handDrawnPage(int n, double side)
+{
+    installDocumentFormat();
+    auto doc = newDocument();
+    auto& page = doc->children.front();
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> at(0, side), size(20, 120);
+    const char* fills[] = { "hachure", "cross-hatch", "solid" };
+    for (int i = 0; i < n; ++i) {
+        ShapePtr shape;
+        const double x = at(random), y = at(random), w = size(random), h = size(random);
+        switch (i % 5) {
+        case 0:
+            shape = std::make_shared<Rectangle>();
+            break;
+        case 4: {
+            auto box = std::make_shared<Rectangle>();
+            if (i % 10 == 4)
+                box->text = convertStringToTextNode("label " + std::to_string(i));
+            shape = box;
+            break;
+        }
+        case 1:
+            shape = std::make_shared<Ellipse>();
+            break;
+        case 2: {
+            auto line = std::make_shared<Line>();
+            line->path = { { x, y }, { x + w, y + h } };
+            shape = line;
+            break;
+        }
+        default: {
+            auto c = std::make_shared<Connector>();
+            c->path = { { x, y }, { x + w, y }, { x + w, y + h } };
+            shape = c;
+        }
+        }
+        shape->left = x;
+        shape->top = y;
+        shape->width = w;
+        shape->height = h;
+        shape->roughness = 1 + (i % 3) * 0.5;
+        shape->fillStyle = fills[i % 3];
+        shape->fillColor = "$blue4";
+        shape->parent = page.get();
+        page->children.push_back(shape);
+    }
+    return doc->toJSON(true);
+}
+
+// Opening a page of 10,000 hand-drawn shapes up to its first painted frame at
+// 1920 x 1080, with about 700 of them on screen (1) or none (0): the
+// difference is the first drawing of the shapes on screen.
+void BM_EditorOpenToFirstFrame(benchmark::State& state)
+{
+    ensureApplication();
+    const double side = 6000;
+    static std::map<int, Json> pages;
+    Json& json = pages[int(state.range(0))];
+    if (json.is_null())
+        json = handDrawnPage(int(state.range(0)), side);
+    const bool onScreen = state.range(1) != 0;
+    json["children"][0]["pageOrigin"] = onScreen ? Json::array({ -(side / 2 - 960), -(side / 2 - 540) })
+                                                 : Json::array({ -2 * side, -2 * side });
+    Editor editor;
+    editor.setSize(1920, 1080);
+    size_t drawn = 0;
+    for (auto _ : state) {
+        editor.loadFromJSON(json);
+        benchmark::DoNotOptimize(editor.backingImage().constBits());
+        drawn = editor.painterStats().drawn;
+    }
+    state.counters["drawn"] = double(drawn);
+}
+BENCHMARK(BM_EditorOpenToFirstFrame)
+    ->Args({ 10000, 1 })
+    ->Args({ 10000, 0 })
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+// The first drawing of the shapes on screen alone: the same page opened with
+// the view away from its shapes, then moved onto about 700 of them, which
+// records and paints them. per_shape is the time per shape on screen.
+void BM_EditorFirstDrawing(benchmark::State& state)
+{
+    ensureApplication();
+    const double side = 6000;
+    static std::map<int, Json> pages;
+    Json& json = pages[int(state.range(0))];
+    if (json.is_null())
+        json = handDrawnPage(int(state.range(0)), side);
+    json["children"][0]["pageOrigin"] = Json::array({ -2 * side, -2 * side });
+    Editor editor;
+    editor.setSize(1920, 1080);
+    size_t drawn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor.loadFromJSON(json);
+        state.ResumeTiming();
+        editor.setOrigin(-(side / 2 - 960), -(side / 2 - 540));
+        benchmark::DoNotOptimize(editor.backingImage().constBits());
+        drawn = editor.painterStats().drawn;
+        if (editor.painterStats().recorded != drawn)
+            state.SkipWithError("shapes on screen were recorded before");
+    }
+    state.counters["drawn"] = double(drawn);
+    state.counters["per_shape"] = benchmark::Counter(double(drawn) * double(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EditorFirstDrawing)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 void BM_EditorHitTest(benchmark::State& state)
 {

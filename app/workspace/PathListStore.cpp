@@ -104,8 +104,11 @@ Task<bool> PathListStore::runReload()
                     log::warn("Dropped an entry that is not a path from " + m_fileName.toStdString());
                     continue;
                 }
-                QString path = QString::fromStdString(item.get<std::string>());
-                if (!isInsideFolder(workspace, path)) {
+                // Kept in the one spelling the file commands use, so that "//ws/a" or
+                // "ws/x/../a" neither shows twice nor misses the file it names.
+                QString path = QDir::cleanPath(QString::fromStdString(item.get<std::string>()));
+                // The workspace folder itself is no entry of a list either.
+                if (!isInsideFolder(workspace, path) || isInsideFolder(path, workspace)) {
                     log::warn("Dropped a path outside the workspace from " + m_fileName.toStdString() + ": "
                         + item.get<std::string>());
                     continue;

@@ -214,6 +214,7 @@ public:
     const QImage& backingImage() const { return backing_; }
     // What the last repaint drew and recorded.
     const PagePainterStats& painterStats() const;
+    PagePainter& painter() { return *painter_; }
     // Device bounds of what was drawn over the page (selection, tool
     // overlays) since the page was last painted into the backing image.
     QRect overlayBounds() const { return backingContext_->painted(); }

@@ -4,6 +4,8 @@
 #include "engine/editor/ShapeIndex.h"
 #include "engine/model/Geometry.h"
 #include "engine/model/shapes/Doc.h"
+#include "engine/model/shapes/Frame.h"
+#include "engine/model/shapes/Mirror.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/render/QPainterContext2D.h"
 #include "engine/render/shapes/ShapeRecording.h"
@@ -68,6 +70,14 @@ void PagePainter::invalidate()
 void PagePainter::forgetRecordings()
 {
     recorded_.clear();
+    shapePixels_.clear();
+    valid_ = false;
+}
+
+void PagePainter::setKeepShapePixels(bool keep)
+{
+    keepShapePixels_ = keep;
+    shapePixels_.clear();
     valid_ = false;
 }
 
@@ -78,7 +88,7 @@ void PagePainter::recolorRecordings()
         for (const ObjPtr& page : doc->children) {
             for (const ObjPtr& child : page->children) {
                 auto* top = dynamic_cast<Shape*>(child.get());
-                if (!top || !recorded_.count(top))
+                if (!top || !recorded_.contains(top))
                     continue;
                 top->visit([](Shape& s, Shape*) {
                     if (auto* recording = dynamic_cast<ShapeRecording*>(s.memoCanvas.get()))
@@ -132,16 +142,48 @@ QRect PagePainter::documentToDevice(const Rect& r) const
     return QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).intersected(viewRect());
 }
 
+bool PagePainter::isWorthPixels(Shape& top)
+{
+    if (!top.visible)
+        return false;
+    bool worth = false, possible = true;
+    auto slow = [](const ShapeCanvas* canvas) {
+        const auto* recording = dynamic_cast<const ShapeRecording*>(canvas);
+        if (!recording)
+            return false;
+        for (const DrawOp& op : recording->memo.ops) {
+            if (std::holds_alternative<op::Rough>(op) || std::holds_alternative<op::FillText>(op)
+                || std::holds_alternative<op::DrawImage>(op)
+                || std::holds_alternative<op::StrokeFreehand>(op))
+                return true;
+        }
+        return false;
+    };
+    top.visit([&](Shape& s, Shape*) {
+        // A mirror shows its subject as the subject is now; a link badge is
+        // placed as the shape is drawn.
+        if (dynamic_cast<Mirror*>(&s)
+            || (s.link.is_string()
+                && s.link.get<std::string>().find_first_not_of(" \t\n\r\f\v") != std::string::npos))
+            possible = false;
+        if (const auto* frame = dynamic_cast<Frame*>(&s))
+            worth = worth || frame->roughness > 0 || slow(frame->memoShadowCanvas.get());
+        worth = worth || slow(s.memoCanvas.get());
+    });
+    return worth && possible;
+}
+
 void PagePainter::recordIfNeeded(Shape& top)
 {
-    if (recorded_.count(&top))
+    if (recorded_.contains(&top))
         return;
     top.update(&editor_.renderTarget_);
     top.visit([](Shape& s, Shape*) {
         if (auto* recording = dynamic_cast<ShapeRecording*>(s.memoCanvas.get()))
             recording->memo.compact();
     });
-    recorded_.insert(&top);
+    shapePixels_.erase(&top);
+    recorded_[&top] = keepShapePixels_ && isWorthPixels(top);
     ++stats_.recorded;
     // Some areas are measured only when drawn (a frame's title): the index
     // and the kept pixels follow, or the area would stay unhit and unpainted.
@@ -156,8 +198,10 @@ void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, co
 {
     const Page* page = editor_.getCurrentPage();
     for (const ShapeIndex::Change& c : changes) {
-        if (c.shape != current)
+        if (c.shape != current) {
             recorded_.erase(c.shape);
+            shapePixels_.erase(c.shape);
+        }
         if (c.page != page)
             continue;
         if (c.before)
@@ -184,6 +228,16 @@ void PagePainter::paint()
         pageCanvas_ = std::make_unique<Canvas>(pageContext_.get(), editor_.canvas.ratio, editor_.canvas.px);
         valid_ = false;
     }
+    if (!shapeContext_) {
+        QImage none;
+        shapeContext_ = std::make_unique<QPainterContext2D>(none);
+        shapeCanvas_ = std::make_unique<Canvas>(shapeContext_.get(), editor_.canvas.ratio, editor_.canvas.px);
+    }
+    // Pixels of another scale are of no use at this one.
+    if (painted_ && painted_->scale != view.scale)
+        shapePixels_.clear();
+    shapePixels_.nextFrame();
+    shapeCanvasReady_ = false;
     takeChanges(changes, nullptr);
     pageCanvas_->origin = editor_.canvas.origin;
     pageCanvas_->scale = editor_.canvas.scale;
@@ -282,7 +336,8 @@ void PagePainter::paintRegion(const QRegion& region)
             target.applyViewTransform();
             for (Shape* s : shapes) {
                 recordIfNeeded(*s);
-                s->draw(target, editor_.options.showDOM);
+                if (!drawFromPixels(*s))
+                    s->draw(target, editor_.options.showDOM);
             }
             target.restore();
             stats_.drawn += shapes.size();
@@ -290,6 +345,54 @@ void PagePainter::paintRegion(const QRegion& region)
     }
     pageContext_->clearEdgeStableShear();
     ctx.restore();
+}
+
+bool PagePainter::drawFromPixels(Shape& top)
+{
+    const auto recorded = recorded_.find(&top);
+    if (recorded == recorded_.end() || !recorded->second)
+        return false;
+    // The view transform in page-image pixels.
+    const QTransform transform = pageContext_->state().transform;
+    QPoint at;
+    const QImage* pixels = shapePixels_.find(&top, transform, at);
+    if (!pixels) {
+        const std::optional<Rect> area = editor_.index_->areaOf(top);
+        if (!area)
+            return false;
+        const QRectF device = transform.mapRect(
+            QRectF(QPointF(area->at(0)[0], area->at(0)[1]), QPointF(area->at(1)[0], area->at(1)[1])));
+        const double lim = 1e7;
+        if (!(std::abs(device.left()) < lim && std::abs(device.top()) < lim && std::abs(device.right()) < lim
+                && std::abs(device.bottom()) < lim))
+            return false;
+        // Antialiasing reaches into the next pixel.
+        const QRect bounds(QPoint(int(std::floor(device.left())) - 2, int(std::floor(device.top())) - 2),
+            QPoint(int(std::ceil(device.right())) + 1, int(std::ceil(device.bottom())) + 1));
+        if (!shapeCanvasReady_) {
+            static_cast<CanvasStyle&>(*shapeCanvas_) = static_cast<const CanvasStyle&>(*pageCanvas_);
+            shapeCanvas_->origin = pageCanvas_->origin;
+            shapeCanvas_->scale = pageCanvas_->scale;
+            shapeCanvas_->colorVariables = pageCanvas_->colorVariables;
+            shapeCanvasReady_ = true;
+        }
+        // Unlike the page, the pixels of a shape never cut its figures, so
+        // thin strokes take the rasterizer's fast way without the page's lean.
+        pixels = shapePixels_.paint(
+            &top, transform, bounds, *shapeContext_,
+            [&] {
+                CanvasShapeTarget target(*shapeCanvas_);
+                top.draw(target, editor_.options.showDOM);
+                return true;
+            },
+            at);
+        if (!pixels)
+            return false;
+        ++stats_.kept;
+    }
+    pageContext_->blit(*pixels, at);
+    ++stats_.copied;
+    return true;
 }
 
 } // namespace brivo

@@ -6,10 +6,13 @@
 // after it changed. The painted page is kept as pixels: a pan scrolls the
 // previous image and paints the uncovered strips, an edit repaints the
 // union of the changed shapes' old and new areas; the result equals a full
-// repaint.
+// repaint. Shapes that are slow to draw (hand-drawn figures, text, pictures)
+// are also kept as pixels of their own at the view's scale, so a repaint
+// copies them instead of drawing them again.
 
 #include "engine/editor/ShapeIndex.h"
 #include "engine/model/core.h"
+#include "engine/render/PixelCache.h"
 
 #include <QImage>
 #include <QRect>
@@ -17,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -32,6 +36,8 @@ class Shape;
 struct PagePainterStats {
     size_t drawn = 0; // top-level shapes drawn
     size_t recorded = 0; // top-level shapes recorded
+    size_t copied = 0; // top-level shapes copied from their kept pixels
+    size_t kept = 0; // top-level shapes painted into kept pixels
     bool full = false; // the whole view was painted
     QPoint scrolled; // device pixels the kept image moved by before painting
     QRegion painted; // device pixels of the view painted afresh
@@ -53,6 +59,13 @@ public:
     void recolorRecordings();
     // Not kept between frames; every paint draws the whole view (for comparisons).
     void setKeepPixels(bool keep) { keepPixels_ = keep; }
+    // Whether shapes are kept as pixels of their own; off, every shape is drawn
+    // from its recording (for comparisons).
+    void setKeepShapePixels(bool keep);
+    // The most bytes the pixels of shapes take.
+    void setShapePixelBudget(size_t bytes) { shapePixels_.setBudget(bytes); }
+    const PixelCache& shapePixels() const { return shapePixels_; }
+    static constexpr size_t SHAPE_PIXEL_BUDGET = size_t(96) << 20;
 
     using Stats = PagePainterStats;
     const Stats& stats() const { return stats_; }
@@ -76,6 +89,10 @@ private:
     Rect deviceToDocument(const QRect& rect) const;
     QRect documentToDevice(const Rect& rect) const;
     void recordIfNeeded(Shape& top);
+    // Draws a recorded shape from pixels kept of it, painting them first
+    // when there are none at this scale; false when it is drawn otherwise.
+    bool drawFromPixels(Shape& top);
+    static bool isWorthPixels(Shape& top);
     // Forgets the recordings of changed shapes but current's, and damages their areas.
     void takeChanges(const std::vector<ShapeIndex::Change>& changes, const Shape* current);
 
@@ -90,7 +107,13 @@ private:
     std::optional<View> painted_;
     bool valid_ = false;
     bool keepPixels_ = true;
-    std::unordered_set<const Shape*> recorded_;
+    // Recorded top-level shapes, and whether each is kept as pixels.
+    std::unordered_map<const Shape*, bool> recorded_;
+    PixelCache shapePixels_ { SHAPE_PIXEL_BUDGET };
+    bool keepShapePixels_ = true;
+    std::unique_ptr<QPainterContext2D> shapeContext_;
+    std::unique_ptr<Canvas> shapeCanvas_;
+    bool shapeCanvasReady_ = false; // has this frame's view and colours
     std::vector<Shape*> visible_;
     QRegion damage_;
     Stats stats_;

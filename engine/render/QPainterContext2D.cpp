@@ -99,15 +99,15 @@ QPen QPainterContext2D::currentPen() const
     return pen;
 }
 
-void QPainterContext2D::notePainted(const QRectF& user, double margin)
+QRect QPainterContext2D::notePainted(const QRectF& user, double margin)
 {
     if (!trackPainted_)
-        return;
+        return QRect();
     const QRectF device = painter.transform().mapRect(user.adjusted(-margin, -margin, margin, margin));
     if (!std::isfinite(device.left()) || !std::isfinite(device.top()) || !std::isfinite(device.right())
         || !std::isfinite(device.bottom())) {
         painted_ = QRect(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25);
-        return;
+        return painted_;
     }
     // Antialiasing reaches into the next pixel.
     const double lim = 1 << 24;
@@ -116,6 +116,7 @@ void QPainterContext2D::notePainted(const QRectF& user, double margin)
         QPoint(int(std::ceil(std::clamp(device.right(), -lim, lim))) + 1,
             int(std::ceil(std::clamp(device.bottom(), -lim, lim))) + 1));
     painted_ |= r;
+    return r;
 }
 
 void QPainterContext2D::paintFill(const QPainterPath& userPath, const Path2D*)
@@ -183,7 +184,7 @@ void QPainterContext2D::paintText(const std::string& text, double x, double y)
         const QFontMetricsF metrics(font.font);
         // Italics and accents may reach past the advance box.
         const double slack = metrics.height() / 2;
-        notePainted(metrics.boundingRect(shown).translated(at), slack);
+        paintedText_ |= notePainted(metrics.boundingRect(shown).translated(at), slack);
     }
 }
 
@@ -193,6 +194,16 @@ void QPainterContext2D::paintImage(const QImage& image, double x, double y, doub
         painter.drawImage(QRectF(x, y, w, h), image);
         notePainted(QRectF(x, y, w, h).normalized());
     }
+}
+
+void QPainterContext2D::blit(const QImage& image, const QPoint& at)
+{
+    if (!painter.isActive())
+        return;
+    painter.setTransform(QTransform());
+    painter.setOpacity(1);
+    painter.drawImage(at, image);
+    notePainted(QRectF(at, image.size()));
 }
 
 void QPainterContext2D::onSave()

@@ -30,6 +30,10 @@ public:
     // guarantees that they lie inside the device.
     void setEdgeStableShear(double anchorY, double hairlineExtent);
     void clearEdgeStableShear();
+    // Copies image onto the device with its top-left at the device pixel
+    // at, over what is there, inside the clip; the transform and alpha in
+    // force play no part.
+    void blit(const QImage& image, const QPoint& at);
     // Finishes painting; the image is complete afterwards.
     void end();
 
@@ -37,7 +41,13 @@ public:
     // screen showing the image learns what changed without comparing it.
     void setTrackPainted(bool track) { trackPainted_ = track; }
     const QRect& painted() const { return painted_; }
-    void clearPainted() { painted_ = QRect(); }
+    // The part of painted() that text took: its extent is known only once it is laid out.
+    const QRect& paintedText() const { return paintedText_; }
+    void clearPainted()
+    {
+        painted_ = QRect();
+        paintedText_ = QRect();
+    }
 
 protected:
     void paintFill(const QPainterPath& userPath, const Path2D* source) override;
@@ -52,14 +62,16 @@ private:
     bool prepare(bool shear = true);
     bool isShortHairline(const QPainterPath& userPath) const;
     QPen currentPen() const;
-    // Adds a rect in the painter's user space, grown by margin units, to painted_.
-    void notePainted(const QRectF& user, double margin = 0);
+    // Adds a rect in the painter's user space, grown by margin units, to
+    // painted_, and gives the device pixels it added.
+    QRect notePainted(const QRectF& user, double margin = 0);
 
     QPainter painter;
     std::optional<QTransform> edgeShear_;
     double hairlineExtent_ = 0;
     bool trackPainted_ = false;
     QRect painted_;
+    QRect paintedText_;
 };
 
 } // namespace brivo

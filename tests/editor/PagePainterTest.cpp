@@ -3,8 +3,11 @@
 #include "EditorTestEnv.h"
 #include "engine/editor/ShapeIndex.h"
 #include "engine/model/shapes/Frame.h"
+#include "engine/render/QPainterContext2D.h"
+#include "engine/render/shapes/CanvasShapeTarget.h"
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <sstream>
 
@@ -251,6 +254,212 @@ TEST(PagePainterTest, ATurnOfThemePaintsAsAFreshRecordingInThatTheme)
     editor.moveOrigin(-150, -90);
     editor.setDarkMode(false);
     expectFresh("light, panned");
+}
+
+} // namespace
+} // namespace brivo::test
+
+namespace brivo::test {
+namespace {
+
+class RatioHost final : public EditorHost {
+public:
+    explicit RatioHost(double ratio)
+        : ratio(ratio)
+    { }
+    void focusCanvas() override { }
+    void setCanvasCursor(const std::string&) override { }
+    void setCanvasOpacity(double) override { }
+    void setCanvasSize(double, double) override { }
+    Point parentSize() const override { return { 0, 0 }; }
+    void canvasChanged() override { }
+    double devicePixelRatio() const override { return ratio; }
+    double ratio;
+};
+
+std::string textJson(
+    const std::string& id, double l, double t, const std::string& words, const std::string& extra)
+{
+    return R"({"id":")" + id + R"(","type":"Text","left":)" + std::to_string(l) + R"(,"top":)"
+        + std::to_string(t)
+        + R"(,"width":150,"height":40,"text":{"type":"doc","content":[{"type":"paragraph",)"
+        + R"("content":[{"type":"text","text":")" + words + R"("}]}]})" + extra + "}";
+}
+
+// Slow shapes of every kind at fractional places, some turned, overlapping
+// plain ones.
+std::string slowShapes()
+{
+    std::mt19937 random(31);
+    auto n = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+    const char* fills[] = { "hachure", "cross-hatch", "solid", "none" };
+    std::string shapes;
+    for (int i = 0; i < 40; ++i) {
+        std::ostringstream extra;
+        extra << R"("roughness":)" << (i % 5 ? 1 + i % 3 * 0.5 : 0) << R"(,"fillStyle":")" << fills[i % 4]
+              << R"(","fillColor":"$blue)" << 3 + i % 7 << R"(","strokeWidth":)" << 1 + i % 4 * 0.75
+              << R"(,"opacity":)" << (i % 6 ? 1 : 0.6) << R"(,"rotate":)" << (i % 3 ? 0 : n(0, 360));
+        if (i % 7 == 2)
+            extra << R"(,"type":"Ellipse")";
+        if (i % 5 == 1)
+            extra
+                << R"(,"text":{"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"label )"
+                << i << R"("}]}]})";
+        shapes += (i ? "," : "")
+            + rectJson("s" + std::to_string(i), n(-40, 300), n(-30, 220), n(8, 90), n(8, 70), extra.str());
+    }
+    shapes += "," + textJson("t1", 12.3, 170.6, "Some text here", "");
+    shapes += "," + textJson("t2", 180.7, 20.2, "Turned text", R"(,"rotate":25)");
+    shapes += R"(,{"id":"f1","type":"Freehand","left":200,"top":150,"width":80,"height":60,"strokeWidth":3,)"
+              R"("path":[[200,150],[230,190],[260,160],[280,210]],"thinning":0.5,"tailTaper":0.25})";
+    shapes += R"(,{"id":"fr","type":"Frame","left":60.5,"top":120.25,"width":120,"height":80,"name":"Frame",)"
+              R"("roughness":1.5,"fillStyle":"hachure","fillColor":"$green4","children":[)"
+        + rectJson("fc", 100, 150, 120, 40, R"("roughness":2,"fillStyle":"cross-hatch","parent":"fr")")
+        + "]}";
+    return shapes;
+}
+
+// The page as the drawing layer alone paints it, as an export does: the
+// background, then every shape replayed from its recording under the view
+// transform.
+QImage vectorDrawing(Editor& editor)
+{
+    // Painted with a margin, so no figure on screen is cut by the image's edge.
+    const int margin = 64;
+    QImage image(
+        editor.backingImage().size() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
+    QPainterContext2D context(image);
+    Canvas canvas(&context, editor.canvas.ratio, editor.canvas.px);
+    canvas.origin = editor.canvas.origin;
+    canvas.scale = editor.canvas.scale;
+    canvas.colorVariables = editor.canvas.colorVariables;
+    context.setFillStyle(canvas.resolveColor(editor.backgroundColor()));
+    context.fillRect(0, 0, image.width(), image.height());
+    context.translate(margin, margin);
+    CanvasShapeTarget target(canvas);
+    target.save();
+    target.applyViewTransform();
+    for (const ObjPtr& child : editor.getCurrentPage()->children)
+        asShape(child.get())->draw(target);
+    target.restore();
+    context.end();
+    return image.copy(QRect(QPoint(margin, margin), editor.backingImage().size()));
+}
+
+// Whether two pictures of the same figures differ only where antialiasing
+// decides: no channel by more than a few steps but on the edges of figures
+// (where the picture changes by much within a pixel), and there by less
+// than half the change.
+void expectEqualWithinAntialiasing(const QImage& a, const QImage& b, const std::string& when)
+{
+    ASSERT_EQ(a.size(), b.size()) << when;
+    auto channels = [](QRgb p) { return std::array<int, 3> { qRed(p), qGreen(p), qBlue(p) }; };
+    int edges = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const auto p = channels(a.pixel(x, y)), q = channels(b.pixel(x, y));
+            int d = 0;
+            for (int c = 0; c < 3; ++c)
+                d = std::max(d, std::abs(p[c] - q[c]));
+            if (d <= 4)
+                continue;
+            // The largest change of b from this pixel to a neighbour.
+            int change = 0;
+            for (int ny = std::max(0, y - 1); ny <= std::min(b.height() - 1, y + 1); ++ny)
+                for (int nx = std::max(0, x - 1); nx <= std::min(b.width() - 1, x + 1); ++nx) {
+                    const auto n = channels(b.pixel(nx, ny));
+                    for (int c = 0; c < 3; ++c)
+                        change = std::max(change, std::abs(n[c] - q[c]));
+                }
+            ASSERT_LE(d, change / 2 + 4) << when << " pixel " << x << "," << y;
+            ++edges;
+        }
+    }
+    // Edges only: a shifted, clipped or missing figure differs over more.
+    EXPECT_LE(edges, a.width() * a.height() / 50) << when;
+}
+
+// Slow shapes copied from pixels kept of them paint what the drawing layer
+// paints of their recordings, within antialiasing, at every zoom and pixel
+// ratio; a zoom or an edit paints them afresh and a repaint only copies.
+TEST(PagePainterTest, KeptShapePixelsEqualTheVectorDrawing)
+{
+    ensureWidgetApplication();
+    const Json json = pageJson(slowShapes(), R"("pageOrigin":[20.25,10.5])");
+    for (double ratio : { 1.0, 2.0 }) {
+        RatioHost host(ratio);
+        Editor editor(&host);
+        editor.setSize(320, 240);
+        editor.loadFromJSON(json);
+        for (double scale : { 2.0, 1.0, 0.5 }) {
+            const std::string at = "scale " + std::to_string(scale) + " ratio " + std::to_string(ratio);
+            editor.setScale(scale);
+            // A new scale paints every slow shape on screen afresh.
+            EXPECT_GT(editor.painterStats().kept, 10u) << at;
+            EXPECT_EQ(editor.painterStats().kept, editor.painterStats().copied) << at;
+            expectEqualWithinAntialiasing(editor.backingImage(), vectorDrawing(editor), at);
+            editor.repaintAll();
+            EXPECT_EQ(editor.painterStats().kept, 0u) << at;
+            EXPECT_GT(editor.painterStats().copied, 10u) << at;
+            // A pan by whole pixels copies the kept pixels to their new place.
+            editor.moveOrigin(-7, 3);
+            editor.repaintAll();
+            EXPECT_EQ(editor.painterStats().kept, 0u) << at;
+            expectEqualWithinAntialiasing(editor.backingImage(), vectorDrawing(editor), at + " panned");
+            // An edit paints the edited shape's pixels again, and only those.
+            const ShapePtr shape = shapeById(editor, "s" + std::to_string(int(scale * 10) % 40));
+            editor.transform.startAction("edit");
+            editor.transform.transact([&](Transaction& tx) {
+                tx.assign(shape, "fillColor", "$red7");
+                tx.assign(shape, "roughness", 2);
+            });
+            editor.transform.endAction();
+            EXPECT_LE(editor.painterStats().kept, 1u) << at;
+            expectEqualWithinAntialiasing(editor.backingImage(), vectorDrawing(editor), at + " edited");
+            editor.transform.undo();
+            expectEqualWithinAntialiasing(editor.backingImage(), vectorDrawing(editor), at + " undone");
+        }
+    }
+}
+
+// The pixels kept of shapes stay within their budget; what is not kept is
+// drawn from the recordings, so the page looks the same.
+TEST(PagePainterTest, KeptShapePixelsStayWithinTheirBudget)
+{
+    ensureWidgetApplication();
+    const Json json = pageJson(slowShapes(), R"("pageOrigin":[0,0])");
+    Editor editor;
+    editor.setSize(320, 240);
+    editor.loadFromJSON(json);
+    Editor page;
+    page.painter().setKeepShapePixels(false);
+    page.setSize(320, 240);
+    const size_t whole = editor.painter().shapePixels().bytes();
+    ASSERT_GT(whole, 0u);
+    editor.painter().setShapePixelBudget(whole / 3);
+    EXPECT_LE(editor.painter().shapePixels().bytes(), whole / 3);
+    for (int i = 0; i < 3; ++i) {
+        editor.repaintAll();
+        EXPECT_LE(editor.painter().shapePixels().bytes(), whole / 3);
+        EXPECT_LT(editor.painterStats().copied, editor.painterStats().drawn);
+        // A shape not kept is drawn as the page draws it, whose thin lines
+        // take another way through the rasterizer: each pixel is the one
+        // of the two drawings, within antialiasing.
+        const QImage& a = editor.backingImage();
+        const QImage plain = vectorDrawing(editor);
+        page.loadFromJSON(editor.saveToJSON());
+        const QImage& drawn = page.backingImage();
+        auto far = [](QRgb p, QRgb q) {
+            return std::max({ std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                       std::abs(qBlue(p) - qBlue(q)) })
+                > 24;
+        };
+        int neither = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                neither += far(a.pixel(x, y), plain.pixel(x, y)) && far(a.pixel(x, y), drawn.pixel(x, y));
+        EXPECT_LE(neither, a.width() * a.height() / 500);
+    }
 }
 
 } // namespace

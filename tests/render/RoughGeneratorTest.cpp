@@ -2,6 +2,8 @@
 
 #include "PixelHelpers.h"
 #include "engine/render/Context2D.h"
+#include "engine/render/MemoCanvas.h"
+#include "engine/render/RoughDraw.h"
 #include "engine/render/SvgPath.h"
 
 #include <gtest/gtest.h>
@@ -223,4 +225,108 @@ TEST(RoughGenerator, HugeArcsAndEllipsesStayBounded)
                 EXPECT_LE(set.ops.size(), 1'000'000u) << r; // the hatch lines are capped
         }
     }
+}
+
+namespace {
+
+// FNV-1a over the exact bits of every number and kind a figure is made of.
+struct Fingerprint {
+    std::uint64_t h = 1469598103934665603ull;
+    void add(const void* data, size_t n)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ bytes[i]) * 1099511628211ull;
+    }
+    void add(double v) { add(&v, sizeof v); }
+    void add(int v) { add(&v, sizeof v); }
+    void add(const RoughDrawable& d)
+    {
+        for (const RoughOpSet& set : d.sets) {
+            add(int(set.type));
+            for (const RoughOp& op : set.ops) {
+                add(int(op.op));
+                for (double v : op.data)
+                    add(v);
+            }
+        }
+    }
+    void add(const FlatRoughFigure& f)
+    {
+        for (const FlatRoughFigure::Set& set : f.sets) {
+            add(int(set.type));
+            add(int(set.steps));
+        }
+        add(f.steps.data(), f.steps.size());
+        for (double v : f.numbers)
+            add(v);
+    }
+};
+
+} // namespace
+
+// Every point the generator makes, of every figure and fill style at several
+// seeds and roughnesses, directly and as a recording keeps it: a change of
+// any single number changes the fingerprint.
+TEST(RoughGenerator, EveryPointOfEveryFigureIsAsBefore)
+{
+    RoughGenerator g;
+    Fingerprint direct;
+    for (double seed : { 1.0, 7.0, -2.5e11, 12345.0 }) {
+        for (double roughness : { 0.5, 1.0, 2.5 }) {
+            for (const char* fill : { "hachure", "cross-hatch", "solid", "" }) {
+                RoughOptions o = withSeed(seed);
+                o.roughness = roughness;
+                if (*fill) {
+                    o.fill = "#ff0000";
+                    o.fillStyle = fill;
+                    o.hachureGap = 4;
+                }
+                direct.add(g.line(3, 4, 57, 21, o));
+                direct.add(g.rectangle(2.5, 3, 61, 27.25, o));
+                direct.add(g.ellipse(30, 20, 52, 31, o));
+                direct.add(g.linearPath({ { 0, 0 }, { 15, 29 }, { 40, 3 }, { 52, 18 } }, o));
+                direct.add(g.polygon({ { 0, 0 }, { 25, 39 }, { 50, 3 } }, o));
+                direct.add(g.curve({ { 0, 0 }, { 15, 29 }, { 40, 3 }, { 52, 18 } }, o));
+                direct.add(g.arc(20, 20, 40, 30, 0.3, 2.6, true, o));
+                direct.add(g.arc(20, 20, 40, 30, 0.3, 2.6, false, o));
+                direct.add(g.path("M 0 0 L 30 0 Q 40 10 30 20 C 20 30 10 30 0 20 Z", o));
+                o.preserveVertices = true;
+                o.disableMultiStroke = true;
+                direct.add(g.polygon({ { 0, 0 }, { 25, 39 }, { 50, 3 } }, o));
+                direct.add(g.path("M 0 0 L 30 0 Q 40 10 30 20 Z", o));
+            }
+        }
+    }
+    test::Surface surface(10, 10);
+    Fingerprint recorded;
+    for (double seed : { 1.0, 99.0 }) {
+        for (const char* fill : { "hachure", "cross-hatch", "solid", "zigzag" }) {
+            for (double width : { 1.0, 2.5 }) {
+                MemoCanvas m;
+                m.setCanvas(&surface.canvas);
+                m.roughness = 1.5;
+                m.fillStyle = fill;
+                m.strokeWidth = width;
+                m.line(1, 2, 40, 30, seed);
+                m.rect(0, 0, 60, 40, seed);
+                m.roundRect(0, 0, 60, 40, Radii(8), seed);
+                m.ellipse(0, 0, 60, 40, seed);
+                m.polyline({ { 0, 0 }, { 20, 30 }, { 40, 5 } }, seed);
+                m.curve({ { 0, 0 }, { 20, 30 }, { 40, 5 }, { 50, 25 } }, seed);
+                m.polygon({ { 0, 0 }, { 20, 30 }, { 40, 5 } }, seed);
+                m.arc(20, 20, 15, 30, 250, seed);
+                m.path({ { "M", { 0, 0 } }, { "L", { 30, 0 } }, { "Q", { 40, 10, 30, 20 } }, { "Z", {} } },
+                    seed);
+                m.setStrokePattern({ 4, 2 });
+                m.line(1, 2, 40, 30, seed);
+                m.strokeRect(0, 0, 60, 40, seed);
+                for (const DrawOp& op : m.ops)
+                    if (const auto* rough = std::get_if<op::Rough>(&op))
+                        recorded.add(*rough->figure);
+            }
+        }
+    }
+    EXPECT_EQ(direct.h, 16960141730683405665ull);
+    EXPECT_EQ(recorded.h, 5316613161108160777ull);
 }

@@ -87,10 +87,13 @@ TEST_F(WorkspaceListsTest, ReadingBackDropsWhatIsNotAWorkspacePath)
     LogCapture log;
     const QByteArray stored = "{\"state\":{\"files\":[\"" + doc("Drafts/a.brivo").toUtf8()
         + "\",42,\"/etc/passwd\",\"" + doc("../Elsewhere/x.brivo").toUtf8() + "\",\""
-        + doc("Drafts/a.brivo").toUtf8() + "\"],\"extra\":{\"kept\":true}},\"version\":0}";
+        + doc("Drafts/a.brivo").toUtf8() + "\",\"/" + doc("Drafts/./a.brivo").toUtf8() + "\",\""
+        + doc("Drafts/x/../b.brivo").toUtf8() + "\",\"" + ws.toUtf8()
+        + "/\"],\"extra\":{\"kept\":true}},\"version\":0}";
     writeBytes(ws + "/.brivo/recents.json", stored);
     EXPECT_TRUE(await(recents.reload()));
-    EXPECT_EQ(recents.files(), QStringList({ doc("Drafts/a.brivo") }));
+    // Other spellings of a workspace path are kept in the plain one, once.
+    EXPECT_EQ(recents.files(), QStringList({ doc("Drafts/a.brivo"), doc("Drafts/b.brivo") }));
     EXPECT_TRUE(log.contains("Dropped a path outside the workspace from recents.json: /etc/passwd"));
     EXPECT_TRUE(log.contains("Dropped an entry that is not a path from recents.json"));
     // Reading never writes; the next change writes the unknown member after the declared one.

@@ -1,0 +1,134 @@
+#include "engine/render/PixelCache.h"
+
+#include "engine/render/QPainterContext2D.h"
+
+#include <cmath>
+
+namespace brivo {
+
+namespace {
+
+// The whole number of pixels b lies from a, when it is one.
+bool wholeShift(double a, double b, int& shift)
+{
+    const double d = b - a;
+    const double r = std::round(d);
+    if (!std::isfinite(d) || std::abs(d - r) > 1e-7 || std::abs(r) > 1e6)
+        return false;
+    shift = int(r);
+    return true;
+}
+
+} // namespace
+
+PixelCache::PixelCache(std::size_t budgetBytes)
+    : budget_(budgetBytes)
+{ }
+
+std::size_t PixelCache::bytesOf(const QImage& image)
+{
+    // The image's own header and the entry count too.
+    return std::size_t(image.sizeInBytes()) + 256;
+}
+
+void PixelCache::drop(std::unordered_map<const void*, Entry>::iterator it)
+{
+    bytes_ -= it->second.bytes;
+    uses_.erase(it->second.use);
+    entries_.erase(it);
+}
+
+void PixelCache::erase(const void* key)
+{
+    auto it = entries_.find(key);
+    if (it != entries_.end())
+        drop(it);
+}
+
+void PixelCache::clear()
+{
+    entries_.clear();
+    uses_.clear();
+    bytes_ = 0;
+}
+
+void PixelCache::setBudget(std::size_t bytes)
+{
+    budget_ = bytes;
+    while (bytes_ > budget_ && !uses_.empty())
+        drop(entries_.find(uses_.back()));
+}
+
+bool PixelCache::makeRoom(std::size_t bytes)
+{
+    while (bytes_ + bytes > budget_ && !uses_.empty()) {
+        auto oldest = entries_.find(uses_.back());
+        // What this frame shows stays.
+        if (oldest->second.frame == frame_)
+            return false;
+        drop(oldest);
+    }
+    return bytes_ + bytes <= budget_;
+}
+
+const QImage* PixelCache::find(const void* key, const QTransform& transform, QPoint& at)
+{
+    auto it = entries_.find(key);
+    if (it == entries_.end())
+        return nullptr;
+    const Pixels& p = it->second.pixels;
+    int dx = 0, dy = 0;
+    if (p.transform.m11() != transform.m11() || p.transform.m12() != transform.m12()
+        || p.transform.m21() != transform.m21() || p.transform.m22() != transform.m22()
+        || p.transform.isAffine() != transform.isAffine() || !transform.isAffine()
+        || !wholeShift(p.transform.dx(), transform.dx(), dx)
+        || !wholeShift(p.transform.dy(), transform.dy(), dy))
+        return nullptr;
+    it->second.frame = frame_;
+    uses_.splice(uses_.begin(), uses_, it->second.use);
+    at = p.at + QPoint(dx, dy);
+    return &p.image;
+}
+
+const QImage* PixelCache::paint(const void* key, const QTransform& transform, const QRect& deviceRect,
+    QPainterContext2D& c, const Painter& paint, QPoint& at)
+{
+    erase(key);
+    if (!transform.isAffine())
+        return nullptr;
+    QRect rect = deviceRect;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (rect.isEmpty() || qint64(rect.width()) * rect.height() > MAX_PIXELS)
+            return nullptr;
+        QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        const std::size_t bytes = bytesOf(image);
+        if (image.isNull() || !makeRoom(bytes))
+            return nullptr;
+        image.fill(Qt::transparent);
+        c.begin(image);
+        c.setTrackPainted(true);
+        c.clearPainted();
+        c.setTransform(transform * QTransform::fromTranslate(-rect.x(), -rect.y()));
+        const bool keep = paint();
+        const QRect text = c.paintedText();
+        c.end();
+        if (!keep)
+            return nullptr;
+        if (!text.isEmpty() && !QRect(QPoint(0, 0), rect.size()).contains(text)) {
+            rect |= text.translated(rect.topLeft());
+            continue;
+        }
+        uses_.push_front(key);
+        Entry& e = entries_[key];
+        e.pixels = { std::move(image), rect.topLeft(), transform };
+        e.bytes = bytes;
+        e.frame = frame_;
+        e.use = uses_.begin();
+        bytes_ += bytes;
+        at = e.pixels.at;
+        return &e.pixels.image;
+    }
+    return nullptr;
+}
+
+} // namespace brivo

@@ -1,0 +1,76 @@
+#pragma once
+
+// Drawings kept as device pixels. Each one is painted once under the
+// transform in force and shown again while that transform only moves by
+// whole device pixels, which copies the same pixels the vector drawing
+// would give. The bytes held are bounded: the drawings used longest ago go
+// first.
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QTransform>
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <unordered_map>
+
+namespace brivo {
+
+class QPainterContext2D;
+
+class PixelCache {
+public:
+    explicit PixelCache(std::size_t budgetBytes);
+
+    struct Pixels {
+        QImage image;
+        QPoint at; // the image's top-left in device pixels under the transform below
+        QTransform transform;
+    };
+
+    // The pixels kept for key with the device place they take under
+    // transform; null when none are kept or they were painted at another
+    // scale or a fraction of a pixel away.
+    const QImage* find(const void* key, const QTransform& transform, QPoint& at);
+    // Paints a drawing into pixels covering deviceRect and keeps them.
+    // context is begun on the new pixels with its transform set to
+    // transform moved to the image's top-left; paint draws through it and returns false when the drawing is
+    // not to be kept after all. deviceRect holds all the drawing paints but its text, whose extent is known
+    // only once laid out: a drawing whose text reached beyond deviceRect is painted once more over all it
+    // reached. Null when the pixels would be too large, or there is no room for them besides the pixels used
+    // since the last nextFrame.
+    using Painter = std::function<bool()>;
+    const QImage* paint(const void* key, const QTransform& transform, const QRect& deviceRect,
+        QPainterContext2D& context, const Painter& paint, QPoint& at);
+    void erase(const void* key);
+    void clear();
+    // Pixels used from now on belong to the next frame.
+    void nextFrame() { ++frame_; }
+
+    std::size_t bytes() const { return bytes_; }
+    std::size_t size() const { return entries_.size(); }
+    std::size_t budget() const { return budget_; }
+    void setBudget(std::size_t bytes);
+    // The largest drawing kept, in device pixels.
+    static constexpr qint64 MAX_PIXELS = 512 * 512;
+
+private:
+    struct Entry {
+        Pixels pixels;
+        std::size_t bytes = 0;
+        unsigned long long frame = 0;
+        std::list<const void*>::iterator use;
+    };
+    static std::size_t bytesOf(const QImage& image);
+    bool makeRoom(std::size_t bytes);
+    void drop(std::unordered_map<const void*, Entry>::iterator it);
+
+    std::size_t budget_;
+    std::size_t bytes_ = 0;
+    unsigned long long frame_ = 1;
+    std::unordered_map<const void*, Entry> entries_;
+    std::list<const void*> uses_; // most recent first
+};
+
+} // namespace brivo
