@@ -98,6 +98,11 @@ template <class T> struct PromiseBase {
     {
         if (frame)
             unregisterFrame(frame);
+        // Freed unfinished (its host call was dropped): nothing waiting on it can run any
+        // more, and a callback holding a copy of this task would keep the state for good.
+        if (!state->done) {
+            const auto dropped = std::exchange(state->continuations, {});
+        }
     }
     void track(void* address)
     {

@@ -150,6 +150,10 @@ public:
         m_child = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(homeVariable, m_home);
+        // The child runs its one test whole: were this run split into shards, the child
+        // would keep only its part of that one test, nothing, and end at once.
+        for (const char* name : { "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE" })
+            env.remove(QString::fromLatin1(name));
         m_child->setProcessEnvironment(env);
         m_child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QObject::connect(m_child, &QProcess::readyReadStandardOutput, m_child, [this] { readLines(); });

@@ -1,3 +1,4 @@
+#include "ViewTestApp.h"
 #include "engine/editor/PagePainter.h"
 #include "engine/model/format/DocFormat.h"
 #include "engine/model/shapes/Page.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
@@ -19,22 +19,6 @@
 
 namespace brivo {
 namespace {
-
-// Widgets need an application; it must not read or write the real home.
-void ensureApplication()
-{
-    static QTemporaryDir home;
-    static QApplication* app = [] {
-        for (const char* name :
-            { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR" })
-            qputenv(name, home.path().toUtf8());
-        static int argc = 1;
-        static char name[] = "test_view";
-        static char* argv[] = { name, nullptr };
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
 
 TEST(LinkBadgeWidgetTest, OnlyWebAndMailAddressesOpen)
 {
@@ -62,7 +46,7 @@ TEST(LinkBadgeWidgetTest, OnlyWebAndMailAddressesOpen)
 
 TEST(LinkBadgeWidgetTest, BadgeIsAChildOfTheCanvasAndOpensCheckedLinks)
 {
-    ensureApplication();
+    viewtest::ensureApplication();
     QWidget canvas;
     canvas.resize(400, 300);
     WidgetOverlayHost host(&canvas, [](const Point& p) { return Point { p[0] * 2, p[1] * 2 }; });
@@ -121,7 +105,7 @@ TEST(LinkBadgeWidgetTest, BadgeIsAChildOfTheCanvasAndOpensCheckedLinks)
 // more; their badges must still move with them, as after zooms and page changes.
 TEST(LinkBadgeWidgetTest, BadgesFollowWheelPansZoomsAndPageChanges)
 {
-    ensureApplication();
+    viewtest::ensureApplication();
     QWidget window;
     window.resize(600, 400);
     auto* canvas = new CanvasWidget(&window);

@@ -73,3 +73,27 @@ TEST(UnansweredHostCalls, FreeTheCoroutinesWaitingForThem)
         EXPECT_FALSE(read.isDone());
     }
 }
+
+// A callback that keeps the task it waits for (to read its result) is let go, with what it
+// holds, when the task's host call is dropped; it never runs.
+TEST(UnansweredHostCalls, LetGoTheCallbacksThatHoldTheirOwnTask)
+{
+    ensureApp();
+    auto bridge = std::make_unique<host::HostBridge>();
+    auto* service = new SilentService(false);
+    bridge->registerService(std::unique_ptr<host::HostService>(service));
+    bridge->setPermissionCheck([](const std::string&, const std::string&) { return std::string(); });
+    WorkspaceApi api(*bridge);
+    auto held = std::make_shared<int>(0);
+    bool ran = false;
+    {
+        Task<std::string> read = api.readFile("/nowhere/ws/a.brivo");
+        read.onDone([read, held, &ran] { ran = read.isDone(); });
+    }
+    ASSERT_TRUE(waitFor([&] { return service->calls() == 1; }));
+    EXPECT_EQ(held.use_count(), 2);
+
+    bridge.reset();
+    EXPECT_TRUE(waitFor([&] { return held.use_count() == 1; }, 3000));
+    EXPECT_FALSE(ran);
+}

@@ -1,6 +1,7 @@
 #include "app/ui/files/ThumbnailLoader.h"
 
 #include "app/workspace/WorkspaceApi.h"
+#include "engine/model/AddressSanitizer.h"
 #include "engine/model/ObjectPool.h"
 #include "engine/model/ObjectPoolScope.h"
 #include "engine/model/Store.h"
@@ -176,8 +177,10 @@ void ThumbnailLoader::build(const Job& job, std::shared_ptr<const std::string> t
         }
         // The text can be large; it goes with the worker, not with the answer.
         text.reset();
-#ifdef __GLIBC__
+#if defined(__GLIBC__) && !defined(BRIVO_ADDRESS_SANITIZER)
         // A worker's heap would otherwise keep the peak of the largest document built.
+        // Under the address sanitizer its own allocator holds the heap, and glibc's trim
+        // walks arenas that were never set up.
         malloc_trim(0);
 #endif
         QMetaObject::invokeMethod(

@@ -5,6 +5,7 @@
 #include "app/ui/files/FileGrid.h"
 #include "app/ui/files/InfiniteScrollArea.h"
 #include "app/workspace/ExplorerStore.h"
+#include "engine/model/AddressSanitizer.h"
 
 #include <QHBoxLayout>
 #include <QScrollBar>
@@ -123,7 +124,9 @@ TEST_F(ThumbnailLoaderTest, ALoaderGoneWhileItsWorkersDrawLeavesNothingBehind)
     QCoreApplication::sendPostedEvents();
 }
 
-#ifdef __GLIBC__
+// Measures glibc's heap; under the address sanitizer its own allocator holds every freed
+// block for a while and glibc's trim has no arenas to walk.
+#if defined(__GLIBC__) && !defined(BRIVO_ADDRESS_SANITIZER)
 double residentMb()
 {
     std::ifstream statm("/proc/self/statm");

@@ -160,14 +160,20 @@ TEST(Theme, DarkModeSwitchesRootClassAndColours)
     theme.setRoot(nullptr);
 }
 
+// In both themes, and whatever font a program started earlier in this process left behind.
 TEST(Theme, InterfaceTextIsArchivoLight)
 {
     testing::ensureApplication();
-    Theme::instance().apply(false);
-    QLabel label("Workspace");
-    const QFontInfo info(label.font());
-    EXPECT_EQ(info.family(), "Archivo");
-    EXPECT_EQ(label.font().weight(), QFont::Light);
+    Theme& theme = Theme::instance();
+    const bool wasDark = theme.isDark();
+    QApplication::setFont(QFont("Archivo"));
+    for (const bool dark : { !wasDark, wasDark }) {
+        theme.apply(dark);
+        QLabel label("Workspace");
+        const QFontInfo info(label.font());
+        EXPECT_EQ(info.family(), "Archivo") << dark;
+        EXPECT_EQ(label.font().weight(), QFont::Light) << dark;
+    }
 }
 
 } // namespace
