@@ -166,6 +166,32 @@ struct Placement : ::testing::Test {
         Program::settle();
     }
 
+    // Draws a frame with the Frame tool at `zoom` over page ground no earlier case used, and
+    // waits until its name input has the keys; empty (with the failure recorded) otherwise.
+    std::shared_ptr<Frame> drawFrameWithItsNameOpen(double zoom, Point origin, QPoint from)
+    {
+        Editor& editor = p.editor();
+        editor.setScale(zoom);
+        editor.setOrigin(origin[0], origin[1]);
+        Program::settle();
+        if (!p.chooseTool("Frame")) {
+            ADD_FAILURE() << "no Frame tool";
+            return nullptr;
+        }
+        p.drag(from, from + QPoint(300, 200));
+        auto frame = std::dynamic_pointer_cast<Frame>(p.page().children.back());
+        if (!frame) {
+            ADD_FAILURE() << "no frame drawn";
+            return nullptr;
+        }
+        FrameNameInplaceEditor& frameName = p.pane().composite()->frameNameInplaceEditor();
+        if (!QTest::qWaitFor([&] { return frameName.isOpen() && frameName.input().hasFocus(); }, 3000)) {
+            ADD_FAILURE() << "the name input did not open";
+            return nullptr;
+        }
+        return frame;
+    }
+
     // The letters of a frame's title in both screens, read in the frame's own turn: the
     // band above the frame, clear of its outline.
     void expectNameOnTitle(
@@ -280,17 +306,8 @@ TEST_F(Placement, ANewFramesNameIsTypedOverItsTitle)
         showSidebar(c.sidebar);
         const std::string where = std::string(c.sidebar ? "beside" : "without") + " the sidebar at zoom "
             + std::to_string(c.zoom);
-        // Each frame is drawn where the page is still empty.
-        editor.setScale(c.zoom);
-        editor.setOrigin(-4000.0 * ++fresh, 0);
-        Program::settle();
-        ASSERT_TRUE(p.chooseTool("Frame"));
-        const QPoint from(160, 140);
-        p.drag(from, from + QPoint(300, 200));
-        auto frame = std::dynamic_pointer_cast<Frame>(p.page().children.back());
+        const auto frame = drawFrameWithItsNameOpen(c.zoom, { -4000.0 * ++fresh, 0 }, QPoint(160, 140));
         ASSERT_TRUE(frame) << where;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return frameName.isOpen() && frameName.input().hasFocus(); }, 3000))
-            << where;
         straighten(frame);
         QLineEdit& input = frameName.input();
         input.deselect();
@@ -336,16 +353,8 @@ TEST_F(Placement, ATurnedFramesNameIsTypedOverItsTurnedTitle)
         showSidebar(c.sidebar);
         const std::string where = std::string(c.sidebar ? "beside" : "without") + " the sidebar at zoom "
             + std::to_string(c.zoom);
-        editor.setScale(c.zoom);
-        editor.setOrigin(-4000.0 * ++fresh, 4000);
-        Program::settle();
-        ASSERT_TRUE(p.chooseTool("Frame"));
-        const QPoint from(160, 160);
-        p.drag(from, from + QPoint(300, 200));
-        auto frame = std::dynamic_pointer_cast<Frame>(p.page().children.back());
+        const auto frame = drawFrameWithItsNameOpen(c.zoom, { -4000.0 * ++fresh, 4000 }, QPoint(160, 160));
         ASSERT_TRUE(frame) << where;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return frameName.isOpen() && frameName.input().hasFocus(); }, 3000))
-            << where;
         QTest::keyClick(&frameName.input(), Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !frameName.isOpen(); }, 3000)) << where;
         editor.transform.startAction("test");
