@@ -3,6 +3,7 @@
 // widget's real input path and the event loop to the painted window.
 
 #include "BenchApp.h"
+#include "PaintWait.h"
 #include "engine/editor/Editor.h"
 #include "engine/model/format/DocFormat.h"
 #include "engine/model/shapes/Page.h"
@@ -37,26 +38,8 @@ Json page(int shapes)
                 { "children", children } } }) } };
 }
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-// Runs the event loop until the widget has painted once more, or until
-// nothing is left to do: a move that changes no pixel paints nothing.
-void waitForPaint(const PaintCounter& counter)
-{
-    const int before = counter.paints;
-    QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance();
-    while (counter.paints == before && events->processEvents(QEventLoop::AllEvents)) { }
-}
+using bench::PaintCounter;
+using bench::waitForPaint;
 
 void BM_FreehandMove(benchmark::State& state)
 {
@@ -72,7 +55,7 @@ void BM_FreehandMove(benchmark::State& state)
     editor.fit();
     editor.loadFromJSON(page(int(state.range(0))));
     editor.setOrigin(0, 0);
-    waitForPaint(counter);
+    waitForPaint(counter, true);
     editor.activateHandler("Freehand");
     const QPoint centre(600, 400);
     const int strokePoints = 1000;
@@ -85,7 +68,7 @@ void BM_FreehandMove(benchmark::State& state)
             if (n > 0)
                 QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, last);
             QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, centre);
-            waitForPaint(counter);
+            waitForPaint(counter, true);
             last = centre;
             state.ResumeTiming();
         }
@@ -99,7 +82,7 @@ void BM_FreehandMove(benchmark::State& state)
         last = at;
         const int before = counter.paints;
         QTest::mouseMove(widget, at);
-        waitForPaint(counter);
+        waitForPaint(counter, true);
         painted += counter.paints - before;
         ++n;
     }

@@ -3,6 +3,7 @@
 // a page up to its first frame.
 
 #include "BenchApp.h"
+#include "PaintWait.h"
 #include "engine/editor/Editor.h"
 #include "engine/editor/PagePainter.h"
 #include "engine/model/JsonWriter.h"
@@ -149,25 +150,8 @@ BENCHMARK(BM_EditorPanFrame)
     ->Repetitions(3)
     ->ReportAggregatesOnly();
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-// Runs the event loop until the widget has painted once more.
-void waitForPaint(PaintCounter& counter)
-{
-    const int before = counter.paints;
-    while (counter.paints == before)
-        QCoreApplication::processEvents();
-}
+using bench::PaintCounter;
+using bench::waitForPaint;
 
 // A canvas shown at 1920 x 1080 on a page of n shapes, one per size.
 struct CanvasScene {
