@@ -192,6 +192,27 @@ struct Placement : ::testing::Test {
         return frame;
     }
 
+    // The screen while the frame's name is typed (no caret, nothing selected in the input),
+    // then after Escape with nothing selected: the two pictures a title is compared in.
+    // Empty pictures, with the failure recorded, when the input does not close.
+    std::pair<QImage, QImage> typingThenDrawn()
+    {
+        FrameNameInplaceEditor& frameName = p.pane().composite()->frameNameInplaceEditor();
+        QLineEdit& input = frameName.input();
+        input.deselect();
+        // A read-only input draws no caret, and the focus stays so the name stays open.
+        input.setReadOnly(true);
+        const QImage typing = screen(p);
+        input.setReadOnly(false);
+        QTest::keyClick(&input, Qt::Key_Escape);
+        if (!QTest::qWaitFor([&] { return !frameName.isOpen(); }, 3000)) {
+            ADD_FAILURE() << "the name input did not close";
+            return {};
+        }
+        p.editor().selection.deselectAll();
+        return { typing, screen(p) };
+    }
+
     // The letters of a frame's title in both screens, read in the frame's own turn: the
     // band above the frame, clear of its outline.
     void expectNameOnTitle(
@@ -296,7 +317,6 @@ TEST_F(Placement, TheTextEditorLiesOnTheCanvasTextAtEveryZoomBesideOrWithoutTheS
 TEST_F(Placement, ANewFramesNameIsTypedOverItsTitle)
 {
     Editor& editor = p.editor();
-    FrameNameInplaceEditor& frameName = p.pane().composite()->frameNameInplaceEditor();
     struct Case {
         bool sidebar;
         double zoom;
@@ -309,16 +329,8 @@ TEST_F(Placement, ANewFramesNameIsTypedOverItsTitle)
         const auto frame = drawFrameWithItsNameOpen(c.zoom, { -4000.0 * ++fresh, 0 }, QPoint(160, 140));
         ASSERT_TRUE(frame) << where;
         straighten(frame);
-        QLineEdit& input = frameName.input();
-        input.deselect();
-        // A read-only input draws no caret, and the focus stays so the name stays open.
-        input.setReadOnly(true);
-        const QImage typing = screen(p);
-        input.setReadOnly(false);
-        QTest::keyClick(&input, Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !frameName.isOpen(); }, 3000));
-        editor.selection.deselectAll();
-        const QImage drawn = screen(p);
+        const auto [typing, drawn] = typingThenDrawn();
+        ASSERT_FALSE(drawn.isNull()) << where;
 
         // The title's band above the frame, on the page's own colour.
         const FrameNameRect title = getFrameNameRect(editor, *frame, frame->name);
@@ -375,14 +387,8 @@ TEST_F(Placement, ATurnedFramesNameIsTypedOverItsTurnedTitle)
         QLineEdit& input = frameName.input();
         QTest::keyClicks(&input, "Quarterly plan");
         ASSERT_EQ(frame->name, "Quarterly plan") << where;
-        input.deselect();
-        input.setReadOnly(true);
-        const QImage typing = screen(p);
-        input.setReadOnly(false);
-        QTest::keyClick(&input, Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !frameName.isOpen(); }, 3000)) << where;
-        editor.selection.deselectAll();
-        const QImage drawn = screen(p);
+        const auto [typing, drawn] = typingThenDrawn();
+        ASSERT_FALSE(drawn.isNull()) << where;
         expectNameOnTitle(typing, drawn, *frame, where);
         const QString shot = QStringLiteral(QT_TESTCASE_BUILDDIR "/frame-name-turned-zoom%1-%2")
                                  .arg(c.zoom)
