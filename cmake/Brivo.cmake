@@ -1,14 +1,81 @@
 # Shared helpers: every folder is one library whose sources are found by glob,
 # so adding a file pair needs no CMake edit.
 
+# Most of a cold build is spent parsing the same standard, JSON, Qt and test headers
+# in every file; each target parses them once into a precompiled header instead.
+option(BRIVO_PCH "Precompile the common library headers of each target" ON)
+set(BRIVO_PCH_STD <algorithm> <any> <array> <chrono> <cmath> <cstdint> <filesystem> <functional>
+    <map> <memory> <optional> <ranges> <set> <sstream> <string> <string_view> <unordered_map>
+    <utility> <variant> <vector>)
+set(BRIVO_PCH_JSON <nlohmann/json.hpp>)
+set(BRIVO_PCH_QT_CORE <QByteArray> <QDateTime> <QDir> <QFile> <QList> <QObject> <QPointer>
+    <QString> <QStringList> <QTimer> <QUrl> <QVariant>)
+set(BRIVO_PCH_QT_GUI <QColor> <QFont> <QFontMetricsF> <QIcon> <QImage> <QPainter> <QPainterPath>
+    <QPixmap> <QTransform>)
+set(BRIVO_PCH_QT_WIDGETS <QApplication> <QFrame> <QHBoxLayout> <QLabel> <QVBoxLayout> <QWidget>)
+set(BRIVO_PCH_GTEST <gtest/gtest.h>)
+set(BRIVO_PCH_QT_TEST <QTest>)
+
+# Every target a target links, directly or through others.
+function(_brivo_linked target out)
+  set(seen "")
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue t)
+    if(t IN_LIST seen OR NOT TARGET ${t})
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(imported ${t} IMPORTED)
+    get_target_property(type ${t} TYPE)
+    if(imported OR type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(libs ${t} INTERFACE_LINK_LIBRARIES)
+    else()
+      get_target_property(libs ${t} LINK_LIBRARIES)
+    endif()
+    foreach(lib IN LISTS libs)
+      if(lib AND NOT lib MATCHES "^\\$<")
+        list(APPEND queue ${lib})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Precompiles the groups of headers above that the target can reach, once the
+# whole tree is read and every library it links is known.
+function(brivo_precompile target)
+  if(BRIVO_PCH)
+    # A deferred call reads its arguments when it runs; the name is fixed now.
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _brivo_precompile [[${target}]])")
+  endif()
+endfunction()
+function(_brivo_precompile target)
+  _brivo_linked(${target} linked)
+  set(headers ${BRIVO_PCH_STD})
+  foreach(pair "nlohmann_json::nlohmann_json|JSON" "Qt6::Core|QT_CORE" "Qt6::Gui|QT_GUI"
+               "Qt6::Widgets|QT_WIDGETS" "GTest::gtest|GTEST" "Qt6::Test|QT_TEST")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 lib)
+    list(GET pair 1 group)
+    if(lib IN_LIST linked)
+      list(APPEND headers ${BRIVO_PCH_${group}})
+    endif()
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 function(brivo_warnings target)
   if(MSVC)
     target_compile_options(${target} PRIVATE /W4 $<$<BOOL:${BRIVO_WERROR}>:/WX>)
   else()
     target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${BRIVO_WERROR}>:-Werror>)
-    # GCC 12 reports -Wrestrict inside libstdc++'s own string code at -O3 (a known false positive).
+    # GCC 12 reports -Wrestrict and -Wstringop-overflow inside libstdc++'s own string code and
+    # Boost.Container's element moves at -O3 (known false positives), in more files once
+    # those headers are precompiled.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-      target_compile_options(${target} PRIVATE -Wno-restrict)
+      target_compile_options(${target} PRIVATE -Wno-restrict -Wno-stringop-overflow)
     endif()
   endif()
 endfunction()
@@ -29,6 +96,7 @@ function(brivo_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   brivo_warnings(${name})
+  brivo_precompile(${name})
 endfunction()
 
 # brivo_tests(<label> LIBS <deps>...)
@@ -44,6 +112,7 @@ function(brivo_tests label)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${target} PRIVATE BRIVO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
   brivo_warnings(${target})
+  brivo_precompile(${target})
   # Tests need no fuzzing coverage hooks, and clang 14 cannot emit them for some
   # coroutines ("Cannot represent a difference across sections").
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=fuzzer-no-link>)
