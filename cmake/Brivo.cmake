@@ -16,6 +16,22 @@ set(BRIVO_PCH_QT_WIDGETS <QApplication> <QFrame> <QHBoxLayout> <QLabel> <QVBoxLa
 set(BRIVO_PCH_GTEST <gtest/gtest.h>)
 set(BRIVO_PCH_QT_TEST <QTest>)
 
+# The same headers and templates are compiled once per batch of files rather than once
+# per file; brivo_alone() below keeps a file out of the batches.
+option(BRIVO_UNITY "Compile the files of each target in batches" ON)
+set(BRIVO_UNITY_BATCH 8 CACHE STRING "Files per batch when BRIVO_UNITY is on")
+set(CMAKE_UNITY_BUILD ${BRIVO_UNITY})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${BRIVO_UNITY_BATCH})
+
+# brivo_alone(<file>...)
+# Compiles the files (relative to the calling folder) on their own, outside the batches:
+# their file-local names would clash with a neighbour's.
+function(brivo_alone)
+  foreach(file ${ARGN})
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
 # Every target a target links, directly or through others.
 function(_brivo_linked target out)
   set(seen "")
@@ -71,11 +87,19 @@ function(brivo_warnings target)
     target_compile_options(${target} PRIVATE /W4 $<$<BOOL:${BRIVO_WERROR}>:/WX>)
   else()
     target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${BRIVO_WERROR}>:-Werror>)
-    # GCC 12 reports -Wrestrict and -Wstringop-overflow inside libstdc++'s own string code and
-    # Boost.Container's element moves at -O3 (known false positives), in more files once
-    # those headers are precompiled.
+    # GCC 12 reports -Wrestrict inside libstdc++'s own string code at -O3 (a known false positive).
+    # Its other access warnings have the same false positives in libstdc++ and Boost.Container;
+    # they stay quiet inside system headers, but not in headers read from a precompiled one.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-      target_compile_options(${target} PRIVATE -Wno-restrict -Wno-stringop-overflow)
+      target_compile_options(${target} PRIVATE -Wno-restrict)
+      if(BRIVO_PCH)
+        target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+      endif()
+    endif()
+    # In a batch every file is an included one, and GCC takes a class that uses a type of
+    # the file's anonymous namespace (a test fixture, say) for one defined in a header.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND BRIVO_UNITY)
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
   endif()
 endfunction()
