@@ -96,10 +96,13 @@ void AppRoot::syncSidebar()
 
 void AppRoot::setView(View view)
 {
+    const bool changed = view != m_view;
     m_view = view;
     m_headers->setCurrentIndex(view == View::Editor ? 0 : 1);
     m_content->setCurrentIndex(view == View::Editor ? 0 : 1);
-    scheduleRefit();
+    // The stores report every change of theirs here, most of which keep the view.
+    if (changed)
+        scheduleRefit();
 }
 
 void AppRoot::setFolder(const std::optional<HeaderFolder>& folder)
@@ -109,9 +112,13 @@ void AppRoot::setFolder(const std::optional<HeaderFolder>& folder)
 
 void AppRoot::scheduleRefit()
 {
-    if (!m_parts.refit)
+    // One refit covers every change reported before it runs, as it measures then; each
+    // refit resizes and repaints the whole canvas.
+    if (!m_parts.refit || m_refitPending)
         return;
+    m_refitPending = true;
     QTimer::singleShot(0, this, [this] {
+        m_refitPending = false;
         if (m_view == View::Editor)
             m_parts.refit();
     });

@@ -65,6 +65,7 @@ private:
 
     Parts m_parts;
     View m_view = View::Editor;
+    bool m_refitPending = false;
     kit::SidebarProvider* m_provider = nullptr;
     kit::Sidebar* m_sidebar = nullptr;
     EditorHeader* m_editorHeader;
