@@ -92,7 +92,7 @@ TEST(RoughGenerator, MultiStrokeAndVertices)
     o.preserveVertices = true;
     RoughDrawable poly = g.polygon({ { 0, 0 }, { 40, 0 }, { 20, 30 } }, o);
     const auto& ops = poly.sets.at(0).ops;
-    EXPECT_EQ(ops[0].data, (std::vector<double> { 0, 0 }));
+    EXPECT_EQ(ops[0].data, (RoughNumbers { 0, 0 }));
     EXPECT_EQ(ops[1].data[4], 40);
     EXPECT_EQ(ops[1].data[5], 0);
 }
@@ -409,7 +409,7 @@ TEST(RoughDraw, EveryPaintedPathIsAsBefore)
 
     FingerprintContext c;
     for (const QTransform& t : { QTransform(), QTransform::fromTranslate(0.5, -3).scale(2, 2),
-             QTransform().rotate(30).translate(7, 1) }) {
+             QTransform().rotate(30).translate(7, 1), QTransform::fromScale(0, 0) }) {
         c.setTransform(t);
         for (const auto& figure : figures)
             drawRoughFigure(c, *figure);
