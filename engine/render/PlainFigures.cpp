@@ -141,29 +141,30 @@ std::string roundRectSvgPath(double x, double y, double w, double h, const Radii
         text(",");
         n(py);
     };
-    auto arc = [&](double radius) {
+    // A corner of radius 0 ends where it starts, so its arc adds nothing
+    // to the path and is left out.
+    auto arc = [&](double radius, double endX, double endY) {
+        if (radius == 0)
+            return;
         text(" A ");
         point(radius, radius);
         text(" 0 0 1 ");
+        point(endX, endY);
     };
     text("M ");
     point(x + r[0], y);
     text(" H ");
     n(x + w - r[1]);
-    arc(r[1]);
-    point(x + w, y + r[1]);
+    arc(r[1], x + w, y + r[1]);
     text(" V ");
     n(y + h - r[2]);
-    arc(r[2]);
-    point(x + w - r[2], y + h);
+    arc(r[2], x + w - r[2], y + h);
     text(" H ");
     n(x + r[3]);
-    arc(r[3]);
-    point(x, y + h - r[3]);
+    arc(r[3], x, y + h - r[3]);
     text(" V ");
     n(y + r[0]);
-    arc(r[0]);
-    point(x + r[0], y);
+    arc(r[0], x + r[0], y);
     text(" Z");
     return out;
 }

@@ -20,18 +20,57 @@ bool finite(const double* values, int count)
     return true;
 }
 
+// Whether QPainterPath takes a point: finite and not beyond its range.
+bool validPoint(const QPointF& p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y()) && std::abs(p.x()) < 1e128 && std::abs(p.y()) < 1e128;
+}
+
+// Follows the device-space copy of the path that the context keeps, as far
+// as telling whether it stays empty: under a transform that collapses the
+// figure, or far out where steps become too short for its coordinates, the
+// context paints nothing. Once a step has drawn something it is done.
+struct DeviceEmptiness {
+    const QTransform& transform;
+    QPointF last { 0, 0 }; // an empty path answers lines from the origin
+    bool drawn = false;
+
+    void move(double x, double y)
+    {
+        const QPointF p = transform.map(QPointF(x, y));
+        if (validPoint(p))
+            last = p;
+    }
+    void line(double x, double y)
+    {
+        const QPointF p = transform.map(QPointF(x, y));
+        if (validPoint(p) && !(p == last))
+            drawn = true;
+    }
+    void curve(const double* v)
+    {
+        const QPointF c1 = transform.map(QPointF(v[0], v[1]));
+        const QPointF c2 = transform.map(QPointF(v[2], v[3]));
+        const QPointF e = transform.map(QPointF(v[4], v[5]));
+        if (validPoint(c1) && validPoint(c2) && validPoint(e) && !(last == c1 && c1 == c2 && c2 == e))
+            drawn = true;
+    }
+};
+
 // One set's steps as the user-space path that moveTo, lineTo and
 // bezierCurveTo on the context would gather under a fixed transform: steps
 // with a non-finite number left out, a step before any move starting the
 // subpath. Built here in one pass, since the context would also keep a
-// device-space copy of every step.
-Path2D tracePath(const FlatRoughFigure& figure, size_t firstStep, size_t steps, size_t& number)
+// device-space copy of every step. Null when the context would paint nothing.
+std::optional<Path2D> tracePath(
+    const FlatRoughFigure& figure, const QTransform& transform, size_t firstStep, size_t steps, size_t& number)
 {
     const std::optional<int>& digits = figure.fixedDecimalPlaceDigits;
     const double scale = digits && *digits >= 0 ? std::pow(10.0, *digits) : 0;
     Path2D out;
     QPainterPath& path = out.path;
     path.reserve(int(std::min<size_t>(steps * 3 + 1, 1 << 20)));
+    DeviceEmptiness device { transform };
     bool subpath = false;
     double v[6];
     for (size_t i = firstStep; i < firstStep + steps; ++i) {
@@ -45,43 +84,28 @@ Path2D tracePath(const FlatRoughFigure& figure, size_t firstStep, size_t steps, 
         if (!finite(v, count))
             continue;
         if (step == RoughOp::Move || !subpath) {
+            // A line without a subpath only starts one; a curve starts it at
+            // its first control.
             path.moveTo(v[0], v[1]);
+            if (!device.drawn)
+                device.move(v[0], v[1]);
             subpath = true;
-            if (step == RoughOp::Move)
+            if (step != RoughOp::BCurveTo)
                 continue;
-            if (step == RoughOp::LineTo)
-                continue; // a line without a subpath only starts one
         }
-        if (step == RoughOp::LineTo)
+        if (step == RoughOp::LineTo) {
             path.lineTo(v[0], v[1]);
-        else
+            if (!device.drawn)
+                device.line(v[0], v[1]);
+        } else {
             path.cubicTo(v[0], v[1], v[2], v[3], v[4], v[5]);
+            if (!device.drawn)
+                device.curve(v);
+        }
     }
+    if (!device.drawn)
+        return std::nullopt;
     return out;
-}
-
-// The path as the context's own tracing would hand it to the backend,
-// for a transform the path cannot be taken through as it stands.
-void traceOnContext(Context2D& context, const FlatRoughFigure& figure, size_t firstStep, size_t steps,
-    size_t& number)
-{
-    const std::optional<int>& digits = figure.fixedDecimalPlaceDigits;
-    double scale = digits && *digits >= 0 ? std::pow(10.0, *digits) : 0;
-    auto n = [&](size_t i) {
-        const double v = figure.numbers[number + i];
-        return scale > 0 ? std::round(v * scale) / scale : v;
-    };
-    context.beginPath();
-    for (size_t i = firstStep; i < firstStep + steps; ++i) {
-        const std::uint8_t step = figure.steps[i];
-        if (step == RoughOp::Move)
-            context.moveTo(n(0), n(1));
-        else if (step == RoughOp::LineTo)
-            context.lineTo(n(0), n(1));
-        else
-            context.bezierCurveTo(n(0), n(1), n(2), n(3), n(4), n(5));
-        number += size_t(numbersOf(step));
-    }
 }
 
 } // namespace
@@ -167,24 +191,18 @@ void drawRoughFigure(Context2D& context, const FlatRoughFigure& figure)
         context.setLineDash(lineDash);
         context.setLineDashOffset(lineDashOffset);
     };
-    // Under a transform that collapses the plane the context finds the
-    // traced path empty and paints nothing; its own tracing decides.
-    const bool direct = context.getTransform().isInvertible();
+    const QTransform transform = context.getTransform();
     auto paint = [&](const FlatRoughFigure::Set& set, size_t step, size_t& number) {
-        const bool fill = set.type == RoughOpSet::FillPath;
-        const FillRule rule = figure.evenOddFill ? FillRule::EvenOdd : FillRule::NonZero;
-        if (!direct) {
-            traceOnContext(context, figure, step, set.steps, number);
-            fill ? context.fill(rule) : context.stroke();
+        std::optional<Path2D> path = tracePath(figure, transform, step, set.steps, number);
+        if (!path)
+            return;
+        if (set.type != RoughOpSet::FillPath) {
+            context.stroke(*path);
             return;
         }
-        Path2D path = tracePath(figure, step, set.steps, number);
-        if (fill) {
-            path.path.setFillRule(rule == FillRule::EvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
-            context.fill(path, rule);
-        } else {
-            context.stroke(path);
-        }
+        const FillRule rule = figure.evenOddFill ? FillRule::EvenOdd : FillRule::NonZero;
+        path->path.setFillRule(rule == FillRule::EvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+        context.fill(*path, rule);
     };
     size_t step = 0, number = 0;
     for (const FlatRoughFigure::Set& set : figure.sets) {

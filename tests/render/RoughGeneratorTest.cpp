@@ -385,9 +385,12 @@ TEST(RoughDraw, EveryPaintedPathIsAsBefore)
         m.fillStyle = fill;
         m.rect(0, 0, 60, 40, 5);
         m.roundRect(0, 0, 60, 40, Radii(8), 5);
+        m.roundRect(0.1 + 0.2, -1e-7, 61.0 / 3, 1e21, Radii(0), 5);
+        m.roundRect(-0.0, 7.25, 33.3, 40, Radii(0, 6, 0, 1.0 / 3), 5);
         m.ellipse(0, 0, 60, 40, 5);
         m.polygon({ { 0, 20 }, { 30, 0 }, { 60, 20 }, { 30, 40 } }, 5);
         m.polyline({ { 0, 0 }, { 20, 30 }, { 40, 5 } }, 5);
+        m.polyline({ { 6e127, 1 }, { 6e127, 3e127 } }, 5); // beyond what a path holds once scaled
         m.setStrokePattern({ 4, 2 });
         m.line(1, 2, 40, 30, 5);
         for (const DrawOp& op : m.ops)
@@ -415,5 +418,5 @@ TEST(RoughDraw, EveryPaintedPathIsAsBefore)
             drawRoughFigure(c, *figure);
     }
     EXPECT_GT(c.paints, 40);
-    EXPECT_EQ(c.print.h, 6711951832072047604ull);
+    EXPECT_EQ(c.print.h, 9220155250669819160ull);
 }
