@@ -2,6 +2,7 @@
 
 #include "engine/render/Context2D.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brivo {
@@ -139,27 +140,30 @@ const char* roughOpSetName(RoughOpSet::Kind kind)
 FlatRoughFigure::FlatRoughFigure(const RoughDrawable& drawable)
 {
     const RoughOptions& o = drawable.options;
-    sets.reserve(drawable.sets.size());
     size_t total = 0, values = 0;
     for (const RoughOpSet& set : drawable.sets) {
         for (const RoughOp& op : set.ops) {
-            if (op.data.size() >= size_t(numbersOf(std::uint8_t(op.op)))) {
+            const size_t count = size_t(numbersOf(std::uint8_t(op.op)));
+            // A step without its numbers draws nothing.
+            if (op.data.size() >= count) {
                 ++total;
-                values += size_t(numbersOf(std::uint8_t(op.op)));
+                values += count;
             }
         }
     }
-    steps.reserve(total);
-    numbers.reserve(values);
+    sets.reserve(drawable.sets.size());
+    steps.resize(total);
+    numbers.resize(values);
+    std::uint8_t* step = steps.data();
+    double* number = numbers.data();
     for (const RoughOpSet& set : drawable.sets) {
         std::uint32_t count = 0;
         for (const RoughOp& op : set.ops) {
-            const std::uint8_t step = std::uint8_t(op.op);
-            // A step without its numbers draws nothing.
-            if (op.data.size() < size_t(numbersOf(step)))
+            const size_t n = size_t(numbersOf(std::uint8_t(op.op)));
+            if (op.data.size() < n)
                 continue;
-            steps.push_back(step);
-            numbers.insert(numbers.end(), op.data.begin(), op.data.begin() + numbersOf(step));
+            *step++ = std::uint8_t(op.op);
+            number = std::copy_n(op.data.begin(), n, number);
             ++count;
         }
         sets.push_back({ set.type, count });

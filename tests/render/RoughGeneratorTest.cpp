@@ -128,6 +128,26 @@ TEST(RoughGenerator, HatchLinesStayInsideAndFollowTheGap)
     EXPECT_LE(countOps(huge, RoughOpSet::FillSketch, RoughOp::Move), 40000);
 }
 
+// A stroke colour that paints nothing makes no outline; one that cannot be
+// read still does.
+TEST(RoughGenerator, InvisibleStrokeColoursMakeNoOutline)
+{
+    RoughGenerator g;
+    struct Case {
+        const char* stroke;
+        bool outline;
+    } cases[] = {
+        { "#000", true }, { "#0000", false }, { "#000F", true }, { "#00000000", false }, { "#ffffff01", true },
+        { "#FFFFFF00", false }, { " #00000000 ", false }, { "transparent", false }, { "none", false },
+        { "rgba(0, 0, 0, 0)", false }, { "#12345", true }, { "#00000g00", true }, { "red", true },
+    };
+    for (const Case& c : cases) {
+        RoughOptions o = withSeed(2);
+        o.stroke = c.stroke;
+        EXPECT_EQ(!g.rectangle(0, 0, 10, 10, o).sets.empty(), c.outline) << c.stroke;
+    }
+}
+
 TEST(RoughGenerator, NonFiniteInputGivesNothing)
 {
     RoughGenerator g;
