@@ -54,47 +54,6 @@ void recordHandDrawnRect(MemoCanvas& memo, Canvas& canvas, int i)
     memo.rect(x + 2, y + 2, x + 17, y + 12, 1000 + i);
 }
 
-void BM_RecordHandDrawnRects(benchmark::State& state)
-{
-    ensureApplication();
-    Screen screen;
-    std::vector<MemoCanvas> memos(state.range(0));
-    for (auto _ : state)
-        for (int i = 0; i < state.range(0); ++i)
-            recordHandDrawnRect(memos[i], screen.canvas, i);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_RecordHandDrawnRects)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-void BM_ReplayHandDrawnRects(benchmark::State& state)
-{
-    ensureApplication();
-    Screen screen;
-    std::vector<MemoCanvas> memos(state.range(0));
-    for (int i = 0; i < state.range(0); ++i)
-        recordHandDrawnRect(memos[i], screen.canvas, i);
-    for (auto _ : state)
-        for (const MemoCanvas& memo : memos)
-            memo.draw(screen.canvas);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_ReplayHandDrawnRects)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-void BM_RecordAndReplayHandDrawnRects(benchmark::State& state)
-{
-    ensureApplication();
-    Screen screen;
-    std::vector<MemoCanvas> memos(state.range(0));
-    for (auto _ : state) {
-        for (int i = 0; i < state.range(0); ++i)
-            recordHandDrawnRect(memos[i], screen.canvas, i);
-        for (const MemoCanvas& memo : memos)
-            memo.draw(screen.canvas);
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_RecordAndReplayHandDrawnRects)->Arg(10000)->Unit(benchmark::kMillisecond);
-
 // The hand-drawn figures of a page as its shapes record them: boxes (round
 // rectangles with square corners), ellipses, lines and elbow connectors of
 // 20 to 120 units, roughness 1 to 2, filled with hatch, cross-hatch or solid.
@@ -126,32 +85,70 @@ void recordHandDrawnShape(MemoCanvas& memo, Canvas& canvas, int i)
     }
 }
 
-// Generating the figures: what a first drawing pays before it paints.
-void BM_RecordHandDrawnShapes(benchmark::State& state)
+using Recorder = void (*)(MemoCanvas&, Canvas&, int);
+
+void recordAll(benchmark::State& state, Recorder record)
 {
     ensureApplication();
     Screen screen;
     std::vector<MemoCanvas> memos(state.range(0));
     for (auto _ : state)
         for (int i = 0; i < state.range(0); ++i)
-            recordHandDrawnShape(memos[i], screen.canvas, i);
+            record(memos[i], screen.canvas, i);
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void recordAndReplayAll(benchmark::State& state, Recorder record)
+{
+    ensureApplication();
+    Screen screen;
+    std::vector<MemoCanvas> memos(state.range(0));
+    for (auto _ : state) {
+        for (int i = 0; i < state.range(0); ++i)
+            record(memos[i], screen.canvas, i);
+        for (const MemoCanvas& memo : memos)
+            memo.draw(screen.canvas);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_RecordHandDrawnRects(benchmark::State& state)
+{
+    recordAll(state, recordHandDrawnRect);
+}
+BENCHMARK(BM_RecordHandDrawnRects)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ReplayHandDrawnRects(benchmark::State& state)
+{
+    ensureApplication();
+    Screen screen;
+    std::vector<MemoCanvas> memos(state.range(0));
+    for (int i = 0; i < state.range(0); ++i)
+        recordHandDrawnRect(memos[i], screen.canvas, i);
+    for (auto _ : state)
+        for (const MemoCanvas& memo : memos)
+            memo.draw(screen.canvas);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReplayHandDrawnRects)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_RecordAndReplayHandDrawnRects(benchmark::State& state)
+{
+    recordAndReplayAll(state, recordHandDrawnRect);
+}
+BENCHMARK(BM_RecordAndReplayHandDrawnRects)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Generating the figures: what a first drawing pays before it paints.
+void BM_RecordHandDrawnShapes(benchmark::State& state)
+{
+    recordAll(state, recordHandDrawnShape);
 }
 BENCHMARK(BM_RecordHandDrawnShapes)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // Generating and painting each figure once, as a first drawing does.
 void BM_RecordAndReplayHandDrawnShapes(benchmark::State& state)
 {
-    ensureApplication();
-    Screen screen;
-    std::vector<MemoCanvas> memos(state.range(0));
-    for (auto _ : state) {
-        for (int i = 0; i < state.range(0); ++i) {
-            recordHandDrawnShape(memos[i], screen.canvas, i);
-            memos[i].draw(screen.canvas);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    recordAndReplayAll(state, recordHandDrawnShape);
 }
 BENCHMARK(BM_RecordAndReplayHandDrawnShapes)->Arg(1000)->Unit(benchmark::kMillisecond);
 
