@@ -14,6 +14,7 @@
 #include "engine/model/Store.h"
 #include "engine/model/format/DocFormat.h"
 #include "engine/model/format/Migration.h"
+#include "engine/model/shapes/Connector.h"
 #include "engine/model/shapes/Doc.h"
 
 #include <algorithm>
@@ -239,6 +240,9 @@ struct ClassInfo {
     std::vector<const Field*> resetWhenMissing;
     std::vector<const Field*> refs;
     const Field* size = nullptr;
+    // Repair has work on it beyond the parent the reader sets: a connector,
+    // or a class whose constructor makes children of its own.
+    bool repaired = false;
 };
 
 constexpr size_t MAX_FIELDS = 256;
@@ -256,6 +260,9 @@ public:
 
     // The tree of the document's root; none when the text must go the tree
     // reader's way. Fails as the tree reader fails.
+    // Whether the tree built has anything for repairDoc to change.
+    bool needsRepair() const { return needsRepair_; }
+
     std::optional<ObjPtr> readRoot(const element& root)
     {
         if (!migration::keepsTheTree(TextValue(root)))
@@ -278,6 +285,7 @@ private:
         const FieldTable& table = fresh.fields();
         ClassInfo info;
         info.plain = table.rows().size() <= MAX_FIELDS;
+        info.repaired = dynamic_cast<const Connector*>(&fresh) || !fresh.children.empty();
         for (const Field& f : table.rows()) {
             if (isObjKey(f.name))
                 info.plain = false;
@@ -338,6 +346,7 @@ private:
             treeWay_ = true;
             return nullptr;
         }
+        needsRepair_ = needsRepair_ || info.repaired;
         obj->id
             = idValue && idValue->type() == element_type::STRING ? std::string(stringOf(*idValue)) : newId();
 
@@ -424,6 +433,7 @@ private:
     std::unordered_map<const Instantiator::Constructor*, ClassInfo> classes_;
     Json rootChildSize_;
     bool treeWay_ = false;
+    bool needsRepair_ = false;
 };
 
 // The parser's buffers take about 15 bytes per byte of text (the padded copy,
@@ -514,8 +524,14 @@ private:
     Lease kept_;
 };
 
-// The root, none when the text goes the tree reader's way.
-std::optional<ObjPtr> readFast(std::string_view text, const Instantiator& instantiator)
+// What the fast reader built: the root, and whether repair has work on it.
+struct FastRead {
+    ObjPtr root;
+    bool needsRepair = false;
+};
+
+// None when the text goes the tree reader's way.
+std::optional<FastRead> readFast(std::string_view text, const Instantiator& instantiator)
 {
     ParserCache& cache = ParserCache::instance();
     std::optional<ParserCache::Lease> lease = cache.take(text);
@@ -531,7 +547,10 @@ std::optional<ObjPtr> readFast(std::string_view text, const Instantiator& instan
     if (lease->parser->parse(lease->input.get(), text.size(), false).get(root) != simdjson::SUCCESS)
         return std::nullopt;
     TextReader reader(instantiator);
-    return reader.readRoot(root);
+    std::optional<ObjPtr> built = reader.readRoot(root);
+    if (!built)
+        return std::nullopt;
+    return FastRead { std::move(*built), reader.needsRepair() };
 }
 
 } // namespace
@@ -541,16 +560,19 @@ bool loadDocumentText(Store& store, std::string_view text)
     installDocumentFormat();
     // The tree reader skips a byte order mark too.
     const std::string_view bom = "\xEF\xBB\xBF";
-    std::optional<ObjPtr> root
+    std::optional<FastRead> read
         = readFast(text.substr(text.starts_with(bom) ? bom.size() : 0), store.instantiator);
-    if (!root) {
+    if (!read) {
         store.fromJSON(parseDocumentText(text));
         return false;
     }
-    if (!*root || !dynamic_cast<Doc*>(root->get()))
+    if (!read->root || !dynamic_cast<Doc*>(read->root.get()))
         throw Error("Not a document");
-    repairDoc(**root);
-    store.setRoot(*root);
+    // The reader already gave every object its holder as parent; a walk over
+    // a big drawing without connectors would change nothing.
+    if (read->needsRepair)
+        repairDoc(*read->root);
+    store.setRoot(read->root);
     return true;
 }
 
