@@ -302,6 +302,45 @@ private:
         return classes_.emplace(constructor, std::move(info)).first->second;
     }
 
+    // The constructor of the type a "type" value names, the last one found
+    // first: a drawing's objects are mostly of a few types, in runs.
+    // Fails as the tree reader fails for a type that is not registered.
+    const Instantiator::Constructor* constructorOf(const element& typeValue)
+    {
+        if (typeValue.type() != element_type::STRING)
+            throw Error("No registered type \"" + toJsonText(toJson(typeValue)) + "\" in factory");
+        const std::string_view type = stringOf(typeValue);
+        if (lastConstructor_ && type == lastType_)
+            return lastConstructor_;
+        lastType_.assign(type);
+        auto found = instantiator_.fnMap.find(lastType_);
+        if (found == instantiator_.fnMap.end()) {
+            lastConstructor_ = nullptr;
+            throw Error("No registered type \"" + lastType_ + "\" in factory");
+        }
+        lastConstructor_ = &found->second;
+        return lastConstructor_;
+    }
+
+    // The row of a key. The writer puts keys in the order of the rows,
+    // leaving out the defaults, so the rows after the last one found are
+    // tried before the table's index.
+    static const Field* fieldNamed(const FieldTable& table, std::string_view key, size_t& nextRow)
+    {
+        constexpr size_t LOOKAHEAD = 8;
+        const std::vector<Field>& rows = table.rows();
+        for (size_t i = nextRow, end = std::min(rows.size(), nextRow + LOOKAHEAD); i < end; ++i) {
+            if (rows[i].name == key) {
+                nextRow = i + 1;
+                return &rows[i];
+            }
+        }
+        const Field* f = table.find(key);
+        if (f)
+            nextRow = size_t(f - rows.data()) + 1;
+        return f;
+    }
+
     // pending counts the references of the subtree still held as ids. None,
     // with treeWay_ set, when the text must go the tree reader's way.
     ObjPtr build(const element& e, int depth, size_t& pending)
@@ -327,21 +366,16 @@ private:
         }
         if (!typeValue)
             return nullptr;
-        const bool typeIsText = typeValue->type() == element_type::STRING;
-        const std::string type
-            = typeIsText ? std::string(stringOf(*typeValue)) : toJsonText(toJson(*typeValue));
-        auto constructor = instantiator_.fnMap.find(type);
-        if (constructor == instantiator_.fnMap.end() || !typeIsText)
-            throw Error("No registered type \"" + type + "\" in factory");
+        const Instantiator::Constructor* constructor = constructorOf(*typeValue);
         if (depth >= Instantiator::maxDepth)
             throw Error("Document nested too deeply");
 
         ObjPtr obj;
         {
             const StoredIds stored;
-            obj = constructor->second();
+            obj = (*constructor)();
         }
-        const ClassInfo& info = classInfo(&constructor->second, *obj);
+        const ClassInfo& info = classInfo(constructor, *obj);
         if (!info.plain) {
             treeWay_ = true;
             return nullptr;
@@ -350,13 +384,15 @@ private:
         obj->id
             = idValue && idValue->type() == element_type::STRING ? std::string(stringOf(*idValue)) : newId();
 
-        const Field* rows = obj->fields().rows().data();
+        const FieldTable& table = obj->fields();
+        const Field* rows = table.rows().data();
         uint64_t seen[MAX_FIELDS / 64] = {};
+        size_t nextRow = 0;
         for (simdjson::dom::key_value_pair entry : json) {
             const std::string_view key = entry.key;
             if (isObjKey(key))
                 continue;
-            const Field* f = obj->fields().find(key);
+            const Field* f = fieldNamed(table, key, nextRow);
             if (!f)
                 continue;
             const size_t index = size_t(f - rows);
@@ -393,7 +429,7 @@ private:
                 if (treeWay_)
                     return nullptr;
                 if (!child)
-                    throw Error("Invalid child object in \"" + type + "\"");
+                    throw Error("Invalid child object in \"" + std::string(stringOf(*typeValue)) + "\"");
                 child->parent = obj.get();
                 obj->children.push_back(std::move(child));
             }
@@ -432,6 +468,8 @@ private:
     const Instantiator& instantiator_;
     std::unordered_map<const Instantiator::Constructor*, ClassInfo> classes_;
     Json rootChildSize_;
+    std::string lastType_;
+    const Instantiator::Constructor* lastConstructor_ = nullptr;
     bool treeWay_ = false;
     bool needsRepair_ = false;
 };
