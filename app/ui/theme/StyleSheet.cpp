@@ -3,6 +3,7 @@
 #include "app/ui/theme/ThemeTokens.h"
 
 #include <QRegularExpression>
+#include <functional>
 #include <stdexcept>
 
 namespace brivo::ui {
@@ -244,28 +245,34 @@ QString withPartClass(QStringView selector)
     return s.left(start) + widgetClass + s.mid(start);
 }
 
-// The template with every rule's selectors passed through `withPartClass`.
+// `source` with the selectors of each rule replaced by what `map` makes of each; `rules` counts
+// the rules.
+QString mapSelectors(
+    const QString& source, const std::function<QString(QStringView)>& map, int* rules = nullptr)
+{
+    QString out;
+    qsizetype at = 0;
+    while (true) {
+        const qsizetype open = source.indexOf(QLatin1Char('{'), at);
+        if (open < 0)
+            break;
+        const qsizetype close = source.indexOf(QLatin1Char('}'), open);
+        if (rules)
+            ++*rules;
+        QStringList selectors;
+        for (const QStringView selector : QStringView(source).mid(at, open - at).split(QLatin1Char(',')))
+            selectors << map(selector);
+        out += selectors.join(QStringLiteral(", ")) + QLatin1Char(' ');
+        out += QStringView(source).mid(open, close + 1 - open);
+        out += QLatin1Char('\n');
+        at = close + 1;
+    }
+    return out;
+}
+
 const QString& classedTemplate()
 {
-    static const QString classed = [] {
-        const QString source = QString::fromUtf8(kTemplate);
-        QString out;
-        qsizetype at = 0;
-        while (true) {
-            const qsizetype open = source.indexOf(QLatin1Char('{'), at);
-            if (open < 0)
-                break;
-            const qsizetype close = source.indexOf(QLatin1Char('}'), open);
-            QStringList selectors;
-            for (const QStringView selector : QStringView(source).mid(at, open - at).split(QLatin1Char(',')))
-                selectors << withPartClass(selector);
-            out += selectors.join(QStringLiteral(", ")) + QLatin1Char(' ');
-            out += QStringView(source).mid(open, close + 1 - open);
-            out += QLatin1Char('\n');
-            at = close + 1;
-        }
-        return out;
-    }();
+    static const QString classed = mapSelectors(QString::fromUtf8(kTemplate), withPartClass);
     return classed;
 }
 
@@ -374,23 +381,9 @@ QString buildThemedStyleSheet()
     // cascade is the dark sheet's own. Twins of colourless rules too: without them a twin
     // would outrank a light rule it should lose to.
     const QString& source = classedTemplate();
-    QString twins;
     int rules = 0;
-    qsizetype at = 0;
-    while (true) {
-        const qsizetype open = source.indexOf(QLatin1Char('{'), at);
-        if (open < 0)
-            break;
-        const qsizetype close = source.indexOf(QLatin1Char('}'), open);
-        rules += 2;
-        const QStringView selectors = QStringView(source).mid(at, open - at);
-        const QStringView body = QStringView(source).mid(open, close + 1 - open);
-        QStringList forms;
-        for (const QStringView selector : selectors.split(QLatin1Char(',')))
-            forms << darkForms(selector);
-        twins += forms.join(QStringLiteral(",\n")) + QLatin1Char(' ') + body.toString() + QLatin1Char('\n');
-        at = close + 1;
-    }
+    const QString twins = mapSelectors(source, darkForms, &rules);
+    rules *= 2;
     // The style engine ranks rules of equal specificity by their place, counted in a byte.
     if (rules >= 256)
         throw std::logic_error("The themed style sheet has too many rules");
