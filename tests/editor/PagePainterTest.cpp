@@ -306,8 +306,9 @@ std::string slowShapes()
             extra
                 << R"(,"text":{"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"label )"
                 << i << R"("}]}]})";
-        shapes += (i ? "," : "")
-            + rectJson("s" + std::to_string(i), n(-40, 300), n(-30, 220), n(8, 90), n(8, 70), extra.str());
+        // Drawn one by one: the arguments of a call are drawn in an order each compiler chooses.
+        const double left = n(-40, 300), top = n(-30, 220), width = n(8, 90), height = n(8, 70);
+        shapes += (i ? "," : "") + rectJson("s" + std::to_string(i), left, top, width, height, extra.str());
     }
     shapes += "," + textJson("t1", 12.3, 170.6, "Some text here", "");
     shapes += "," + textJson("t2", 180.7, 20.2, "Turned text", R"(,"rotate":25)");
