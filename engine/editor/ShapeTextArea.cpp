@@ -2,11 +2,18 @@
 
 #include "engine/model/Geometry.h"
 #include "engine/model/shapes/Box.h"
+#include "engine/model/shapes/Connector.h"
+#include "engine/model/shapes/Ellipse.h"
+#include "engine/model/shapes/Freehand.h"
+#include "engine/model/shapes/Line.h"
+#include "engine/model/shapes/Rectangle.h"
+#include "engine/model/shapes/Text.h"
 #include "engine/render/shapes/ShapeRecording.h"
 #include "engine/render/text/QtFontMetrics.h"
 #include "engine/render/text/TextLayout.h"
 
 #include <cmath>
+#include <typeinfo>
 
 namespace brivo {
 
@@ -69,6 +76,28 @@ std::optional<Rect> boundOfText(const Box& box)
     return bound;
 }
 
+// Every shape of a page passes here when its index is built: the usual
+// kinds are told by their exact type, as a cast through the class tree is slow.
+const Box* asBox(const Shape& shape)
+{
+    const std::type_info& type = typeid(shape);
+    if (type == typeid(Rectangle) || type == typeid(Ellipse) || type == typeid(Text))
+        return static_cast<const Box*>(&shape);
+    if (type == typeid(Line) || type == typeid(Connector) || type == typeid(Freehand))
+        return nullptr;
+    return dynamic_cast<const Box*>(&shape);
+}
+
+// Most shapes are not turned, nor their parents: their frame is the document's.
+bool turned(const Shape& shape)
+{
+    for (const Shape* s = &shape; s; s = s->parentShape()) {
+        if (s->rotate != 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<Rect> shapeTextArea(const Shape& shape)
@@ -82,15 +111,18 @@ std::optional<Rect> shapeTextArea(const Shape& shape)
         local = recordedText(recording->memo, known);
     }
     if (!known) {
-        const auto* box = dynamic_cast<const Box*>(&shape);
+        const Box* box = asBox(shape);
         local = box ? boundOfText(*box) : std::nullopt;
     }
     if (!local)
         return std::nullopt;
     // The text turns with the shape and its parents.
-    const Rect& r = *local;
-    const Path corners { r[0], { r[1][0], r[0][1] }, r[1], { r[0][0], r[1][1] } };
-    const Rect area = geometry::boundingRect(shape.localCoordTransformPath(corners, true));
+    Rect area = *local;
+    if (turned(shape)) {
+        const Rect& r = *local;
+        const Path corners { r[0], { r[1][0], r[0][1] }, r[1], { r[0][0], r[1][1] } };
+        area = geometry::boundingRect(shape.localCoordTransformPath(corners, true));
+    }
     for (const Point& p : area) {
         if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
             return std::nullopt;

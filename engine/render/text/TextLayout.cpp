@@ -431,8 +431,10 @@ std::optional<TextCounts> countWrittenText(std::string_view text)
             return std::nullopt;
         const std::string_view value = text.substr(at + 1, end - at - 1);
         at = end + 1;
-        const size_t next = text.find_first_not_of(" \t\n\r", at);
-        if (next != std::string_view::npos && text[next] == ':') {
+        size_t next = at;
+        while (next < text.size() && (text[next] == ' ' || text[next] == '\t' || text[next] == '\n' || text[next] == '\r'))
+            ++next;
+        if (next < text.size() && text[next] == ':') {
             if (escaped || value == "fontSize")
                 return std::nullopt;
             key = value;
