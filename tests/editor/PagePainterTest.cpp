@@ -518,5 +518,27 @@ TEST(PagePainterTest, TextReachingOutOfItsShapeIsPaintedAndCleared)
     }
 }
 
+// A shape first recorded in a frame learns then how far its text and
+// title reach; what it reaches within the part being painted is painted
+// in that pass, so a first frame draws each shape once.
+TEST(PagePainterTest, AFirstFramePaintsEachShapeOnce)
+{
+    ensureWidgetApplication();
+    std::string shapes;
+    for (int i = 0; i < 30; ++i) {
+        const std::string words = toJsonText(convertStringToTextNode("label " + std::to_string(i)));
+        shapes += (i ? "," : "")
+            + rectJson("s" + std::to_string(i), 20 + i % 6 * 60, 20 + i / 6 * 50, 12 + i % 4 * 20, 14,
+                R"("roughness":1,"fillStyle":"hachure","text":)" + words);
+    }
+    shapes += R"(,{"id":"fr","type":"Frame","left":40,"top":200,"width":120,"height":60,"name":"A frame"})";
+    Editor editor;
+    editor.setSize(400, 300);
+    editor.loadFromJSON(pageJson(shapes, R"("pageOrigin":[0,0])"));
+    EXPECT_TRUE(editor.painterStats().full);
+    EXPECT_EQ(editor.painterStats().recorded, 31u);
+    EXPECT_EQ(editor.painterStats().drawn, 31u);
+}
+
 } // namespace
 } // namespace brivo::test
