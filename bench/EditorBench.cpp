@@ -381,3 +381,34 @@ void BM_EditorLoad(benchmark::State& state)
 BENCHMARK(BM_EditorLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+namespace {
+
+// The first repaint after a zoom step: every hand-drawn shape on screen is
+// painted into its kept pixels again at the new scale. The steps go between
+// two scales at which all of them stay on screen.
+void BM_EditorZoomRepaint(benchmark::State& state)
+{
+    ensureApplication();
+    Editor editor;
+    editor.setSize(1920, 1080);
+    editor.loadFromJSON(handDrawnGrid(int(state.range(0))));
+    const double scales[] = { 0.9, 1 };
+    size_t step = 0;
+    for (auto _ : state) {
+        editor.setScale(scales[step++ % 2]);
+        benchmark::DoNotOptimize(editor.backingImage().constBits());
+    }
+    const PagePainterStats& stats = editor.painterStats();
+    state.counters["drawn"] = double(stats.drawn);
+    state.counters["kept"] = double(stats.kept);
+    if (stats.drawn != size_t(state.range(0)) || stats.kept != stats.drawn || !stats.full)
+        state.SkipWithError("not every shape was painted into its kept pixels");
+}
+BENCHMARK(BM_EditorZoomRepaint)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+} // namespace

@@ -205,6 +205,12 @@ void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, co
         }
         if (c.page != page)
             continue;
+        // A shape first recorded painted nothing before, and is drawn next within this pass.
+        if (c.shape == current) {
+            if (c.after)
+                damage_ += QRegion(documentToDevice(*c.after)).subtracted(painting_);
+            continue;
+        }
         if (c.before)
             damage_ += documentToDevice(*c.before);
         if (c.after)
@@ -273,11 +279,13 @@ void PagePainter::paint()
     stats_.full = region == QRegion(all);
     // Shapes recorded in a pass may reach further than the index knew.
     while (!region.isEmpty()) {
+        painting_ = region;
         paintRegion(region);
         stats_.painted += region;
         region = damage_ & all;
         damage_ = QRegion();
     }
+    painting_ = QRegion();
     valid_ = true;
     painted_ = view;
 

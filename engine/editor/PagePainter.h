@@ -93,7 +93,8 @@ private:
     // when there are none at this scale; false when it is drawn otherwise.
     bool drawFromPixels(Shape& top);
     static bool isWorthPixels(Shape& top);
-    // Forgets the recordings of changed shapes but current's, and damages their areas.
+    // Forgets the recordings of changed shapes but current's, and damages their
+    // areas; of current, being drawn in this pass, only what lies beyond it.
     void takeChanges(const std::vector<ShapeIndex::Change>& changes, const Shape* current);
 
     static constexpr int MARGIN = 64;
@@ -116,6 +117,7 @@ private:
     bool shapeCanvasReady_ = false; // has this frame's view and colours
     std::vector<Shape*> visible_;
     QRegion damage_;
+    QRegion painting_; // the region of the pass being painted
     Stats stats_;
 };
 

@@ -3,6 +3,8 @@
 #include "EditorTestEnv.h"
 #include "engine/editor/EditorHost.h"
 #include "engine/editor/ShapeIndex.h"
+#include "engine/model/JsonWriter.h"
+#include "engine/model/format/DocFormat.h"
 #include "engine/model/shapes/Frame.h"
 #include "engine/render/QPainterContext2D.h"
 #include "engine/render/shapes/CanvasShapeTarget.h"
@@ -306,8 +308,9 @@ std::string slowShapes()
             extra
                 << R"(,"text":{"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"label )"
                 << i << R"("}]}]})";
-        shapes += (i ? "," : "")
-            + rectJson("s" + std::to_string(i), n(-40, 300), n(-30, 220), n(8, 90), n(8, 70), extra.str());
+        // Drawn one by one: the arguments of a call are drawn in an order each compiler chooses.
+        const double left = n(-40, 300), top = n(-30, 220), width = n(8, 90), height = n(8, 70);
+        shapes += (i ? "," : "") + rectJson("s" + std::to_string(i), left, top, width, height, extra.str());
     }
     shapes += "," + textJson("t1", 12.3, 170.6, "Some text here", "");
     shapes += "," + textJson("t2", 180.7, 20.2, "Turned text", R"(,"rotate":25)");
@@ -461,6 +464,80 @@ TEST(PagePainterTest, KeptShapePixelsStayWithinTheirBudget)
                 neither += far(a.pixel(x, y), plain.pixel(x, y)) && far(a.pixel(x, y), drawn.pixel(x, y));
         EXPECT_LE(neither, a.width() * a.height() / 500);
     }
+}
+
+// Text is not held to its shape's box. Where a label reaches into the view
+// from a shape beyond it, the view shows it as a larger view does, whether
+// the shape was drawn before or not; a moved label leaves nothing behind.
+TEST(PagePainterTest, TextReachingOutOfItsShapeIsPaintedAndCleared)
+{
+    ensureWidgetApplication();
+    auto text = [](const char* words, const char* align = "center") {
+        return R"(,"text":)" + toJsonText(convertStringToTextNode(words, align));
+    };
+    const std::string shapes = rectJson("wrapped", 200, 100, 20, 20, text("Overflowing label").substr(1))
+        + R"(,{"id":"lines","type":"Ellipse","left":320,"top":220,"width":16,"height":16)"
+        + text("one\ntwo\nthree\nfour\nfive") + "}"
+        + R"(,{"id":"long","type":"Text","left":120,"top":300,"width":40,"height":20)"
+        + text("A long line of text that runs on", "left") + "}"
+        + "," + rectJson("turned", 420, 300, 30, 14,
+            R"("rotate":30,"roughness":1,"fillStyle":"hachure")" + text("Turned label"));
+    const Json json = pageJson(shapes, R"("pageOrigin":[0,0])");
+    Editor whole;
+    whole.setSize(640, 480);
+    whole.loadFromJSON(json);
+    const QImage& all = whole.backingImage();
+    const int w = 200, h = 150;
+    Editor panned;
+    panned.setSize(w, h);
+    panned.loadFromJSON(json);
+    for (int dy = 0; dy + h <= all.height(); dy += 55) {
+        for (int dx = 0; dx + w <= all.width(); dx += 55) {
+            const std::string at = "window " + std::to_string(dx) + "," + std::to_string(dy);
+            Editor fresh;
+            fresh.setSize(w, h);
+            Json moved = json;
+            moved["children"][0]["pageOrigin"] = Json::array({ -dx, -dy });
+            fresh.loadFromJSON(moved);
+            const QImage expected = all.copy(dx, dy, w, h);
+            expectEqualWithinAntialiasing(fresh.backingImage(), expected, at + " fresh");
+            panned.setOrigin(-dx, -dy);
+            expectEqualWithinAntialiasing(panned.backingImage(), expected, at + " panned");
+        }
+    }
+    panned.setOrigin(-180, -150);
+    for (const char* id : { "wrapped", "lines", "long", "turned" }) {
+        const ShapePtr shape = shapeById(panned, id);
+        panned.transform.startAction("move");
+        panned.transform.transact([&](Transaction& tx) { tx.assign(shape, "top", shape->top + 90); });
+        panned.transform.endAction();
+        Editor reference;
+        reference.setSize(w, h);
+        reference.loadFromJSON(panned.saveToJSON());
+        expectEqualWithinAntialiasing(panned.backingImage(), reference.backingImage(), std::string(id) + " moved");
+    }
+}
+
+// A shape first recorded in a frame learns then how far its text and
+// title reach; what it reaches within the part being painted is painted
+// in that pass, so a first frame draws each shape once.
+TEST(PagePainterTest, AFirstFramePaintsEachShapeOnce)
+{
+    ensureWidgetApplication();
+    std::string shapes;
+    for (int i = 0; i < 30; ++i) {
+        const std::string words = toJsonText(convertStringToTextNode("label " + std::to_string(i)));
+        shapes += (i ? "," : "")
+            + rectJson("s" + std::to_string(i), 20 + i % 6 * 60, 20 + i / 6 * 50, 12 + i % 4 * 20, 14,
+                R"("roughness":1,"fillStyle":"hachure","text":)" + words);
+    }
+    shapes += R"(,{"id":"fr","type":"Frame","left":40,"top":200,"width":120,"height":60,"name":"A frame"})";
+    Editor editor;
+    editor.setSize(400, 300);
+    editor.loadFromJSON(pageJson(shapes, R"("pageOrigin":[0,0])"));
+    EXPECT_TRUE(editor.painterStats().full);
+    EXPECT_EQ(editor.painterStats().recorded, 31u);
+    EXPECT_EQ(editor.painterStats().drawn, 31u);
 }
 
 } // namespace
