@@ -11,8 +11,13 @@
 #include "engine/render/QPainterContext2D.h"
 #include "engine/render/shapes/ShapeRecording.h"
 
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <mutex>
 
 namespace brivo {
 
@@ -84,21 +89,10 @@ void PagePainter::setKeepShapePixels(bool keep)
 
 void PagePainter::recolorRecordings()
 {
-    // Only recordings that are current: a changed shape's stale figures must not come back.
-    if (Doc* doc = editor_.getDoc()) {
-        for (const ObjPtr& page : doc->children) {
-            for (const ObjPtr& child : page->children) {
-                auto* top = dynamic_cast<Shape*>(child.get());
-                if (!top || !recorded_.contains(top))
-                    continue;
-                top->visit([](Shape& s, Shape*) {
-                    if (auto* recording = dynamic_cast<ShapeRecording*>(s.memoCanvas.get()))
-                        recording->memo.keepFiguresForRecolor();
-                });
-            }
-        }
-    }
-    forgetRecordings();
+    // Nothing for shapes off screen until they meet the view.
+    ++theme_;
+    shapePixels_.clear();
+    valid_ = false;
 }
 
 PagePainter::View PagePainter::currentView() const
@@ -174,17 +168,40 @@ bool PagePainter::isWorthPixels(Shape& top)
     return worth && possible;
 }
 
+bool PagePainter::recolor(Shape& top)
+{
+    bool done = true;
+    auto take = [&](ShapeCanvas* canvas) {
+        if (auto* recording = dynamic_cast<ShapeRecording*>(canvas))
+            done = done && recording->memo.recolor(editor_.canvas);
+    };
+    top.visit([&](Shape& s, Shape*) {
+        take(s.memoCanvas.get());
+        if (auto* frame = dynamic_cast<Frame*>(&s))
+            take(frame->memoShadowCanvas.get());
+    });
+    return done;
+}
+
 void PagePainter::recordIfNeeded(Shape& top)
 {
-    if (recorded_.contains(&top))
-        return;
+    if (const auto it = recorded_.find(&top); it != recorded_.end()) {
+        if (it->second.theme == theme_)
+            return;
+        if (recolor(top)) {
+            it->second.theme = theme_;
+            ++stats_.recolored;
+            return;
+        }
+        recorded_.erase(it);
+    }
     top.update(&editor_.renderTarget_);
     top.visit([](Shape& s, Shape*) {
         if (auto* recording = dynamic_cast<ShapeRecording*>(s.memoCanvas.get()))
             recording->memo.compact();
     });
     shapePixels_.erase(&top);
-    recorded_[&top] = keepShapePixels_ && isWorthPixels(top);
+    recorded_[&top] = { keepShapePixels_ && isWorthPixels(top), theme_ };
     ++stats_.recorded;
     // Some areas are measured only when drawn (a frame's title): the index
     // and the kept pixels follow, or the area would stay unhit and unpainted.
@@ -229,16 +246,12 @@ void PagePainter::paint()
         pageCanvas_ = std::make_unique<Canvas>(pageContext_.get(), editor_.canvas.ratio, editor_.canvas.px);
         valid_ = false;
     }
-    if (!shapeContext_) {
-        QImage none;
-        shapeContext_ = std::make_unique<QPainterContext2D>(none);
-        shapeCanvas_ = std::make_unique<Canvas>(shapeContext_.get(), editor_.canvas.ratio, editor_.canvas.px);
-    }
     // Pixels of another scale are of no use at this one.
     if (painted_ && painted_->scale != view.scale)
         shapePixels_.clear();
     shapePixels_.nextFrame();
-    shapeCanvasReady_ = false;
+    for (PixelPainter& p : pixelPainters_)
+        p.ready = false;
     takeChanges(changes, nullptr);
     pageCanvas_->origin = editor_.canvas.origin;
     pageCanvas_->scale = editor_.canvas.scale;
@@ -335,9 +348,13 @@ void PagePainter::paintRegion(const QRegion& region)
             target.overlay = editor_.host_ ? editor_.host_->overlayHost() : nullptr;
             target.save();
             target.applyViewTransform();
-            for (Shape* s : shapes) {
+            for (Shape* s : shapes)
                 recordIfNeeded(*s);
-                if (!drawFromPixels(*s))
+            // The view transform in page-image pixels.
+            const QTransform transform = pageContext_->state().transform;
+            paintShapePixels(shapes, transform);
+            for (Shape* s : shapes) {
+                if (!drawFromPixels(*s, transform))
                     s->draw(target, editor_.options.showDOM);
             }
             target.restore();
@@ -348,49 +365,120 @@ void PagePainter::paintRegion(const QRegion& region)
     ctx.restore();
 }
 
-bool PagePainter::drawFromPixels(Shape& top)
+std::optional<QRect> PagePainter::pixelBounds(Shape& top, const QTransform& transform) const
+{
+    const std::optional<Rect> area = editor_.index_->areaOf(top);
+    if (!area)
+        return std::nullopt;
+    const QRectF device = transform.mapRect(
+        QRectF(QPointF(area->at(0)[0], area->at(0)[1]), QPointF(area->at(1)[0], area->at(1)[1])));
+    const double lim = 1e7;
+    if (!(std::abs(device.left()) < lim && std::abs(device.top()) < lim && std::abs(device.right()) < lim
+            && std::abs(device.bottom()) < lim))
+        return std::nullopt;
+    // Antialiasing reaches into the next pixel.
+    return QRect(QPoint(int(std::floor(device.left())) - 2, int(std::floor(device.top())) - 2),
+        QPoint(int(std::ceil(device.right())) + 1, int(std::ceil(device.bottom())) + 1));
+}
+
+void PagePainter::paintShapePixels(const std::vector<Shape*>& shapes, const QTransform& transform)
+{
+    struct Job {
+        Shape* shape;
+        QRect bounds;
+        std::optional<PixelCache::Pixels> pixels;
+    };
+    std::vector<Job> jobs;
+    for (Shape* s : shapes) {
+        const auto recorded = recorded_.find(s);
+        QPoint at;
+        if (recorded == recorded_.end() || !recorded->second.pixels || shapePixels_.find(s, transform, at))
+            continue;
+        shapePixels_.erase(s);
+        const std::optional<QRect> bounds = pixelBounds(*s, transform);
+        if (bounds && shapePixels_.reserve(*bounds))
+            jobs.push_back({ s, *bounds, std::nullopt });
+    }
+    if (jobs.empty())
+        return;
+
+    // A worker is worth waking for a few shapes at least.
+    constexpr size_t SHAPES_A_WORKER = 8;
+    if (!workers_) {
+        workers_ = std::make_unique<QThreadPool>();
+        // Kept for good: a thread's fonts are loaded once.
+        workers_->setExpiryTimeout(-1);
+        workers_->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 0, 7));
+        pixelPainters_.resize(size_t(workers_->maxThreadCount()) + 1);
+    }
+    const size_t painters = std::min(pixelPainters_.size(), 1 + jobs.size() / SHAPES_A_WORKER);
+    for (size_t i = 0; i < painters; ++i) {
+        PixelPainter& p = pixelPainters_[i];
+        if (!p.context) {
+            QImage none;
+            p.context = std::make_unique<QPainterContext2D>(none);
+            p.canvas = std::make_unique<Canvas>(p.context.get(), editor_.canvas.ratio, editor_.canvas.px);
+        }
+        if (!p.ready) {
+            static_cast<CanvasStyle&>(*p.canvas) = static_cast<const CanvasStyle&>(*pageCanvas_);
+            p.canvas->origin = pageCanvas_->origin;
+            p.canvas->scale = pageCanvas_->scale;
+            p.canvas->colorVariables = pageCanvas_->colorVariables;
+            p.ready = true;
+        }
+    }
+    // Unlike the page, the pixels of a shape never cut its figures, so thin
+    // strokes take the rasterizer's fast way without the page's lean. Each
+    // shape is drawn by one painter alone, and nothing else runs meanwhile.
+    std::atomic<size_t> next { 0 };
+    const bool showDOM = editor_.options.showDOM;
+    std::mutex failing;
+    std::exception_ptr failure;
+    auto work = [&](PixelPainter& p) {
+        for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+            Job& job = jobs[i];
+            try {
+                job.pixels = PixelCache::render(transform, job.bounds, *p.context, [&] {
+                    CanvasShapeTarget target(*p.canvas);
+                    job.shape->draw(target, showDOM);
+                    return true;
+                });
+            } catch (...) {
+                // Passed on here once every painter is done, as drawing on this thread would.
+                p.context->end();
+                std::lock_guard lock(failing);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+    };
+    for (size_t i = 1; i < painters; ++i)
+        workers_->start([&work, &p = pixelPainters_[i]] { work(p); });
+    work(pixelPainters_[0]);
+    workers_->waitForDone();
+    if (failure) {
+        for (Job& job : jobs) {
+            QPoint at;
+            shapePixels_.keep(job.shape, std::nullopt, job.bounds, at);
+        }
+        std::rethrow_exception(failure);
+    }
+
+    for (Job& job : jobs) {
+        QPoint at;
+        stats_.kept += shapePixels_.keep(job.shape, std::move(job.pixels), job.bounds, at) != nullptr;
+    }
+}
+
+bool PagePainter::drawFromPixels(Shape& top, const QTransform& transform)
 {
     const auto recorded = recorded_.find(&top);
-    if (recorded == recorded_.end() || !recorded->second)
+    if (recorded == recorded_.end() || !recorded->second.pixels)
         return false;
-    // The view transform in page-image pixels.
-    const QTransform transform = pageContext_->state().transform;
     QPoint at;
     const QImage* pixels = shapePixels_.find(&top, transform, at);
-    if (!pixels) {
-        const std::optional<Rect> area = editor_.index_->areaOf(top);
-        if (!area)
-            return false;
-        const QRectF device = transform.mapRect(
-            QRectF(QPointF(area->at(0)[0], area->at(0)[1]), QPointF(area->at(1)[0], area->at(1)[1])));
-        const double lim = 1e7;
-        if (!(std::abs(device.left()) < lim && std::abs(device.top()) < lim && std::abs(device.right()) < lim
-                && std::abs(device.bottom()) < lim))
-            return false;
-        // Antialiasing reaches into the next pixel.
-        const QRect bounds(QPoint(int(std::floor(device.left())) - 2, int(std::floor(device.top())) - 2),
-            QPoint(int(std::ceil(device.right())) + 1, int(std::ceil(device.bottom())) + 1));
-        if (!shapeCanvasReady_) {
-            static_cast<CanvasStyle&>(*shapeCanvas_) = static_cast<const CanvasStyle&>(*pageCanvas_);
-            shapeCanvas_->origin = pageCanvas_->origin;
-            shapeCanvas_->scale = pageCanvas_->scale;
-            shapeCanvas_->colorVariables = pageCanvas_->colorVariables;
-            shapeCanvasReady_ = true;
-        }
-        // Unlike the page, the pixels of a shape never cut its figures, so
-        // thin strokes take the rasterizer's fast way without the page's lean.
-        pixels = shapePixels_.paint(
-            &top, transform, bounds, *shapeContext_,
-            [&] {
-                CanvasShapeTarget target(*shapeCanvas_);
-                top.draw(target, editor_.options.showDOM);
-                return true;
-            },
-            at);
-        if (!pixels)
-            return false;
-        ++stats_.kept;
-    }
+    if (!pixels)
+        return false;
     pageContext_->blit(*pixels, at);
     ++stats_.copied;
     return true;

@@ -8,7 +8,8 @@
 // union of the changed shapes' old and new areas; the result equals a full
 // repaint. Shapes that are slow to draw (hand-drawn figures, text, pictures)
 // are also kept as pixels of their own at the view's scale, so a repaint
-// copies them instead of drawing them again.
+// copies them instead of drawing them again; many such shapes to paint at
+// once (a theme change, a zoom) are painted on worker threads together.
 
 #include "engine/editor/ShapeIndex.h"
 #include "engine/model/core.h"
@@ -24,6 +25,8 @@
 #include <unordered_set>
 #include <vector>
 
+class QThreadPool;
+
 namespace brivo {
 
 class Canvas;
@@ -36,6 +39,7 @@ class Shape;
 struct PagePainterStats {
     size_t drawn = 0; // top-level shapes drawn
     size_t recorded = 0; // top-level shapes recorded
+    size_t recolored = 0; // top-level shapes whose recordings took new colours without recording again
     size_t copied = 0; // top-level shapes copied from their kept pixels
     size_t kept = 0; // top-level shapes painted into kept pixels
     bool full = false; // the whole view was painted
@@ -54,8 +58,9 @@ public:
     void invalidate();
     // Every shape is recorded again when it next meets the view.
     void forgetRecordings();
-    // As forgetRecordings, for new colours only (a theme change): the shapes
-    // recorded now take their hand-drawn figures over instead of generating them.
+    // For new colours only (a theme change): each recorded shape takes the
+    // new colours into its recording when it next meets the view, recorded
+    // again only where that would not give what recording gives.
     void recolorRecordings();
     // Not kept between frames; every paint draws the whole view (for comparisons).
     void setKeepPixels(bool keep) { keepPixels_ = keep; }
@@ -89,9 +94,16 @@ private:
     Rect deviceToDocument(const QRect& rect) const;
     QRect documentToDevice(const Rect& rect) const;
     void recordIfNeeded(Shape& top);
-    // Draws a recorded shape from pixels kept of it, painting them first
-    // when there are none at this scale; false when it is drawn otherwise.
-    bool drawFromPixels(Shape& top);
+    // Gives the recordings of a shape and its children the colours of the theme; false when one must be made
+    // again.
+    bool recolor(Shape& top);
+    // Paints the pixels of the shapes kept as pixels that have none under
+    // the view transform (in page-image pixels), on several threads when
+    // there are many.
+    void paintShapePixels(const std::vector<Shape*>& shapes, const QTransform& transform);
+    // Draws a shape kept as pixels from them; false when it is drawn otherwise.
+    bool drawFromPixels(Shape& top, const QTransform& transform);
+    std::optional<QRect> pixelBounds(Shape& top, const QTransform& transform) const;
     static bool isWorthPixels(Shape& top);
     // Forgets the recordings of changed shapes but current's, and damages their areas.
     void takeChanges(const std::vector<ShapeIndex::Change>& changes, const Shape* current);
@@ -107,13 +119,22 @@ private:
     std::optional<View> painted_;
     bool valid_ = false;
     bool keepPixels_ = true;
-    // Recorded top-level shapes, and whether each is kept as pixels.
-    std::unordered_map<const Shape*, bool> recorded_;
+    struct Recorded {
+        bool pixels = false; // kept as pixels
+        unsigned theme = 0; // the theme its colours are of
+    };
+    std::unordered_map<const Shape*, Recorded> recorded_;
+    unsigned theme_ = 0; // counts theme changes
     PixelCache shapePixels_ { SHAPE_PIXEL_BUDGET };
     bool keepShapePixels_ = true;
-    std::unique_ptr<QPainterContext2D> shapeContext_;
-    std::unique_ptr<Canvas> shapeCanvas_;
-    bool shapeCanvasReady_ = false; // has this frame's view and colours
+    // What paints the pixels of shapes, one for this thread and one for each worker.
+    struct PixelPainter {
+        std::unique_ptr<QPainterContext2D> context;
+        std::unique_ptr<Canvas> canvas;
+        bool ready = false; // has this frame's view and colours
+    };
+    std::vector<PixelPainter> pixelPainters_;
+    std::unique_ptr<QThreadPool> workers_;
     std::vector<Shape*> visible_;
     QRegion damage_;
     Stats stats_;

@@ -25,10 +25,10 @@ PixelCache::PixelCache(std::size_t budgetBytes)
     : budget_(budgetBytes)
 { }
 
-std::size_t PixelCache::bytesOf(const QImage& image)
+std::size_t PixelCache::bytesOf(const QSize& size)
 {
     // The image's own header and the entry count too.
-    return std::size_t(image.sizeInBytes()) + 256;
+    return std::size_t(size.width()) * std::size_t(size.height()) * 4 + 256;
 }
 
 void PixelCache::drop(std::unordered_map<const void*, Entry>::iterator it)
@@ -61,6 +61,7 @@ void PixelCache::setBudget(std::size_t bytes)
 
 bool PixelCache::makeRoom(std::size_t bytes)
 {
+    bytes += reserved_;
     while (bytes_ + bytes > budget_ && !uses_.empty()) {
         auto oldest = entries_.find(uses_.back());
         // What this frame shows stays.
@@ -94,16 +95,32 @@ const QImage* PixelCache::paint(const void* key, const QTransform& transform, co
     QPainterContext2D& c, const Painter& paint, QPoint& at)
 {
     erase(key);
-    if (!transform.isAffine())
+    if (!transform.isAffine() || !reserve(deviceRect))
         return nullptr;
+    return keep(key, render(transform, deviceRect, c, paint), deviceRect, at);
+}
+
+bool PixelCache::reserve(const QRect& deviceRect)
+{
+    if (deviceRect.isEmpty() || qint64(deviceRect.width()) * deviceRect.height() > MAX_PIXELS
+        || !makeRoom(bytesOf(deviceRect.size())))
+        return false;
+    reserved_ += bytesOf(deviceRect.size());
+    return true;
+}
+
+std::optional<PixelCache::Pixels> PixelCache::render(
+    const QTransform& transform, const QRect& deviceRect, QPainterContext2D& c, const Painter& paint)
+{
+    if (!transform.isAffine())
+        return std::nullopt;
     QRect rect = deviceRect;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (rect.isEmpty() || qint64(rect.width()) * rect.height() > MAX_PIXELS)
-            return nullptr;
+            return std::nullopt;
         QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
-        const std::size_t bytes = bytesOf(image);
-        if (image.isNull() || !makeRoom(bytes))
-            return nullptr;
+        if (image.isNull())
+            return std::nullopt;
         image.fill(Qt::transparent);
         c.begin(image);
         c.setTrackPainted(true);
@@ -113,22 +130,36 @@ const QImage* PixelCache::paint(const void* key, const QTransform& transform, co
         const QRect text = c.paintedText();
         c.end();
         if (!keep)
-            return nullptr;
+            return std::nullopt;
         if (!text.isEmpty() && !QRect(QPoint(0, 0), rect.size()).contains(text)) {
             rect |= text.translated(rect.topLeft());
             continue;
         }
-        uses_.push_front(key);
-        Entry& e = entries_[key];
-        e.pixels = { std::move(image), rect.topLeft(), transform };
-        e.bytes = bytes;
-        e.frame = frame_;
-        e.use = uses_.begin();
-        bytes_ += bytes;
-        at = e.pixels.at;
-        return &e.pixels.image;
+        return Pixels { std::move(image), rect.topLeft(), transform };
     }
-    return nullptr;
+    return std::nullopt;
+}
+
+const QImage* PixelCache::keep(
+    const void* key, std::optional<Pixels> pixels, const QRect& reservedRect, QPoint& at)
+{
+    reserved_ -= std::min(reserved_, bytesOf(reservedRect.size()));
+    erase(key);
+    if (!pixels)
+        return nullptr;
+    // Text may have taken more room than was reserved.
+    const std::size_t bytes = bytesOf(pixels->image.size());
+    if (!makeRoom(bytes))
+        return nullptr;
+    uses_.push_front(key);
+    Entry& e = entries_[key];
+    e.pixels = std::move(*pixels);
+    e.bytes = bytes;
+    e.frame = frame_;
+    e.use = uses_.begin();
+    bytes_ += bytes;
+    at = e.pixels.at;
+    return &e.pixels.image;
 }
 
 } // namespace brivo

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <functional>
 #include <list>
+#include <optional>
 #include <unordered_map>
 
 namespace brivo {
@@ -43,6 +44,16 @@ public:
     using Painter = std::function<bool()>;
     const QImage* paint(const void* key, const QTransform& transform, const QRect& deviceRect,
         QPainterContext2D& context, const Painter& paint, QPoint& at);
+
+    // paint in three steps, so that many drawings can be painted at once on
+    // other threads: reserve room for the pixels of deviceRect (false as
+    // paint fails), render them (touches no cache, so any thread may), then
+    // keep them, which gives the room back whether they came or not.
+    bool reserve(const QRect& deviceRect);
+    static std::optional<Pixels> render(const QTransform& transform, const QRect& deviceRect,
+        QPainterContext2D& context, const Painter& paint);
+    const QImage* keep(const void* key, std::optional<Pixels> pixels, const QRect& reservedRect, QPoint& at);
+
     void erase(const void* key);
     void clear();
     // Pixels used from now on belong to the next frame.
@@ -62,12 +73,13 @@ private:
         unsigned long long frame = 0;
         std::list<const void*>::iterator use;
     };
-    static std::size_t bytesOf(const QImage& image);
+    static std::size_t bytesOf(const QSize& size);
     bool makeRoom(std::size_t bytes);
     void drop(std::unordered_map<const void*, Entry>::iterator it);
 
     std::size_t budget_;
     std::size_t bytes_ = 0;
+    std::size_t reserved_ = 0; // for pixels being rendered
     unsigned long long frame_ = 1;
     std::unordered_map<const void*, Entry> entries_;
     std::list<const void*> uses_; // most recent first
