@@ -396,8 +396,12 @@ void PagePainter::paintShapePixels(const std::vector<Shape*>& shapes, const QTra
             continue;
         shapePixels_.erase(s);
         const std::optional<QRect> bounds = pixelBounds(*s, transform);
-        if (bounds && shapePixels_.reserve(*bounds))
-            jobs.push_back({ s, *bounds, std::nullopt });
+        if (!bounds || !shapePixels_.reserve(*bounds))
+            continue;
+        // Drawn without overlays, a shape lets go of its link badge: here,
+        // on the thread its widget lives on, not on a worker.
+        s->visit([](Shape& shape, Shape*) { shape.finalize(nullptr); });
+        jobs.push_back({ s, *bounds, std::nullopt });
     }
     if (jobs.empty())
         return;
