@@ -137,11 +137,9 @@ QRect PagePainter::documentToDevice(const Rect& r) const
     return QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).intersected(viewRect());
 }
 
-bool PagePainter::isWorthPixels(Shape& top)
+PagePainter::Recorded PagePainter::assess(Shape& top) const
 {
-    if (!top.visible)
-        return false;
-    bool worth = false, possible = true;
+    bool worth = false, possible = true, mirrors = false;
     auto slow = [](const ShapeCanvas* canvas) {
         const auto* recording = dynamic_cast<const ShapeRecording*>(canvas);
         if (!recording)
@@ -157,7 +155,8 @@ bool PagePainter::isWorthPixels(Shape& top)
     top.visit([&](Shape& s, Shape*) {
         // A mirror shows its subject as the subject is now; a link badge is
         // placed as the shape is drawn.
-        if (dynamic_cast<Mirror*>(&s)
+        mirrors = mirrors || dynamic_cast<Mirror*>(&s);
+        if (mirrors
             || (s.link.is_string()
                 && s.link.get<std::string>().find_first_not_of(" \t\n\r\f\v") != std::string::npos))
             possible = false;
@@ -165,7 +164,7 @@ bool PagePainter::isWorthPixels(Shape& top)
             worth = worth || frame->roughness > 0 || slow(frame->memoShadowCanvas.get());
         worth = worth || slow(s.memoCanvas.get());
     });
-    return worth && possible;
+    return { keepShapePixels_ && top.visible && worth && possible, mirrors, theme_ };
 }
 
 bool PagePainter::recolor(Shape& top)
@@ -201,7 +200,7 @@ void PagePainter::recordIfNeeded(Shape& top)
             recording->memo.compact();
     });
     shapePixels_.erase(&top);
-    recorded_[&top] = { keepShapePixels_ && isWorthPixels(top), theme_ };
+    recorded_[&top] = assess(top);
     ++stats_.recorded;
     // Some areas are measured only when drawn (a frame's title): the index
     // and the kept pixels follow, or the area would stay unhit and unpainted.
@@ -350,13 +349,7 @@ void PagePainter::paintRegion(const QRegion& region)
             target.applyViewTransform();
             for (Shape* s : shapes)
                 recordIfNeeded(*s);
-            // The view transform in page-image pixels.
-            const QTransform transform = pageContext_->state().transform;
-            paintShapePixels(shapes, transform);
-            for (Shape* s : shapes) {
-                if (!drawFromPixels(*s, transform))
-                    s->draw(target, editor_.options.showDOM);
-            }
+            drawShapes(shapes, target);
             target.restore();
             stats_.drawn += shapes.size();
         }
@@ -381,15 +374,25 @@ std::optional<QRect> PagePainter::pixelBounds(Shape& top, const QTransform& tran
         QPoint(int(std::ceil(device.right())) + 1, int(std::ceil(device.bottom())) + 1));
 }
 
-void PagePainter::paintShapePixels(const std::vector<Shape*>& shapes, const QTransform& transform)
+void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarget& target)
 {
+    // The view transform in page-image pixels.
+    const QTransform transform = pageContext_->state().transform;
+    const bool showDOM = editor_.options.showDOM;
+
+    // Shapes kept as pixels that have none at this transform are painted
+    // into pixels of their own, by workers ahead of the drawing here and by
+    // this thread when it reaches one no worker took yet.
+    enum : int { FREE, TAKEN, DONE, FAILED };
     struct Job {
-        Shape* shape;
+        size_t shape;
         QRect bounds;
         std::optional<PixelCache::Pixels> pixels;
+        std::atomic<int> state { FREE };
     };
-    std::vector<Job> jobs;
-    for (Shape* s : shapes) {
+    std::vector<std::pair<size_t, QRect>> wanted;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        Shape* s = shapes[i];
         const auto recorded = recorded_.find(s);
         QPoint at;
         if (recorded == recorded_.end() || !recorded->second.pixels || shapePixels_.find(s, transform, at))
@@ -401,21 +404,27 @@ void PagePainter::paintShapePixels(const std::vector<Shape*>& shapes, const QTra
         // Drawn without overlays, a shape lets go of its link badge: here,
         // on the thread its widget lives on, not on a worker.
         s->visit([](Shape& shape, Shape*) { shape.finalize(nullptr); });
-        jobs.push_back({ s, *bounds, std::nullopt });
+        wanted.push_back({ i, *bounds });
     }
-    if (jobs.empty())
-        return;
+    const size_t jobCount = wanted.size();
+    const auto jobs = std::make_unique<Job[]>(jobCount);
+    std::vector<Job*> jobOf(shapes.size(), nullptr);
+    for (size_t k = 0; k < jobCount; ++k) {
+        jobs[k].shape = wanted[k].first;
+        jobs[k].bounds = wanted[k].second;
+        jobOf[wanted[k].first] = &jobs[k];
+    }
 
     // A worker is worth waking for a few shapes at least.
     constexpr size_t SHAPES_A_WORKER = 8;
-    if (!workers_) {
+    if (jobCount && !workers_) {
         workers_ = std::make_unique<QThreadPool>();
         // Kept for good: a thread's fonts are loaded once.
         workers_->setExpiryTimeout(-1);
         workers_->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 0, 7));
         pixelPainters_.resize(size_t(workers_->maxThreadCount()) + 1);
     }
-    const size_t painters = std::min(pixelPainters_.size(), 1 + jobs.size() / SHAPES_A_WORKER);
+    const size_t painters = jobCount ? std::min(pixelPainters_.size(), 1 + jobCount / SHAPES_A_WORKER) : 0;
     for (size_t i = 0; i < painters; ++i) {
         PixelPainter& p = pixelPainters_[i];
         if (!p.context) {
@@ -433,59 +442,92 @@ void PagePainter::paintShapePixels(const std::vector<Shape*>& shapes, const QTra
     }
     // Unlike the page, the pixels of a shape never cut its figures, so thin
     // strokes take the rasterizer's fast way without the page's lean. Each
-    // shape is drawn by one painter alone, and nothing else runs meanwhile.
-    std::atomic<size_t> next { 0 };
-    const bool showDOM = editor_.options.showDOM;
+    // shape is drawn by one painter alone; this thread draws nothing any
+    // worker may read meanwhile.
     std::mutex failing;
     std::exception_ptr failure;
-    auto work = [&](PixelPainter& p) {
-        for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
-            Job& job = jobs[i];
-            try {
-                job.pixels = PixelCache::render(transform, job.bounds, *p.context, [&] {
-                    CanvasShapeTarget target(*p.canvas);
-                    job.shape->draw(target, showDOM);
-                    return true;
-                });
-            } catch (...) {
-                // Passed on here once every painter is done, as drawing on this thread would.
-                p.context->end();
-                std::lock_guard lock(failing);
-                if (!failure)
-                    failure = std::current_exception();
-            }
+    auto paint = [&](Job& job, PixelPainter& p) {
+        int free = FREE;
+        if (!job.state.compare_exchange_strong(free, TAKEN))
+            return;
+        try {
+            job.pixels = PixelCache::render(transform, job.bounds, *p.context, [&] {
+                CanvasShapeTarget shapeTarget(*p.canvas);
+                shapes[job.shape]->draw(shapeTarget, showDOM);
+                return true;
+            });
+            job.state = DONE;
+        } catch (...) {
+            p.context->end();
+            std::lock_guard lock(failing);
+            if (!failure)
+                failure = std::current_exception();
+            job.state = FAILED;
+        }
+        job.state.notify_all();
+    };
+    std::atomic<size_t> next { 0 };
+    for (size_t i = 1; i < painters; ++i) {
+        workers_->start([&, &p = pixelPainters_[i]] {
+            for (size_t k; (k = next.fetch_add(1)) < jobCount;)
+                paint(jobs[k], p);
+        });
+    }
+
+    // Until then a worker may be drawing any shape.
+    size_t unfinished = 0;
+    auto finishAll = [&] {
+        for (; unfinished < jobCount; ++unfinished) {
+            paint(jobs[unfinished], pixelPainters_[0]);
+            jobs[unfinished].state.wait(TAKEN);
         }
     };
-    for (size_t i = 1; i < painters; ++i)
-        workers_->start([&work, &p = pixelPainters_[i]] { work(p); });
-    work(pixelPainters_[0]);
-    workers_->waitForDone();
-    if (failure) {
-        for (Job& job : jobs) {
+    auto drawAll = [&] {
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            Shape& s = *shapes[i];
+            const auto recorded = recorded_.find(&s);
+            if (recorded == recorded_.end() || recorded->second.mirrors)
+                finishAll();
             QPoint at;
-            shapePixels_.keep(job.shape, std::nullopt, job.bounds, at);
+            const QImage* pixels = nullptr;
+            if (Job* job = jobOf[i]) {
+                paint(*job, pixelPainters_[0]);
+                job->state.wait(TAKEN);
+                if (job->state == FAILED)
+                    return;
+                pixels = shapePixels_.keep(&s, std::move(job->pixels), job->bounds, at);
+                stats_.kept += pixels != nullptr;
+            } else if (recorded != recorded_.end() && recorded->second.pixels) {
+                pixels = shapePixels_.find(&s, transform, at);
+            }
+            if (!pixels) {
+                s.draw(target, showDOM);
+                continue;
+            }
+            if (!pixels->isNull())
+                pageContext_->blit(*pixels, at);
+            ++stats_.copied;
+        }
+    };
+    try {
+        drawAll();
+    } catch (...) {
+        std::lock_guard lock(failing);
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (painters > 1)
+        workers_->waitForDone();
+    if (failure) {
+        // What was reserved for pixels not kept goes back.
+        for (size_t k = 0; k < jobCount; ++k) {
+            if (jobs[k].state != FREE || jobs[k].pixels) {
+                QPoint at;
+                shapePixels_.keep(shapes[jobs[k].shape], std::nullopt, jobs[k].bounds, at);
+            }
         }
         std::rethrow_exception(failure);
     }
-
-    for (Job& job : jobs) {
-        QPoint at;
-        stats_.kept += shapePixels_.keep(job.shape, std::move(job.pixels), job.bounds, at) != nullptr;
-    }
-}
-
-bool PagePainter::drawFromPixels(Shape& top, const QTransform& transform)
-{
-    const auto recorded = recorded_.find(&top);
-    if (recorded == recorded_.end() || !recorded->second.pixels)
-        return false;
-    QPoint at;
-    const QImage* pixels = shapePixels_.find(&top, transform, at);
-    if (!pixels)
-        return false;
-    pageContext_->blit(*pixels, at);
-    ++stats_.copied;
-    return true;
 }
 
 } // namespace brivo

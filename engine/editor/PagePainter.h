@@ -8,12 +8,14 @@
 // union of the changed shapes' old and new areas; the result equals a full
 // repaint. Shapes that are slow to draw (hand-drawn figures, text, pictures)
 // are also kept as pixels of their own at the view's scale, so a repaint
-// copies them instead of drawing them again; many such shapes to paint at
-// once (a theme change, a zoom) are painted on worker threads together.
+// copies them instead of drawing them again. When many such shapes are to be
+// painted at once (a theme change, a zoom), worker threads paint them while
+// this thread draws the others.
 
 #include "engine/editor/ShapeIndex.h"
 #include "engine/model/core.h"
 #include "engine/render/PixelCache.h"
+#include "engine/render/shapes/CanvasShapeTarget.h"
 
 #include <QImage>
 #include <QRect>
@@ -97,14 +99,13 @@ private:
     // Gives the recordings of a shape and its children the colours of the theme; false when one must be made
     // again.
     bool recolor(Shape& top);
-    // Paints the pixels of the shapes kept as pixels that have none under
-    // the view transform (in page-image pixels), on several threads when
-    // there are many.
-    void paintShapePixels(const std::vector<Shape*>& shapes, const QTransform& transform);
-    // Draws a shape kept as pixels from them; false when it is drawn otherwise.
-    bool drawFromPixels(Shape& top, const QTransform& transform);
+    // Draws the shapes in paint order under the target's view transform:
+    // those kept as pixels from them, painting the pixels first where there
+    // are none at this scale, many of them on worker threads meanwhile.
+    void drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarget& target);
+    // The device pixels a shape's own pixels cover, with room for
+    // antialiasing, by its indexed area.
     std::optional<QRect> pixelBounds(Shape& top, const QTransform& transform) const;
-    static bool isWorthPixels(Shape& top);
     // Forgets the recordings of changed shapes but current's, and damages their areas.
     void takeChanges(const std::vector<ShapeIndex::Change>& changes, const Shape* current);
 
@@ -121,8 +122,10 @@ private:
     bool keepPixels_ = true;
     struct Recorded {
         bool pixels = false; // kept as pixels
+        bool mirrors = false; // draws other shapes (a mirror), which workers may be drawing
         unsigned theme = 0; // the theme its colours are of
     };
+    Recorded assess(Shape& top) const;
     std::unordered_map<const Shape*, Recorded> recorded_;
     unsigned theme_ = 0; // counts theme changes
     PixelCache shapePixels_ { SHAPE_PIXEL_BUDGET };

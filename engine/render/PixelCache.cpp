@@ -19,6 +19,29 @@ bool wholeShift(double a, double b, int& shift)
     return true;
 }
 
+// The pixels of an image that are not wholly transparent.
+QRect inkOf(const QImage& image)
+{
+    int left = image.width(), right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && row[first] == 0)
+            ++first;
+        if (first == image.width())
+            continue;
+        int last = image.width() - 1;
+        while (row[last] == 0)
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 } // namespace
 
 PixelCache::PixelCache(std::size_t budgetBytes)
@@ -87,8 +110,8 @@ const QImage* PixelCache::find(const void* key, const QTransform& transform, QPo
         return nullptr;
     it->second.frame = frame_;
     uses_.splice(uses_.begin(), uses_, it->second.use);
-    at = p.at + QPoint(dx, dy);
-    return &p.image;
+    at = p.at + p.ink.topLeft() + QPoint(dx, dy);
+    return &it->second.painted;
 }
 
 const QImage* PixelCache::paint(const void* key, const QTransform& transform, const QRect& deviceRect,
@@ -135,7 +158,8 @@ std::optional<PixelCache::Pixels> PixelCache::render(
             rect |= text.translated(rect.topLeft());
             continue;
         }
-        return Pixels { std::move(image), rect.topLeft(), transform };
+        const QRect ink = inkOf(image);
+        return Pixels { std::move(image), rect.topLeft(), transform, ink };
     }
     return std::nullopt;
 }
@@ -154,12 +178,19 @@ const QImage* PixelCache::keep(
     uses_.push_front(key);
     Entry& e = entries_[key];
     e.pixels = std::move(*pixels);
+    // Copies take only what was painted: less to copy, and the copies of
+    // neighbouring drawings meet less often.
+    e.painted = e.pixels.ink.isEmpty()
+        ? QImage()
+        : QImage(e.pixels.image.constScanLine(e.pixels.ink.top()) + e.pixels.ink.left() * 4,
+            e.pixels.ink.width(), e.pixels.ink.height(), e.pixels.image.bytesPerLine(),
+            e.pixels.image.format());
     e.bytes = bytes;
     e.frame = frame_;
     e.use = uses_.begin();
     bytes_ += bytes;
-    at = e.pixels.at;
-    return &e.pixels.image;
+    at = e.pixels.at + e.pixels.ink.topLeft();
+    return &e.painted;
 }
 
 } // namespace brivo

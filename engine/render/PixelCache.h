@@ -28,11 +28,13 @@ public:
         QImage image;
         QPoint at; // the image's top-left in device pixels under the transform below
         QTransform transform;
+        QRect ink; // the part of image that is not wholly transparent
     };
 
-    // The pixels kept for key with the device place they take under
-    // transform; null when none are kept or they were painted at another
-    // scale or a fraction of a pixel away.
+    // The pixels kept for key that are not wholly transparent (a null image
+    // when none are), with the device place they take under transform; null
+    // when none are kept or they were painted at another scale or a fraction
+    // of a pixel away.
     const QImage* find(const void* key, const QTransform& transform, QPoint& at);
     // Paints a drawing into pixels covering deviceRect and keeps them.
     // context is begun on the new pixels with its transform set to
@@ -69,6 +71,7 @@ public:
 private:
     struct Entry {
         Pixels pixels;
+        QImage painted; // the ink of pixels.image, sharing its memory
         std::size_t bytes = 0;
         unsigned long long frame = 0;
         std::list<const void*>::iterator use;
