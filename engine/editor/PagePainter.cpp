@@ -76,6 +76,7 @@ void PagePainter::invalidate()
 void PagePainter::forgetRecordings()
 {
     recorded_.clear();
+    mirrorTops_.clear();
     shapePixels_.clear();
     valid_ = false;
 }
@@ -184,6 +185,37 @@ bool PagePainter::recolor(Shape& top)
 
 void PagePainter::recordIfNeeded(Shape& top)
 {
+    record(top);
+    const auto it = recorded_.find(&top);
+    if (it != recorded_.end() && it->second.mirrors)
+        recordSubjects(top);
+}
+
+void PagePainter::recordSubjects(Shape& top)
+{
+    // A chain of mirrors may lead back here.
+    if (std::find(recordingSubjects_.begin(), recordingSubjects_.end(), &top) != recordingSubjects_.end())
+        return;
+    recordingSubjects_.push_back(&top);
+    std::vector<Shape*> subjects;
+    top.visit([&](Shape& s, Shape*) {
+        if (const auto* mirror = dynamic_cast<Mirror*>(&s))
+            if (Shape* subject = mirror->subjectShape())
+                subjects.push_back(subject);
+    });
+    for (Shape* subject : subjects) {
+        Shape* subjectTop = subject;
+        for (Shape* up = asShape(subjectTop->parent); up && !dynamic_cast<Page*>(up);
+             up = asShape(up->parent))
+            subjectTop = up;
+        if (subjectTop != &top)
+            recordIfNeeded(*subjectTop);
+    }
+    recordingSubjects_.pop_back();
+}
+
+void PagePainter::record(Shape& top)
+{
     if (const auto it = recorded_.find(&top); it != recorded_.end()) {
         if (it->second.theme == theme_)
             return;
@@ -193,6 +225,7 @@ void PagePainter::recordIfNeeded(Shape& top)
             return;
         }
         recorded_.erase(it);
+        mirrorTops_.erase(&top);
     }
     top.update(&editor_.renderTarget_);
     top.visit([](Shape& s, Shape*) {
@@ -200,7 +233,9 @@ void PagePainter::recordIfNeeded(Shape& top)
             recording->memo.compact();
     });
     shapePixels_.erase(&top);
-    recorded_[&top] = assess(top);
+    const Recorded& r = recorded_[&top] = assess(top);
+    if (r.mirrors)
+        mirrorTops_.insert(&top);
     ++stats_.recorded;
     // Some areas are measured only when drawn (a frame's title): the index
     // and the kept pixels follow, or the area would stay unhit and unpainted.
@@ -217,6 +252,7 @@ void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, co
     for (const ShapeIndex::Change& c : changes) {
         if (c.shape != current) {
             recorded_.erase(c.shape);
+            mirrorTops_.erase(c.shape);
             shapePixels_.erase(c.shape);
         }
         if (c.page != page)
@@ -225,6 +261,15 @@ void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, co
             damage_ += documentToDevice(*c.before);
         if (c.after)
             damage_ += documentToDevice(*c.after);
+    }
+    // A mirror shows its subject as the subject is now, wherever it lies.
+    if (changes.empty())
+        return;
+    for (const Shape* mirror : mirrorTops_) {
+        if (mirror->parent != page)
+            continue;
+        if (const std::optional<Rect> area = editor_.index_->areaOf(*mirror))
+            damage_ += documentToDevice(*area);
     }
 }
 

@@ -95,7 +95,11 @@ private:
     void paintRegion(const QRegion& region);
     Rect deviceToDocument(const QRect& rect) const;
     QRect documentToDevice(const Rect& rect) const;
+    // Records a shape that has no current recording, and the subjects of
+    // its mirrors, which may lie off the view.
     void recordIfNeeded(Shape& top);
+    void record(Shape& top);
+    void recordSubjects(Shape& top);
     // Gives the recordings of a shape and its children the colours of the theme; false when one must be made
     // again.
     bool recolor(Shape& top);
@@ -127,6 +131,8 @@ private:
     };
     Recorded assess(Shape& top) const;
     std::unordered_map<const Shape*, Recorded> recorded_;
+    std::unordered_set<const Shape*> mirrorTops_; // recorded shapes that hold mirrors
+    std::vector<const Shape*> recordingSubjects_;
     unsigned theme_ = 0; // counts theme changes
     PixelCache shapePixels_ { SHAPE_PIXEL_BUDGET };
     bool keepShapePixels_ = true;

@@ -543,5 +543,35 @@ TEST(PagePainterTest, AThemeSwitchPaintsAsAFreshRepaintInThatTheme)
     }
 }
 
+// A mirror shows its subject as the subject is now, though the subject lies
+// off the view: when first drawn, after the subject changed and after a
+// theme switch.
+TEST(PagePainterTest, AMirrorShowsItsSubjectAsItIsNowWhereverTheSubjectLies)
+{
+    ensureWidgetApplication();
+    const std::string shapes = rectJson("subject", 2000, 2000, 100, 80, R"("fillColor":"$blue4")")
+        + R"(,{"id":"mirror","type":"Mirror","left":20,"top":20,"width":100,"height":80,"subject":"subject"})";
+    Editor editor;
+    editor.setSize(320, 240);
+    editor.loadFromJSON(pageJson(shapes, R"("pageOrigin":[0,0])"));
+    auto shown = [&] { return QColor(editor.backingImage().pixel(70, 60)); };
+    auto color = [&](const char* token) {
+        return QColor(QString::fromStdString(editor.canvas.resolveColor(token)));
+    };
+    EXPECT_EQ(shown(), color("$blue4"));
+    editor.transform.startAction("edit");
+    editor.transform.transact(
+        [&](Transaction& tx) { tx.assign(shapeById(editor, "subject"), "fillColor", "$green4"); });
+    editor.transform.endAction();
+    EXPECT_EQ(shown(), color("$green4"));
+    editor.setDarkMode(true);
+    EXPECT_EQ(shown(), color("$green4"));
+    Editor reference;
+    reference.setSize(320, 240);
+    reference.setDarkMode(true);
+    reference.loadFromJSON(editor.saveToJSON());
+    EXPECT_EQ(editor.backingImage(), reference.backingImage());
+}
+
 } // namespace
 } // namespace brivo::test
