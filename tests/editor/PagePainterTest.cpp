@@ -473,7 +473,7 @@ namespace {
 // colours without recording them again, but where that could not give what
 // recording gives, and paints what a fresh repaint in that theme paints:
 // kept pixels painted on several threads, text, coloured runs, hand-drawn
-// figures and frames included, at both pixel ratios, after zooms, pans and
+// figures, frames and a mirror included, at both pixel ratios, after zooms, pans and
 // an edit made in the other theme.
 TEST(PagePainterTest, AThemeSwitchPaintsAsAFreshRepaintInThatTheme)
 {
@@ -496,6 +496,8 @@ TEST(PagePainterTest, AThemeSwitchPaintsAsAFreshRepaintInThatTheme)
     // Faint in light, nothing in dark: the generator draws that outline otherwise.
     shapes += "," + rectJson("faint", 240, 150, 60, 50, R"("roughness":1,"strokeColor":"$grayA1")");
     shapes += "," + rectJson("unknown", 250, 30, 40, 30, R"("fillColor":"$nonsense")");
+    // Drawn here while workers paint the pixels of its subject.
+    shapes += R"(,{"id":"m","type":"Mirror","left":150,"top":150,"width":60,"height":45,"subject":"b7"})";
     // As saved: the reference reads what the editor saves, numbers cut.
     Editor saved;
     saved.loadFromJSON(pageJson(shapes, R"("pageOrigin":[0,0])"));
