@@ -186,8 +186,7 @@ bool PagePainter::recolor(Shape& top)
 void PagePainter::recordIfNeeded(Shape& top)
 {
     record(top);
-    const auto it = recorded_.find(&top);
-    if (it != recorded_.end() && it->second.mirrors)
+    if (!mirrorTops_.empty() && mirrorTops_.contains(&top))
         recordSubjects(top);
 }
 
@@ -435,12 +434,24 @@ void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarge
         std::optional<PixelCache::Pixels> pixels;
         std::atomic<int> state { FREE };
     };
+    // How each shape is drawn: from pixels kept of it, from pixels to paint or from its recording.
+    struct Way {
+        const QImage* pixels = nullptr;
+        QPoint at;
+        Job* job = nullptr;
+        bool drawsOthers = true;
+    };
+    std::vector<Way> ways(shapes.size());
     std::vector<std::pair<size_t, QRect>> wanted;
     for (size_t i = 0; i < shapes.size(); ++i) {
         Shape* s = shapes[i];
         const auto recorded = recorded_.find(s);
-        QPoint at;
-        if (recorded == recorded_.end() || !recorded->second.pixels || shapePixels_.find(s, transform, at))
+        if (recorded == recorded_.end())
+            continue;
+        Way& way = ways[i];
+        way.drawsOthers = recorded->second.mirrors;
+        // Found now, they stay until this frame ends.
+        if (!recorded->second.pixels || (way.pixels = shapePixels_.find(s, transform, way.at)))
             continue;
         shapePixels_.erase(s);
         const std::optional<QRect> bounds = pixelBounds(*s, transform);
@@ -453,11 +464,10 @@ void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarge
     }
     const size_t jobCount = wanted.size();
     const auto jobs = std::make_unique<Job[]>(jobCount);
-    std::vector<Job*> jobOf(shapes.size(), nullptr);
     for (size_t k = 0; k < jobCount; ++k) {
         jobs[k].shape = wanted[k].first;
         jobs[k].bounds = wanted[k].second;
-        jobOf[wanted[k].first] = &jobs[k];
+        ways[wanted[k].first].job = &jobs[k];
     }
 
     // A worker is worth waking for a few shapes at least.
@@ -530,20 +540,18 @@ void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarge
     auto drawAll = [&] {
         for (size_t i = 0; i < shapes.size(); ++i) {
             Shape& s = *shapes[i];
-            const auto recorded = recorded_.find(&s);
-            if (recorded == recorded_.end() || recorded->second.mirrors)
+            Way& way = ways[i];
+            if (way.drawsOthers)
                 finishAll();
-            QPoint at;
-            const QImage* pixels = nullptr;
-            if (Job* job = jobOf[i]) {
+            QPoint at = way.at;
+            const QImage* pixels = way.pixels;
+            if (Job* job = way.job) {
                 paint(*job, pixelPainters_[0]);
                 job->state.wait(TAKEN);
                 if (job->state == FAILED)
                     return;
                 pixels = shapePixels_.keep(&s, std::move(job->pixels), job->bounds, at);
                 stats_.kept += pixels != nullptr;
-            } else if (recorded != recorded_.end() && recorded->second.pixels) {
-                pixels = shapePixels_.find(&s, transform, at);
             }
             if (!pixels) {
                 s.draw(target, showDOM);
