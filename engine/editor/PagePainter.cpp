@@ -433,6 +433,7 @@ void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarge
         QRect bounds;
         std::optional<PixelCache::Pixels> pixels;
         std::atomic<int> state { FREE };
+        bool settled = false; // kept or not, its reserved room given back
     };
     // How each shape is drawn: from pixels kept of it, from pixels to paint or from its recording.
     struct Way {
@@ -497,8 +498,8 @@ void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarge
     }
     // Unlike the page, the pixels of a shape never cut its figures, so thin
     // strokes take the rasterizer's fast way without the page's lean. Each
-    // shape is drawn by one painter alone; this thread draws nothing any
-    // worker may read meanwhile.
+    // shape is drawn by one painter alone, and what this thread draws
+    // meanwhile changes nothing a worker reads.
     std::mutex failing;
     std::exception_ptr failure;
     auto paint = [&](Job& job, PixelPainter& p) {
@@ -513,7 +514,6 @@ void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarge
             });
             job.state = DONE;
         } catch (...) {
-            p.context->end();
             std::lock_guard lock(failing);
             if (!failure)
                 failure = std::current_exception();
@@ -551,6 +551,7 @@ void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarge
                 if (job->state == FAILED)
                     return;
                 pixels = shapePixels_.keep(&s, std::move(job->pixels), job->bounds, at);
+                job->settled = true;
                 stats_.kept += pixels != nullptr;
             }
             if (!pixels) {
@@ -572,9 +573,8 @@ void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarge
     if (painters > 1)
         workers_->waitForDone();
     if (failure) {
-        // What was reserved for pixels not kept goes back.
         for (size_t k = 0; k < jobCount; ++k) {
-            if (jobs[k].state != FREE || jobs[k].pixels) {
+            if (!jobs[k].settled) {
                 QPoint at;
                 shapePixels_.keep(shapes[jobs[k].shape], std::nullopt, jobs[k].bounds, at);
             }

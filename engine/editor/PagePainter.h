@@ -15,7 +15,6 @@
 #include "engine/editor/ShapeIndex.h"
 #include "engine/model/core.h"
 #include "engine/render/PixelCache.h"
-#include "engine/render/shapes/CanvasShapeTarget.h"
 
 #include <QImage>
 #include <QRect>
@@ -32,6 +31,7 @@ class QThreadPool;
 namespace brivo {
 
 class Canvas;
+class CanvasShapeTarget;
 class Editor;
 class Page;
 class QPainterContext2D;
@@ -100,8 +100,8 @@ private:
     void recordIfNeeded(Shape& top);
     void record(Shape& top);
     void recordSubjects(Shape& top);
-    // Gives the recordings of a shape and its children the colours of the theme; false when one must be made
-    // again.
+    // Gives the recordings of a shape and its children the colours of the
+    // theme; false when one must be made again.
     bool recolor(Shape& top);
     // Draws the shapes in paint order under the target's view transform:
     // those kept as pixels from them, painting the pixels first where there

@@ -146,6 +146,11 @@ std::optional<PixelCache::Pixels> PixelCache::render(
             return std::nullopt;
         image.fill(Qt::transparent);
         c.begin(image);
+        // Never left painting on the image when the drawing throws.
+        struct Ending {
+            QPainterContext2D& c;
+            ~Ending() { c.end(); }
+        } ending { c };
         c.setTrackPainted(true);
         c.clearPainted();
         c.setTransform(transform * QTransform::fromTranslate(-rect.x(), -rect.y()));
