@@ -469,6 +469,24 @@ TEST(PagePainterTest, KeptShapePixelsStayWithinTheirBudget)
 namespace brivo::test {
 namespace {
 
+// The editor's pixels against a fresh one's in the same theme, of what the
+// editor saves.
+void expectAFreshRepaint(Editor& editor, EditorHost* host, const std::string& when)
+{
+    Editor reference(host);
+    reference.setSize(editor.backingImage().width() / editor.canvas.ratio,
+        editor.backingImage().height() / editor.canvas.ratio);
+    reference.setDarkMode(editor.getDarkMode());
+    reference.loadFromJSON(editor.saveToJSON());
+    ASSERT_EQ(reference.getOrigin(), editor.getOrigin()) << when;
+    const QImage& a = editor.backingImage();
+    const QImage& b = reference.backingImage();
+    ASSERT_EQ(a.size(), b.size()) << when;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << when << " pixel " << x << "," << y;
+}
+
 // A theme switch gives the recordings of the shapes on screen the new
 // colours without recording them again, but where that could not give what
 // recording gives, and paints what a fresh repaint in that theme paints:
@@ -508,18 +526,7 @@ TEST(PagePainterTest, AThemeSwitchPaintsAsAFreshRepaintInThatTheme)
         editor.setSize(320, 240);
         editor.loadFromJSON(json);
         auto expectFresh = [&](const std::string& when) {
-            Editor reference(&host);
-            reference.setSize(320, 240);
-            reference.setDarkMode(editor.getDarkMode());
-            reference.loadFromJSON(editor.saveToJSON());
-            ASSERT_EQ(reference.getOrigin(), editor.getOrigin());
-            const QImage& a = editor.backingImage();
-            const QImage& b = reference.backingImage();
-            ASSERT_EQ(a.size(), b.size());
-            for (int y = 0; y < a.height(); ++y)
-                for (int x = 0; x < a.width(); ++x)
-                    ASSERT_EQ(a.pixel(x, y), b.pixel(x, y))
-                        << when << " ratio " << ratio << " pixel " << x << "," << y;
+            expectAFreshRepaint(editor, &host, when + " ratio " + std::to_string(ratio));
         };
         editor.setDarkMode(true);
         EXPECT_GT(editor.painterStats().kept, 60u);
@@ -568,11 +575,7 @@ TEST(PagePainterTest, AMirrorShowsItsSubjectAsItIsNowWhereverTheSubjectLies)
     EXPECT_EQ(shown(), color("$green4"));
     editor.setDarkMode(true);
     EXPECT_EQ(shown(), color("$green4"));
-    Editor reference;
-    reference.setSize(320, 240);
-    reference.setDarkMode(true);
-    reference.loadFromJSON(editor.saveToJSON());
-    EXPECT_EQ(editor.backingImage(), reference.backingImage());
+    expectAFreshRepaint(editor, nullptr, "dark");
 }
 
 } // namespace
