@@ -542,3 +542,118 @@ TEST(PagePainterTest, AFirstFramePaintsEachShapeOnce)
 
 } // namespace
 } // namespace brivo::test
+
+namespace brivo::test {
+namespace {
+
+// The editor's pixels against a fresh one's in the same theme, of what the
+// editor saves.
+void expectAFreshRepaint(Editor& editor, EditorHost* host, const std::string& when)
+{
+    Editor reference(host);
+    reference.setSize(editor.backingImage().width() / editor.canvas.ratio,
+        editor.backingImage().height() / editor.canvas.ratio);
+    reference.setDarkMode(editor.getDarkMode());
+    reference.loadFromJSON(editor.saveToJSON());
+    ASSERT_EQ(reference.getOrigin(), editor.getOrigin()) << when;
+    const QImage& a = editor.backingImage();
+    const QImage& b = reference.backingImage();
+    ASSERT_EQ(a.size(), b.size()) << when;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << when << " pixel " << x << "," << y;
+}
+
+// A theme switch gives the recordings of the shapes on screen the new
+// colours without recording them again, but where that could not give what
+// recording gives, and paints what a fresh repaint in that theme paints:
+// kept pixels painted on several threads, text, coloured runs, hand-drawn
+// figures, frames and a mirror included, at both pixel ratios, after zooms, pans and
+// an edit made in the other theme.
+TEST(PagePainterTest, AThemeSwitchPaintsAsAFreshRepaintInThatTheme)
+{
+    ensureWidgetApplication();
+    std::string shapes = slowShapes();
+    for (int i = 0; i < 60; ++i) {
+        std::ostringstream extra;
+        extra
+            << R"("fillColor":"$amber)" << 3 + i % 8 << R"(","strokeColor":"$gray)" << 8 + i % 5
+            << R"(","roughness":)" << i % 2 << R"(,"fillStyle":")" << (i % 3 ? "solid" : "hachure")
+            << R"(","text":{"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"b)"
+            << i << R"("}]}]})";
+        shapes += ","
+            + rectJson("b" + std::to_string(i), 5 + i % 10 * 31.5, 4 + i / 10 * 37.25, 27, 22, extra.str());
+    }
+    shapes
+        += R"(,{"id":"runs","type":"Text","left":20,"top":200,"width":200,"height":30,"text":{"type":"doc",)"
+           R"("content":[{"type":"paragraph","content":[{"type":"text","text":"plain "},{"type":"text",)"
+           R"("text":"red","marks":[{"type":"textStyle","attrs":{"color":"$red11"}},{"type":"underline"}]}]}]}})";
+    // Faint in light, nothing in dark: the generator draws that outline otherwise.
+    shapes += "," + rectJson("faint", 240, 150, 60, 50, R"("roughness":1,"strokeColor":"$grayA1")");
+    shapes += "," + rectJson("unknown", 250, 30, 40, 30, R"("fillColor":"$nonsense")");
+    // Drawn here while workers paint the pixels of its subject.
+    shapes += R"(,{"id":"m","type":"Mirror","left":150,"top":150,"width":60,"height":45,"subject":"b7"})";
+    // As saved: the reference reads what the editor saves, numbers cut.
+    Editor saved;
+    saved.loadFromJSON(pageJson(shapes, R"("pageOrigin":[0,0])"));
+    const Json json = saved.saveToJSON();
+    for (double ratio : { 1.0, 2.0 }) {
+        RatioHost host(ratio);
+        Editor editor(&host);
+        editor.setSize(320, 240);
+        editor.loadFromJSON(json);
+        auto expectFresh = [&](const std::string& when) {
+            expectAFreshRepaint(editor, &host, when + " ratio " + std::to_string(ratio));
+        };
+        editor.setDarkMode(true);
+        EXPECT_GT(editor.painterStats().kept, 60u);
+        EXPECT_GT(editor.painterStats().recolored, 60u);
+        EXPECT_EQ(editor.painterStats().recorded, 2u);
+        expectFresh("dark");
+        editor.setScale(0.5);
+        editor.setDarkMode(false);
+        expectFresh("light at half size");
+        editor.setScale(1.5);
+        editor.moveOrigin(-31, 17);
+        editor.setDarkMode(true);
+        expectFresh("dark, zoomed and panned");
+        const ShapePtr box = shapeById(editor, "b12");
+        editor.transform.startAction("edit");
+        editor.transform.transact([&](Transaction& tx) {
+            tx.assign(box, "fillColor", "$foreground");
+            tx.assign(box, "roughness", 2);
+        });
+        editor.transform.endAction();
+        editor.setDarkMode(false);
+        expectFresh("light after an edit in dark");
+    }
+}
+
+// A mirror shows its subject as the subject is now, though the subject lies
+// off the view: when first drawn, after the subject changed and after a
+// theme switch.
+TEST(PagePainterTest, AMirrorShowsItsSubjectAsItIsNowWhereverTheSubjectLies)
+{
+    ensureWidgetApplication();
+    const std::string shapes = rectJson("subject", 2000, 2000, 100, 80, R"("fillColor":"$blue4")")
+        + R"(,{"id":"mirror","type":"Mirror","left":20,"top":20,"width":100,"height":80,"subject":"subject"})";
+    Editor editor;
+    editor.setSize(320, 240);
+    editor.loadFromJSON(pageJson(shapes, R"("pageOrigin":[0,0])"));
+    auto shown = [&] { return QColor(editor.backingImage().pixel(70, 60)); };
+    auto color = [&](const char* token) {
+        return QColor(QString::fromStdString(editor.canvas.resolveColor(token)));
+    };
+    EXPECT_EQ(shown(), color("$blue4"));
+    editor.transform.startAction("edit");
+    editor.transform.transact(
+        [&](Transaction& tx) { tx.assign(shapeById(editor, "subject"), "fillColor", "$green4"); });
+    editor.transform.endAction();
+    EXPECT_EQ(shown(), color("$green4"));
+    editor.setDarkMode(true);
+    EXPECT_EQ(shown(), color("$green4"));
+    expectAFreshRepaint(editor, nullptr, "dark");
+}
+
+} // namespace
+} // namespace brivo::test
