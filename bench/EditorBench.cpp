@@ -16,6 +16,7 @@
 #include "engine/model/shapes/Rectangle.h"
 #include "engine/model/shapes/Text.h"
 #include "engine/view/CanvasWidget.h"
+#include "tests/e2e/LargeDocument.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -379,5 +380,63 @@ void BM_EditorLoad(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EditorLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The editor's part of a theme switch on the program's working file of
+// 10,000 shapes, fitted into 1280 x 720 (some 8,000 of them on screen):
+// from setDarkMode to the repainted image.
+void BM_EditorThemeSwitch(benchmark::State& state)
+{
+    ensureApplication();
+    Editor editor;
+    editor.setSize(1280, 720);
+    editor.loadFromText(e2e::largeDocumentText(10000));
+    editor.fitToScreen();
+    // Both themes met once: the benchmark times the switches that follow.
+    editor.setDarkMode(true);
+    editor.setDarkMode(false);
+    PagePainterStats stats;
+    for (auto _ : state) {
+        editor.setDarkMode(!editor.getDarkMode());
+        benchmark::DoNotOptimize(editor.backingImage().constBits());
+        stats = editor.painterStats();
+    }
+    state.counters["drawn"] = double(stats.drawn);
+    state.counters["kept"] = double(stats.kept);
+    state.counters["recorded"] = double(stats.recorded);
+    if (!stats.full)
+        state.SkipWithError("the switch did not repaint the whole view");
+}
+BENCHMARK(BM_EditorThemeSwitch)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
+
+} // namespace
+
+namespace {
+
+// The first repaint after a zoom step: every hand-drawn shape on screen is
+// painted into its kept pixels again at the new scale. The steps go between
+// two scales at which all of them stay on screen.
+void BM_EditorZoomRepaint(benchmark::State& state)
+{
+    ensureApplication();
+    Editor editor;
+    editor.setSize(1920, 1080);
+    editor.loadFromJSON(handDrawnGrid(int(state.range(0))));
+    const double scales[] = { 0.9, 1 };
+    size_t step = 0;
+    for (auto _ : state) {
+        editor.setScale(scales[step++ % 2]);
+        benchmark::DoNotOptimize(editor.backingImage().constBits());
+    }
+    const PagePainterStats& stats = editor.painterStats();
+    state.counters["drawn"] = double(stats.drawn);
+    state.counters["kept"] = double(stats.kept);
+    if (stats.drawn != size_t(state.range(0)) || stats.kept != stats.drawn || !stats.full)
+        state.SkipWithError("not every shape was painted into its kept pixels");
+}
+BENCHMARK(BM_EditorZoomRepaint)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 } // namespace

@@ -14,11 +14,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFont>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 
 namespace brivo::app {
 
@@ -501,11 +503,16 @@ void App::appReady(Editor& editorRef, Done done)
 void App::loadWorkingState(Done done)
 {
     QPointer<App> self(this);
+    // The delay counts from the hand-over: the window's first frame, painted while the
+    // existence check is answered, does not lengthen it.
+    QElapsedTimer sinceHandOver;
+    sinceHandOver.start();
     // Runs `step` after the delay unless the user opened or made a document meanwhile,
     // which then stays shown.
-    auto later = [self](std::function<void()> step) {
-        QTimer::singleShot(self->workingStateDelayMs, self,
-            [self, step = std::move(step), before = self->m_stores.editor.workingFile()] {
+    auto later = [self, sinceHandOver](std::function<void()> step) {
+        const qint64 left = std::max<qint64>(0, self->workingStateDelayMs - sinceHandOver.elapsed());
+        QTimer::singleShot(
+            int(left), self, [self, step = std::move(step), before = self->m_stores.editor.workingFile()] {
                 if (self && self->m_stores.editor.workingFile() == before)
                     step();
             });

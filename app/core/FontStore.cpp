@@ -2,6 +2,7 @@
 
 #include "host/config/ResourceTable.h"
 
+#include <QByteArray>
 #include <QFont>
 #include <QFontDatabase>
 #include <algorithm>
@@ -22,7 +23,16 @@ std::map<std::string, int>& registeredIds()
     return ids;
 }
 
-using FaceBytes = std::optional<std::vector<std::uint8_t>>;
+// Decoded on a worker straight into the array Qt keeps, so the GUI thread copies nothing.
+using FaceBytes = std::optional<QByteArray>;
+
+FaceBytes decodeEmbedded(const std::string& path)
+{
+    auto bytes = host::ResourceTable::embedded().get(path);
+    if (!bytes)
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
+}
 
 std::string resourcePath(const FontEntry& font)
 {
@@ -73,6 +83,8 @@ void FontStore::prefetchBuiltinFonts()
     if (!p.workers.empty())
         return;
     auto paths = std::make_shared<std::vector<std::string>>();
+    // The interface's first text needs the symbol face, the document's the built-in ones.
+    paths->push_back(kSymbolFacePath);
     for (const FontEntry& font : BUILTIN_FONTS())
         paths->push_back(resourcePath(font));
     auto promises = std::make_shared<std::vector<std::promise<FaceBytes>>>(paths->size());
@@ -89,12 +101,19 @@ void FontStore::prefetchBuiltinFonts()
                 if (i >= paths->size())
                     break;
                 try {
-                    (*promises)[i].set_value(host::ResourceTable::embedded().get((*paths)[i]));
+                    (*promises)[i].set_value(decodeEmbedded((*paths)[i]));
                 } catch (...) {
                     (*promises)[i].set_exception(std::current_exception());
                 }
             }
         });
+}
+
+std::optional<QByteArray> FontStore::embeddedFace(const std::string& path)
+{
+    if (auto ready = prefetch().take(path))
+        return std::move(*ready);
+    return decodeEmbedded(path);
 }
 
 FontStore::FontStore(QObject* parent)
@@ -110,11 +129,15 @@ void FontStore::fetchFonts(const std::vector<FontEntry>& fonts)
         if (known != registeredIds().end())
             continue;
         std::optional<FaceBytes> ready = m_embedded ? prefetch().take(path) : std::nullopt;
-        FaceBytes bytes = ready ? std::move(*ready) : m_source(path);
+        FaceBytes bytes;
+        if (ready) {
+            bytes = std::move(*ready);
+        } else if (auto source = m_source(path)) {
+            bytes = QByteArray(reinterpret_cast<const char*>(source->data()), qsizetype(source->size()));
+        }
         if (!bytes)
             throw std::runtime_error("Font file not found: " + font.src);
-        const int id = QFontDatabase::addApplicationFontFromData(
-            QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())));
+        const int id = QFontDatabase::addApplicationFontFromData(*bytes);
         if (id < 0)
             throw std::runtime_error("Font file could not be loaded: " + font.src);
         registeredIds()[path] = id;

@@ -4,6 +4,7 @@
 
 #include "app/core/BuiltinFonts.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <functional>
 #include <optional>
@@ -11,6 +12,9 @@
 #include <vector>
 
 namespace brivo::app {
+
+// The embedded face that stands behind the interface's text for the symbols its faces lack.
+inline constexpr const char* kSymbolFacePath = "/fonts/STIXGeneral-Regular.otf";
 
 class FontStore : public QObject {
     Q_OBJECT
@@ -37,9 +41,13 @@ public:
         m_embedded = false;
     }
 
-    // Starts decoding the built-in faces on worker threads, so that `fetchFonts` finds
-    // them ready; the program calls it first thing. Calling it again does nothing.
+    // Starts decoding the built-in faces and the symbol face on worker threads, so that
+    // `fetchFonts` and `embeddedFace` find them ready; the program calls it first thing.
+    // Calling it again does nothing.
     static void prefetchBuiltinFonts();
+    // The decoded bytes of an embedded face, taken from the decoding started ahead when there
+    // is one (it is handed out once), else decoded now; nothing when there is no such face.
+    static std::optional<QByteArray> embeddedFace(const std::string& path);
 
     static std::string buildFontFaceRule(const FontEntry& font, const std::optional<std::string>& base = {});
     static std::string buildFontFaceCss(

@@ -11,8 +11,13 @@
 #include "engine/render/QPainterContext2D.h"
 #include "engine/render/shapes/ShapeRecording.h"
 
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <mutex>
 
 namespace brivo {
 
@@ -71,6 +76,7 @@ void PagePainter::invalidate()
 void PagePainter::forgetRecordings()
 {
     recorded_.clear();
+    mirrorTops_.clear();
     shapePixels_.clear();
     valid_ = false;
 }
@@ -84,21 +90,10 @@ void PagePainter::setKeepShapePixels(bool keep)
 
 void PagePainter::recolorRecordings()
 {
-    // Only recordings that are current: a changed shape's stale figures must not come back.
-    if (Doc* doc = editor_.getDoc()) {
-        for (const ObjPtr& page : doc->children) {
-            for (const ObjPtr& child : page->children) {
-                auto* top = dynamic_cast<Shape*>(child.get());
-                if (!top || !recorded_.contains(top))
-                    continue;
-                top->visit([](Shape& s, Shape*) {
-                    if (auto* recording = dynamic_cast<ShapeRecording*>(s.memoCanvas.get()))
-                        recording->memo.keepFiguresForRecolor();
-                });
-            }
-        }
-    }
-    forgetRecordings();
+    // Nothing for shapes off screen until they meet the view.
+    ++theme_;
+    shapePixels_.clear();
+    valid_ = false;
 }
 
 PagePainter::View PagePainter::currentView() const
@@ -143,11 +138,9 @@ QRect PagePainter::documentToDevice(const Rect& r) const
     return QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).intersected(viewRect());
 }
 
-bool PagePainter::isWorthPixels(Shape& top)
+PagePainter::Recorded PagePainter::assess(Shape& top) const
 {
-    if (!top.visible)
-        return false;
-    bool worth = false, possible = true;
+    bool worth = false, possible = true, mirrors = false;
     auto slow = [](const ShapeCanvas* canvas) {
         const auto* recording = dynamic_cast<const ShapeRecording*>(canvas);
         if (!recording)
@@ -163,7 +156,8 @@ bool PagePainter::isWorthPixels(Shape& top)
     top.visit([&](Shape& s, Shape*) {
         // A mirror shows its subject as the subject is now; a link badge is
         // placed as the shape is drawn.
-        if (dynamic_cast<Mirror*>(&s)
+        mirrors = mirrors || dynamic_cast<Mirror*>(&s);
+        if (mirrors
             || (s.link.is_string()
                 && s.link.get<std::string>().find_first_not_of(" \t\n\r\f\v") != std::string::npos))
             possible = false;
@@ -171,20 +165,76 @@ bool PagePainter::isWorthPixels(Shape& top)
             worth = worth || frame->roughness > 0 || slow(frame->memoShadowCanvas.get());
         worth = worth || slow(s.memoCanvas.get());
     });
-    return worth && possible;
+    return { keepShapePixels_ && top.visible && worth && possible, mirrors, theme_ };
+}
+
+bool PagePainter::recolor(Shape& top)
+{
+    bool done = true;
+    auto take = [&](ShapeCanvas* canvas) {
+        if (auto* recording = dynamic_cast<ShapeRecording*>(canvas))
+            done = done && recording->memo.recolor(editor_.canvas);
+    };
+    top.visit([&](Shape& s, Shape*) {
+        take(s.memoCanvas.get());
+        if (auto* frame = dynamic_cast<Frame*>(&s))
+            take(frame->memoShadowCanvas.get());
+    });
+    return done;
 }
 
 void PagePainter::recordIfNeeded(Shape& top)
 {
-    if (recorded_.contains(&top))
+    record(top);
+    if (!mirrorTops_.empty() && mirrorTops_.contains(&top))
+        recordSubjects(top);
+}
+
+void PagePainter::recordSubjects(Shape& top)
+{
+    // A chain of mirrors may lead back here.
+    if (std::find(recordingSubjects_.begin(), recordingSubjects_.end(), &top) != recordingSubjects_.end())
         return;
+    recordingSubjects_.push_back(&top);
+    std::vector<Shape*> subjects;
+    top.visit([&](Shape& s, Shape*) {
+        if (const auto* mirror = dynamic_cast<Mirror*>(&s))
+            if (Shape* subject = mirror->subjectShape())
+                subjects.push_back(subject);
+    });
+    for (Shape* subject : subjects) {
+        Shape* subjectTop = subject;
+        for (Shape* up = asShape(subjectTop->parent); up && !dynamic_cast<Page*>(up);
+             up = asShape(up->parent))
+            subjectTop = up;
+        if (subjectTop != &top)
+            recordIfNeeded(*subjectTop);
+    }
+    recordingSubjects_.pop_back();
+}
+
+void PagePainter::record(Shape& top)
+{
+    if (const auto it = recorded_.find(&top); it != recorded_.end()) {
+        if (it->second.theme == theme_)
+            return;
+        if (recolor(top)) {
+            it->second.theme = theme_;
+            ++stats_.recolored;
+            return;
+        }
+        recorded_.erase(it);
+        mirrorTops_.erase(&top);
+    }
     top.update(&editor_.renderTarget_);
     top.visit([](Shape& s, Shape*) {
         if (auto* recording = dynamic_cast<ShapeRecording*>(s.memoCanvas.get()))
             recording->memo.compact();
     });
     shapePixels_.erase(&top);
-    recorded_[&top] = keepShapePixels_ && isWorthPixels(top);
+    const Recorded& r = recorded_[&top] = assess(top);
+    if (r.mirrors)
+        mirrorTops_.insert(&top);
     ++stats_.recorded;
     // Some areas are measured only when drawn (a frame's title): the index
     // and the kept pixels follow, or the area would stay unhit and unpainted.
@@ -201,14 +251,30 @@ void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, co
     for (const ShapeIndex::Change& c : changes) {
         if (c.shape != current) {
             recorded_.erase(c.shape);
+            mirrorTops_.erase(c.shape);
             shapePixels_.erase(c.shape);
         }
         if (c.page != page)
             continue;
+        // A shape first recorded painted nothing before, and is drawn next within this pass.
+        if (c.shape == current) {
+            if (c.after)
+                damage_ += QRegion(documentToDevice(*c.after)).subtracted(painting_);
+            continue;
+        }
         if (c.before)
             damage_ += documentToDevice(*c.before);
         if (c.after)
             damage_ += documentToDevice(*c.after);
+    }
+    // A mirror shows its subject as the subject is now, wherever it lies.
+    if (changes.empty())
+        return;
+    for (const Shape* mirror : mirrorTops_) {
+        if (mirror->parent != page)
+            continue;
+        if (const std::optional<Rect> area = editor_.index_->areaOf(*mirror))
+            damage_ += documentToDevice(*area);
     }
 }
 
@@ -229,16 +295,12 @@ void PagePainter::paint()
         pageCanvas_ = std::make_unique<Canvas>(pageContext_.get(), editor_.canvas.ratio, editor_.canvas.px);
         valid_ = false;
     }
-    if (!shapeContext_) {
-        QImage none;
-        shapeContext_ = std::make_unique<QPainterContext2D>(none);
-        shapeCanvas_ = std::make_unique<Canvas>(shapeContext_.get(), editor_.canvas.ratio, editor_.canvas.px);
-    }
     // Pixels of another scale are of no use at this one.
     if (painted_ && painted_->scale != view.scale)
         shapePixels_.clear();
     shapePixels_.nextFrame();
-    shapeCanvasReady_ = false;
+    for (PixelPainter& p : pixelPainters_)
+        p.ready = false;
     takeChanges(changes, nullptr);
     pageCanvas_->origin = editor_.canvas.origin;
     pageCanvas_->scale = editor_.canvas.scale;
@@ -273,11 +335,13 @@ void PagePainter::paint()
     stats_.full = region == QRegion(all);
     // Shapes recorded in a pass may reach further than the index knew.
     while (!region.isEmpty()) {
+        painting_ = region;
         paintRegion(region);
         stats_.painted += region;
         region = damage_ & all;
         damage_ = QRegion();
     }
+    painting_ = QRegion();
     valid_ = true;
     painted_ = view;
 
@@ -335,11 +399,9 @@ void PagePainter::paintRegion(const QRegion& region)
             target.overlay = editor_.host_ ? editor_.host_->overlayHost() : nullptr;
             target.save();
             target.applyViewTransform();
-            for (Shape* s : shapes) {
+            for (Shape* s : shapes)
                 recordIfNeeded(*s);
-                if (!drawFromPixels(*s))
-                    s->draw(target, editor_.options.showDOM);
-            }
+            drawShapes(shapes, target);
             target.restore();
             stats_.drawn += shapes.size();
         }
@@ -348,52 +410,185 @@ void PagePainter::paintRegion(const QRegion& region)
     ctx.restore();
 }
 
-bool PagePainter::drawFromPixels(Shape& top)
+std::optional<QRect> PagePainter::pixelBounds(Shape& top, const QTransform& transform) const
 {
-    const auto recorded = recorded_.find(&top);
-    if (recorded == recorded_.end() || !recorded->second)
-        return false;
+    const std::optional<Rect> area = editor_.index_->areaOf(top);
+    if (!area)
+        return std::nullopt;
+    const QRectF device = transform.mapRect(
+        QRectF(QPointF(area->at(0)[0], area->at(0)[1]), QPointF(area->at(1)[0], area->at(1)[1])));
+    const double lim = 1e7;
+    if (!(std::abs(device.left()) < lim && std::abs(device.top()) < lim && std::abs(device.right()) < lim
+            && std::abs(device.bottom()) < lim))
+        return std::nullopt;
+    // Antialiasing reaches into the next pixel.
+    return QRect(QPoint(int(std::floor(device.left())) - 2, int(std::floor(device.top())) - 2),
+        QPoint(int(std::ceil(device.right())) + 1, int(std::ceil(device.bottom())) + 1));
+}
+
+void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarget& target)
+{
     // The view transform in page-image pixels.
     const QTransform transform = pageContext_->state().transform;
-    QPoint at;
-    const QImage* pixels = shapePixels_.find(&top, transform, at);
-    if (!pixels) {
-        const std::optional<Rect> area = editor_.index_->areaOf(top);
-        if (!area)
-            return false;
-        const QRectF device = transform.mapRect(
-            QRectF(QPointF(area->at(0)[0], area->at(0)[1]), QPointF(area->at(1)[0], area->at(1)[1])));
-        const double lim = 1e7;
-        if (!(std::abs(device.left()) < lim && std::abs(device.top()) < lim && std::abs(device.right()) < lim
-                && std::abs(device.bottom()) < lim))
-            return false;
-        // Antialiasing reaches into the next pixel.
-        const QRect bounds(QPoint(int(std::floor(device.left())) - 2, int(std::floor(device.top())) - 2),
-            QPoint(int(std::ceil(device.right())) + 1, int(std::ceil(device.bottom())) + 1));
-        if (!shapeCanvasReady_) {
-            static_cast<CanvasStyle&>(*shapeCanvas_) = static_cast<const CanvasStyle&>(*pageCanvas_);
-            shapeCanvas_->origin = pageCanvas_->origin;
-            shapeCanvas_->scale = pageCanvas_->scale;
-            shapeCanvas_->colorVariables = pageCanvas_->colorVariables;
-            shapeCanvasReady_ = true;
-        }
-        // Unlike the page, the pixels of a shape never cut its figures, so
-        // thin strokes take the rasterizer's fast way without the page's lean.
-        pixels = shapePixels_.paint(
-            &top, transform, bounds, *shapeContext_,
-            [&] {
-                CanvasShapeTarget target(*shapeCanvas_);
-                top.draw(target, editor_.options.showDOM);
-                return true;
-            },
-            at);
-        if (!pixels)
-            return false;
-        ++stats_.kept;
+    const bool showDOM = editor_.options.showDOM;
+
+    // Shapes kept as pixels that have none at this transform are painted
+    // into pixels of their own, by workers ahead of the drawing here and by
+    // this thread when it reaches one no worker took yet.
+    enum : int { FREE, TAKEN, DONE, FAILED };
+    struct Job {
+        size_t shape;
+        QRect bounds;
+        std::optional<PixelCache::Pixels> pixels;
+        std::atomic<int> state { FREE };
+        bool settled = false; // kept or not, its reserved room given back
+    };
+    // How each shape is drawn: from pixels kept of it, from pixels to paint or from its recording.
+    struct Way {
+        const QImage* pixels = nullptr;
+        QPoint at;
+        Job* job = nullptr;
+        bool drawsOthers = true;
+    };
+    std::vector<Way> ways(shapes.size());
+    std::vector<std::pair<size_t, QRect>> wanted;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        Shape* s = shapes[i];
+        const auto recorded = recorded_.find(s);
+        if (recorded == recorded_.end())
+            continue;
+        Way& way = ways[i];
+        way.drawsOthers = recorded->second.mirrors;
+        // Found now, they stay until this frame ends.
+        if (!recorded->second.pixels || (way.pixels = shapePixels_.find(s, transform, way.at)))
+            continue;
+        shapePixels_.erase(s);
+        const std::optional<QRect> bounds = pixelBounds(*s, transform);
+        if (!bounds || !shapePixels_.reserve(*bounds))
+            continue;
+        // Drawn without overlays, a shape lets go of its link badge: here,
+        // on the thread its widget lives on, not on a worker.
+        s->visit([](Shape& shape, Shape*) { shape.finalize(nullptr); });
+        wanted.push_back({ i, *bounds });
     }
-    pageContext_->blit(*pixels, at);
-    ++stats_.copied;
-    return true;
+    const size_t jobCount = wanted.size();
+    const auto jobs = std::make_unique<Job[]>(jobCount);
+    for (size_t k = 0; k < jobCount; ++k) {
+        jobs[k].shape = wanted[k].first;
+        jobs[k].bounds = wanted[k].second;
+        ways[wanted[k].first].job = &jobs[k];
+    }
+
+    // A worker is worth waking for a few shapes at least.
+    constexpr size_t SHAPES_A_WORKER = 8;
+    if (jobCount && !workers_) {
+        workers_ = std::make_unique<QThreadPool>();
+        // Kept for good: a thread's fonts are loaded once.
+        workers_->setExpiryTimeout(-1);
+        workers_->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 0, 7));
+        pixelPainters_.resize(size_t(workers_->maxThreadCount()) + 1);
+    }
+    const size_t painters = jobCount ? std::min(pixelPainters_.size(), 1 + jobCount / SHAPES_A_WORKER) : 0;
+    for (size_t i = 0; i < painters; ++i) {
+        PixelPainter& p = pixelPainters_[i];
+        if (!p.context) {
+            QImage none;
+            p.context = std::make_unique<QPainterContext2D>(none);
+            p.canvas = std::make_unique<Canvas>(p.context.get(), editor_.canvas.ratio, editor_.canvas.px);
+        }
+        if (!p.ready) {
+            static_cast<CanvasStyle&>(*p.canvas) = static_cast<const CanvasStyle&>(*pageCanvas_);
+            p.canvas->origin = pageCanvas_->origin;
+            p.canvas->scale = pageCanvas_->scale;
+            p.canvas->colorVariables = pageCanvas_->colorVariables;
+            p.ready = true;
+        }
+    }
+    // Unlike the page, the pixels of a shape never cut its figures, so thin
+    // strokes take the rasterizer's fast way without the page's lean. Each
+    // shape is drawn by one painter alone, and what this thread draws
+    // meanwhile changes nothing a worker reads.
+    std::mutex failing;
+    std::exception_ptr failure;
+    auto paint = [&](Job& job, PixelPainter& p) {
+        int free = FREE;
+        if (!job.state.compare_exchange_strong(free, TAKEN))
+            return;
+        try {
+            job.pixels = PixelCache::render(transform, job.bounds, *p.context, [&] {
+                CanvasShapeTarget shapeTarget(*p.canvas);
+                shapes[job.shape]->draw(shapeTarget, showDOM);
+                return true;
+            });
+            job.state = DONE;
+        } catch (...) {
+            std::lock_guard lock(failing);
+            if (!failure)
+                failure = std::current_exception();
+            job.state = FAILED;
+        }
+        job.state.notify_all();
+    };
+    std::atomic<size_t> next { 0 };
+    for (size_t i = 1; i < painters; ++i) {
+        workers_->start([&, &p = pixelPainters_[i]] {
+            for (size_t k; (k = next.fetch_add(1)) < jobCount;)
+                paint(jobs[k], p);
+        });
+    }
+
+    // Until then a worker may be drawing any shape.
+    size_t unfinished = 0;
+    auto finishAll = [&] {
+        for (; unfinished < jobCount; ++unfinished) {
+            paint(jobs[unfinished], pixelPainters_[0]);
+            jobs[unfinished].state.wait(TAKEN);
+        }
+    };
+    auto drawAll = [&] {
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            Shape& s = *shapes[i];
+            Way& way = ways[i];
+            if (way.drawsOthers)
+                finishAll();
+            QPoint at = way.at;
+            const QImage* pixels = way.pixels;
+            if (Job* job = way.job) {
+                paint(*job, pixelPainters_[0]);
+                job->state.wait(TAKEN);
+                if (job->state == FAILED)
+                    return;
+                pixels = shapePixels_.keep(&s, std::move(job->pixels), job->bounds, at);
+                job->settled = true;
+                stats_.kept += pixels != nullptr;
+            }
+            if (!pixels) {
+                s.draw(target, showDOM);
+                continue;
+            }
+            if (!pixels->isNull())
+                pageContext_->blit(*pixels, at);
+            ++stats_.copied;
+        }
+    };
+    try {
+        drawAll();
+    } catch (...) {
+        std::lock_guard lock(failing);
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (painters > 1)
+        workers_->waitForDone();
+    if (failure) {
+        for (size_t k = 0; k < jobCount; ++k) {
+            if (!jobs[k].settled) {
+                QPoint at;
+                shapePixels_.keep(shapes[jobs[k].shape], std::nullopt, jobs[k].bounds, at);
+            }
+        }
+        std::rethrow_exception(failure);
+    }
 }
 
 } // namespace brivo

@@ -8,7 +8,9 @@
 // union of the changed shapes' old and new areas; the result equals a full
 // repaint. Shapes that are slow to draw (hand-drawn figures, text, pictures)
 // are also kept as pixels of their own at the view's scale, so a repaint
-// copies them instead of drawing them again.
+// copies them instead of drawing them again. When many such shapes are to be
+// painted at once (a theme change, a zoom), worker threads paint them while
+// this thread draws the others.
 
 #include "engine/editor/ShapeIndex.h"
 #include "engine/model/core.h"
@@ -24,9 +26,12 @@
 #include <unordered_set>
 #include <vector>
 
+class QThreadPool;
+
 namespace brivo {
 
 class Canvas;
+class CanvasShapeTarget;
 class Editor;
 class Page;
 class QPainterContext2D;
@@ -36,6 +41,7 @@ class Shape;
 struct PagePainterStats {
     size_t drawn = 0; // top-level shapes drawn
     size_t recorded = 0; // top-level shapes recorded
+    size_t recolored = 0; // top-level shapes whose recordings took new colours without recording again
     size_t copied = 0; // top-level shapes copied from their kept pixels
     size_t kept = 0; // top-level shapes painted into kept pixels
     bool full = false; // the whole view was painted
@@ -54,8 +60,9 @@ public:
     void invalidate();
     // Every shape is recorded again when it next meets the view.
     void forgetRecordings();
-    // As forgetRecordings, for new colours only (a theme change): the shapes
-    // recorded now take their hand-drawn figures over instead of generating them.
+    // For new colours only (a theme change): each recorded shape takes the
+    // new colours into its recording when it next meets the view, recorded
+    // again only where that would not give what recording gives.
     void recolorRecordings();
     // Not kept between frames; every paint draws the whole view (for comparisons).
     void setKeepPixels(bool keep) { keepPixels_ = keep; }
@@ -88,12 +95,23 @@ private:
     void paintRegion(const QRegion& region);
     Rect deviceToDocument(const QRect& rect) const;
     QRect documentToDevice(const Rect& rect) const;
+    // Records a shape that has no current recording, and the subjects of
+    // its mirrors, which may lie off the view.
     void recordIfNeeded(Shape& top);
-    // Draws a recorded shape from pixels kept of it, painting them first
-    // when there are none at this scale; false when it is drawn otherwise.
-    bool drawFromPixels(Shape& top);
-    static bool isWorthPixels(Shape& top);
-    // Forgets the recordings of changed shapes but current's, and damages their areas.
+    void record(Shape& top);
+    void recordSubjects(Shape& top);
+    // Gives the recordings of a shape and its children the colours of the
+    // theme; false when one must be made again.
+    bool recolor(Shape& top);
+    // Draws the shapes in paint order under the target's view transform:
+    // those kept as pixels from them, painting the pixels first where there
+    // are none at this scale, many of them on worker threads meanwhile.
+    void drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarget& target);
+    // The device pixels a shape's own pixels cover, with room for
+    // antialiasing, by its indexed area.
+    std::optional<QRect> pixelBounds(Shape& top, const QTransform& transform) const;
+    // Forgets the recordings of changed shapes but current's, and damages their
+    // areas; of current, being drawn in this pass, only what lies beyond it.
     void takeChanges(const std::vector<ShapeIndex::Change>& changes, const Shape* current);
 
     static constexpr int MARGIN = 64;
@@ -107,15 +125,29 @@ private:
     std::optional<View> painted_;
     bool valid_ = false;
     bool keepPixels_ = true;
-    // Recorded top-level shapes, and whether each is kept as pixels.
-    std::unordered_map<const Shape*, bool> recorded_;
+    struct Recorded {
+        bool pixels = false; // kept as pixels
+        bool mirrors = false; // draws other shapes (a mirror), which workers may be drawing
+        unsigned theme = 0; // the theme its colours are of
+    };
+    Recorded assess(Shape& top) const;
+    std::unordered_map<const Shape*, Recorded> recorded_;
+    std::unordered_set<const Shape*> mirrorTops_; // recorded shapes that hold mirrors
+    std::vector<const Shape*> recordingSubjects_;
+    unsigned theme_ = 0; // counts theme changes
     PixelCache shapePixels_ { SHAPE_PIXEL_BUDGET };
     bool keepShapePixels_ = true;
-    std::unique_ptr<QPainterContext2D> shapeContext_;
-    std::unique_ptr<Canvas> shapeCanvas_;
-    bool shapeCanvasReady_ = false; // has this frame's view and colours
+    // What paints the pixels of shapes, one for this thread and one for each worker.
+    struct PixelPainter {
+        std::unique_ptr<QPainterContext2D> context;
+        std::unique_ptr<Canvas> canvas;
+        bool ready = false; // has this frame's view and colours
+    };
+    std::vector<PixelPainter> pixelPainters_;
+    std::unique_ptr<QThreadPool> workers_;
     std::vector<Shape*> visible_;
     QRegion damage_;
+    QRegion painting_; // the region of the pass being painted
     Stats stats_;
 };
 

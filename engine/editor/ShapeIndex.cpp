@@ -1,5 +1,6 @@
 #include "engine/editor/ShapeIndex.h"
 
+#include "engine/editor/ShapeTextArea.h"
 #include "engine/model/Geometry.h"
 #include "engine/model/Store.h"
 #include "engine/model/shapes/Frame.h"
@@ -64,12 +65,15 @@ Rect sane(const Rect& r)
 // A shape's drawn area. A hand-drawn figure strays past the viewport: the
 // generator moves ends and controls by up to maxRandomnessOffset, bows sides
 // in proportion to their length and wobbles ellipse radii by a part of the
-// radius, all times the roughness. Culling and damage trust this area, so
-// it errs on the generous side.
+// radius, all times the roughness. Text may reach out of its box. Culling
+// and damage trust this area, so it errs on the generous side.
 Rect drawnArea(const Shape& s)
 {
     // The bounding box too: rubber bands test it (it may reach beyond a rotated outline).
     Rect area = geometry::unionRect(sane(s.getViewport()), sane(s.getBoundingRect()));
+    // Hand-drawn underlines stray with the rest.
+    if (const std::optional<Rect> text = shapeTextArea(s))
+        area = geometry::unionRect(area, *text);
     if (s.roughness > 0 && std::isfinite(s.roughness)) {
         const RoughOptions o;
         const double size = std::max(area[1][0] - area[0][0], area[1][1] - area[0][1]);

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
@@ -64,6 +67,92 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
+// Fresh pages are made ready a little ahead of the blocks handed out, on a
+// thread of their own: zeroing them is the kernel's work, and on the reading
+// thread it was about a third of building a big drawing. Only the page
+// tables change: the blocks' bytes are never touched, so a block handed out
+// before its pages are ready is as safe as any.
+class Prefaulter {
+public:
+    // Requested per chunk, so that at most two chunks are resident unused.
+    static constexpr size_t chunk = size_t(4) << 20;
+
+    static Prefaulter& instance()
+    {
+        // Never destroyed: its thread waits for work until the process ends.
+        static Prefaulter* prefaulter = new Prefaulter;
+        return *prefaulter;
+    }
+
+    bool works() const { return works_.load(std::memory_order_relaxed); }
+
+    void request(const void* owner, char* from, size_t bytes)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (!started_) {
+                started_ = true;
+                std::thread([this] { run(); }).detach();
+            }
+            queue_.push_back({ owner, from, bytes });
+        }
+        wake_.notify_one();
+    }
+
+    // Returns once no range of owner is waiting or being made ready, so that
+    // its regions can be unmapped.
+    void forget(const void* owner)
+    {
+        std::unique_lock lock(mutex_);
+        std::erase_if(queue_, [owner](const Request& r) { return r.owner == owner; });
+        idle_.wait(lock, [&] { return busyWith_ != owner; });
+    }
+
+private:
+    struct Request {
+        const void* owner;
+        char* from;
+        size_t bytes;
+    };
+
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [&] { return !queue_.empty(); });
+            const Request request = queue_.front();
+            queue_.pop_front();
+            busyWith_ = request.owner;
+            lock.unlock();
+            populate(request.from, request.bytes);
+            lock.lock();
+            busyWith_ = nullptr;
+            idle_.notify_all();
+        }
+    }
+
+    void populate(char* from, size_t bytes)
+    {
+#ifdef MADV_POPULATE_WRITE
+        // A kernel without it says so once; blocks are then faulted in as they are used.
+        if (madvise(from, bytes, MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
+            works_.store(false, std::memory_order_relaxed);
+#else
+        (void)from;
+        (void)bytes;
+        works_.store(false, std::memory_order_relaxed);
+#endif
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Request> queue_;
+    const void* busyWith_ = nullptr;
+    bool started_ = false;
+    std::atomic<bool> works_ { true };
+};
+
 // First freed, first reused: a document freed in reading order gives the
 // next one its blocks in that order, so reading and writing it walk memory
 // forwards. Reused last-freed first, a save ran a third slower.
@@ -116,6 +205,7 @@ public:
     // Unmaps every region; only for a pool none of whose blocks is in use.
     void release()
     {
+        Prefaulter::instance().forget(this);
         for (char* region : regions_) {
 #ifdef BRIVO_ADDRESS_SANITIZER
             __lsan_unregister_root_region(region, regionSize);
@@ -125,7 +215,7 @@ public:
         }
         regions_.clear();
         free_ = {};
-        cursor_ = end_ = nullptr;
+        cursor_ = end_ = ready_ = nullptr;
     }
 
 private:
@@ -145,6 +235,7 @@ private:
             newRegion();
         void* block = cursor_;
         cursor_ += bytes;
+        prefaultAhead();
         return block;
     }
 
@@ -161,6 +252,17 @@ private:
         unpoison(block, sizeof(FreeBlock));
         block->next = after;
         poison(block, sizeof(FreeBlock));
+    }
+
+    // Keeps between one and two chunks past the cursor asked for.
+    void prefaultAhead()
+    {
+        Prefaulter& prefaulter = Prefaulter::instance();
+        while (ready_ < end_ && ready_ - cursor_ < ptrdiff_t(Prefaulter::chunk) && prefaulter.works()) {
+            const size_t bytes = std::min(Prefaulter::chunk, size_t(end_ - ready_));
+            prefaulter.request(this, ready_, bytes);
+            ready_ += bytes;
+        }
     }
 
     // A region aligned to a huge page, so that all of it can be backed by them.
@@ -185,7 +287,7 @@ private:
         __lsan_register_root_region(aligned, regionSize);
 #endif
         regions_.push_back(aligned);
-        cursor_ = aligned;
+        cursor_ = ready_ = aligned;
         end_ = aligned + regionSize;
     }
 
@@ -193,6 +295,8 @@ private:
     std::array<FreeList, ObjectPool::largestBlock / granule + 1> free_ {};
     char* cursor_ = nullptr;
     char* end_ = nullptr;
+    // Where the ranges asked of the prefaulter end.
+    char* ready_ = nullptr;
     size_t inUse_ = 0;
     std::vector<char*> regions_;
 };

@@ -3,7 +3,8 @@
 // Memory for the objects of a document. A big drawing is tens of megabytes of
 // small objects; from a fresh heap every 4 KiB of them is a page fault, and on
 // the first open those faults cost more than the reading. The pool takes its
-// memory in regions the kernel may back with huge pages, and keeps freed
+// memory in regions the kernel may back with huge pages, has the pages just
+// ahead of its blocks made ready on a thread of its own, and keeps freed
 // blocks for the next objects of their size.
 
 #include <cstddef>

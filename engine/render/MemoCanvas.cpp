@@ -9,6 +9,7 @@
 #include "engine/render/FreehandStroke.h"
 #include "engine/render/PlainFigures.h"
 #include "engine/render/RoughDraw.h"
+#include "engine/render/ThemeColorVariables.h"
 
 #include <cmath>
 #include <numbers>
@@ -65,32 +66,15 @@ void MemoCanvas::restoreState()
 void MemoCanvas::clear()
 {
     ops.clear();
-    figureKeys_.clear();
+    tokenColors_.clear();
+    otherTokens_ = false;
 }
 
 void MemoCanvas::compact()
 {
     ops.shrink_to_fit();
-    figureKeys_.shrink_to_fit();
+    tokenColors_.shrink_to_fit();
     stateStack = {};
-    kept_ = {};
-    nextKept_ = 0;
-}
-
-void MemoCanvas::keepFiguresForRecolor()
-{
-    kept_.clear();
-    nextKept_ = 0;
-    size_t at = 0;
-    for (const DrawOp& d : ops) {
-        if (const auto* rough = std::get_if<op::Rough>(&d)) {
-            if (at < figureKeys_.size())
-                kept_.push_back({ figureKeys_[at], rough->figure });
-            ++at;
-        }
-    }
-    if (at != figureKeys_.size())
-        kept_.clear();
 }
 
 namespace {
@@ -104,55 +88,66 @@ bool paints(const std::string& color)
     return !parsed || parsed->alpha() > 0;
 }
 
-std::uint64_t figureKey(const RoughOptions& o)
+// Where an op keeps its one colour; null for figures and pictures.
+std::string* colorOf(DrawOp& d)
 {
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&](const void* data, size_t n) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i)
-            h = (h ^ bytes[i]) * 1099511628211ull;
-    };
-    auto number = [&](double v) { mix(&v, sizeof v); };
-    auto numbers = [&](const std::optional<std::vector<double>>& v) {
-        number(v ? double(v->size()) : -1.0);
-        if (v)
-            for (double d : *v)
-                number(d);
-    };
-    for (double v : { o.seed, o.roughness, o.bowing, o.maxRandomnessOffset, o.strokeWidth,
-             o.strokeLineDashOffset, o.fillWeight, o.hachureAngle, o.hachureGap, o.fillLineDashOffset,
-             o.curveFitting, o.curveTightness, double(o.curveStepCount),
-             o.fixedDecimalPlaceDigits ? double(*o.fixedDecimalPlaceDigits) : -1.0 })
-        number(v);
-    numbers(o.strokeLineDash);
-    numbers(o.fillLineDash);
-    const unsigned flags = unsigned(o.disableMultiStroke) | unsigned(o.disableMultiStrokeFill) << 1
-        | unsigned(o.preserveVertices) << 2 | unsigned(o.fill.has_value()) << 3
-        | unsigned(o.fill && paints(*o.fill)) << 4 | unsigned(paints(o.stroke)) << 5;
-    mix(&flags, sizeof flags);
-    mix(o.fillStyle.data(), o.fillStyle.size());
-    return h;
+    return std::visit(
+        [](auto& o) -> std::string* {
+            if constexpr (requires { o.stroke.strokeColor; })
+                return &o.stroke.strokeColor;
+            else if constexpr (requires { o.fillColor; })
+                return &o.fillColor;
+            else if constexpr (requires { o.strokeColor; })
+                return &o.strokeColor;
+            else if constexpr (requires { o.fontColor; })
+                return &o.fontColor;
+            else
+                return nullptr;
+        },
+        d);
 }
 
 } // namespace
 
-std::shared_ptr<const FlatRoughFigure> MemoCanvas::figureFor(
-    const RoughOptions& o, const std::function<RoughDrawable(const RoughOptions&)>& generate)
+void MemoCanvas::noteColor(const std::string& color, ColorField field)
 {
-    const std::uint64_t key = figureKey(o);
-    figureKeys_.push_back(key);
-    if (nextKept_ < kept_.size()) {
-        const KeptFigure& k = kept_[nextKept_++];
-        if (k.key == key) {
-            auto figure = std::make_shared<FlatRoughFigure>(*k.figure);
-            figure->stroke = o.stroke == "none" ? "transparent" : o.stroke;
-            figure->fill = o.fill.value_or("");
-            return figure;
+    if (color.empty() || color[0] != '$' || ops.empty())
+        return;
+    if (const std::string* token = ThemeColorVariables::token(color))
+        tokenColors_.push_back({ std::uint32_t(ops.size() - 1), field, token });
+    else
+        otherTokens_ = true;
+}
+
+bool MemoCanvas::recolor(const Canvas& target)
+{
+    if (otherTokens_)
+        return false;
+    for (const TokenColor& t : tokenColors_) {
+        std::string color = target.resolveColor(*t.token);
+        DrawOp& d = ops[t.op];
+        auto* rough = std::get_if<op::Rough>(&d);
+        if (!rough) {
+            if (std::string* field = colorOf(d))
+                *field = std::move(color);
+            continue;
         }
-        // Out of step with the last recording: generate the rest.
-        kept_.clear();
+        const bool fill = t.field == ColorField::FigureFill;
+        if (!fill && color == "none")
+            color = "transparent";
+        const std::string& old = fill ? rough->figure->fill : rough->figure->stroke;
+        if (old == color)
+            continue;
+        if (paints(old) != paints(color))
+            return false;
+        // A figure another recording shares is copied first.
+        std::shared_ptr<FlatRoughFigure> own = rough->figure.use_count() == 1
+            ? std::const_pointer_cast<FlatRoughFigure>(rough->figure)
+            : std::make_shared<FlatRoughFigure>(*rough->figure);
+        (fill ? own->fill : own->stroke) = std::move(color);
+        rough->figure = std::move(own);
     }
-    return std::make_shared<const FlatRoughFigure>(generate(o));
+    return true;
 }
 
 void MemoCanvas::setCanvas(Canvas* bound)
@@ -235,7 +230,8 @@ bool MemoCanvas::recordRoughStroke(double seed, bool preserveVertices, bool mult
         return false;
     RoughOptions o = roughStrokeSettings(generator.defaultOptions(), *this, resolveColor(strokeColor), seed,
         preserveVertices, !multiStroke && strokePattern.size() > 1);
-    ops.push_back(op::Rough { alpha, figureFor(o, generate) });
+    ops.push_back(op::Rough { alpha, std::make_shared<const FlatRoughFigure>(generate(o)) });
+    noteColor(strokeColor);
     return true;
 }
 
@@ -247,13 +243,15 @@ bool MemoCanvas::recordRoughFill(
     RoughOptions o = roughFillSettings(generator.defaultOptions(), *this, resolveColor(fillColor),
         resolveColor(std::string(Color::TRANSPARENT)), seed, preserveVertices);
     o.hachureGap = std::max(MIN_HACHURE_GAP, 3 * strokeWidth);
-    ops.push_back(op::Rough { alpha, figureFor(o, generate) });
+    ops.push_back(op::Rough { alpha, std::make_shared<const FlatRoughFigure>(generate(o)) });
+    noteColor(fillColor, ColorField::FigureFill);
+    noteColor(std::string(Color::TRANSPARENT));
     return true;
 }
 
-std::string MemoCanvas::fillColorFor() const
+std::string MemoCanvas::fillSource() const
 {
-    return resolveColor(fillStyle == FillStyle::NONE ? std::string(Color::TRANSPARENT) : fillColor);
+    return fillStyle == FillStyle::NONE ? std::string(Color::TRANSPARENT) : fillColor;
 }
 
 MemoCanvas& MemoCanvas::line(double x1, double y1, double x2, double y2, double seed)
@@ -265,6 +263,7 @@ MemoCanvas& MemoCanvas::line(double x1, double y1, double x2, double y2, double 
             seed, false, true, [&](const RoughOptions& o) { return generator.line(x1, y1, x2, y2, o); }))
         return *this;
     ops.push_back(op::Line { alpha, strokeFields(), x1, y1, x2, y2 });
+    noteColor(strokeColor);
     return *this;
 }
 
@@ -277,6 +276,7 @@ MemoCanvas& MemoCanvas::strokeRect(double x1, double y1, double x2, double y2, d
             [&](const RoughOptions& o) { return generator.rectangle(b.x, b.y, b.w, b.h, o); }))
         return *this;
     ops.push_back(op::StrokeRect { alpha, strokeFields(), b.x, b.y, b.w, b.h });
+    noteColor(strokeColor);
     return *this;
 }
 
@@ -286,7 +286,8 @@ MemoCanvas& MemoCanvas::fillRect(double x1, double y1, double x2, double y2, dou
     if (recordRoughFill(
             seed, false, [&](const RoughOptions& o) { return generator.rectangle(b.x, b.y, b.w, b.h, o); }))
         return *this;
-    ops.push_back(op::FillRect { alpha, fillColorFor(), fillStyle, b.x, b.y, b.w, b.h });
+    ops.push_back(op::FillRect { alpha, resolveColor(fillSource()), fillStyle, b.x, b.y, b.w, b.h });
+    noteColor(fillSource());
     return *this;
 }
 
@@ -307,6 +308,7 @@ MemoCanvas& MemoCanvas::strokeRoundRect(
         }))
         return *this;
     ops.push_back(op::StrokeRoundRect { alpha, strokeFields(), b.x, b.y, b.w, b.h, radiiOf(r) });
+    noteColor(strokeColor);
     return *this;
 }
 
@@ -317,7 +319,9 @@ MemoCanvas& MemoCanvas::fillRoundRect(double x1, double y1, double x2, double y2
             return generator.path(plain::roundRectSvgPath(b.x, b.y, b.w, b.h, r), o);
         }))
         return *this;
-    ops.push_back(op::FillRoundRect { alpha, fillColorFor(), fillStyle, b.x, b.y, b.w, b.h, radiiOf(r) });
+    ops.push_back(
+        op::FillRoundRect { alpha, resolveColor(fillSource()), fillStyle, b.x, b.y, b.w, b.h, radiiOf(r) });
+    noteColor(fillSource());
     return *this;
 }
 
@@ -337,6 +341,7 @@ MemoCanvas& MemoCanvas::strokeEllipse(double x1, double y1, double x2, double y2
         }))
         return *this;
     ops.push_back(op::StrokeEllipse { alpha, strokeFields(), b.x, b.y, b.w, b.h });
+    noteColor(strokeColor);
     return *this;
 }
 
@@ -347,7 +352,8 @@ MemoCanvas& MemoCanvas::fillEllipse(double x1, double y1, double x2, double y2, 
             return generator.ellipse(b.x + b.w / 2, b.y + b.h / 2, b.w, b.h, o);
         }))
         return *this;
-    ops.push_back(op::FillEllipse { alpha, fillColorFor(), fillStyle, b.x, b.y, b.w, b.h });
+    ops.push_back(op::FillEllipse { alpha, resolveColor(fillSource()), fillStyle, b.x, b.y, b.w, b.h });
+    noteColor(fillSource());
     return *this;
 }
 
@@ -365,6 +371,7 @@ MemoCanvas& MemoCanvas::polyline(const Path& points, double seed)
             seed, true, false, [&](const RoughOptions& o) { return generator.linearPath(points, o); }))
         return *this;
     ops.push_back(op::Polyline { alpha, strokeFields(), points });
+    noteColor(strokeColor);
     return *this;
 }
 
@@ -376,6 +383,7 @@ MemoCanvas& MemoCanvas::strokeCurve(const Path& points, double seed)
             seed, false, false, [&](const RoughOptions& o) { return generator.curve(points, o); }))
         return *this;
     ops.push_back(op::StrokeCurve { alpha, strokeFields(), points });
+    noteColor(strokeColor);
     return *this;
 }
 
@@ -389,7 +397,8 @@ MemoCanvas& MemoCanvas::fillCurve(const Path& points, double seed)
             return generator.curve(closed, o);
         }))
         return *this;
-    ops.push_back(op::FillCurve { alpha, fillColorFor(), fillStyle, points });
+    ops.push_back(op::FillCurve { alpha, resolveColor(fillSource()), fillStyle, points });
+    noteColor(fillSource());
     return *this;
 }
 
@@ -407,6 +416,7 @@ MemoCanvas& MemoCanvas::strokePolygon(const Path& points, double seed)
             seed, true, false, [&](const RoughOptions& o) { return generator.polygon(points, o); }))
         return *this;
     ops.push_back(op::StrokePolygon { alpha, strokeFields(), points });
+    noteColor(strokeColor);
     return *this;
 }
 
@@ -416,7 +426,8 @@ MemoCanvas& MemoCanvas::fillPolygon(const Path& points, double seed)
         return *this;
     if (recordRoughFill(seed, true, [&](const RoughOptions& o) { return generator.polygon(points, o); }))
         return *this;
-    ops.push_back(op::FillPolygon { alpha, fillColorFor(), fillStyle, points });
+    ops.push_back(op::FillPolygon { alpha, resolveColor(fillSource()), fillStyle, points });
+    noteColor(fillSource());
     return *this;
 }
 
@@ -436,6 +447,7 @@ MemoCanvas& MemoCanvas::strokeArc(
             [&](const RoughOptions& o) { return generator.arc(cx, cy, 2 * r, 2 * r, start, end, false, o); }))
         return *this;
     ops.push_back(op::StrokeArc { alpha, strokeFields(), cx, cy, r, start, end });
+    noteColor(strokeColor);
     return *this;
 }
 
@@ -446,7 +458,8 @@ MemoCanvas& MemoCanvas::fillArc(
     if (recordRoughFill(seed, false,
             [&](const RoughOptions& o) { return generator.arc(cx, cy, 2 * r, 2 * r, start, end, true, o); }))
         return *this;
-    ops.push_back(op::FillArc { alpha, fillColorFor(), fillStyle, cx, cy, r, start, end });
+    ops.push_back(op::FillArc { alpha, resolveColor(fillSource()), fillStyle, cx, cy, r, start, end });
+    noteColor(fillSource());
     return *this;
 }
 
@@ -465,6 +478,7 @@ MemoCanvas& MemoCanvas::strokePath(const PathItems& items, double seed)
     if (recordRoughStroke(seed, true, false, [&](const RoughOptions& o) { return generator.path(text, o); }))
         return *this;
     ops.push_back(op::StrokePath { alpha, strokeFields(), items, std::make_shared<const Path2D>(text) });
+    noteColor(strokeColor);
     return *this;
 }
 
@@ -473,8 +487,9 @@ MemoCanvas& MemoCanvas::fillPath(const PathItems& items, double seed)
     std::string text = pathItemsToSvgPath(items);
     if (recordRoughFill(seed, true, [&](const RoughOptions& o) { return generator.path(text, o); }))
         return *this;
-    ops.push_back(
-        op::FillPath { alpha, fillColorFor(), fillStyle, items, std::make_shared<const Path2D>(text) });
+    ops.push_back(op::FillPath {
+        alpha, resolveColor(fillSource()), fillStyle, items, std::make_shared<const Path2D>(text) });
+    noteColor(fillSource());
     return *this;
 }
 
@@ -500,12 +515,14 @@ MemoCanvas& MemoCanvas::strokeFreehand(
     std::string pathData = coords::getSvgPathFromStroke(getStrokeOutline(points, options));
     ops.push_back(op::StrokeFreehand {
         alpha, resolveColor(strokeColor), std::make_shared<const Path2D>(pathData), pathData });
+    noteColor(strokeColor);
     return *this;
 }
 
 MemoCanvas& MemoCanvas::fillText(double x, double y, const std::string& text)
 {
     ops.push_back(op::FillText { alpha, resolveColor(fontColor), font, x, y, text });
+    noteColor(fontColor);
     return *this;
 }
 

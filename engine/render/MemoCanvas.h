@@ -33,12 +33,14 @@ public:
     void clear();
     // Gives back the room the steps grew into, once the recording is complete.
     void compact();
-    // Keeps the hand-drawn figures of this recording for the next one of the
-    // same shape, which differs only in colours (a theme change): figures
-    // whose generator settings match, colours aside, are taken over instead
-    // of generated again. compact() lets go of what was not taken.
-    void keepFiguresForRecolor();
     void setCanvas(Canvas* canvas);
+    // For a theme change: gives every recorded colour that came from a token
+    // the value canvas resolves it to, as recording again against canvas
+    // would, without laying out or generating anything. False when only
+    // recording again gives that: a token the themes lack, or a hand-drawn
+    // figure whose colour turns visible or invisible (the generator leaves
+    // out outlines that paint nothing); the recording is then to be made again.
+    bool recolor(const Canvas& canvas);
 
     MemoCanvas& setStrokeColor(const std::string& value);
     MemoCanvas& setStrokeWidth(double value);
@@ -98,18 +100,19 @@ private:
         const std::function<RoughDrawable(const RoughOptions&)>& generate);
     bool recordRoughFill(double seed, bool preserveVertices,
         const std::function<RoughDrawable(const RoughOptions&)>& generate);
-    std::string fillColorFor() const;
-    std::shared_ptr<const FlatRoughFigure> figureFor(
-        const RoughOptions& o, const std::function<RoughDrawable(const RoughOptions&)>& generate);
+    // The colour a fill op takes, before resolving.
+    std::string fillSource() const;
+    // Notes that the colour of the last op (or its figure's fill) came from color.
+    enum class ColorField : std::uint8_t { Main, FigureFill };
+    void noteColor(const std::string& color, ColorField field = ColorField::Main);
 
-    // One key per recorded figure: its generator settings but the colours.
-    std::vector<std::uint64_t> figureKeys_;
-    struct KeptFigure {
-        std::uint64_t key;
-        std::shared_ptr<const FlatRoughFigure> figure;
+    struct TokenColor {
+        std::uint32_t op;
+        ColorField field;
+        const std::string* token;
     };
-    std::vector<KeptFigure> kept_;
-    size_t nextKept_ = 0;
+    std::vector<TokenColor> tokenColors_;
+    bool otherTokens_ = false;
 };
 
 } // namespace brivo

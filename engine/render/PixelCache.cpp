@@ -19,16 +19,39 @@ bool wholeShift(double a, double b, int& shift)
     return true;
 }
 
+// The pixels of an image that are not wholly transparent.
+QRect inkOf(const QImage& image)
+{
+    int left = image.width(), right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && row[first] == 0)
+            ++first;
+        if (first == image.width())
+            continue;
+        int last = image.width() - 1;
+        while (row[last] == 0)
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 } // namespace
 
 PixelCache::PixelCache(std::size_t budgetBytes)
     : budget_(budgetBytes)
 { }
 
-std::size_t PixelCache::bytesOf(const QImage& image)
+std::size_t PixelCache::bytesOf(const QSize& size)
 {
     // The image's own header and the entry count too.
-    return std::size_t(image.sizeInBytes()) + 256;
+    return std::size_t(size.width()) * std::size_t(size.height()) * 4 + 256;
 }
 
 void PixelCache::drop(std::unordered_map<const void*, Entry>::iterator it)
@@ -61,6 +84,7 @@ void PixelCache::setBudget(std::size_t bytes)
 
 bool PixelCache::makeRoom(std::size_t bytes)
 {
+    bytes += reserved_;
     while (bytes_ + bytes > budget_ && !uses_.empty()) {
         auto oldest = entries_.find(uses_.back());
         // What this frame shows stays.
@@ -86,26 +110,47 @@ const QImage* PixelCache::find(const void* key, const QTransform& transform, QPo
         return nullptr;
     it->second.frame = frame_;
     uses_.splice(uses_.begin(), uses_, it->second.use);
-    at = p.at + QPoint(dx, dy);
-    return &p.image;
+    at = p.at + p.ink.topLeft() + QPoint(dx, dy);
+    return &it->second.painted;
 }
 
 const QImage* PixelCache::paint(const void* key, const QTransform& transform, const QRect& deviceRect,
     QPainterContext2D& c, const Painter& paint, QPoint& at)
 {
     erase(key);
-    if (!transform.isAffine())
+    if (!transform.isAffine() || !reserve(deviceRect))
         return nullptr;
+    return keep(key, render(transform, deviceRect, c, paint), deviceRect, at);
+}
+
+bool PixelCache::reserve(const QRect& deviceRect)
+{
+    if (deviceRect.isEmpty() || qint64(deviceRect.width()) * deviceRect.height() > MAX_PIXELS
+        || !makeRoom(bytesOf(deviceRect.size())))
+        return false;
+    reserved_ += bytesOf(deviceRect.size());
+    return true;
+}
+
+std::optional<PixelCache::Pixels> PixelCache::render(
+    const QTransform& transform, const QRect& deviceRect, QPainterContext2D& c, const Painter& paint)
+{
+    if (!transform.isAffine())
+        return std::nullopt;
     QRect rect = deviceRect;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (rect.isEmpty() || qint64(rect.width()) * rect.height() > MAX_PIXELS)
-            return nullptr;
+            return std::nullopt;
         QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
-        const std::size_t bytes = bytesOf(image);
-        if (image.isNull() || !makeRoom(bytes))
-            return nullptr;
+        if (image.isNull())
+            return std::nullopt;
         image.fill(Qt::transparent);
         c.begin(image);
+        // Never left painting on the image when the drawing throws.
+        struct Ending {
+            QPainterContext2D& c;
+            ~Ending() { c.end(); }
+        } ending { c };
         c.setTrackPainted(true);
         c.clearPainted();
         c.setTransform(transform * QTransform::fromTranslate(-rect.x(), -rect.y()));
@@ -113,22 +158,44 @@ const QImage* PixelCache::paint(const void* key, const QTransform& transform, co
         const QRect text = c.paintedText();
         c.end();
         if (!keep)
-            return nullptr;
+            return std::nullopt;
         if (!text.isEmpty() && !QRect(QPoint(0, 0), rect.size()).contains(text)) {
             rect |= text.translated(rect.topLeft());
             continue;
         }
-        uses_.push_front(key);
-        Entry& e = entries_[key];
-        e.pixels = { std::move(image), rect.topLeft(), transform };
-        e.bytes = bytes;
-        e.frame = frame_;
-        e.use = uses_.begin();
-        bytes_ += bytes;
-        at = e.pixels.at;
-        return &e.pixels.image;
+        const QRect ink = inkOf(image);
+        return Pixels { std::move(image), rect.topLeft(), transform, ink };
     }
-    return nullptr;
+    return std::nullopt;
+}
+
+const QImage* PixelCache::keep(
+    const void* key, std::optional<Pixels> pixels, const QRect& reservedRect, QPoint& at)
+{
+    reserved_ -= std::min(reserved_, bytesOf(reservedRect.size()));
+    erase(key);
+    if (!pixels)
+        return nullptr;
+    // Text may have taken more room than was reserved.
+    const std::size_t bytes = bytesOf(pixels->image.size());
+    if (!makeRoom(bytes))
+        return nullptr;
+    uses_.push_front(key);
+    Entry& e = entries_[key];
+    e.pixels = std::move(*pixels);
+    // Copies take only what was painted: less to copy, and the copies of
+    // neighbouring drawings meet less often.
+    e.painted = e.pixels.ink.isEmpty()
+        ? QImage()
+        : QImage(e.pixels.image.constScanLine(e.pixels.ink.top()) + e.pixels.ink.left() * 4,
+            e.pixels.ink.width(), e.pixels.ink.height(), e.pixels.image.bytesPerLine(),
+            e.pixels.image.format());
+    e.bytes = bytes;
+    e.frame = frame_;
+    e.use = uses_.begin();
+    bytes_ += bytes;
+    at = e.pixels.at + e.pixels.ink.topLeft();
+    return &e.painted;
 }
 
 } // namespace brivo

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <functional>
 #include <list>
+#include <optional>
 #include <unordered_map>
 
 namespace brivo {
@@ -27,11 +28,13 @@ public:
         QImage image;
         QPoint at; // the image's top-left in device pixels under the transform below
         QTransform transform;
+        QRect ink; // the part of image that is not wholly transparent
     };
 
-    // The pixels kept for key with the device place they take under
-    // transform; null when none are kept or they were painted at another
-    // scale or a fraction of a pixel away.
+    // The pixels kept for key that are not wholly transparent (a null image
+    // when none are), with the device place they take under transform; null
+    // when none are kept or they were painted at another scale or a fraction
+    // of a pixel away.
     const QImage* find(const void* key, const QTransform& transform, QPoint& at);
     // Paints a drawing into pixels covering deviceRect and keeps them.
     // context is begun on the new pixels with its transform set to
@@ -43,6 +46,16 @@ public:
     using Painter = std::function<bool()>;
     const QImage* paint(const void* key, const QTransform& transform, const QRect& deviceRect,
         QPainterContext2D& context, const Painter& paint, QPoint& at);
+
+    // paint in three steps, so that many drawings can be painted at once on
+    // other threads: reserve room for the pixels of deviceRect (false as
+    // paint fails), render them (touches no cache, so any thread may), then
+    // keep them, which gives the room back whether they came or not.
+    bool reserve(const QRect& deviceRect);
+    static std::optional<Pixels> render(const QTransform& transform, const QRect& deviceRect,
+        QPainterContext2D& context, const Painter& paint);
+    const QImage* keep(const void* key, std::optional<Pixels> pixels, const QRect& reservedRect, QPoint& at);
+
     void erase(const void* key);
     void clear();
     // Pixels used from now on belong to the next frame.
@@ -58,16 +71,18 @@ public:
 private:
     struct Entry {
         Pixels pixels;
+        QImage painted; // the ink of pixels.image, sharing its memory
         std::size_t bytes = 0;
         unsigned long long frame = 0;
         std::list<const void*>::iterator use;
     };
-    static std::size_t bytesOf(const QImage& image);
+    static std::size_t bytesOf(const QSize& size);
     bool makeRoom(std::size_t bytes);
     void drop(std::unordered_map<const void*, Entry>::iterator it);
 
     std::size_t budget_;
     std::size_t bytes_ = 0;
+    std::size_t reserved_ = 0; // for pixels being rendered
     unsigned long long frame_ = 1;
     std::unordered_map<const void*, Entry> entries_;
     std::list<const void*> uses_; // most recent first

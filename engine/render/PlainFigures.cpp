@@ -4,6 +4,7 @@
 #include "engine/model/JsonWriter.h"
 #include "engine/render/Context2D.h"
 
+#include <charconv>
 #include <cmath>
 #include <numbers>
 
@@ -121,12 +122,51 @@ void arc(Context2D& c, double cx, double cy, double r, double startRadians, doub
 
 std::string roundRectSvgPath(double x, double y, double w, double h, const Radii& r)
 {
-    auto n = [](double v) { return jsNumberText(v); };
-    auto a = [&](double radius) { return "A " + n(radius) + "," + n(radius) + " 0 0 1 "; };
-    return "M " + n(x + r[0]) + "," + n(y) + " H " + n(x + w - r[1]) + " " + a(r[1]) + n(x + w) + ","
-        + n(y + r[1]) + " V " + n(y + h - r[2]) + " " + a(r[2]) + n(x + w - r[2]) + "," + n(y + h) + " H "
-        + n(x + r[3]) + " " + a(r[3]) + n(x) + "," + n(y + h - r[3]) + " V " + n(y + r[0]) + " " + a(r[0])
-        + n(x + r[0]) + "," + n(y) + " Z";
+    // Only the generator reads this text: any digits that read back as the
+    // same number do, and the shortest ones come cheapest.
+    std::string out;
+    out.reserve(192);
+    auto n = [&](double v) {
+        if (!std::isfinite(v)) {
+            out += jsNumberText(v);
+            return;
+        }
+        char buffer[32];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, v == 0 ? 0.0 : v).ptr;
+        out.append(buffer, end);
+    };
+    auto text = [&](const char* s) { out += s; };
+    auto point = [&](double px, double py) {
+        n(px);
+        text(",");
+        n(py);
+    };
+    // A corner of radius 0 ends where it starts, so its arc adds nothing
+    // to the path and is left out.
+    auto arc = [&](double radius, double endX, double endY) {
+        if (radius == 0)
+            return;
+        text(" A ");
+        point(radius, radius);
+        text(" 0 0 1 ");
+        point(endX, endY);
+    };
+    text("M ");
+    point(x + r[0], y);
+    text(" H ");
+    n(x + w - r[1]);
+    arc(r[1], x + w, y + r[1]);
+    text(" V ");
+    n(y + h - r[2]);
+    arc(r[2], x + w - r[2], y + h);
+    text(" H ");
+    n(x + r[3]);
+    arc(r[3], x, y + h - r[3]);
+    text(" V ");
+    n(y + r[0]);
+    arc(r[0], x + r[0], y);
+    text(" Z");
+    return out;
 }
 
 } // namespace plain

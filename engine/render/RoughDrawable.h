@@ -1,5 +1,10 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,10 +40,44 @@ struct RoughOptions {
     bool operator==(const RoughOptions&) const = default;
 };
 
+// The numbers of one step, held in the step itself: a figure of many steps
+// takes one heap block a set instead of one a step. Numbers past six are
+// dropped; no step has more.
+class RoughNumbers {
+public:
+    using value_type = double;
+    using iterator = const double*;
+    using const_iterator = const double*;
+    static constexpr std::size_t capacity = 6;
+
+    RoughNumbers() = default;
+    RoughNumbers(std::initializer_list<double> list)
+        : count(std::uint8_t(std::min(list.size(), capacity)))
+    {
+        std::copy_n(list.begin(), count, values.begin());
+    }
+
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const double* begin() const { return values.data(); }
+    const double* end() const { return values.data() + count; }
+    double operator[](std::size_t i) const { return values[i]; }
+    double& operator[](std::size_t i) { return values[i]; }
+
+    bool operator==(const RoughNumbers& other) const
+    {
+        return std::equal(begin(), end(), other.begin(), other.end());
+    }
+
+private:
+    std::array<double, capacity> values {};
+    std::uint8_t count = 0;
+};
+
 struct RoughOp {
     enum Kind { Move, LineTo, BCurveTo };
     Kind op = Move;
-    std::vector<double> data; // 2, 2 or 6 numbers
+    RoughNumbers data; // 2, 2 or 6 numbers
 
     bool operator==(const RoughOp&) const = default;
 };

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
+#include <span>
 
 namespace brivo {
 namespace {
@@ -39,6 +41,35 @@ private:
 };
 
 using Ops = std::vector<RoughOp>;
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The alpha of a well-formed "#rgb", "#rgba", "#rrggbb" or "#rrggbbaa"
+// without parsing the whole colour; none for any other text. Every figure
+// asks it of the resolved stroke colour.
+std::optional<int> hexAlpha(std::string_view text)
+{
+    const size_t n = text.size();
+    if ((n != 4 && n != 5 && n != 7 && n != 9) || text[0] != '#')
+        return std::nullopt;
+    for (size_t i = 1; i < n; ++i)
+        if (hexDigit(text[i]) < 0)
+            return std::nullopt;
+    if (n == 5)
+        return hexDigit(text[4]) * 17;
+    if (n == 9)
+        return hexDigit(text[7]) * 16 + hexDigit(text[8]);
+    return 255;
+}
 
 struct Builder {
     const RoughOptions& o;
@@ -92,30 +123,25 @@ struct Builder {
         curveTo(ops, c1x, c1y, c2x, c2y, endX, endY);
     }
 
-    Ops line(double x1, double y1, double x2, double y2, double gainScale = 1, bool multi = true)
+    int strokes() const { return o.disableMultiStroke ? 1 : 2; }
+
+    void line(Ops& ops, double x1, double y1, double x2, double y2)
     {
-        Ops ops;
-        segment(ops, x1, y1, x2, y2, true, false, gainScale);
-        if (multi && !o.disableMultiStroke)
-            segment(ops, x1, y1, x2, y2, true, true, gainScale);
-        return ops;
+        segment(ops, x1, y1, x2, y2, true, false);
+        if (!o.disableMultiStroke)
+            segment(ops, x1, y1, x2, y2, true, true);
     }
 
-    Ops linear(const Path& points, bool close)
+    void linear(Ops& ops, const Path& points, bool close)
     {
-        Ops ops;
         size_t n = points.size();
         if (n < 2)
-            return ops;
-        for (size_t i = 0; i + 1 < n; ++i) {
-            Ops seg = line(points[i][0], points[i][1], points[i + 1][0], points[i + 1][1]);
-            ops.insert(ops.end(), seg.begin(), seg.end());
-        }
-        if (close && n > 2) {
-            Ops seg = line(points[n - 1][0], points[n - 1][1], points[0][0], points[0][1]);
-            ops.insert(ops.end(), seg.begin(), seg.end());
-        }
-        return ops;
+            return;
+        ops.reserve(ops.size() + 2 * size_t(strokes()) * n);
+        for (size_t i = 0; i + 1 < n; ++i)
+            line(ops, points[i][0], points[i][1], points[i + 1][0], points[i + 1][1]);
+        if (close && n > 2)
+            line(ops, points[n - 1][0], points[n - 1][1], points[0][0], points[0][1]);
     }
 
     // A smooth curve through the points (Catmull-Rom turned into cubics).
@@ -124,6 +150,7 @@ struct Builder {
         size_t n = points.size();
         if (n < 2)
             return;
+        ops.reserve(ops.size() + n + 1);
         if (startMove)
             move(ops, points[0][0], points[0][1]);
         if (n == 2) {
@@ -144,22 +171,23 @@ struct Builder {
     Path wobbled(const Path& points, double amount)
     {
         Path out;
+        out.reserve(points.size());
         for (const Point& p : points)
             out.push_back({ p[0] + jitter(amount), p[1] + jitter(amount) });
         return out;
     }
 
-    Ops curve(const Path& points)
+    void curve(Ops& ops, const Path& points)
     {
-        Ops ops;
         if (points.size() < 2)
-            return ops;
-        if (points.size() == 2)
-            return line(points[0][0], points[0][1], points[1][0], points[1][1]);
+            return;
+        if (points.size() == 2) {
+            line(ops, points[0][0], points[0][1], points[1][0], points[1][1]);
+            return;
+        }
         curveThrough(ops, wobbled(points, o.maxRandomnessOffset * 0.5), true);
         if (!o.disableMultiStroke)
             curveThrough(ops, wobbled(points, o.maxRandomnessOffset * 0.25), true);
-        return ops;
     }
 
     // Points round an ellipse with a wobbling radius; the loop overlaps its
@@ -174,6 +202,7 @@ struct Builder {
         // Clamped as a double: huge radii make it infinite, which no int holds.
         int steps = !(wanted >= 3) ? 3 : wanted > 2000 ? 2000 : int(wanted);
         Path points;
+        points.reserve(size_t(steps) + 2); // one more for the centre of a closed arc
         double total = sweep + overlap;
         for (int i = 0; i <= steps; ++i) {
             double a = start + total * i / steps;
@@ -183,49 +212,57 @@ struct Builder {
         return points;
     }
 
-    // Hatch lines of the area (even-odd over all rings) at the given angle.
-    std::vector<std::array<Point, 2>> hatch(const std::vector<Path>& rings, double gap, double angleDegrees)
+    // Hatch lines of the area (even-odd over all rings) at the given angle,
+    // handed to line as they are found: first along the lowest scan line.
+    template <class Line>
+    static void hatch(std::span<const Path> rings, double gap, double angleDegrees, const Line& line)
     {
-        std::vector<std::array<Point, 2>> lines;
         double a = angleDegrees * std::numbers::pi / 180;
         double ca = std::cos(a), sa = std::sin(a);
-        // Rotate by -a so that hatch lines are horizontal.
-        std::vector<Path> rotated;
+        // Rotate by -a so that hatch lines are horizontal; one array holds
+        // every ring, ends[i] is where ring i stops.
+        std::vector<Point> rotated;
+        std::vector<size_t> ends;
+        size_t total = 0;
+        for (const Path& ring : rings)
+            total += ring.size();
+        rotated.reserve(total);
+        ends.reserve(rings.size());
         double minY = INFINITY, maxY = -INFINITY;
         for (const Path& ring : rings) {
-            Path r;
             for (const Point& p : ring) {
                 Point q { p[0] * ca + p[1] * sa, -p[0] * sa + p[1] * ca };
                 minY = std::min(minY, q[1]);
                 maxY = std::max(maxY, q[1]);
-                r.push_back(q);
+                rotated.push_back(q);
             }
-            rotated.push_back(std::move(r));
+            ends.push_back(rotated.size());
         }
         if (!(maxY > minY) || !std::isfinite(minY) || !std::isfinite(maxY))
-            return lines;
+            return;
         if ((maxY - minY) / gap > kMaxHatchLines)
             gap = (maxY - minY) / kMaxHatchLines;
         std::vector<double> xs;
         for (double y = minY + gap / 2; y < maxY; y += gap) {
             xs.clear();
-            for (const Path& ring : rotated) {
-                size_t n = ring.size();
+            size_t begin = 0;
+            for (size_t end : ends) {
+                const size_t n = end - begin;
                 for (size_t i = 0; i < n; ++i) {
-                    const Point& p = ring[i];
-                    const Point& q = ring[(i + 1) % n];
+                    const Point& p = rotated[begin + i];
+                    const Point& q = rotated[begin + (i + 1) % n];
                     if ((p[1] <= y && y < q[1]) || (q[1] <= y && y < p[1]))
                         xs.push_back(p[0] + (y - p[1]) * (q[0] - p[0]) / (q[1] - p[1]));
                 }
+                begin = end;
             }
             std::sort(xs.begin(), xs.end());
             for (size_t k = 0; k + 1 < xs.size(); k += 2) {
                 Point s { xs[k] * ca - y * sa, xs[k] * sa + y * ca };
                 Point e { xs[k + 1] * ca - y * sa, xs[k + 1] * sa + y * ca };
-                lines.push_back({ s, e });
+                line(s, e);
             }
         }
-        return lines;
     }
 
     double hachureGap() const
@@ -234,13 +271,14 @@ struct Builder {
         return std::max(gap, 0.1);
     }
 
-    Ops sketch(const std::vector<Path>& rings)
+    Ops sketch(std::span<const Path> rings)
     {
         Ops ops;
         double gap = hachureGap();
         auto addLines = [&](double angle) {
-            for (const auto& l : hatch(rings, gap, angle))
-                segment(ops, l[0][0], l[0][1], l[1][0], l[1][1], true, false, 0.8);
+            hatch(rings, gap, angle, [&](const Point& s, const Point& e) {
+                segment(ops, s[0], s[1], e[0], e[1], true, false, 0.8);
+            });
         };
         addLines(o.hachureAngle);
         if (o.fillStyle == "cross-hatch")
@@ -248,20 +286,22 @@ struct Builder {
         return ops;
     }
 
-    // The area of closed rings: one filled set or a set of hatch lines.
-    void fillArea(RoughDrawable& d, const std::vector<Path>& rings, const Ops* solidOutline = nullptr)
+    // The area of closed rings: one filled set (the given outline when there
+    // is one) or a set of hatch lines.
+    void fillArea(RoughDrawable& d, std::span<const Path> rings, Ops* solidOutline = nullptr)
     {
         if (!o.fill)
             return;
         if (o.fillStyle == "solid") {
             Ops ops;
             if (solidOutline) {
-                ops = *solidOutline;
+                ops = std::move(*solidOutline);
             } else {
                 for (const Path& ring : rings) {
                     if (ring.size() < 3)
                         continue;
                     Path r = o.preserveVertices ? ring : wobbled(ring, o.maxRandomnessOffset * 0.4);
+                    ops.reserve(ops.size() + r.size() + 1);
                     move(ops, r[0][0], r[0][1]);
                     for (size_t i = 1; i < r.size(); ++i)
                         lineTo(ops, r[i][0], r[i][1]);
@@ -279,6 +319,8 @@ struct Builder {
     {
         if (o.stroke == "none")
             return false;
+        if (auto alpha = hexAlpha(o.stroke))
+            return *alpha > 0;
         auto color = parseCssColor(o.stroke);
         return !color || color->alpha() > 0;
     }
@@ -340,8 +382,12 @@ RoughDrawable RoughGenerator::line(double x1, double y1, double x2, double y2, c
     if (!allFinite({ x1, y1, x2, y2 }))
         return d;
     Builder b { o, Random(o.seed) };
-    if (b.visibleStroke())
-        b.outline(d, b.line(x1, y1, x2, y2));
+    if (b.visibleStroke()) {
+        Ops ops;
+        ops.reserve(2 * size_t(b.strokes()));
+        b.line(ops, x1, y1, x2, y2);
+        b.outline(d, std::move(ops));
+    }
     return d;
 }
 
@@ -353,9 +399,12 @@ RoughDrawable RoughGenerator::rectangle(double x, double y, double w, double h, 
         return d;
     Builder b { o, Random(o.seed) };
     Path corners { { x, y }, { x + w, y }, { x + w, y + h }, { x, y + h } };
-    b.fillArea(d, { corners });
-    if (b.visibleStroke())
-        b.outline(d, b.linear(corners, true));
+    b.fillArea(d, std::span(&corners, 1));
+    if (b.visibleStroke()) {
+        Ops ops;
+        b.linear(ops, corners, true);
+        b.outline(d, std::move(ops));
+    }
     return d;
 }
 
@@ -374,8 +423,9 @@ RoughDrawable RoughGenerator::ellipse(double cx, double cy, double w, double h, 
     if (o.fill) {
         Path ring = b.ellipsePoints(cx, cy, rx, ry, begin, kTau, 0, fit * 0.5);
         Ops solid;
-        b.curveThrough(solid, ring, true);
-        b.fillArea(d, { ring }, &solid);
+        if (o.fillStyle == "solid")
+            b.curveThrough(solid, ring, true);
+        b.fillArea(d, std::span(&ring, 1), &solid);
     }
     if (!b.visibleStroke())
         return d;
@@ -398,8 +448,11 @@ RoughDrawable RoughGenerator::linearPath(const Path& points, const RoughOptions&
     if (!allFinite(points))
         return d;
     Builder b { o, Random(o.seed) };
-    if (b.visibleStroke())
-        b.outline(d, b.linear(points, false));
+    if (b.visibleStroke()) {
+        Ops ops;
+        b.linear(ops, points, false);
+        b.outline(d, std::move(ops));
+    }
     return d;
 }
 
@@ -410,9 +463,12 @@ RoughDrawable RoughGenerator::polygon(const Path& points, const RoughOptions& o)
     if (!allFinite(points) || points.empty())
         return d;
     Builder b { o, Random(o.seed) };
-    b.fillArea(d, { points });
-    if (b.visibleStroke())
-        b.outline(d, b.linear(points, true));
+    b.fillArea(d, std::span(&points, 1));
+    if (b.visibleStroke()) {
+        Ops ops;
+        b.linear(ops, points, true);
+        b.outline(d, std::move(ops));
+    }
     return d;
 }
 
@@ -437,8 +493,11 @@ RoughDrawable RoughGenerator::curve(const Path& points, const RoughOptions& o) c
         flat.closeSubpath();
         b.fillArea(d, ringsOf(flat), &solid);
     }
-    if (b.visibleStroke())
-        b.outline(d, b.curve(points));
+    if (b.visibleStroke()) {
+        Ops ops;
+        b.curve(ops, points);
+        b.outline(d, std::move(ops));
+    }
     return d;
 }
 
@@ -471,7 +530,7 @@ RoughDrawable RoughGenerator::arc(double cx, double cy, double w, double h, doub
             Builder::lineTo(solid, cx, cy);
             ring.push_back({ cx, cy });
         }
-        b.fillArea(d, { ring }, &solid);
+        b.fillArea(d, std::span(&ring, 1), &solid);
     }
     if (!b.visibleStroke())
         return d;
@@ -483,10 +542,8 @@ RoughDrawable RoughGenerator::arc(double cx, double cy, double w, double h, doub
     if (closed && sweep < kTau) {
         const Point& first = points.front();
         const Point& last = points.back();
-        Ops in = b.line(last[0], last[1], cx, cy);
-        Ops out = b.line(cx, cy, first[0], first[1]);
-        ops.insert(ops.end(), in.begin(), in.end());
-        ops.insert(ops.end(), out.begin(), out.end());
+        b.line(ops, last[0], last[1], cx, cy);
+        b.line(ops, cx, cy, first[0], first[1]);
     }
     b.outline(d, std::move(ops));
     return d;
@@ -502,7 +559,7 @@ RoughDrawable RoughGenerator::path(std::string_view svgPath, const RoughOptions&
     Builder b { o, Random(o.seed) };
     if (o.fill) {
         Ops solid;
-        for (int i = 0; i < parsed.elementCount(); ++i) {
+        for (int i = 0; o.fillStyle == "solid" && i < parsed.elementCount(); ++i) {
             QPainterPath::Element e = parsed.elementAt(i);
             if (e.type == QPainterPath::MoveToElement) {
                 Builder::move(solid, e.x, e.y);

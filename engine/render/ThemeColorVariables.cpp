@@ -2,6 +2,8 @@
 
 #include "engine/render/ThemePalette.h"
 
+#include <unordered_set>
+
 namespace brivo {
 namespace {
 
@@ -29,6 +31,19 @@ const ColorVariables& ThemeColorVariables::dark()
     static const ColorVariables table
         = build("#00000000", "#ffffff", "#000000", darkPalette, darkPaletteSize);
     return table;
+}
+
+const std::string* ThemeColorVariables::token(const std::string& color)
+{
+    static const std::unordered_set<std::string> tokens = [] {
+        std::unordered_set<std::string> all;
+        for (const auto& [name, value] : light())
+            if (dark().contains(name))
+                all.insert("$" + name);
+        return all;
+    }();
+    const auto it = tokens.find(color);
+    return it == tokens.end() ? nullptr : &*it;
 }
 
 } // namespace brivo

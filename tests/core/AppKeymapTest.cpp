@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace brivo::app;
 
@@ -196,4 +197,65 @@ TEST(AppKeymapTest, TheFilterSeesKeysFirstButNotWhileEditingOrInADialog)
     popover->show();
     QTest::keyClick(canvas, Qt::Key_R);
     EXPECT_EQ(ran.size(), 2u);
+}
+
+// The key filter follows modal layers as they show, hide, are marked and go, rather than
+// looking at every widget on each key: each step here is one a stale record would get wrong.
+TEST(AppKeymapTest, ModalLayersAreFollowedThroughShowingHidingMarkingAndDeleting)
+{
+    coretest::ensureApp();
+    CommandManager commands;
+    int ran = 0;
+    commands.registerSync(
+        "tool:rectangle", "tool:rectangle", {}, [&ran](const Json&) { return ++ran, Json(); });
+
+    QWidget window;
+    auto* canvas = new QWidget(&window);
+    canvas->setFocusPolicy(Qt::StrongFocus);
+    auto* panel = new QWidget(&window);
+    // Open before the filter is installed.
+    auto* early = new QWidget(&window);
+    early->setProperty("role", "dialog");
+    window.show();
+    QApplication::setActiveWindow(&window);
+    canvas->setFocus();
+
+    auto keymaps = std::make_unique<AppKeymapManager>("linux", commands);
+    keymaps->add(DEFAULT_KEYMAP());
+    keymaps->htmlReady();
+    auto pressR = [&] {
+        const int before = ran;
+        QTest::keyClick(canvas, Qt::Key_R);
+        return ran > before;
+    };
+    EXPECT_FALSE(pressR()) << "a layer open before the filter came";
+    delete early;
+    EXPECT_TRUE(pressR()) << "a deleted layer";
+
+    auto* popover = new QWidget(panel);
+    popover->setProperty("role", "dialog");
+    popover->show();
+    EXPECT_FALSE(pressR());
+    panel->hide();
+    EXPECT_TRUE(pressR()) << "hidden with its parent";
+    panel->show();
+    EXPECT_FALSE(pressR()) << "shown again with its parent";
+    popover->setProperty("role", QVariant());
+    EXPECT_TRUE(pressR()) << "no longer marked";
+    popover->setProperty("role", "dialog");
+    EXPECT_FALSE(pressR()) << "marked while on screen";
+    popover->hide();
+    EXPECT_TRUE(pressR());
+
+    // A second filter that goes leaves the first one following.
+    {
+        AppKeymapManager other("linux", commands);
+        other.htmlReady();
+    }
+    QDialog dialog(&window);
+    dialog.show();
+    EXPECT_FALSE(pressR()) << "a dialog window";
+    dialog.hide();
+    EXPECT_TRUE(pressR());
+    keymaps.reset();
 }

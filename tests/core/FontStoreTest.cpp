@@ -121,4 +121,14 @@ TEST(FontStoreTest, FacesDecodedAheadAreRegistered)
     for (const char* family : { "Archivo", "Inter", "Newsreader", "JetBrains Mono", "Tessaline" })
         EXPECT_TRUE(QFontDatabase::families().contains(family)) << family;
     EXPECT_TRUE(QFontDatabase::styles("JetBrains Mono").size() >= 16);
+
+    // The symbol face comes from the decoding ahead once, and is decoded anew after that.
+    for (int round = 0; round < 2; ++round) {
+        const auto symbols = FontStore::embeddedFace(kSymbolFacePath);
+        ASSERT_TRUE(symbols) << round;
+        const int id = QFontDatabase::addApplicationFontFromData(*symbols);
+        EXPECT_GE(id, 0) << round;
+        EXPECT_FALSE(QFontDatabase::applicationFontFamilies(id).isEmpty()) << round;
+    }
+    EXPECT_FALSE(FontStore::embeddedFace("/fonts/Missing.ttf"));
 }

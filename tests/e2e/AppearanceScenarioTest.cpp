@@ -113,11 +113,16 @@ TEST_F(AppearanceScenario, DarkModeShortcutsAndAnotherWorkspaceFolderLastAcrossA
         EXPECT_EQ(lightness(p.canvasImage()), darkCanvas);
 
         // The shortcuts: "?" opens them over the editor, Escape closes them.
-        auto* shortcuts = p.window().findChild<ui::KeyboardShortcutsDialog*>("keyboard-shortcuts-dialog");
-        ASSERT_NE(shortcuts, nullptr);
-        EXPECT_FALSE(shortcuts->isOpen());
+        // The dialogs are built as they first open.
+        EXPECT_EQ(p.window().findChild<ui::KeyboardShortcutsDialog*>(), nullptr);
         p.key(Qt::Key_Question, Qt::ShiftModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shortcuts->isOpen() && shortcuts->isVisible(); }, 3000))
+        ui::KeyboardShortcutsDialog* shortcuts = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                shortcuts = p.window().findChild<ui::KeyboardShortcutsDialog*>("keyboard-shortcuts-dialog");
+                return shortcuts && shortcuts->isOpen() && shortcuts->isVisible();
+            },
+            3000))
             << "Shift+/ shows the shortcuts";
         EXPECT_GE(shortcuts->findChildren<QWidget*>("shortcut-row").size(), 30);
         const size_t shapes = p.page().children.size();
@@ -131,8 +136,13 @@ TEST_F(AppearanceScenario, DarkModeShortcutsAndAnotherWorkspaceFolderLastAcrossA
         auto* open = p.find<QAbstractButton>("sidebar-settings");
         ASSERT_NE(open, nullptr);
         p.clickOn(*open);
-        auto* settings = p.window().findChild<ui::SettingsDialog*>("settings-dialog");
-        ASSERT_TRUE(settings && QTest::qWaitFor([&] { return settings->isOpen(); }, 3000));
+        ui::SettingsDialog* settings = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                settings = p.window().findChild<ui::SettingsDialog*>("settings-dialog");
+                return settings && settings->isOpen();
+            },
+            3000));
         auto* folder = settings->findChild<QLabel*>("settings-workspace-folder");
         ASSERT_NE(folder, nullptr);
         EXPECT_EQ(folder->text(), home.workspace());

@@ -63,8 +63,14 @@ struct ExportScenario : ::testing::Test {
     ExportImageDialog* openDialog()
     {
         p.key(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
-        auto* dialog = p.window().findChild<ExportImageDialog*>();
-        if (!dialog || !QTest::qWaitFor([&] { return dialog->isOpen(); }, 3000)) {
+        // Built as it first opens.
+        ExportImageDialog* dialog = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    dialog = p.window().findChild<ExportImageDialog*>();
+                    return dialog && dialog->isOpen();
+                },
+                3000)) {
             ADD_FAILURE() << "Ctrl+Shift+E opens the export dialog";
             return nullptr;
         }

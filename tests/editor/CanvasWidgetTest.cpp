@@ -1,12 +1,14 @@
 #include "engine/view/CanvasWidget.h"
 
 #include "EditorTestEnv.h"
+#include "engine/editor/PagePainter.h"
 #include "engine/editor/tools/Handler.h"
 #include "engine/model/log.h"
 
 #include <QMimeData>
 #include <QScreen>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 #include <QWindow>
 #include <iostream>
@@ -419,6 +421,45 @@ TEST(CanvasWidgetPixelsTest, TheWindowShowsWhatAFullRepaintPaints)
         }
     }
     EXPECT_GT(scrolled, 30);
+}
+
+} // namespace
+} // namespace brivo::test
+
+namespace brivo::test {
+namespace {
+
+// Shapes that lose their links together are painted again at once, many on
+// worker threads; their badges go on the thread the widgets live on.
+TEST_F(CanvasWidgetTest, LinkBadgesGoOnTheirOwnThreadWhenManyShapesArePaintedAgain)
+{
+    std::string shapes;
+    for (int i = 0; i < 80; ++i) {
+        const std::string text = R"("text":{"type":"doc","content":[{"type":"paragraph","content":)"
+                                 R"([{"type":"text","text":"box )"
+            + std::to_string(i) + R"("}]}]})";
+        shapes += (i ? "," : "")
+            + rectJson("s" + std::to_string(i), i % 10 * 80, i / 10 * 70, 70, 60,
+                text + (i % 2 ? R"(,"link":"https://example.org")" : ""));
+    }
+    editor().loadFromJSON(pageJson(shapes, R"("pageOrigin":[0,0])"));
+    // The workers are started by a zoom, which paints the shapes without links again.
+    editor().setScale(0.9);
+    QList<QWidget*> badges = canvas->findChildren<QWidget*>();
+    ASSERT_EQ(badges.size(), 40);
+    std::vector<QThread*> destroyedOn;
+    for (QWidget* badge : badges)
+        QObject::connect(
+            badge, &QObject::destroyed, [&] { destroyedOn.push_back(QThread::currentThread()); });
+    editor().transform.startAction("edit");
+    editor().transform.transact([&](Transaction& tx) {
+        for (const ObjPtr& shape : editor().getCurrentPage()->children)
+            tx.assign(shape, "link", "");
+    });
+    editor().transform.endAction();
+    EXPECT_GE(editor().painterStats().kept, 40u);
+    EXPECT_TRUE(canvas->findChildren<QWidget*>().isEmpty());
+    EXPECT_EQ(destroyedOn, std::vector<QThread*>(40, QCoreApplication::instance()->thread()));
 }
 
 } // namespace

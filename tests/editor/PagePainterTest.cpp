@@ -3,6 +3,8 @@
 #include "EditorTestEnv.h"
 #include "engine/editor/EditorHost.h"
 #include "engine/editor/ShapeIndex.h"
+#include "engine/model/JsonWriter.h"
+#include "engine/model/format/DocFormat.h"
 #include "engine/model/shapes/Frame.h"
 #include "engine/render/QPainterContext2D.h"
 #include "engine/render/shapes/CanvasShapeTarget.h"
@@ -306,8 +308,9 @@ std::string slowShapes()
             extra
                 << R"(,"text":{"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"label )"
                 << i << R"("}]}]})";
-        shapes += (i ? "," : "")
-            + rectJson("s" + std::to_string(i), n(-40, 300), n(-30, 220), n(8, 90), n(8, 70), extra.str());
+        // Drawn one by one: the arguments of a call are drawn in an order each compiler chooses.
+        const double left = n(-40, 300), top = n(-30, 220), width = n(8, 90), height = n(8, 70);
+        shapes += (i ? "," : "") + rectJson("s" + std::to_string(i), left, top, width, height, extra.str());
     }
     shapes += "," + textJson("t1", 12.3, 170.6, "Some text here", "");
     shapes += "," + textJson("t2", 180.7, 20.2, "Turned text", R"(,"rotate":25)");
@@ -461,6 +464,195 @@ TEST(PagePainterTest, KeptShapePixelsStayWithinTheirBudget)
                 neither += far(a.pixel(x, y), plain.pixel(x, y)) && far(a.pixel(x, y), drawn.pixel(x, y));
         EXPECT_LE(neither, a.width() * a.height() / 500);
     }
+}
+
+// Text is not held to its shape's box. Where a label reaches into the view
+// from a shape beyond it, the view shows it as a larger view does, whether
+// the shape was drawn before or not; a moved label leaves nothing behind.
+TEST(PagePainterTest, TextReachingOutOfItsShapeIsPaintedAndCleared)
+{
+    ensureWidgetApplication();
+    auto text = [](const char* words, const char* align = "center") {
+        return R"(,"text":)" + toJsonText(convertStringToTextNode(words, align));
+    };
+    const std::string shapes = rectJson("wrapped", 200, 100, 20, 20, text("Overflowing label").substr(1))
+        + R"(,{"id":"lines","type":"Ellipse","left":320,"top":220,"width":16,"height":16)"
+        + text("one\ntwo\nthree\nfour\nfive") + "}"
+        + R"(,{"id":"long","type":"Text","left":120,"top":300,"width":40,"height":20)"
+        + text("A long line of text that runs on", "left") + "}"
+        + "," + rectJson("turned", 420, 300, 30, 14,
+            R"("rotate":30,"roughness":1,"fillStyle":"hachure")" + text("Turned label"));
+    const Json json = pageJson(shapes, R"("pageOrigin":[0,0])");
+    Editor whole;
+    whole.setSize(640, 480);
+    whole.loadFromJSON(json);
+    const QImage& all = whole.backingImage();
+    const int w = 200, h = 150;
+    Editor panned;
+    panned.setSize(w, h);
+    panned.loadFromJSON(json);
+    for (int dy = 0; dy + h <= all.height(); dy += 55) {
+        for (int dx = 0; dx + w <= all.width(); dx += 55) {
+            const std::string at = "window " + std::to_string(dx) + "," + std::to_string(dy);
+            Editor fresh;
+            fresh.setSize(w, h);
+            Json moved = json;
+            moved["children"][0]["pageOrigin"] = Json::array({ -dx, -dy });
+            fresh.loadFromJSON(moved);
+            const QImage expected = all.copy(dx, dy, w, h);
+            expectEqualWithinAntialiasing(fresh.backingImage(), expected, at + " fresh");
+            panned.setOrigin(-dx, -dy);
+            expectEqualWithinAntialiasing(panned.backingImage(), expected, at + " panned");
+        }
+    }
+    panned.setOrigin(-180, -150);
+    for (const char* id : { "wrapped", "lines", "long", "turned" }) {
+        const ShapePtr shape = shapeById(panned, id);
+        panned.transform.startAction("move");
+        panned.transform.transact([&](Transaction& tx) { tx.assign(shape, "top", shape->top + 90); });
+        panned.transform.endAction();
+        Editor reference;
+        reference.setSize(w, h);
+        reference.loadFromJSON(panned.saveToJSON());
+        expectEqualWithinAntialiasing(panned.backingImage(), reference.backingImage(), std::string(id) + " moved");
+    }
+}
+
+// A shape first recorded in a frame learns then how far its text and
+// title reach; what it reaches within the part being painted is painted
+// in that pass, so a first frame draws each shape once.
+TEST(PagePainterTest, AFirstFramePaintsEachShapeOnce)
+{
+    ensureWidgetApplication();
+    std::string shapes;
+    for (int i = 0; i < 30; ++i) {
+        const std::string words = toJsonText(convertStringToTextNode("label " + std::to_string(i)));
+        shapes += (i ? "," : "")
+            + rectJson("s" + std::to_string(i), 20 + i % 6 * 60, 20 + i / 6 * 50, 12 + i % 4 * 20, 14,
+                R"("roughness":1,"fillStyle":"hachure","text":)" + words);
+    }
+    shapes += R"(,{"id":"fr","type":"Frame","left":40,"top":200,"width":120,"height":60,"name":"A frame"})";
+    Editor editor;
+    editor.setSize(400, 300);
+    editor.loadFromJSON(pageJson(shapes, R"("pageOrigin":[0,0])"));
+    EXPECT_TRUE(editor.painterStats().full);
+    EXPECT_EQ(editor.painterStats().recorded, 31u);
+    EXPECT_EQ(editor.painterStats().drawn, 31u);
+}
+
+} // namespace
+} // namespace brivo::test
+
+namespace brivo::test {
+namespace {
+
+// The editor's pixels against a fresh one's in the same theme, of what the
+// editor saves.
+void expectAFreshRepaint(Editor& editor, EditorHost* host, const std::string& when)
+{
+    Editor reference(host);
+    reference.setSize(editor.backingImage().width() / editor.canvas.ratio,
+        editor.backingImage().height() / editor.canvas.ratio);
+    reference.setDarkMode(editor.getDarkMode());
+    reference.loadFromJSON(editor.saveToJSON());
+    ASSERT_EQ(reference.getOrigin(), editor.getOrigin()) << when;
+    const QImage& a = editor.backingImage();
+    const QImage& b = reference.backingImage();
+    ASSERT_EQ(a.size(), b.size()) << when;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << when << " pixel " << x << "," << y;
+}
+
+// A theme switch gives the recordings of the shapes on screen the new
+// colours without recording them again, but where that could not give what
+// recording gives, and paints what a fresh repaint in that theme paints:
+// kept pixels painted on several threads, text, coloured runs, hand-drawn
+// figures, frames and a mirror included, at both pixel ratios, after zooms, pans and
+// an edit made in the other theme.
+TEST(PagePainterTest, AThemeSwitchPaintsAsAFreshRepaintInThatTheme)
+{
+    ensureWidgetApplication();
+    std::string shapes = slowShapes();
+    for (int i = 0; i < 60; ++i) {
+        std::ostringstream extra;
+        extra
+            << R"("fillColor":"$amber)" << 3 + i % 8 << R"(","strokeColor":"$gray)" << 8 + i % 5
+            << R"(","roughness":)" << i % 2 << R"(,"fillStyle":")" << (i % 3 ? "solid" : "hachure")
+            << R"(","text":{"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"b)"
+            << i << R"("}]}]})";
+        shapes += ","
+            + rectJson("b" + std::to_string(i), 5 + i % 10 * 31.5, 4 + i / 10 * 37.25, 27, 22, extra.str());
+    }
+    shapes
+        += R"(,{"id":"runs","type":"Text","left":20,"top":200,"width":200,"height":30,"text":{"type":"doc",)"
+           R"("content":[{"type":"paragraph","content":[{"type":"text","text":"plain "},{"type":"text",)"
+           R"("text":"red","marks":[{"type":"textStyle","attrs":{"color":"$red11"}},{"type":"underline"}]}]}]}})";
+    // Faint in light, nothing in dark: the generator draws that outline otherwise.
+    shapes += "," + rectJson("faint", 240, 150, 60, 50, R"("roughness":1,"strokeColor":"$grayA1")");
+    shapes += "," + rectJson("unknown", 250, 30, 40, 30, R"("fillColor":"$nonsense")");
+    // Drawn here while workers paint the pixels of its subject.
+    shapes += R"(,{"id":"m","type":"Mirror","left":150,"top":150,"width":60,"height":45,"subject":"b7"})";
+    // As saved: the reference reads what the editor saves, numbers cut.
+    Editor saved;
+    saved.loadFromJSON(pageJson(shapes, R"("pageOrigin":[0,0])"));
+    const Json json = saved.saveToJSON();
+    for (double ratio : { 1.0, 2.0 }) {
+        RatioHost host(ratio);
+        Editor editor(&host);
+        editor.setSize(320, 240);
+        editor.loadFromJSON(json);
+        auto expectFresh = [&](const std::string& when) {
+            expectAFreshRepaint(editor, &host, when + " ratio " + std::to_string(ratio));
+        };
+        editor.setDarkMode(true);
+        EXPECT_GT(editor.painterStats().kept, 60u);
+        EXPECT_GT(editor.painterStats().recolored, 60u);
+        EXPECT_EQ(editor.painterStats().recorded, 2u);
+        expectFresh("dark");
+        editor.setScale(0.5);
+        editor.setDarkMode(false);
+        expectFresh("light at half size");
+        editor.setScale(1.5);
+        editor.moveOrigin(-31, 17);
+        editor.setDarkMode(true);
+        expectFresh("dark, zoomed and panned");
+        const ShapePtr box = shapeById(editor, "b12");
+        editor.transform.startAction("edit");
+        editor.transform.transact([&](Transaction& tx) {
+            tx.assign(box, "fillColor", "$foreground");
+            tx.assign(box, "roughness", 2);
+        });
+        editor.transform.endAction();
+        editor.setDarkMode(false);
+        expectFresh("light after an edit in dark");
+    }
+}
+
+// A mirror shows its subject as the subject is now, though the subject lies
+// off the view: when first drawn, after the subject changed and after a
+// theme switch.
+TEST(PagePainterTest, AMirrorShowsItsSubjectAsItIsNowWhereverTheSubjectLies)
+{
+    ensureWidgetApplication();
+    const std::string shapes = rectJson("subject", 2000, 2000, 100, 80, R"("fillColor":"$blue4")")
+        + R"(,{"id":"mirror","type":"Mirror","left":20,"top":20,"width":100,"height":80,"subject":"subject"})";
+    Editor editor;
+    editor.setSize(320, 240);
+    editor.loadFromJSON(pageJson(shapes, R"("pageOrigin":[0,0])"));
+    auto shown = [&] { return QColor(editor.backingImage().pixel(70, 60)); };
+    auto color = [&](const char* token) {
+        return QColor(QString::fromStdString(editor.canvas.resolveColor(token)));
+    };
+    EXPECT_EQ(shown(), color("$blue4"));
+    editor.transform.startAction("edit");
+    editor.transform.transact(
+        [&](Transaction& tx) { tx.assign(shapeById(editor, "subject"), "fillColor", "$green4"); });
+    editor.transform.endAction();
+    EXPECT_EQ(shown(), color("$green4"));
+    editor.setDarkMode(true);
+    EXPECT_EQ(shown(), color("$green4"));
+    expectAFreshRepaint(editor, nullptr, "dark");
 }
 
 } // namespace

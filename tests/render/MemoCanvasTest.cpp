@@ -312,3 +312,69 @@ TEST(MemoCanvas, InvalidPathItemFailsWhileRecordingAndKeepsEarlierOps)
         Error);
     EXPECT_EQ(typesOf(memo), std::vector<std::string> { "line" });
 }
+
+// A recording given the dark theme's colours paints what recording in the
+// dark theme paints; where only recording again can give that, it says so.
+TEST(MemoCanvas, RecolorGivesWhatRecordingInTheNewThemeGives)
+{
+    struct Case {
+        const char* stroke;
+        const char* fill;
+        const char* fillStyle;
+        double roughness;
+        bool recolors;
+    };
+    const Case cases[] = {
+        { "$foreground", "$blue4", "solid", 0, true },
+        { "$gray12", "$green9", "hachure", 1.5, true },
+        { "$foreground", "$background", "cross-hatch", 2, true },
+        { "$foreground", "#ff0000", "none", 1, true },
+        { "#202080", "$background", "solid", 1, true },
+        // Light paints it faintly, dark not at all: plainly it is only a colour,
+        { "$grayA1", "$blue4", "solid", 0, true },
+        // but the generator leaves out an outline that paints nothing.
+        { "$grayA1", "$blue4", "solid", 1, false },
+        { "$nonsense", "$blue4", "solid", 0, false },
+    };
+    auto record = [](MemoCanvas& memo, Canvas& canvas, const Case& c) {
+        memo.clear();
+        memo.setCanvas(&canvas);
+        memo.strokeColor = c.stroke;
+        memo.fillColor = c.fill;
+        memo.fillStyle = c.fillStyle;
+        memo.roughness = c.roughness;
+        memo.strokeWidth = 2;
+        memo.fontColor = c.stroke;
+        memo.font = "20px sans-serif";
+        memo.rect(10, 10, 70, 50, 7).ellipse(60, 20, 110, 70, 9).line(5, 75, 115, 60, 11);
+        memo.strokeFreehand({ { 20, 60 }, { 40, 70 }, { 70, 55 } }, 0.5, 0.2, 0.2);
+        memo.fillText(15, 40, "Ag");
+    };
+    for (const Case& c : cases) {
+        const std::string at = std::string(c.stroke) + " " + c.fill + " " + c.fillStyle;
+        Surface light(120, 80), dark(120, 80), recolored(120, 80);
+        light.canvas.colorVariables = ThemeColorVariables::light();
+        dark.canvas.colorVariables = ThemeColorVariables::dark();
+        recolored.canvas.colorVariables = ThemeColorVariables::dark();
+        MemoCanvas memo, fresh;
+        record(memo, light.canvas, c);
+        memo.draw(light.canvas);
+        record(fresh, dark.canvas, c);
+        fresh.draw(dark.canvas);
+        const std::size_t generated = memo.generator.figureCount();
+        ASSERT_EQ(memo.recolor(dark.canvas), c.recolors) << at;
+        if (!c.recolors)
+            continue;
+        EXPECT_EQ(memo.generator.figureCount(), generated) << at;
+        EXPECT_EQ(typesOf(memo), typesOf(fresh)) << at;
+        memo.draw(recolored.canvas);
+        EXPECT_EQ(recolored.image(), dark.image()) << at;
+        EXPECT_NE(recolored.image(), light.image()) << at;
+        // And back.
+        Surface again(120, 80);
+        again.canvas.colorVariables = ThemeColorVariables::light();
+        ASSERT_TRUE(memo.recolor(again.canvas)) << at;
+        memo.draw(again.canvas);
+        EXPECT_EQ(again.image(), light.image()) << at;
+    }
+}

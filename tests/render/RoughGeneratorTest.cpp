@@ -92,7 +92,7 @@ TEST(RoughGenerator, MultiStrokeAndVertices)
     o.preserveVertices = true;
     RoughDrawable poly = g.polygon({ { 0, 0 }, { 40, 0 }, { 20, 30 } }, o);
     const auto& ops = poly.sets.at(0).ops;
-    EXPECT_EQ(ops[0].data, (std::vector<double> { 0, 0 }));
+    EXPECT_EQ(ops[0].data, (RoughNumbers { 0, 0 }));
     EXPECT_EQ(ops[1].data[4], 40);
     EXPECT_EQ(ops[1].data[5], 0);
 }
@@ -126,6 +126,26 @@ TEST(RoughGenerator, HatchLinesStayInsideAndFollowTheGap)
     // A huge area is capped rather than hatched line by line without end.
     RoughDrawable huge = g.rectangle(0, 0, 1e9, 1e9, o);
     EXPECT_LE(countOps(huge, RoughOpSet::FillSketch, RoughOp::Move), 40000);
+}
+
+// A stroke colour that paints nothing makes no outline; one that cannot be
+// read still does.
+TEST(RoughGenerator, InvisibleStrokeColoursMakeNoOutline)
+{
+    RoughGenerator g;
+    struct Case {
+        const char* stroke;
+        bool outline;
+    } cases[] = {
+        { "#000", true }, { "#0000", false }, { "#000F", true }, { "#00000000", false }, { "#ffffff01", true },
+        { "#FFFFFF00", false }, { " #00000000 ", false }, { "transparent", false }, { "none", false },
+        { "rgba(0, 0, 0, 0)", false }, { "#12345", true }, { "#00000g00", true }, { "red", true },
+    };
+    for (const Case& c : cases) {
+        RoughOptions o = withSeed(2);
+        o.stroke = c.stroke;
+        EXPECT_EQ(!g.rectangle(0, 0, 10, 10, o).sets.empty(), c.outline) << c.stroke;
+    }
 }
 
 TEST(RoughGenerator, NonFiniteInputGivesNothing)
@@ -329,4 +349,94 @@ TEST(RoughGenerator, EveryPointOfEveryFigureIsAsBefore)
     }
     EXPECT_EQ(direct.h, 16960141730683405665ull);
     EXPECT_EQ(recorded.h, 5316613161108160777ull);
+}
+
+namespace {
+
+// A backend that folds everything a painted set hands it into a fingerprint:
+// the path's elements and fill rule and the style in force.
+class FingerprintContext : public Context2D {
+public:
+    Fingerprint print;
+    int paints = 0;
+
+protected:
+    void paintFill(const QPainterPath& p, const Path2D*) override { add(1, p); }
+    void paintStroke(const QPainterPath& p, const Path2D*) override { add(2, p); }
+    void paintClip(const QPainterPath& p) override { add(3, p); }
+    void paintText(const std::string&, double, double) override { print.add(4); }
+    void paintImage(const QImage&, double, double, double, double) override { print.add(5); }
+
+private:
+    void add(int kind, const QPainterPath& p)
+    {
+        ++paints;
+        print.add(kind);
+        print.add(int(p.fillRule()));
+        for (int i = 0; i < p.elementCount(); ++i) {
+            const QPainterPath::Element e = p.elementAt(i);
+            print.add(int(e.type));
+            print.add(e.x);
+            print.add(e.y);
+        }
+        const Context2DState& s = state();
+        print.add(s.strokeStyle.data(), s.strokeStyle.size());
+        print.add(s.fillStyle.data(), s.fillStyle.size());
+        print.add(s.lineWidth);
+        print.add(s.lineDashOffset);
+        for (double d : s.lineDash)
+            print.add(d);
+    }
+};
+
+} // namespace
+
+// What painting a recorded figure hands the backend, under several
+// transforms, with rounded numbers and with malformed steps: a change of any
+// path element or style changes the fingerprint.
+TEST(RoughDraw, EveryPaintedPathIsAsBefore)
+{
+    test::Surface surface(10, 10);
+    std::vector<std::shared_ptr<const FlatRoughFigure>> figures;
+    for (const char* fill : { "hachure", "cross-hatch", "solid" }) {
+        MemoCanvas m;
+        m.setCanvas(&surface.canvas);
+        m.roughness = 1.5;
+        m.fillStyle = fill;
+        m.rect(0, 0, 60, 40, 5);
+        m.roundRect(0, 0, 60, 40, Radii(8), 5);
+        m.roundRect(0.1 + 0.2, -1e-7, 61.0 / 3, 1e21, Radii(0), 5);
+        m.roundRect(-0.0, 7.25, 33.3, 40, Radii(0, 6, 0, 1.0 / 3), 5);
+        m.ellipse(0, 0, 60, 40, 5);
+        m.polygon({ { 0, 20 }, { 30, 0 }, { 60, 20 }, { 30, 40 } }, 5);
+        m.polyline({ { 0, 0 }, { 20, 30 }, { 40, 5 } }, 5);
+        m.polyline({ { 6e127, 1 }, { 6e127, 3e127 } }, 5); // beyond what a path holds once scaled
+        m.setStrokePattern({ 4, 2 });
+        m.line(1, 2, 40, 30, 5);
+        for (const DrawOp& op : m.ops)
+            if (const auto* rough = std::get_if<op::Rough>(&op))
+                figures.push_back(rough->figure);
+    }
+    RoughDrawable odd;
+    odd.shape = "path";
+    odd.options.fill = "#00ff00";
+    odd.options.fixedDecimalPlaceDigits = 1;
+    odd.options.strokeLineDashOffset = 2;
+    odd.options.strokeLineDash = std::vector<double> { 3, 1 };
+    RoughOpSet steps { RoughOpSet::Path,
+        { { RoughOp::BCurveTo, { 1.26, 2, 3.04, 4, 5, 6 } }, { RoughOp::LineTo, { NAN, 1 } },
+            { RoughOp::LineTo, { 7.77, 8.51 } }, { RoughOp::Move, { 9, INFINITY } }, { RoughOp::LineTo, { 2 } },
+            { RoughOp::Move, { 1, 1 } }, { RoughOp::BCurveTo, { 1, 1, 1, 1, 1, 1 } } } };
+    odd.sets = { steps, { RoughOpSet::FillPath, steps.ops }, { RoughOpSet::FillSketch, steps.ops } };
+    figures.push_back(std::make_shared<const FlatRoughFigure>(odd));
+
+    FingerprintContext c;
+    for (const QTransform& t : { QTransform(), QTransform::fromTranslate(0.5, -3).scale(2, 2),
+             QTransform().rotate(30).translate(7, 1), QTransform::fromScale(0, 0) }) {
+        c.setTransform(t);
+        for (const auto& figure : figures)
+            drawRoughFigure(c, *figure);
+    }
+    EXPECT_GT(c.paints, 40);
+    EXPECT_EQ(c.print.h, 9220155250669819160ull);
 }

@@ -8,11 +8,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDynamicPropertyChangeEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 #include <QWidget>
 #include <algorithm>
@@ -121,6 +123,58 @@ const std::map<int, NamedKey>& namedKeys()
     return keys;
 }
 
+// Dialog, menu and popup windows, and the dialogs and popovers drawn inside a window, which
+// mark themselves with role "dialog".
+bool isModalLayer(const QWidget* widget)
+{
+    if (widget->isWindow()
+        && (qobject_cast<const QDialog*>(widget) || qobject_cast<const QMenu*>(widget)
+            || (widget->windowFlags() & Qt::Popup) == Qt::Popup))
+        return true;
+    return widget->property("role").toString() == QLatin1String("dialog");
+}
+
+// The modal layers that may be on screen, kept by the installed key filters as widgets show
+// and hide: a key then asks a handful of widgets instead of every widget of the process.
+struct ModalLayers {
+    int trackers = 0;
+    std::vector<QPointer<QWidget>> shown;
+
+    void note(QWidget* widget)
+    {
+        if (!isModalLayer(widget))
+            return;
+        for (const QPointer<QWidget>& known : shown)
+            if (known == widget)
+                return;
+        shown.emplace_back(widget);
+    }
+    void forget(QWidget* widget)
+    {
+        std::erase_if(shown, [widget](const QPointer<QWidget>& known) { return !known || known == widget; });
+    }
+    bool any()
+    {
+        std::erase_if(shown, [](const QPointer<QWidget>& known) { return !known; });
+        return std::any_of(shown.begin(), shown.end(),
+            [](const QPointer<QWidget>& known) { return known->isVisible() && isModalLayer(known); });
+    }
+};
+
+ModalLayers& modalLayers()
+{
+    static ModalLayers layers;
+    return layers;
+}
+
+bool scanForModalLayer()
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->isVisible() && isModalLayer(widget))
+            return true;
+    return false;
+}
+
 } // namespace
 
 AppKeymapManager::AppKeymapManager(std::string platform, CommandManager& commands, QObject* parent)
@@ -131,8 +185,11 @@ AppKeymapManager::AppKeymapManager(std::string platform, CommandManager& command
 
 AppKeymapManager::~AppKeymapManager()
 {
-    if (m_installed && QCoreApplication::instance())
-        QCoreApplication::instance()->removeEventFilter(this);
+    if (m_installed) {
+        --modalLayers().trackers;
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeEventFilter(this);
+    }
 }
 
 void AppKeymapManager::add(const std::vector<KeyBinding>& bindings)
@@ -324,19 +381,8 @@ bool AppKeymapManager::inModalDialog()
 {
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
         return true;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (!widget->isVisible())
-            continue;
-        if (qobject_cast<QDialog*>(widget) || qobject_cast<QMenu*>(widget)
-            || (widget->windowFlags() & Qt::Popup) == Qt::Popup)
-            return true;
-    }
-    // Dialogs and popovers drawn inside the window mark themselves with role "dialog".
-    for (QWidget* widget : QApplication::allWidgets()) {
-        if (widget->property("role").toString() == "dialog" && widget->isVisible())
-            return true;
-    }
-    return false;
+    ModalLayers& layers = modalLayers();
+    return layers.trackers > 0 ? layers.any() : scanForModalLayer();
 }
 
 bool AppKeymapManager::inEditMode()
@@ -400,11 +446,32 @@ void AppKeymapManager::htmlReady()
         return;
     QCoreApplication::instance()->installEventFilter(this);
     m_installed = true;
+    // From here on the filter sees every widget show and hide; what is on screen already is
+    // looked for once.
+    ModalLayers& layers = modalLayers();
+    if (layers.trackers++ == 0) {
+        layers.shown.clear();
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->isVisible())
+                layers.note(widget);
+    }
 }
 
 bool AppKeymapManager::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::DynamicPropertyChange) {
+        if (watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (type == QEvent::Hide)
+                modalLayers().forget(widget);
+            else if (type == QEvent::Show
+                || (static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "role"
+                    && widget->isVisible()))
+                modalLayers().note(widget);
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
         return QObject::eventFilter(watched, event);
     // A key reaches the window object first, then the focused widget; only the

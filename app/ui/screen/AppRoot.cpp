@@ -21,6 +21,9 @@ AppRoot::AppRoot(Parts parts, QWidget* parent)
     , m_parts(std::move(parts))
 {
     setObjectName(QStringLiteral("app-root"));
+    // Before any part is built: a part styled without the theme's sheet is styled again.
+    if (app::SettingsStore* settings = m_parts.titleBar.settings)
+        bindThemeToSettings(*settings, this);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -54,24 +57,22 @@ AppRoot::AppRoot(Parts parts, QWidget* parent)
     m_headers = new QStackedWidget(inset);
     m_headers->setObjectName(QStringLiteral("app-header"));
     m_headers->setFixedHeight(TitleBar::barHeight);
-    m_editorHeader
-        = new EditorHeader(m_parts.titleBar, m_parts.editorStore, m_parts.menus, m_parts.editorHooks);
-    m_folderHeader = new FolderHeader(m_parts.titleBar, m_parts.menus, m_parts.folderHooks);
+    m_editorHeader = new EditorHeader(
+        m_parts.titleBar, m_parts.editorStore, m_parts.menus, m_parts.editorHooks, m_headers);
+    m_folderHeader = new FolderHeader(m_parts.titleBar, m_parts.menus, m_parts.folderHooks, m_headers);
     m_headers->addWidget(m_editorHeader);
     m_headers->addWidget(m_folderHeader);
     column->addWidget(m_headers);
 
     m_content = new QStackedWidget(inset);
     m_content->setObjectName(QStringLiteral("app-content"));
-    m_content->addWidget(m_parts.editorPane ? m_parts.editorPane : new QWidget);
-    m_content->addWidget(m_parts.fileGrid ? m_parts.fileGrid : new QWidget);
+    m_content->addWidget(m_parts.editorPane ? m_parts.editorPane(m_content) : new QWidget(m_content));
+    m_content->addWidget(m_parts.fileGrid ? m_parts.fileGrid(m_content) : new QWidget(m_content));
     m_content->installEventFilter(this);
     column->addWidget(m_content, 1);
 
-    if (app::SettingsStore* settings = m_parts.titleBar.settings) {
-        bindThemeToSettings(*settings, this);
+    if (app::SettingsStore* settings = m_parts.titleBar.settings)
         connect(settings, &app::PersistedStore::changed, this, &AppRoot::syncSidebar);
-    }
     // Closing the narrow sheet (overlay click, Escape) is written back to the setting.
     connect(m_provider, &kit::SidebarProvider::changed, this, [this] {
         app::SettingsStore* settings = m_parts.titleBar.settings;
@@ -95,10 +96,13 @@ void AppRoot::syncSidebar()
 
 void AppRoot::setView(View view)
 {
+    const bool changed = view != m_view;
     m_view = view;
     m_headers->setCurrentIndex(view == View::Editor ? 0 : 1);
     m_content->setCurrentIndex(view == View::Editor ? 0 : 1);
-    scheduleRefit();
+    // The stores report every change of theirs here, most of which keep the view.
+    if (changed)
+        scheduleRefit();
 }
 
 void AppRoot::setFolder(const std::optional<HeaderFolder>& folder)
@@ -108,9 +112,13 @@ void AppRoot::setFolder(const std::optional<HeaderFolder>& folder)
 
 void AppRoot::scheduleRefit()
 {
-    if (!m_parts.refit)
+    // One refit covers every change reported before it runs, as it measures then; each
+    // refit resizes and repaints the whole canvas.
+    if (!m_parts.refit || m_refitPending)
         return;
+    m_refitPending = true;
     QTimer::singleShot(0, this, [this] {
+        m_refitPending = false;
         if (m_view == View::Editor)
             m_parts.refit();
     });

@@ -32,8 +32,10 @@ public:
         FolderHeader::Hooks folderHooks;
         // Fills the sidebar's column (built inside the provider).
         std::function<void(kit::Sidebar& sidebar)> buildSidebar;
-        QWidget* editorPane = nullptr;
-        QWidget* fileGrid = nullptr;
+        // Build the two views inside the content area; an empty view when not given. Built in
+        // place, the views are styled once, for where they are.
+        std::function<QWidget*(QWidget* parent)> editorPane;
+        std::function<QWidget*(QWidget* parent)> fileGrid;
         // Sizes the editor to its area; run after every size change of the content.
         std::function<void()> refit;
         std::function<void(const std::string& name, const std::string& value, int maxAge)> writeCookie;
@@ -63,6 +65,7 @@ private:
 
     Parts m_parts;
     View m_view = View::Editor;
+    bool m_refitPending = false;
     kit::SidebarProvider* m_provider = nullptr;
     kit::Sidebar* m_sidebar = nullptr;
     EditorHeader* m_editorHeader;

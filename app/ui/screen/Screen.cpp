@@ -113,7 +113,6 @@ app::StartOptions screenStartOptionsWith(host::HostBridge& bridge, QWidget& wind
                 host::Json { { "message", message.toStdString() }, { "title", title.toStdString() } },
                 [done = std::move(done)](host::HostReply reply) { done(reply.ok && reply.value == true); });
         };
-        auto* pane = new EditorPane(stores, *styles, &application.commands, paneHooks);
         files.explorer = &ws.explorer;
         files.api = &ws.api;
         files.favorites = &ws.favorites;
@@ -122,7 +121,6 @@ app::StartOptions screenStartOptionsWith(host::HostBridge& bridge, QWidget& wind
         files.notifier = &parts->notifier;
         files.workspaceDir = [appPtr] { return QString::fromStdString(appPtr->getWorkspaceDir()); };
         files.draftsDir = [appPtr] { return QString::fromStdString(appPtr->getDraftsDir()); };
-        auto* grid = new FileGrid(files);
 
         AppRoot::Parts rootParts;
         rootParts.titleBar = TitleBarContext { &application.commands, &stores.settings, &stores.appState,
@@ -164,15 +162,24 @@ app::StartOptions screenStartOptionsWith(host::HostBridge& bridge, QWidget& wind
         };
         rootParts.folderHooks.confirm = files.confirm;
         rootParts.buildSidebar = [appPtr, files](kit::Sidebar& sidebar) {
-            sidebar.innerLayout()->addWidget(new AppSidebar(*appPtr, files));
+            sidebar.innerLayout()->addWidget(
+                new AppSidebar(*appPtr, files, sidebar.innerLayout()->parentWidget()));
         };
-        rootParts.editorPane = pane;
-        rootParts.fileGrid = grid;
+        rootParts.editorPane = [&stores, styles, appPtr, paneHooks](QWidget* parent) {
+            auto* pane = new EditorPane(stores, *styles, &appPtr->commands, paneHooks, parent);
+            pane->onMount = [appPtr](Editor& editor) {
+                handOverEditor(
+                    [appPtr, &editor](app::Done done) { appPtr->appReady(editor, std::move(done)); });
+            };
+            return pane;
+        };
+        rootParts.fileGrid = [files](QWidget* parent) { return new FileGrid(files, parent); };
         rootParts.refit = [appPtr] {
             if (appPtr->editor)
                 appPtr->editor->fit();
         };
-        auto* root = new AppRoot(std::move(rootParts));
+        // Built inside the window: parts styled before they reach their window are styled again.
+        auto* root = new AppRoot(std::move(rootParts), &windowWidget);
         auto followExplorer = [root, parts] {
             auto& explorer = parts->workspace.explorer;
             root->setView(explorer.view() == workspace::ExplorerStore::View::Folder ? AppRoot::View::Folder
@@ -180,9 +187,6 @@ app::StartOptions screenStartOptionsWith(host::HostBridge& bridge, QWidget& wind
             root->setFolder(headerFolder(explorer.currentFolder()));
         };
         QObject::connect(&ws.explorer, &workspace::ExplorerStore::changed, root, followExplorer);
-        pane->onMount = [appPtr](Editor& editor) {
-            handOverEditor([appPtr, &editor](app::Done done) { appPtr->appReady(editor, std::move(done)); });
-        };
         if (auto* main = qobject_cast<host::MainWindow*>(&windowWidget))
             main->setContent(root);
         else {

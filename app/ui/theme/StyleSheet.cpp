@@ -3,6 +3,7 @@
 #include "app/ui/theme/ThemeTokens.h"
 
 #include <QRegularExpression>
+#include <functional>
 #include <stdexcept>
 
 namespace brivo::ui {
@@ -174,6 +175,107 @@ QMenu[slot="context-menu-content"][checkable="true"]::item { padding-left: 32px;
 [slot="sidebar-menu-button"][variant="outline"] { background: @background@; }
 )qss";
 
+// The Qt class every widget that carries a part is an instance of. A rule whose widget is named
+// by its part alone is tried on every widget of the window each time one is styled; naming the
+// class as well lets the style engine try it only on widgets of that class.
+const std::pair<const char*, const char*> kPartClasses[] = {
+    { "root", "QWidget" },
+    { "button", "QAbstractButton" },
+    { "toggle", "QAbstractButton" },
+    { "input", "QLineEdit" },
+    { "text-field", "QLineEdit" },
+    { "number-field", "QLineEdit" },
+    { "text-field-label", "QLabel" },
+    { "number-field-label", "QLabel" },
+    { "number-field-unit", "QLabel" },
+    { "number-field-presets", "QAbstractButton" },
+    { "checkbox", "QAbstractButton" },
+    { "label", "QLabel" },
+    { "separator", "QFrame" },
+    { "tabs-list", "QFrame" },
+    { "tabs-trigger", "QAbstractButton" },
+    { "scroll-area", "QAbstractScrollArea" },
+    { "breadcrumb-item", "QWidget" },
+    { "dialog-overlay", "QWidget" },
+    { "sheet-overlay", "QWidget" },
+    { "dialog-content", "QFrame" },
+    { "sheet-content", "QFrame" },
+    { "dialog-title", "QLabel" },
+    { "sheet-title", "QLabel" },
+    { "dialog-description", "QLabel" },
+    { "sheet-description", "QLabel" },
+    { "dialog-close", "QAbstractButton" },
+    { "popover-content", "QFrame" },
+    { "select-trigger", "QComboBox" },
+    { "file-entry-tree-node-item", "QWidget" },
+    { "file-card", "QFrame" },
+    { "file-card-thumbnail", "QWidget" },
+    { "file-card-info", "QWidget" },
+    { "file-card-name", "QLabel" },
+    { "file-card-name-field", "QLineEdit" },
+    { "file-card-time", "QLabel" },
+    { "file-grid-empty", "QLabel" },
+    { "custom-drag-image", "QLabel" },
+    { "toast", "QWidget" },
+    { "toast-text", "QLabel" },
+    { "sidebar-container", "QWidget" },
+    { "sidebar-inner", "QWidget" },
+    { "sidebar-inset", "QWidget" },
+    { "sidebar-group-label", "QLabel" },
+    { "sidebar-group-action", "QAbstractButton" },
+    { "sidebar-menu-button", "QWidget" },
+};
+
+// `selector` with the class of its part in front of the part, where it names the widget by its
+// part alone. Every such rule gains the same one class, so the cascade keeps its order.
+QString withPartClass(QStringView selector)
+{
+    const QString s = selector.trimmed().toString();
+    qsizetype start = s.size();
+    while (start > 0 && !s[start - 1].isSpace() && s[start - 1] != QLatin1Char('>'))
+        --start;
+    static const QString partAttribute = QStringLiteral("[slot=\"");
+    if (!QStringView(s).mid(start).startsWith(partAttribute))
+        return s;
+    const qsizetype nameStart = start + partAttribute.size();
+    const QString part = s.mid(nameStart, s.indexOf(QLatin1Char('"'), nameStart) - nameStart);
+    const QString widgetClass = partWidgetClass(part);
+    if (widgetClass.isEmpty())
+        throw std::logic_error("No widget class for the part " + part.toStdString());
+    return s.left(start) + widgetClass + s.mid(start);
+}
+
+// `source` with the selectors of each rule replaced by what `map` makes of each; `rules` counts
+// the rules.
+QString mapSelectors(
+    const QString& source, const std::function<QString(QStringView)>& map, int* rules = nullptr)
+{
+    QString out;
+    qsizetype at = 0;
+    while (true) {
+        const qsizetype open = source.indexOf(QLatin1Char('{'), at);
+        if (open < 0)
+            break;
+        const qsizetype close = source.indexOf(QLatin1Char('}'), open);
+        if (rules)
+            ++*rules;
+        QStringList selectors;
+        for (const QStringView selector : QStringView(source).mid(at, open - at).split(QLatin1Char(',')))
+            selectors << map(selector);
+        out += selectors.join(QStringLiteral(", ")) + QLatin1Char(' ');
+        out += QStringView(source).mid(open, close + 1 - open);
+        out += QLatin1Char('\n');
+        at = close + 1;
+    }
+    return out;
+}
+
+const QString& classedTemplate()
+{
+    static const QString classed = mapSelectors(QString::fromUtf8(kTemplate), withPartClass);
+    return classed;
+}
+
 // Values that differ between the themes beyond the plain variables.
 QColor derived(const QString& name, const ThemeColors& t, bool dark)
 {
@@ -259,9 +361,17 @@ QString darkForms(QStringView selector)
 
 } // namespace
 
+QString partWidgetClass(const QString& part)
+{
+    for (const auto& [name, widgetClass] : kPartClasses)
+        if (part == QLatin1String(name))
+            return QString::fromLatin1(widgetClass);
+    return {};
+}
+
 QString buildStyleSheet(bool dark)
 {
-    return fill(QString::fromUtf8(kTemplate), dark);
+    return fill(classedTemplate(), dark);
 }
 
 QString buildThemedStyleSheet()
@@ -270,24 +380,10 @@ QString buildThemedStyleSheet()
     // that under a dark window the dark twin of whichever light rule wins takes over and the
     // cascade is the dark sheet's own. Twins of colourless rules too: without them a twin
     // would outrank a light rule it should lose to.
-    const QString source = QString::fromUtf8(kTemplate);
-    QString twins;
+    const QString& source = classedTemplate();
     int rules = 0;
-    qsizetype at = 0;
-    while (true) {
-        const qsizetype open = source.indexOf(QLatin1Char('{'), at);
-        if (open < 0)
-            break;
-        const qsizetype close = source.indexOf(QLatin1Char('}'), open);
-        rules += 2;
-        const QStringView selectors = QStringView(source).mid(at, open - at);
-        const QStringView body = QStringView(source).mid(open, close + 1 - open);
-        QStringList forms;
-        for (const QStringView selector : selectors.split(QLatin1Char(',')))
-            forms << darkForms(selector);
-        twins += forms.join(QStringLiteral(",\n")) + QLatin1Char(' ') + body.toString() + QLatin1Char('\n');
-        at = close + 1;
-    }
+    const QString twins = mapSelectors(source, darkForms, &rules);
+    rules *= 2;
     // The style engine ranks rules of equal specificity by their place, counted in a byte.
     if (rules >= 256)
         throw std::logic_error("The themed style sheet has too many rules");

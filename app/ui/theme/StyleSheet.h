@@ -8,6 +8,10 @@ namespace brivo::ui {
 // widgets under it dark in the themed style sheet.
 inline constexpr const char* kThemeProperty = "uiTheme";
 
+// The Qt class that every widget carrying the kit part `part` (its "slot" property) is an
+// instance of, as the sheet's rules name it; empty for a part the sheet has no rule for.
+QString partWidgetClass(const QString& part);
+
 // The application's style sheet for the light or the dark theme, filled from the theme tables.
 QString buildStyleSheet(bool dark);
 

@@ -1,7 +1,7 @@
 #include "app/ui/theme/Theme.h"
 
+#include "app/core/FontStore.h"
 #include "app/ui/theme/StyleSheet.h"
-#include "host/config/ResourceTable.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -46,9 +46,8 @@ QString symbolFamily()
     if (registered || !QGuiApplication::instance())
         return family;
     registered = true;
-    if (const auto bytes = host::ResourceTable::embedded().get("/fonts/STIXGeneral-Regular.otf")) {
-        const int id = QFontDatabase::addApplicationFontFromData(
-            QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())));
+    if (const auto bytes = app::FontStore::embeddedFace(app::kSymbolFacePath)) {
+        const int id = QFontDatabase::addApplicationFontFromData(*bytes);
         const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
         if (!families.isEmpty())
             family = families.first();
@@ -99,7 +98,7 @@ void Theme::apply(bool dark)
             if (widget->isVisible())
                 shown << widget;
             else if (widget->testAttribute(Qt::WA_WState_Polished))
-                m_stale.insert(widget);
+                m_stale.insert(widget, widget);
             for (QObject* child : widget->children())
                 if (child->isWidgetType())
                     walk(static_cast<QWidget*>(child), false);
@@ -146,10 +145,12 @@ bool Theme::eventFilter(QObject* watched, QEvent* event)
             if (!top->property(kThemeProperty).isValid())
                 top->setProperty(kThemeProperty, themeClass());
         }
-    } else if ((type == QEvent::Show || type == QEvent::Paint) && !m_stale.isEmpty()
-        && m_stale.remove(watched)) {
-        // Paint covers a hidden widget grabbed into an image.
-        restyle(static_cast<QWidget*>(watched), false);
+    } else if ((type == QEvent::Show || type == QEvent::Paint) && !m_stale.isEmpty()) {
+        // Paint covers a hidden widget grabbed into an image. What now lives at the address of
+        // a widget destroyed since the switch, a window or another widget, is not that widget.
+        const QPointer<QWidget> stale = m_stale.take(watched);
+        if (stale && stale.data() == watched)
+            restyle(stale, false);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -3,10 +3,10 @@
 #include "app/ui/theme/ThemeTokens.h"
 
 #include <QFont>
+#include <QHash>
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 
 namespace brivo::ui {
@@ -49,8 +49,8 @@ private:
     bool m_applied = false;
     QPointer<QWidget> m_root;
     // Widgets hidden at the last switch, restyled as they are shown or painted. A destroyed
-    // one may linger until the next switch; a new widget at its address is restyled once more.
-    QSet<const QObject*> m_stale;
+    // one lingers until the next switch, under its address, with its pointer cleared.
+    QHash<const QObject*, QPointer<QWidget>> m_stale;
 };
 
 // The current theme's colours, for paint code.

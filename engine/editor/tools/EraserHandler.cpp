@@ -59,12 +59,8 @@ void EraserHandler::initialize(Editor& editor, const CanvasPointerEvent&)
     addToDeletingShapes(editor, dragStartPoint);
 }
 
-void EraserHandler::pointerMove(Editor& editor, const CanvasPointerEvent& e)
+void EraserHandler::update(Editor& editor, const CanvasPointerEvent&)
 {
-    editor.repaint();
-    if (!dragging)
-        return;
-    dragPoint = editor.canvas.globalCoordTransformRev({ e.x, e.y });
     dx = dragPoint[0] - dragStartPoint[0];
     dy = dragPoint[1] - dragStartPoint[1];
     addToDeletingShapes(editor, dragPoint);
@@ -82,17 +78,6 @@ void EraserHandler::finalize(Editor& editor, const CanvasPointerEvent&)
     }
     if (editor.transform.action)
         editor.transform.endAction();
-}
-
-bool EraserHandler::keyDown(Editor& editor, const KeyEvent& e)
-{
-    if (e.key == "Escape" && dragging) {
-        editor.transform.cancelAction();
-        editor.repaint();
-        reset();
-        complete(editor);
-    }
-    return false;
 }
 
 } // namespace brivo

@@ -25,9 +25,8 @@ public:
     void onActivate(Editor& editor) override;
     void onDeactivate(Editor& editor) override;
     void initialize(Editor& editor, const CanvasPointerEvent& e) override;
+    void update(Editor& editor, const CanvasPointerEvent& e) override;
     void finalize(Editor& editor, const CanvasPointerEvent& e) override;
-    void pointerMove(Editor& editor, const CanvasPointerEvent& e) override;
-    bool keyDown(Editor& editor, const KeyEvent& e) override;
 };
 
 } // namespace brivo

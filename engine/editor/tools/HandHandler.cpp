@@ -26,38 +26,25 @@ void HandHandler::onDeactivate(Editor& editor)
     editor.setCursor(Cursor::DEFAULT);
 }
 
-void HandHandler::pointerDown(Editor& editor, const CanvasPointerEvent& e)
+void HandHandler::initialize(Editor& editor, const CanvasPointerEvent&)
 {
-    if (e.button != Mouse::BUTTON1)
-        return;
     editor.setCursor(Cursor::GRABBING);
-    dragging = true;
-    dragStartPoint = editor.canvas.globalCoordTransformRev({ e.x, e.y });
-    dragPoint = dragStartPoint;
     dx = 0;
     dy = 0;
 }
 
-void HandHandler::pointerMove(Editor& editor, const CanvasPointerEvent& e)
+void HandHandler::update(Editor& editor, const CanvasPointerEvent&)
 {
-    editor.repaint();
-    if (!dragging)
-        return;
     // The origin moved with every earlier step, so this is only the
     // pointer's movement since the last event.
-    dragPoint = editor.canvas.globalCoordTransformRev({ e.x, e.y });
     dx = dragPoint[0] - dragStartPoint[0];
     dy = dragPoint[1] - dragStartPoint[1];
     editor.moveOrigin(dx, dy);
 }
 
-void HandHandler::pointerUp(Editor& editor, const CanvasPointerEvent& e)
+void HandHandler::finalize(Editor& editor, const CanvasPointerEvent&)
 {
-    if (!endsDrag(e))
-        return;
     editor.setCursor(Cursor::GRAB);
-    reset();
-    complete(editor);
 }
 
 } // namespace brivo

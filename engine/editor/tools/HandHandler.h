@@ -16,9 +16,9 @@ public:
     void reset() override;
     void onActivate(Editor& editor) override;
     void onDeactivate(Editor& editor) override;
-    void pointerDown(Editor& editor, const CanvasPointerEvent& e) override;
-    void pointerMove(Editor& editor, const CanvasPointerEvent& e) override;
-    void pointerUp(Editor& editor, const CanvasPointerEvent& e) override;
+    void initialize(Editor& editor, const CanvasPointerEvent& e) override;
+    void update(Editor& editor, const CanvasPointerEvent& e) override;
+    void finalize(Editor& editor, const CanvasPointerEvent& e) override;
 };
 
 } // namespace brivo

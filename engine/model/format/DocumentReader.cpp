@@ -14,6 +14,7 @@
 #include "engine/model/Store.h"
 #include "engine/model/format/DocFormat.h"
 #include "engine/model/format/Migration.h"
+#include "engine/model/shapes/Connector.h"
 #include "engine/model/shapes/Doc.h"
 
 #include <algorithm>
@@ -239,6 +240,9 @@ struct ClassInfo {
     std::vector<const Field*> resetWhenMissing;
     std::vector<const Field*> refs;
     const Field* size = nullptr;
+    // Repair has work on it beyond the parent the reader sets: a connector,
+    // or a class whose constructor makes children of its own.
+    bool repaired = false;
 };
 
 constexpr size_t MAX_FIELDS = 256;
@@ -256,6 +260,9 @@ public:
 
     // The tree of the document's root; none when the text must go the tree
     // reader's way. Fails as the tree reader fails.
+    // Whether the tree built has anything for repairDoc to change.
+    bool needsRepair() const { return needsRepair_; }
+
     std::optional<ObjPtr> readRoot(const element& root)
     {
         if (!migration::keepsTheTree(TextValue(root)))
@@ -278,6 +285,7 @@ private:
         const FieldTable& table = fresh.fields();
         ClassInfo info;
         info.plain = table.rows().size() <= MAX_FIELDS;
+        info.repaired = dynamic_cast<const Connector*>(&fresh) || !fresh.children.empty();
         for (const Field& f : table.rows()) {
             if (isObjKey(f.name))
                 info.plain = false;
@@ -292,6 +300,45 @@ private:
             }
         }
         return classes_.emplace(constructor, std::move(info)).first->second;
+    }
+
+    // The constructor of the type a "type" value names, the last one found
+    // first: a drawing's objects are mostly of a few types, in runs.
+    // Fails as the tree reader fails for a type that is not registered.
+    const Instantiator::Constructor* constructorOf(const element& typeValue)
+    {
+        if (typeValue.type() != element_type::STRING)
+            throw Error("No registered type \"" + toJsonText(toJson(typeValue)) + "\" in factory");
+        const std::string_view type = stringOf(typeValue);
+        if (lastConstructor_ && type == lastType_)
+            return lastConstructor_;
+        lastType_.assign(type);
+        auto found = instantiator_.fnMap.find(lastType_);
+        if (found == instantiator_.fnMap.end()) {
+            lastConstructor_ = nullptr;
+            throw Error("No registered type \"" + lastType_ + "\" in factory");
+        }
+        lastConstructor_ = &found->second;
+        return lastConstructor_;
+    }
+
+    // The row of a key. The writer puts keys in the order of the rows,
+    // leaving out the defaults, so the rows after the last one found are
+    // tried before the table's index.
+    static const Field* fieldNamed(const FieldTable& table, std::string_view key, size_t& nextRow)
+    {
+        constexpr size_t LOOKAHEAD = 8;
+        const std::vector<Field>& rows = table.rows();
+        for (size_t i = nextRow, end = std::min(rows.size(), nextRow + LOOKAHEAD); i < end; ++i) {
+            if (rows[i].name == key) {
+                nextRow = i + 1;
+                return &rows[i];
+            }
+        }
+        const Field* f = table.find(key);
+        if (f)
+            nextRow = size_t(f - rows.data()) + 1;
+        return f;
     }
 
     // pending counts the references of the subtree still held as ids. None,
@@ -319,35 +366,33 @@ private:
         }
         if (!typeValue)
             return nullptr;
-        const bool typeIsText = typeValue->type() == element_type::STRING;
-        const std::string type
-            = typeIsText ? std::string(stringOf(*typeValue)) : toJsonText(toJson(*typeValue));
-        auto constructor = instantiator_.fnMap.find(type);
-        if (constructor == instantiator_.fnMap.end() || !typeIsText)
-            throw Error("No registered type \"" + type + "\" in factory");
+        const Instantiator::Constructor* constructor = constructorOf(*typeValue);
         if (depth >= Instantiator::maxDepth)
             throw Error("Document nested too deeply");
 
         ObjPtr obj;
         {
             const StoredIds stored;
-            obj = constructor->second();
+            obj = (*constructor)();
         }
-        const ClassInfo& info = classInfo(&constructor->second, *obj);
+        const ClassInfo& info = classInfo(constructor, *obj);
         if (!info.plain) {
             treeWay_ = true;
             return nullptr;
         }
+        needsRepair_ = needsRepair_ || info.repaired;
         obj->id
             = idValue && idValue->type() == element_type::STRING ? std::string(stringOf(*idValue)) : newId();
 
-        const Field* rows = obj->fields().rows().data();
+        const FieldTable& table = obj->fields();
+        const Field* rows = table.rows().data();
         uint64_t seen[MAX_FIELDS / 64] = {};
+        size_t nextRow = 0;
         for (simdjson::dom::key_value_pair entry : json) {
             const std::string_view key = entry.key;
             if (isObjKey(key))
                 continue;
-            const Field* f = obj->fields().find(key);
+            const Field* f = fieldNamed(table, key, nextRow);
             if (!f)
                 continue;
             const size_t index = size_t(f - rows);
@@ -384,7 +429,7 @@ private:
                 if (treeWay_)
                     return nullptr;
                 if (!child)
-                    throw Error("Invalid child object in \"" + type + "\"");
+                    throw Error("Invalid child object in \"" + std::string(stringOf(*typeValue)) + "\"");
                 child->parent = obj.get();
                 obj->children.push_back(std::move(child));
             }
@@ -423,7 +468,10 @@ private:
     const Instantiator& instantiator_;
     std::unordered_map<const Instantiator::Constructor*, ClassInfo> classes_;
     Json rootChildSize_;
+    std::string lastType_;
+    const Instantiator::Constructor* lastConstructor_ = nullptr;
     bool treeWay_ = false;
+    bool needsRepair_ = false;
 };
 
 // The parser's buffers take about 15 bytes per byte of text (the padded copy,
@@ -514,8 +562,14 @@ private:
     Lease kept_;
 };
 
-// The root, none when the text goes the tree reader's way.
-std::optional<ObjPtr> readFast(std::string_view text, const Instantiator& instantiator)
+// What the fast reader built: the root, and whether repair has work on it.
+struct FastRead {
+    ObjPtr root;
+    bool needsRepair = false;
+};
+
+// None when the text goes the tree reader's way.
+std::optional<FastRead> readFast(std::string_view text, const Instantiator& instantiator)
 {
     ParserCache& cache = ParserCache::instance();
     std::optional<ParserCache::Lease> lease = cache.take(text);
@@ -531,7 +585,10 @@ std::optional<ObjPtr> readFast(std::string_view text, const Instantiator& instan
     if (lease->parser->parse(lease->input.get(), text.size(), false).get(root) != simdjson::SUCCESS)
         return std::nullopt;
     TextReader reader(instantiator);
-    return reader.readRoot(root);
+    std::optional<ObjPtr> built = reader.readRoot(root);
+    if (!built)
+        return std::nullopt;
+    return FastRead { std::move(*built), reader.needsRepair() };
 }
 
 } // namespace
@@ -541,16 +598,19 @@ bool loadDocumentText(Store& store, std::string_view text)
     installDocumentFormat();
     // The tree reader skips a byte order mark too.
     const std::string_view bom = "\xEF\xBB\xBF";
-    std::optional<ObjPtr> root
+    std::optional<FastRead> read
         = readFast(text.substr(text.starts_with(bom) ? bom.size() : 0), store.instantiator);
-    if (!root) {
+    if (!read) {
         store.fromJSON(parseDocumentText(text));
         return false;
     }
-    if (!*root || !dynamic_cast<Doc*>(root->get()))
+    if (!read->root || !dynamic_cast<Doc*>(read->root.get()))
         throw Error("Not a document");
-    repairDoc(**root);
-    store.setRoot(*root);
+    // The reader already gave every object its holder as parent; a walk over
+    // a big drawing without connectors would change nothing.
+    if (read->needsRepair)
+        repairDoc(*read->root);
+    store.setRoot(read->root);
     return true;
 }
 

@@ -339,4 +339,154 @@ TextMeasure measureText(FontMetrics& metrics, const TextShape& shape, const Json
     return result;
 }
 
+namespace {
+
+// Bytes of a run and the pieces splitWords cuts it into. Written text counts
+// its escapes as they are written, longer than the bytes they stand for.
+void countRun(std::string_view text, bool written, TextCounts& counts)
+{
+    counts.bytes += double(text.size());
+    double piece = 0;
+    for (size_t i = 0; i < text.size();) {
+        size_t length = 1;
+        bool cut = text[i] == ' ' || text[i] == '-';
+        if (written && text[i] == '\\') {
+            length = text.compare(i + 1, 1, "u") == 0 ? 6 : 2;
+            const std::string_view code = text.substr(std::min(i + 2, text.size()), 4);
+            cut = length == 6 && (code == "0020" || code == "002d" || code == "002D");
+        }
+        piece += double(length);
+        i += length;
+        if (cut || i >= text.size()) {
+            counts.pieces += 1;
+            counts.longestPiece = std::max(counts.longestPiece, piece);
+            piece = 0;
+        }
+    }
+}
+
+void countNode(const Json& node, double depth, TextCounts& counts)
+{
+    if (!node.is_object())
+        return;
+    const std::string& type = stringField(node, "type");
+    if (type == "text") {
+        countRun(stringField(node, "text"), false, counts);
+        const Json* marks = field(node, "marks");
+        if (!marks || !marks->is_array())
+            return;
+        for (const Json& mark : *marks) {
+            const Json* attrs = field(mark, "attrs");
+            const Json* size = stringField(mark, "type") == "textStyle" ? setAttr(attrs, "fontSize") : nullptr;
+            if (const double px = size ? stripUnit(*size) : 0; std::isfinite(px))
+                counts.largestFont = std::max(counts.largestFont, px);
+        }
+        return;
+    }
+    if (type == "paragraph" || type == "hardBreak")
+        counts.lines += 1;
+    if (type == "listItem")
+        counts.listDepth = std::max(counts.listDepth, ++depth);
+    const Json* content = field(node, "content");
+    if (!content || !content->is_array())
+        return;
+    if (type == "bulletList") {
+        counts.markerBytes = std::max(counts.markerBytes, 4.0); // the bullet and a blank
+    } else if (type == "orderedList") {
+        const Json* attrs = field(node, "attrs");
+        const Json* start = attrs ? field(*attrs, "start") : nullptr;
+        const double first = start && start->is_number() ? start->get<double>() : 1;
+        const double last = first + double(content->size()) - 1;
+        // Whole numbers between the ends are no longer than the ends, with a sign at most.
+        const double digits = first == std::floor(first) && std::abs(last) < 1e15
+            ? double(std::max(jsNumberText(first).size(), jsNumberText(last).size())) + 1
+            : 24;
+        counts.markerBytes = std::max(counts.markerBytes, digits + 2); // ". "
+    }
+    for (const Json& child : *content)
+        countNode(child, depth, counts);
+}
+
+} // namespace
+
+TextCounts countText(const Json& doc)
+{
+    TextCounts counts;
+    countNode(doc, 0, counts);
+    return counts;
+}
+
+std::optional<TextCounts> countWrittenText(std::string_view text)
+{
+    TextCounts counts;
+    std::string_view key; // the key whose value comes next
+    for (size_t at = text.find('"'); at != std::string_view::npos; at = text.find('"', at)) {
+        size_t end = at + 1;
+        bool escaped = false;
+        while (end < text.size() && text[end] != '"') {
+            escaped = escaped || text[end] == '\\';
+            end += text[end] == '\\' ? 2 : 1;
+        }
+        if (end >= text.size())
+            return std::nullopt;
+        const std::string_view value = text.substr(at + 1, end - at - 1);
+        at = end + 1;
+        size_t next = at;
+        while (next < text.size() && (text[next] == ' ' || text[next] == '\t' || text[next] == '\n' || text[next] == '\r'))
+            ++next;
+        if (next < text.size() && text[next] == ':') {
+            if (escaped || value == "fontSize")
+                return std::nullopt;
+            key = value;
+            continue;
+        }
+        if (key == "text") {
+            countRun(value, true, counts);
+        } else if (key == "type") {
+            if (escaped || value.ends_with("List") || value == "listItem")
+                return std::nullopt;
+            if (value == "paragraph" || value == "hardBreak")
+                counts.lines += 1;
+        }
+        key = {};
+    }
+    return counts;
+}
+
+std::optional<Rect> textBound(const TextShape& shape, const TextCounts& counts)
+{
+    if (!(counts.bytes > 0))
+        return std::nullopt;
+    // The layout reads what is not a number as no length.
+    auto length = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    const double size = std::max(length(shape.fontSize), 0.0);
+    const double em = std::max(size, counts.largestFont);
+    const double glyph = 1.2 * em;
+    // A line of runs no taller than 2 em stands in a box of lineHeight em at least.
+    const double line = std::max(length(shape.lineHeight), 2.0) * em;
+    const double spacing = length(shape.paragraphSpacing) * size;
+    const double indent = counts.listDepth * kListIndentEm * size;
+    // A wrapped line holds pieces up to the width, or one piece wider than it.
+    const double widest = glyph * (shape.wordWrap ? counts.longestPiece : counts.bytes);
+    // Aligned right or centred, a line wider than the box reaches left by as much.
+    const double over = std::max(0.0, widest + indent - shape.innerWidth);
+    const double lines = counts.lines + (shape.wordWrap ? counts.pieces : 0);
+    const double height = lines * (line + std::max(spacing, 0.0));
+    // Negative spacing draws later paragraphs up over earlier ones.
+    const double drift = lines * std::max(-spacing, 0.0);
+    double top = shape.innerTop;
+    if (shape.vertAlign == "middle")
+        top += (shape.innerHeight - height) / 2;
+    else if (shape.vertAlign == "bottom")
+        top += shape.innerHeight - height;
+    // Ink reaches past advances and line boxes by less than an em.
+    const Rect bound { Point { shape.innerLeft - over - glyph * counts.markerBytes - em, top - drift - em },
+        Point { shape.innerLeft + shape.innerWidth + over + em, top + height + drift + em } };
+    for (const Point& p : bound) {
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
+            return std::nullopt;
+    }
+    return bound;
+}
+
 } // namespace brivo::textLayout

@@ -6,7 +6,9 @@
 #include "engine/model/core.h"
 #include "engine/render/text/FontMetrics.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brivo::textLayout {
@@ -108,5 +110,25 @@ PreprocessedTextNode preprocessTextNode(FontMetrics& metrics, const Json& node, 
 
 // Lays out doc with the shape's word wrap, inner width and the list indent.
 TextMeasure measureText(FontMetrics& metrics, const TextShape& shape, const Json& doc);
+
+// What a document holds that bounds where its text paints, counted without
+// laying it out, for shapes not yet drawn.
+struct TextCounts {
+    double bytes = 0; // UTF-8 bytes of every run
+    double pieces = 0; // the pieces the layout cuts runs into
+    double longestPiece = 0; // in bytes
+    double lines = 0; // paragraphs and hard breaks: lines begun whatever the width
+    double largestFont = 0; // the largest font size a run sets
+    double listDepth = 0; // list items within list items
+    double markerBytes = 0; // the longest list marker with its blank
+};
+TextCounts countText(const Json& doc);
+// The same from a document's written text, unparsed; none when it holds lists
+// or font sizes, or names it cannot read plainly: the parsed document tells those.
+std::optional<TextCounts> countWrittenText(std::string_view text);
+// Where text with these counts, laid out in the shape's inner box, may paint,
+// in the shape's unturned frame; none when it has no runs or the box is not
+// finite. shape.text is not read.
+std::optional<Rect> textBound(const TextShape& shape, const TextCounts& counts);
 
 } // namespace brivo::textLayout

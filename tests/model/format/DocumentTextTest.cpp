@@ -347,6 +347,28 @@ TEST_F(DocumentReaderTest, DocumentsWhoseObjectsAloneMigrateAreReadFromTheText)
     EXPECT_FALSE(fast);
 }
 
+// The reader looks a key up from the row after the last key it found, keeps
+// the constructor of the last type, and repairs only trees that hold a
+// connector: keys out of the rows' order, repeated or unknown, a run of one
+// type broken by an unknown one, and a connector deep among other shapes.
+TEST_F(DocumentReaderTest, KeysOutOfOrderTypeRunsAndDeepConnectorsReadAsTheTreeReaderReadsThem)
+{
+    const char* const texts[] = {
+        R"({"id":"d","type":"Doc","children":[{"id":"p","type":"Page","children":[)"
+        R"({"id":"a","type":"Rectangle","tailTaper":1,"height":4,"width":3,"top":2,"left":1,"left":9,"name":"a"},)"
+        R"({"id":"b","type":"Rectangle","left":1,"nope":2,"top":3,"fillColor":"#f00","left":5,"strokeColor":"$gray9"},)"
+        R"({"id":"e","type":"Ellipse","corners":[1,2,3,4],"left":1,"src":"x","borders":[true,false,true,false]}]}]})",
+        R"({"id":"d","type":"Doc","children":[{"id":"p","type":"Page","children":[{"id":"r","type":"Rectangle"},)"
+        R"({"id":"f","type":"Frame","children":[{"id":"g","type":"Group","children":[{"id":"s","type":"Ellipse"},)"
+        R"({"id":"c","type":"Connector","tail":"s","head":"k","tailAnchor":[2,-1],"path":[[1,1]]},)"
+        R"({"id":"k","type":"Connector","head":"r","path":[]}]}]},{"id":"t","type":"Text","text":"x"}]}]})",
+    };
+    for (const char* text : texts)
+        expectSameRead(text);
+    expectSameRead(R"({"id":"d","type":"Doc","children":[{"id":"p","type":"Page","children":[)"
+                   R"({"type":"Rectangle"},{"type":"Rectangle"},{"type":"Rectangles"},{"type":"Rectangle"}]}]})");
+}
+
 TEST_F(DocumentReaderTest, DamagedTextFailsWithTheSameErrorAndKeepsTheDocument)
 {
     const std::string text = readFile(std::string(BRIVO_TEST_DATA) + "/shapes/every-shape.json");

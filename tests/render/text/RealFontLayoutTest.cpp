@@ -1,7 +1,10 @@
 // Layout with the real built-in faces: measurements come from unhinted
 // outlines at fractional sizes, so they are the same at every zoom.
 
+#include "FakeTextRecorder.h"
 #include "TestFonts.h"
+#include "engine/model/JsonWriter.h"
+#include "engine/model/format/DocFormat.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/CanvasElement.h"
 #include "engine/render/text/QtFontMetrics.h"
@@ -123,6 +126,111 @@ TEST(ReferenceMeasure, ExtremeSizesPaintAndMeasureSafely)
         for (int x = 0; x < image.width(); ++x)
             inked += qAlpha(image.pixel(x, y)) > 0;
     EXPECT_GT(inked, 50);
+}
+
+// Shapes not yet drawn are culled by a bound on where their text may paint:
+// it holds every run and line the layout paints, as the painter bounds them,
+// counted from the parsed document or from its written text alike.
+TEST_F(RealFontLayout, TheBoundOfTextHoldsAllItsLayoutPaints)
+{
+    auto paragraphs = [](std::initializer_list<const char*> lines, const char* align = "center") {
+        std::string text;
+        for (const char* line : lines)
+            text += (text.empty() ? "" : "\n") + std::string(line);
+        return convertStringToTextNode(text, align);
+    };
+    const Json marked = Json::parse(R"({"type":"doc","content":[{"type":"paragraph","content":[
+        {"type":"text","text":"small "},
+        {"type":"text","text":"LARGE","marks":[{"type":"textStyle","attrs":{"fontSize":"48px"}}]},
+        {"type":"hardBreak"},{"type":"text","text":"slanted","marks":[{"type":"italic"},{"type":"bold"}]}]}]})");
+    const Json lists = Json::parse(R"({"type":"doc","content":[{"type":"orderedList","attrs":{"start":998},
+        "content":[{"type":"listItem","content":[{"type":"paragraph","content":[{"type":"text","text":"one"}]},
+        {"type":"bulletList","content":[{"type":"listItem","content":[{"type":"paragraph","content":[
+        {"type":"text","text":"nested item"}]}]}]}]},
+        {"type":"listItem","content":[{"type":"paragraph","content":[{"type":"text","text":"two"}]}]},
+        {"type":"listItem","content":[{"type":"paragraph","content":[{"type":"text","text":"three"}]}]}]}]})");
+    struct Case {
+        const char* what;
+        Json doc;
+        double width, height;
+        bool wrap;
+        const char* vertAlign;
+        double lineHeight = 1.2, spacing = 0;
+    };
+    const Case cases[] = {
+        { "a label wrapped in a narrow box", paragraphs({ "label 16" }), 10, 30, true, "middle" },
+        { "one long word", paragraphs({ "Supercalifragilistic" }), 40, 20, true, "middle" },
+        { "a long line unwrapped, right", paragraphs({ "The quick brown fox jumps over" }, "right"), 50, 20,
+            false, "top" },
+        { "justified", paragraphs({ "The quick brown fox jumps over the lazy dog" }, "justify"), 60, 10, true,
+            "bottom" },
+        { "lines over a short box", paragraphs({ "one", "two", "three", "four", "five" }), 80, 12, false,
+            "middle" },
+        { "tight lines", paragraphs({ "Tight", "ÅÉÎ gjpq" }), 80, 12, false, "top", 0.5 },
+        { "tall lines", paragraphs({ "Tall", "lines" }), 80, 12, true, "bottom", 3 },
+        { "negative spacing", paragraphs({ "first", "second", "third" }), 80, 40, false, "top", 1.2, -2 },
+        { "a larger font and a break", marked, 30, 20, true, "middle" },
+        { "lists", lists, 30, 20, true, "top" },
+        { "lists in a wide box", lists, 300, 20, true, "top" },
+        { "a box narrower than nothing", paragraphs({ "narrow box" }), -10, 20, true, "middle" },
+        { "escapes", paragraphs({ "\"quoted\" back\\slash \t tab — “curly” é 😀-x" }), 20, 20, true, "middle" },
+    };
+    for (const Case& c : cases) {
+        TextShape shape;
+        shape.text = c.doc;
+        shape.innerLeft = 100;
+        shape.innerTop = 50;
+        shape.innerWidth = c.width;
+        shape.innerHeight = c.height;
+        shape.wordWrap = c.wrap;
+        shape.vertAlign = c.vertAlign;
+        shape.lineHeight = c.lineHeight;
+        shape.paragraphSpacing = c.spacing;
+        testing::FakeTextRecorder recorder(std::make_unique<QtFontMetrics>());
+        renderTextShape(recorder, shape);
+        ASSERT_FALSE(recorder.ops.empty()) << c.what;
+        const std::optional<TextCounts> written = countWrittenText(toJsonText(c.doc));
+        std::vector<std::pair<const char*, std::optional<Rect>>> bounds { { "parsed",
+            textBound(shape, countText(c.doc)) } };
+        if (written)
+            bounds.push_back({ "written", textBound(shape, *written) });
+        for (const auto& [how, bound] : bounds) {
+            ASSERT_TRUE(bound) << c.what << " " << how;
+            for (const testing::TextOp& op : recorder.ops) {
+                Rect ink;
+                if (op.isLine()) {
+                    const double reach = op.strokeWidth / 2 + 2;
+                    ink = { Point { std::min(op.x, op.x2) - reach, std::min(op.y, op.y2) - reach },
+                        Point { std::max(op.x, op.x2) + reach, std::max(op.y, op.y2) + reach } };
+                } else {
+                    const ::brivo::TextMetric m = measureAtReferenceSize(op.font, op.text);
+                    const double slack = (m.ascent + m.descent) / 2;
+                    ink = { Point { op.x - slack, op.y - m.ascent - slack },
+                        Point { op.x + m.width + slack, op.y + m.descent + slack } };
+                }
+                EXPECT_TRUE((*bound)[0][0] <= ink[0][0] && (*bound)[0][1] <= ink[0][1]
+                    && ink[1][0] <= (*bound)[1][0] && ink[1][1] <= (*bound)[1][1])
+                    << c.what << " " << how << ": \"" << op.text << "\" paints " << ink[0][0] << ","
+                    << ink[0][1] << " " << ink[1][0] << "," << ink[1][1] << " outside " << (*bound)[0][0]
+                    << "," << (*bound)[0][1] << " " << (*bound)[1][0] << "," << (*bound)[1][1];
+            }
+        }
+    }
+    // The written text is read plainly, or left to the parsed document where it cannot be.
+    const Json plain = paragraphs({ "label 16", "two words" });
+    const std::optional<TextCounts> written = countWrittenText(toJsonText(plain));
+    ASSERT_TRUE(written);
+    const TextCounts parsed = countText(plain);
+    EXPECT_EQ(written->bytes, parsed.bytes);
+    EXPECT_EQ(written->pieces, parsed.pieces);
+    EXPECT_EQ(written->longestPiece, parsed.longestPiece);
+    EXPECT_EQ(written->lines, parsed.lines);
+    EXPECT_FALSE(countWrittenText(toJsonText(marked)));
+    EXPECT_FALSE(countWrittenText(toJsonText(lists)));
+    EXPECT_FALSE(countWrittenText(R"({"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","te)"));
+    // Nothing to paint, nothing to bound.
+    TextShape empty;
+    EXPECT_FALSE(textBound(empty, countText(paragraphs({ "" }))));
 }
 
 } // namespace

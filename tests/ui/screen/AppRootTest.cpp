@@ -65,6 +65,19 @@ TEST_F(AppRootTest, ThemeHeaderAndViews)
     root.setView(AppRoot::View::Editor);
     settle();
     EXPECT_GT(refits, before) << "showing the editor again refits it";
+
+    // A refit measures when it runs, so reports in a row share one; a store change that keeps
+    // the view refits nothing.
+    settle();
+    const int settled = refits;
+    root.resize(1200, 800);
+    root.resize(1100, 700);
+    root.setView(AppRoot::View::Editor);
+    settle();
+    EXPECT_EQ(refits, settled + 1);
+    root.setView(AppRoot::View::Editor);
+    settle();
+    EXPECT_EQ(refits, settled + 1);
 }
 
 TEST_F(AppRootTest, SidebarFollowsTheSettingAndTheWindowWidth)

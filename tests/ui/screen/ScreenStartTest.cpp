@@ -426,16 +426,23 @@ TEST_F(ScreenStartTest, ExportReallyWritesIntoDownloadsAndCopyReallyFillsTheClip
 {
     ASSERT_NO_FATAL_FAILURE(startAndDrawARectangle());
     AppRoot* r = root();
-    EXPECT_EQ(window.findChildren<AboutDialog*>().size(), 1);
-    EXPECT_EQ(window.findChildren<SettingsDialog*>().size(), 1);
-    EXPECT_EQ(window.findChildren<KeyboardShortcutsDialog*>().size(), 1);
-    EXPECT_EQ(window.findChildren<ExportImageDialog*>().size(), 1);
+    // The dialogs are built as they are first opened.
+    EXPECT_EQ(window.findChildren<AboutDialog*>().size(), 0);
+    EXPECT_EQ(window.findChildren<SettingsDialog*>().size(), 0);
+    EXPECT_EQ(window.findChildren<KeyboardShortcutsDialog*>().size(), 0);
+    EXPECT_EQ(window.findChildren<ExportImageDialog*>().size(), 0);
     EXPECT_EQ(window.findChildren<AppToaster*>().size(), 1);
     QGuiApplication::clipboard()->clear();
-    QTest::mouseClick(r->editorHeader()->findChild<kit::Button*>("Export Image"), Qt::LeftButton);
-    auto* dialog = window.findChild<ExportImageDialog*>();
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isOpen(); }, 3000));
+    auto* exportButton = r->editorHeader()->findChild<kit::Button*>("Export Image");
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    ExportImageDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            dialog = window.findChild<ExportImageDialog*>();
+            return dialog && dialog->isOpen() && dialog->isVisible();
+        },
+        3000));
+    EXPECT_EQ(window.findChildren<AboutDialog*>().size(), 0) << "only the dialog opened is built";
 
     const QDir downloads(home.path() + "/Downloads");
     QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
@@ -455,6 +462,14 @@ TEST_F(ScreenStartTest, ExportReallyWritesIntoDownloadsAndCopyReallyFillsTheClip
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), exported.size());
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->messages().size() == 2; }, 3000));
     EXPECT_TRUE(dialog->messages().contains("Copied to clipboard!"));
+
+    // Once built, the dialog follows its store: Escape closes it and the button opens the same one.
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isOpen(); }, 3000));
+    EXPECT_FALSE(application().stores().exportImageDialog.isOpen());
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isOpen() && dialog->isVisible(); }, 3000));
+    EXPECT_EQ(window.findChildren<ExportImageDialog*>().size(), 1);
 }
 
 } // namespace

@@ -21,8 +21,12 @@
 #include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <memory>
+#include <new>
 
 namespace brivo::ui {
 namespace {
@@ -231,6 +235,35 @@ TEST(ThemedStyleSheet, EachThemeCascadesAsItsOwnSheet)
         expectSame(shot(s.popover), own[1], "sheet-popover-" + name);
         expectSame(shot(s.menu), own[2], "sheet-menu-" + name);
     }
+    theme.apply(false);
+}
+
+} // namespace
+} // namespace brivo::ui
+
+namespace brivo::ui {
+namespace {
+
+// A widget hidden at a switch is restyled when it next shows; one destroyed meanwhile is not,
+// nor is the window that the memory allocator puts at its address.
+TEST(ThemeSwitch, WhatLivesAtTheAddressOfAWidgetGoneSinceTheSwitchIsLeftAlone)
+{
+    testing::ensureApplication();
+    Theme& theme = Theme::instance();
+    theme.apply(false);
+    alignas(std::max_align_t) unsigned char place[std::max(sizeof(QLabel), sizeof(QWindow))];
+    QWidget window;
+    auto* label = new (place) QLabel(QStringLiteral("hidden"), &window);
+    label->setProperty("slot", "toast-text");
+    label->ensurePolished();
+    label->hide();
+    window.show();
+    theme.apply(true);
+    label->~QLabel();
+    auto* other = new (place) QWindow;
+    other->show();
+    settle();
+    other->~QWindow();
     theme.apply(false);
 }
 

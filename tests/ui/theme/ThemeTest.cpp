@@ -113,10 +113,12 @@ TEST(StyleSheet, BothThemesResolveEveryPlaceholder)
         const QString sheet = isDark ? dark : light;
         const auto& t = themeColors(isDark);
         const std::pair<const char*, QColor> rules[] = {
-            { "[slot=\"popover-content\"] { background: ", t.popover },
-            { "[slot=\"toast\"] { background: ", t.popover },
-            { "[slot=\"sidebar-container\"], [slot=\"sidebar-inner\"] { background: ", t.sidebar },
-            { "[slot=\"dialog-content\"], [slot=\"sheet-content\"] { background: ", t.background },
+            { "QFrame[slot=\"popover-content\"] { background: ", t.popover },
+            { "QWidget[slot=\"toast\"] { background: ", t.popover },
+            { "QWidget[slot=\"sidebar-container\"], QWidget[slot=\"sidebar-inner\"] { background: ",
+                t.sidebar },
+            { "QFrame[slot=\"dialog-content\"], QFrame[slot=\"sheet-content\"] { background: ",
+                t.background },
         };
         for (const auto& [rule, color] : rules)
             EXPECT_TRUE(sheet.contains(QString::fromLatin1(rule) + cssColor(color))) << rule << isDark;
