@@ -16,20 +16,80 @@ set(BRIVO_PCH_QT_WIDGETS <QApplication> <QFrame> <QHBoxLayout> <QLabel> <QVBoxLa
 set(BRIVO_PCH_GTEST <gtest/gtest.h>)
 set(BRIVO_PCH_QT_TEST <QTest>)
 
-# The same headers and templates are compiled once per batch of files rather than once
-# per file; brivo_alone() below keeps a file out of the batches.
-option(BRIVO_UNITY "Compile the files of each target in batches" ON)
+# The same headers and templates are compiled once per batch of neighbouring files
+# rather than once per file. The batches keep the files' order, so tests register in the
+# same order as when each file is compiled alone.
+option(BRIVO_UNITY "Compile the files of each library and test program in batches" ON)
 set(BRIVO_UNITY_BATCH 8 CACHE STRING "Files per batch when BRIVO_UNITY is on")
-set(CMAKE_UNITY_BUILD ${BRIVO_UNITY})
-set(CMAKE_UNITY_BUILD_BATCH_SIZE ${BRIVO_UNITY_BATCH})
 
 # brivo_alone(<file>...)
 # Compiles the files (relative to the calling folder) on their own, outside the batches:
-# their file-local names would clash with a neighbour's.
+# their file-local names would clash with a neighbour's, say. Files with compile
+# options or definitions of their own are always compiled alone.
 function(brivo_alone)
   foreach(file ${ARGN})
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
+endfunction()
+
+# Batches the target's files once its folder has set their properties.
+function(brivo_batch target)
+  if(BRIVO_UNITY)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _brivo_batch [[${target}]])")
+  endif()
+endfunction()
+function(_brivo_batch target)
+  get_target_property(sources ${target} SOURCES)
+  set(result "")
+  set(batch "")
+  set(count 0)
+  # The item after the last closes the last batch.
+  foreach(src IN LISTS sources ITEMS ::end::)
+    # Headers are listed for moc; they neither join nor close a batch.
+    if(src MATCHES "\\.h$")
+      list(APPEND result ${src})
+      continue()
+    endif()
+    set(alone TRUE)
+    string(FIND "${src}" "${CMAKE_CURRENT_SOURCE_DIR}/" at)
+    if(src MATCHES "\\.cpp$" AND at EQUAL 0)
+      set(alone FALSE)
+      foreach(property SKIP_UNITY_BUILD_INCLUSION SKIP_PRECOMPILE_HEADERS GENERATED COMPILE_OPTIONS
+                       COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
+        get_source_file_property(value ${src} ${property})
+        if(value)
+          set(alone TRUE)
+        endif()
+      endforeach()
+    endif()
+    if(NOT alone)
+      list(APPEND batch ${src})
+    endif()
+    list(LENGTH batch size)
+    if(size GREATER 0 AND (alone OR size EQUAL BRIVO_UNITY_BATCH))
+      if(size EQUAL 1)
+        list(APPEND result ${batch})
+      else()
+        set(content "// Generated: the files below compiled as one.\n")
+        foreach(file IN LISTS batch)
+          file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${file})
+          string(APPEND content "#include \"${relative}\"\n")
+        endforeach()
+        # Written only when it changes, so a new configure run rebuilds nothing.
+        set(batch_file ${CMAKE_CURRENT_BINARY_DIR}/batches/${target}-${count}.cpp)
+        file(CONFIGURE OUTPUT ${batch_file} CONTENT "${content}" @ONLY)
+        # Still listed, for moc and for editors, but compiled through the batch.
+        set_source_files_properties(${batch} PROPERTIES HEADER_FILE_ONLY ON)
+        list(APPEND result ${batch_file} ${batch})
+        math(EXPR count "${count} + 1")
+      endif()
+      set(batch "")
+    endif()
+    if(alone AND NOT src STREQUAL "::end::")
+      list(APPEND result ${src})
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${result})
 endfunction()
 
 # Every target a target links, directly or through others.
@@ -121,6 +181,7 @@ function(brivo_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   brivo_warnings(${name})
   brivo_precompile(${name})
+  brivo_batch(${name})
 endfunction()
 
 # brivo_tests(<label> LIBS <deps>...)
@@ -137,6 +198,7 @@ function(brivo_tests label)
   target_compile_definitions(${target} PRIVATE BRIVO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
   brivo_warnings(${target})
   brivo_precompile(${target})
+  brivo_batch(${target})
   # Tests need no fuzzing coverage hooks, and clang 14 cannot emit them for some
   # coroutines ("Cannot represent a difference across sections").
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=fuzzer-no-link>)
