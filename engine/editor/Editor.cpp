@@ -344,10 +344,18 @@ void Editor::setSize(double w, double h)
         w = 0;
     if (!std::isfinite(h) || h < 0)
         h = 0;
-    resizeBacking(int(std::floor(w * canvas.ratio)), int(std::floor(h * canvas.ratio)));
+    int width = int(std::floor(w * canvas.ratio));
+    int height = int(std::floor(h * canvas.ratio));
+    if (width <= 0 || height <= 0)
+        width = height = 0;
+    // At the size it has, the image keeps its pixels: nothing drawn on them moved.
+    const bool resized = QSize(width, height) != backing_.size();
+    if (resized)
+        resizeBacking(width, height);
     if (host_)
         host_->setCanvasSize(w, h);
-    repaint();
+    if (resized)
+        repaint();
 }
 
 void Editor::setOrigin(double x, double y)
