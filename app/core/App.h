@@ -7,6 +7,7 @@
 
 #include "app/core/CommandManager.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -135,6 +136,7 @@ private:
     CoreStores& m_stores;
     AppSteps m_steps;
     QPointer<QWidget> m_window;
+    QElapsedTimer m_handedOver;
     int m_closeChannel = -1;
     bool m_closing = false;
 };
