@@ -95,7 +95,8 @@ TEST_F(EditorTest, OnlyANewPixelSizeMakesANewImageAndRepaints)
         const int repaintsBefore = repaints;
         editor->canvas.ratio = c.ratio;
         editor->setSize(c.w, c.h);
-        const std::string name = std::to_string(c.w) + " x " + std::to_string(c.h) + " at " + std::to_string(c.ratio);
+        const std::string name
+            = std::to_string(c.w) + " x " + std::to_string(c.h) + " at " + std::to_string(c.ratio);
         EXPECT_EQ(editor->backingImage().size(), c.pixels) << name;
         EXPECT_EQ(repaints - repaintsBefore, c.remade ? 1 : 0) << name;
         if (!c.remade) {
