@@ -542,8 +542,8 @@ void App::loadWorkingState(Done done)
     auto open = [self, later, filePath] {
         later([self, filePath] { self->commands.execute("file:open", { { "filePath", filePath } }); });
     };
-    m_bridge.invoke(
-        "plugin:fs|exists", { { "path", filePath } }, [self, done, showDrafts, open](HostReply reply) {
+    m_bridge.invoke("plugin:fs|exists", { { "path", filePath } },
+        [self, done, showDrafts, open, filePath](HostReply reply) {
             if (!self)
                 return;
             if (!reply.ok) {
@@ -554,6 +554,8 @@ void App::loadWorkingState(Done done)
                 showDrafts();
                 open();
             } else if (reply.value == true) {
+                if (self->m_steps.prepareOpen)
+                    self->m_steps.prepareOpen(filePath);
                 open();
             } else {
                 showDrafts();

@@ -44,6 +44,8 @@ struct AppSteps {
     // A file entry as JSON; a plain one with these three members when empty.
     std::function<Json(const std::string& fullPath, bool isDirectory, const std::string& tag)>
         createFileEntry;
+    // The working file is opened soon: its reading may start.
+    std::function<void(const std::string& path)> prepareOpen;
     // Registered before the application's own commands.
     std::function<void(CommandManager& commands)> registerFileCommands;
     std::function<std::unique_ptr<QObject>(std::function<void(Done)> save)> createAutoSaver;

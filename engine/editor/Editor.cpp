@@ -672,6 +672,17 @@ void Editor::loadFromText(std::string_view text)
     afterLoad();
 }
 
+void Editor::adoptDoc(const ObjPtr& root)
+{
+    if (!root)
+        return;
+    freeRetired();
+    selection.deselectAll();
+    index_->reset();
+    store.setRoot(root);
+    afterLoad();
+}
+
 void Editor::afterLoad()
 {
     index_->reset();
