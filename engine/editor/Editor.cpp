@@ -1,5 +1,6 @@
 #include "engine/editor/Editor.h"
 
+#include "engine/editor/CanvasImage.h"
 #include "engine/editor/EditorHost.h"
 #include "engine/editor/PagePainter.h"
 #include "engine/editor/ShapeIndex.h"
@@ -331,10 +332,7 @@ void Editor::fit()
 void Editor::resizeBacking(int width, int height)
 {
     backingContext_->end();
-    backing_
-        = width > 0 && height > 0 ? QImage(width, height, QImage::Format_ARGB32_Premultiplied) : QImage();
-    if (!backing_.isNull())
-        backing_.fill(Qt::transparent);
+    backing_ = transparentCanvasImage(QSize(width, height));
     backingContext_->begin(backing_);
 }
 
