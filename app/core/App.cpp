@@ -146,6 +146,8 @@ void App::setup(Done done)
                     [this, done](Outcome workspace) {
                         if (!workspace.ok())
                             log::error("Failed to load workspace " + errorOf(workspace));
+                        else
+                            readAheadWorkingFile();
                         try {
                             registerCommands();
                         } catch (...) {
@@ -501,6 +503,14 @@ void App::appReady(Editor& editorRef, Done done)
     });
 }
 
+void App::readAheadWorkingFile()
+{
+    // The user interface is built and the delay runs meanwhile.
+    const auto path = m_stores.editor.workingFilePath();
+    if (path && isInsideFolder(*path, getWorkspaceDir()) && m_steps.prepareOpen)
+        m_steps.prepareOpen(*path);
+}
+
 void App::loadWorkingState(Done done)
 {
     QPointer<App> self(this);
@@ -542,8 +552,8 @@ void App::loadWorkingState(Done done)
     auto open = [self, later, filePath] {
         later([self, filePath] { self->commands.execute("file:open", { { "filePath", filePath } }); });
     };
-    m_bridge.invoke("plugin:fs|exists", { { "path", filePath } },
-        [self, done, showDrafts, open, filePath](HostReply reply) {
+    m_bridge.invoke(
+        "plugin:fs|exists", { { "path", filePath } }, [self, done, showDrafts, open](HostReply reply) {
             if (!self)
                 return;
             if (!reply.ok) {
@@ -554,8 +564,6 @@ void App::loadWorkingState(Done done)
                 showDrafts();
                 open();
             } else if (reply.value == true) {
-                if (self->m_steps.prepareOpen)
-                    self->m_steps.prepareOpen(filePath);
                 open();
             } else {
                 showDrafts();

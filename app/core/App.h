@@ -125,6 +125,8 @@ private:
     // workspace (the empty mount point of a drive not connected) is made a
     // workspace only when the user agrees.
     void setupWorkspace(Done done, bool askBeforeMaking);
+    // Starts reading the stored working file, which opens after the hand-over.
+    void readAheadWorkingFile();
     void resolveWorkspace(
         std::function<void(std::string)> next, std::function<void(std::string)> fail, bool askBeforeMaking);
     void askToMakeWorkspace(const std::string& ws, bool missing, std::function<void(std::string)> next,

@@ -178,7 +178,8 @@ TEST(AppStartTest, WorkingFileReopensOnlyInsideTheWorkspace)
         ASSERT_TRUE(coretest::waitFor([&] { return !workspace.opened.empty() || !workspace.shown.empty(); }))
             << c.path;
         EXPECT_EQ(workspace.opened.size(), c.opens ? 1u : 0u) << c.path;
-        EXPECT_EQ(workspace.prepared, workspace.opened) << c.path << ": only what opens is read ahead";
+        EXPECT_EQ(workspace.prepared.size(), std::string(c.path).starts_with("/Drafts") ? 1u : 0u)
+            << c.path << ": only a file of the workspace is read ahead";
         EXPECT_EQ(workspace.shown.size(), c.opens ? 0u : 1u) << c.path;
     }
 }
@@ -235,7 +236,6 @@ TEST(AppStartTest, AWorkingFileTheHostRefusesIsClosedAndItsOpenSaysWhy)
     handOver(s, editor);
     ASSERT_TRUE(coretest::waitFor([&] { return !workspace.opened.empty() && !workspace.shown.empty(); }));
     EXPECT_EQ(workspace.opened, std::vector<std::string>({ link.toStdString() }));
-    EXPECT_TRUE(workspace.prepared.empty()) << "nothing is read ahead of a file the host refuses";
     EXPECT_EQ(workspace.shown[0]["tag"], "drafts");
     EXPECT_TRUE(s.started->stores->editor.workingFile().is_null());
 }
