@@ -257,6 +257,9 @@ TEST_F(PropertiesPanelTest, RowsFirstShownAfterChangesShowWhatRowsBuiltBeforeThe
 {
     EXPECT_EQ(pane->findChild<QWidget*>("fill-color-row"), nullptr) << "a hidden panel builds no rows";
 
+    // The program is styled before it builds a screen; a first styling of built widgets is
+    // not what this compares.
+    Theme::instance().apply(false);
     // A second pane on the same stores, whose rows are built now and follow every change.
     EditorPane early(*stores, *styles, &commands, EditorPane::Hooks {});
     early.resize(pane->size());
