@@ -266,6 +266,9 @@ void Editor::setCurrentPage(const std::shared_ptr<Page>& page)
         if (page->pageOrigin) {
             setOrigin((*page->pageOrigin)[0], (*page->pageOrigin)[1]);
         } else {
+            // Centred at its own scale, not at the last page's; the zoom is announced after.
+            if (!std::isnan(page->pageScale))
+                canvas.scale = clean(clampScale(page->pageScale));
             scrollToCenter();
             page->pageOrigin = canvas.origin;
         }

@@ -183,6 +183,10 @@ TEST_F(EditorTest, SwitchingPagesStoresAndRestoresTheView)
     editor->setCurrentPage(pages[1]);
     ASSERT_TRUE(pages[1]->pageOrigin);
     EXPECT_EQ(*pages[1]->pageOrigin, editor->getOrigin());
+    // A page never viewed is centred at its own scale, not at the last page's.
+    EXPECT_EQ(editor->getScale(), 1);
+    EXPECT_NEAR(editor->getCenter()[0], 50, 1e-9);
+    EXPECT_NEAR(editor->getCenter()[1], 50, 1e-9);
     editor->setCurrentPage(pages[0]);
     EXPECT_EQ(editor->getOrigin(), (Point { 10, 20 }));
     EXPECT_EQ(editor->getScale(), 2);
