@@ -28,6 +28,7 @@
 namespace brivo {
 
 class Obj;
+class Shape;
 using ObjPtr = std::shared_ptr<Obj>;
 using IdMap = std::unordered_map<std::string, ObjPtr>;
 
@@ -47,6 +48,10 @@ public:
     virtual const FieldTable& fields() const { return fieldTable(); }
 
     ObjPtr self() { return shared_from_this(); }
+    // The object as a shape, or null: walks ask this of every object, and a
+    // failing dynamic_cast is slow.
+    virtual Shape* shapeOrNull() { return nullptr; }
+    virtual const Shape* shapeOrNull() const { return nullptr; }
 
     // keepRefs writes unresolved ids of reference fields as they are; force
     // writes every key even at its default. documentText (document format)

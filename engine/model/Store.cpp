@@ -18,6 +18,18 @@ size_t countObjects(const Obj& obj)
     return n;
 }
 
+// Obj::traverse's order without a std::function call or a count taken for
+// each object: a big document is walked whole as it enters and as it leaves.
+// Each child is held while it is visited, as traverse holds it.
+template <typename Visit> void walk(const ObjPtr& obj, const Visit& visit)
+{
+    visit(obj);
+    for (auto it = obj->children.rbegin(); it != obj->children.rend(); ++it) {
+        ObjPtr child = *it;
+        walk(child, visit);
+    }
+}
+
 } // namespace
 
 Store::Store(Instantiator& instantiator, StoreOptions options)
@@ -45,10 +57,10 @@ void Store::addToIndex(const ObjPtr& obj)
 {
     if (!obj)
         return;
-    obj->traverse([this](Obj& o, Obj*) {
-        idIndex.insert(o.self());
+    walk(obj, [this](const ObjPtr& o) {
+        idIndex.insert(o);
         if (options.objInitializer)
-            options.objInitializer(o);
+            options.objInitializer(*o);
     });
 }
 
@@ -56,10 +68,10 @@ void Store::removeFromIndex(const ObjPtr& obj)
 {
     if (!obj)
         return;
-    obj->traverse([this](Obj& o, Obj*) {
-        idIndex.erase(o);
+    walk(obj, [this](const ObjPtr& o) {
+        idIndex.erase(*o);
         if (options.objFinalizer)
-            options.objFinalizer(o);
+            options.objFinalizer(*o);
     });
 }
 
@@ -115,7 +127,7 @@ void Store::setRoot(const ObjPtr& newRoot)
     // The whole table goes at once rather than entry by entry.
     idIndex.clear();
     if (root && options.objFinalizer)
-        root->traverse([this](Obj& o, Obj*) { options.objFinalizer(o); });
+        walk(root, [this](const ObjPtr& o) { options.objFinalizer(*o); });
     root = newRoot;
     if (root)
         idIndex.reserve(countObjects(*root));

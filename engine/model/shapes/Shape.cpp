@@ -104,19 +104,9 @@ const FieldTable& Shape::fieldTable()
     return table;
 }
 
-Shape* asShape(Obj* obj)
-{
-    return dynamic_cast<Shape*>(obj);
-}
-
-const Shape* asShape(const Obj* obj)
-{
-    return dynamic_cast<const Shape*>(obj);
-}
-
 ShapePtr asShapePtr(const ObjPtr& obj)
 {
-    return std::dynamic_pointer_cast<Shape>(obj);
+    return obj && obj->shapeOrNull() ? std::static_pointer_cast<Shape>(obj) : nullptr;
 }
 
 Shape* Shape::parentShape() const
