@@ -18,9 +18,10 @@ size_t countObjects(const Obj& obj)
     return n;
 }
 
-// Obj::traverse's order without a std::function call or a count taken for
-// each object: a big document is walked whole as it enters and as it leaves.
-// Each child is held while it is visited, as traverse holds it.
+// Obj::traverse's order without a std::function call for each object, and
+// with the holder's pointer instead of a fresh one from the object: a big
+// document is walked whole as it enters and as it leaves. Each child is held
+// while it is visited, as traverse holds it.
 template <typename Visit> void walk(const ObjPtr& obj, const Visit& visit)
 {
     visit(obj);
