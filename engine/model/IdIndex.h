@@ -31,7 +31,7 @@ public:
     Obj* find(std::string_view id) const;
 
     // An object with the same id is replaced.
-    void insert(const ObjPtr& obj);
+    void insert(ObjPtr obj);
     // Only when obj is the object indexed under its id; false when not.
     bool erase(const Obj& obj);
     void clear();

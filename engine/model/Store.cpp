@@ -22,10 +22,29 @@ size_t countObjects(const Obj& obj)
 // with the holder's pointer instead of a fresh one from the object: a big
 // document is walked whole as it enters and as it leaves. Each child is held
 // while it is visited, as traverse holds it.
+//
+// A big document's objects are out of the cache by the time it enters or
+// leaves, and the visits wait on memory more than they compute: the objects
+// a few siblings ahead are asked for while one is visited.
+constexpr ptrdiff_t PREFETCH_AHEAD = 4;
+// About a box shape's size.
+constexpr size_t PREFETCHED_BYTES = 576;
+
+void prefetch(const Obj& obj)
+{
+    // From the count, which lies just before an object made with its count.
+    const char* start = reinterpret_cast<const char*>(&obj) - 64;
+    for (size_t offset = 0; offset < PREFETCHED_BYTES + 64; offset += 64)
+        __builtin_prefetch(start + offset);
+}
+
 template <typename Visit> void walk(const ObjPtr& obj, const Visit& visit)
 {
     visit(obj);
-    for (auto it = obj->children.rbegin(); it != obj->children.rend(); ++it) {
+    const auto end = obj->children.rend();
+    for (auto it = obj->children.rbegin(); it != end; ++it) {
+        if (end - it > PREFETCH_AHEAD)
+            prefetch(*it[PREFETCH_AHEAD]);
         ObjPtr child = *it;
         walk(child, visit);
     }
@@ -123,7 +142,7 @@ void Store::fromJSON(Json&& upgraded)
     setRoot(built);
 }
 
-void Store::setRoot(const ObjPtr& newRoot)
+void Store::setRoot(const ObjPtr& newRoot, std::optional<size_t> objectCount)
 {
     // The whole table goes at once rather than entry by entry.
     idIndex.clear();
@@ -131,7 +150,7 @@ void Store::setRoot(const ObjPtr& newRoot)
         walk(root, [this](const ObjPtr& o) { options.objFinalizer(*o); });
     root = newRoot;
     if (root)
-        idIndex.reserve(countObjects(*root));
+        idIndex.reserve(objectCount ? *objectCount : countObjects(*root));
     addToIndex(root);
 }
 

@@ -175,9 +175,18 @@ SharedJson sharedValueOf(const element& e)
 {
     const element_type t = e.type();
     if (t == element_type::ARRAY || t == element_type::OBJECT) {
-        std::string text;
+        // Written into one buffer, which the value copies: growing a string
+        // of its own for each short text of a drawing costs more than writing it.
+        constexpr size_t KEPT_CAPACITY = size_t(64) << 10;
+        thread_local std::string text;
+        text.clear();
+        std::optional<SharedJson> value;
         if (appendText(text, e))
-            return SharedJson::fromText(std::move(text));
+            value = SharedJson::fromText(text);
+        if (text.capacity() > KEPT_CAPACITY)
+            std::string().swap(text);
+        if (value)
+            return std::move(*value);
     }
     return toJson(e);
 }
@@ -262,6 +271,7 @@ public:
     // reader's way. Fails as the tree reader fails.
     // Whether the tree built has anything for repairDoc to change.
     bool needsRepair() const { return needsRepair_; }
+    size_t objectsBuilt() const { return built_; }
 
     std::optional<ObjPtr> readRoot(const element& root)
     {
@@ -375,6 +385,7 @@ private:
             const StoredIds stored;
             obj = (*constructor)();
         }
+        ++built_;
         const ClassInfo& info = classInfo(constructor, *obj);
         if (!info.plain) {
             treeWay_ = true;
@@ -472,6 +483,7 @@ private:
     const Instantiator::Constructor* lastConstructor_ = nullptr;
     bool treeWay_ = false;
     bool needsRepair_ = false;
+    size_t built_ = 0;
 };
 
 // The parser's buffers take about 15 bytes per byte of text (the padded copy,
@@ -566,6 +578,7 @@ private:
 struct FastRead {
     ObjPtr root;
     bool needsRepair = false;
+    size_t objects = 0;
 };
 
 // None when the text goes the tree reader's way.
@@ -588,7 +601,7 @@ std::optional<FastRead> readFast(std::string_view text, const Instantiator& inst
     std::optional<ObjPtr> built = reader.readRoot(root);
     if (!built)
         return std::nullopt;
-    return FastRead { std::move(*built), reader.needsRepair() };
+    return FastRead { std::move(*built), reader.needsRepair(), reader.objectsBuilt() };
 }
 
 } // namespace
@@ -608,9 +621,12 @@ bool loadDocumentText(Store& store, std::string_view text)
         throw Error("Not a document");
     // The reader already gave every object its holder as parent; a walk over
     // a big drawing without connectors would change nothing.
-    if (read->needsRepair)
+    if (read->needsRepair) {
         repairDoc(*read->root);
-    store.setRoot(read->root);
+        store.setRoot(read->root);
+    } else {
+        store.setRoot(read->root, read->objects);
+    }
     return true;
 }
 
