@@ -18,6 +18,7 @@
 #include "engine/model/shapes/Doc.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -256,9 +257,27 @@ struct ClassInfo {
 
 constexpr size_t MAX_FIELDS = 256;
 
+// Keys compared without a library call: a drawing has millions of short
+// keys, and for them the call costs more than the comparing.
+bool sameKey(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+template <size_t N> bool keyIs(std::string_view key, const char (&name)[N])
+{
+    return key.size() == N - 1 && std::memcmp(key.data(), name, N - 1) == 0;
+}
+
 bool isObjKey(std::string_view key)
 {
-    return key == "id" || key == "type" || key == "parent" || key == "children";
+    return keyIs(key, "id") || keyIs(key, "type") || keyIs(key, "parent") || keyIs(key, "children");
 }
 
 class TextReader {
@@ -340,7 +359,7 @@ private:
         constexpr size_t LOOKAHEAD = 8;
         const std::vector<Field>& rows = table.rows();
         for (size_t i = nextRow, end = std::min(rows.size(), nextRow + LOOKAHEAD); i < end; ++i) {
-            if (rows[i].name == key) {
+            if (sameKey(rows[i].name, key)) {
                 nextRow = i + 1;
                 return &rows[i];
             }
@@ -358,21 +377,35 @@ private:
         if (e.type() != element_type::OBJECT)
             return nullptr;
         const simdjson::dom::object json = objectOf(e);
+        // The entries are walked once: the fields are read from this list
+        // unless the object has more entries than it keeps.
+        constexpr size_t KEPT_ENTRIES = 16;
+        struct Entry {
+            std::string_view key;
+            element value;
+        };
+        std::array<Entry, KEPT_ENTRIES> entries;
+        size_t entryCount = 0;
+        bool allKept = true;
         std::optional<element> typeValue, idValue, children;
         std::optional<TextValue> horzAlign;
         bool hasSize = false;
         for (simdjson::dom::key_value_pair entry : json) {
             const std::string_view key = entry.key;
-            if (key == "type")
+            if (keyIs(key, "type"))
                 typeValue = entry.value;
-            else if (key == "id")
+            else if (keyIs(key, "id"))
                 idValue = entry.value;
-            else if (key == "children")
+            else if (keyIs(key, "children"))
                 children = entry.value;
-            else if (key == "horzAlign")
+            else if (keyIs(key, "horzAlign"))
                 horzAlign = TextValue(entry.value);
-            else if (key == "size")
+            else if (keyIs(key, "size"))
                 hasSize = true;
+            if (entryCount < KEPT_ENTRIES)
+                entries[entryCount++] = { key, entry.value };
+            else
+                allKept = false;
         }
         if (!typeValue)
             return nullptr;
@@ -399,20 +432,26 @@ private:
         const Field* rows = table.rows().data();
         uint64_t seen[MAX_FIELDS / 64] = {};
         size_t nextRow = 0;
-        for (simdjson::dom::key_value_pair entry : json) {
-            const std::string_view key = entry.key;
+        const auto readEntry = [&](std::string_view key, const element& entryValue) {
             if (isObjKey(key))
-                continue;
+                return;
             const Field* f = fieldNamed(table, key, nextRow);
             if (!f)
-                continue;
+                return;
             const size_t index = size_t(f - rows);
             seen[index / 64] |= uint64_t(1) << (index % 64);
-            const TextValue value(entry.value);
-            if (key == "text" && value.isString())
+            const TextValue value(entryValue);
+            if (keyIs(key, "text") && value.isString())
                 readField(*obj, *f, JsonSource(migration::richTextOf(value.string(), horzAlign)));
             else
                 readField(*obj, *f, value);
+        };
+        if (allKept) {
+            for (size_t i = 0; i < entryCount; ++i)
+                readEntry(entries[i].key, entries[i].value);
+        } else {
+            for (simdjson::dom::key_value_pair entry : json)
+                readEntry(entry.key, entry.value);
         }
         for (const Field* f : info.resetWhenMissing) {
             const size_t index = size_t(f - rows);

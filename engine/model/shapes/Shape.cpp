@@ -623,9 +623,11 @@ std::optional<Json> Shape::getPropertyValue(const std::string& propertyName) con
 
 std::optional<std::string> Shape::getScript(std::string_view scriptId) const
 {
-    if (!scripts.is_array())
+    // Asked of every shape each time it renders; most have no scripts.
+    const Json& list = scripts.get();
+    if (!list.is_array() || list.empty())
         return std::nullopt;
-    for (const Json& entry : scripts.get()) {
+    for (const Json& entry : list) {
         if (!entry.is_object())
             continue;
         auto it = entry.find("id");
