@@ -253,6 +253,16 @@ struct ClassInfo {
     // Repair has work on it beyond the parent the reader sets: a connector,
     // or a class whose constructor makes children of its own.
     bool repaired = false;
+    // The keys of the last object of the class read, in their order, and
+    // their rows (none for a key that names no field). Objects of one class
+    // are mostly written with the same keys, so the key at a place is first
+    // compared with the one the last object had there. The keys point into
+    // the parsed text, which outlives the read.
+    struct Key {
+        std::string_view name;
+        const Field* field;
+    };
+    std::vector<Key> lastKeys;
 };
 
 constexpr size_t MAX_FIELDS = 256;
@@ -306,7 +316,7 @@ public:
 
 private:
     // Classes may share a table but not their constructors' values.
-    const ClassInfo& classInfo(const Instantiator::Constructor* constructor, Obj& fresh)
+    ClassInfo& classInfo(const Instantiator::Constructor* constructor, Obj& fresh)
     {
         auto it = classes_.find(constructor);
         if (it != classes_.end())
@@ -419,7 +429,7 @@ private:
             obj = (*constructor)();
         }
         ++built_;
-        const ClassInfo& info = classInfo(constructor, *obj);
+        ClassInfo& info = classInfo(constructor, *obj);
         if (!info.plain) {
             treeWay_ = true;
             return nullptr;
@@ -432,10 +442,20 @@ private:
         const Field* rows = table.rows().data();
         uint64_t seen[MAX_FIELDS / 64] = {};
         size_t nextRow = 0;
+        constexpr size_t KEPT_KEYS = 64;
+        size_t place = 0;
         const auto readEntry = [&](std::string_view key, const element& entryValue) {
-            if (isObjKey(key))
-                return;
-            const Field* f = fieldNamed(table, key, nextRow);
+            const Field* f;
+            if (place < info.lastKeys.size() && sameKey(info.lastKeys[place].name, key)) {
+                f = info.lastKeys[place].field;
+            } else {
+                f = isObjKey(key) ? nullptr : fieldNamed(table, key, nextRow);
+                if (place < info.lastKeys.size())
+                    info.lastKeys[place] = { key, f };
+                else if (place < KEPT_KEYS)
+                    info.lastKeys.push_back({ key, f });
+            }
+            ++place;
             if (!f)
                 return;
             const size_t index = size_t(f - rows);
