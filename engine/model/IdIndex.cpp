@@ -150,6 +150,15 @@ void IdIndex::clear()
     used_ = 0;
 }
 
+void IdIndex::prefetch(std::string_view id) const
+{
+    if (tags_.empty())
+        return;
+    const size_t i = home(hashOf(id));
+    __builtin_prefetch(&tags_[i], 1);
+    __builtin_prefetch(&slots_[i], 1);
+}
+
 void IdIndex::reserve(size_t n)
 {
     const size_t capacity = capacityFor(std::max(n, size_));

@@ -37,6 +37,9 @@ public:
     void clear();
     // Room for n objects without growing.
     void reserve(size_t n);
+    // Asks the cache for where an object of that id is looked for: in a big
+    // table nearly every entry misses it.
+    void prefetch(std::string_view id) const;
     // Every entry is found through its object's current id.
     bool consistent() const;
 

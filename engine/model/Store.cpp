@@ -22,32 +22,26 @@ size_t countObjects(const Obj& obj)
 // with the holder's pointer instead of a fresh one from the object: a big
 // document is walked whole as it enters and as it leaves. Each child is held
 // while it is visited, as traverse holds it.
-//
-// A big document's objects are out of the cache by the time it enters or
-// leaves, and the visits wait on memory more than they compute: the objects
-// a few siblings ahead are asked for while one is visited.
-constexpr ptrdiff_t PREFETCH_AHEAD = 4;
-// About a box shape's size.
-constexpr size_t PREFETCHED_BYTES = 576;
-
-void prefetch(const Obj& obj)
-{
-    // From the count, which lies just before an object made with its count.
-    const char* start = reinterpret_cast<const char*>(&obj) - 64;
-    for (size_t offset = 0; offset < PREFETCHED_BYTES + 64; offset += 64)
-        __builtin_prefetch(start + offset);
-}
-
-template <typename Visit> void walk(const ObjPtr& obj, const Visit& visit)
+// Before each child, ahead is given the siblings still to come (it[0] is
+// that child, it[left - 1] the last).
+template <typename Visit, typename Ahead> void walk(const ObjPtr& obj, const Visit& visit, const Ahead& ahead)
 {
     visit(obj);
     const auto end = obj->children.rend();
     for (auto it = obj->children.rbegin(); it != end; ++it) {
-        if (end - it > PREFETCH_AHEAD)
-            prefetch(*it[PREFETCH_AHEAD]);
+        ahead(it, end - it);
         ObjPtr child = *it;
-        walk(child, visit);
+        walk(child, visit, ahead);
     }
+}
+
+// For walks that only finalize.
+template <typename Visit> void walk(const ObjPtr& obj, const Visit& visit)
+{
+    walk(obj, visit, [](auto it, ptrdiff_t left) {
+        if (left > PREFETCH_AHEAD_LIGHT)
+            prefetchObject(*it[PREFETCH_AHEAD_LIGHT]);
+    });
 }
 
 } // namespace
@@ -77,11 +71,24 @@ void Store::addToIndex(const ObjPtr& obj)
 {
     if (!obj)
         return;
-    walk(obj, [this](const ObjPtr& o) {
-        idIndex.insert(o);
-        if (options.objInitializer)
-            options.objInitializer(*o);
-    });
+    // What an insert reads comes in steps: the object, then its id's text
+    // (the object holds where it is), then the id's place in the index.
+    const auto ahead = [this](auto it, ptrdiff_t left) {
+        if (left > PREFETCH_AHEAD)
+            prefetchObject(*it[PREFETCH_AHEAD]);
+        if (left > 2)
+            __builtin_prefetch(it[2]->id.data());
+        if (left > 1)
+            idIndex.prefetch(it[1]->id);
+    };
+    walk(
+        obj,
+        [this](const ObjPtr& o) {
+            idIndex.insert(o);
+            if (options.objInitializer)
+                options.objInitializer(*o);
+        },
+        ahead);
 }
 
 void Store::removeFromIndex(const ObjPtr& obj)

@@ -30,7 +30,10 @@ namespace {
 // replaced, and touching every count there is slow.
 void finalizeDescendants(Obj& obj, ShapeRenderTarget* target)
 {
-    for (auto it = obj.children.rbegin(); it != obj.children.rend(); ++it) {
+    const auto end = obj.children.rend();
+    for (auto it = obj.children.rbegin(); it != end; ++it) {
+        if (end - it > PREFETCH_AHEAD_LIGHT)
+            prefetchObject(*it[PREFETCH_AHEAD_LIGHT]);
         Obj& child = **it;
         if (Shape* s = asShape(&child))
             s->finalize(target);

@@ -144,7 +144,10 @@ void Shape::initialze(ShapeRenderTarget*) { }
 
 void Shape::finalize(ShapeRenderTarget*)
 {
-    linkDOM.reset();
+    // Most shapes show no badge, and a document leaving the store finalizes
+    // all of them: nothing is written where nothing changes.
+    if (linkDOM)
+        linkDOM.reset();
 }
 
 void Shape::update(ShapeRenderTarget* target)
