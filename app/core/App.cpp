@@ -146,6 +146,8 @@ void App::setup(Done done)
                     [this, done](Outcome workspace) {
                         if (!workspace.ok())
                             log::error("Failed to load workspace " + errorOf(workspace));
+                        else
+                            readAheadWorkingFile();
                         try {
                             registerCommands();
                         } catch (...) {
@@ -487,6 +489,7 @@ void App::appReady(Editor& editorRef, Done done)
 {
     if (!done)
         done = [](Outcome) {};
+    m_handedOver.start();
     editor = &editorRef;
     editor->newDoc();
     editor->fitToScreen();
@@ -500,13 +503,22 @@ void App::appReady(Editor& editorRef, Done done)
     });
 }
 
+void App::readAheadWorkingFile()
+{
+    // The user interface is built and the delay runs meanwhile.
+    const auto path = m_stores.editor.workingFilePath();
+    if (path && isInsideFolder(*path, getWorkspaceDir()) && m_steps.prepareOpen)
+        m_steps.prepareOpen(*path);
+}
+
 void App::loadWorkingState(Done done)
 {
     QPointer<App> self(this);
-    // The delay counts from the hand-over: the window's first frame, painted while the
-    // existence check is answered, does not lengthen it.
-    QElapsedTimer sinceHandOver;
-    sinceHandOver.start();
+    // The delay counts from the hand-over: neither the new document's set-up nor the
+    // window's first frame, painted while the existence check is answered, lengthens it.
+    QElapsedTimer sinceHandOver = m_handedOver;
+    if (!sinceHandOver.isValid())
+        sinceHandOver.start();
     // Runs `step` after the delay unless the user opened or made a document meanwhile,
     // which then stays shown.
     auto later = [self, sinceHandOver](std::function<void()> step) {

@@ -7,6 +7,7 @@
 
 #include "app/core/CommandManager.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -43,6 +44,8 @@ struct AppSteps {
     // A file entry as JSON; a plain one with these three members when empty.
     std::function<Json(const std::string& fullPath, bool isDirectory, const std::string& tag)>
         createFileEntry;
+    // The working file is opened soon: its reading may start.
+    std::function<void(const std::string& path)> prepareOpen;
     // Registered before the application's own commands.
     std::function<void(CommandManager& commands)> registerFileCommands;
     std::function<std::unique_ptr<QObject>(std::function<void(Done)> save)> createAutoSaver;
@@ -122,6 +125,8 @@ private:
     // workspace (the empty mount point of a drive not connected) is made a
     // workspace only when the user agrees.
     void setupWorkspace(Done done, bool askBeforeMaking);
+    // Starts reading the stored working file, which opens after the hand-over.
+    void readAheadWorkingFile();
     void resolveWorkspace(
         std::function<void(std::string)> next, std::function<void(std::string)> fail, bool askBeforeMaking);
     void askToMakeWorkspace(const std::string& ws, bool missing, std::function<void(std::string)> next,
@@ -135,6 +140,7 @@ private:
     CoreStores& m_stores;
     AppSteps m_steps;
     QPointer<QWidget> m_window;
+    QElapsedTimer m_handedOver;
     int m_closeChannel = -1;
     bool m_closing = false;
 };

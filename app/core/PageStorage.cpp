@@ -72,8 +72,9 @@ void PageStorage::save()
     QDir().mkpath(m_folder);
     QSaveFile file(filePath());
     const std::string text = toJsonText(out);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
+    m_saved = file.open(QIODevice::WriteOnly)
+        && file.write(text.data(), qint64(text.size())) == qint64(text.size()) && file.commit();
+    if (!m_saved)
         log::warn("Failed to write page storage: " + file.errorString().toStdString());
 }
 
@@ -92,6 +93,11 @@ void PageStorage::getItem(const std::string& name, std::function<void(std::optio
 
 void PageStorage::setItem(const std::string& name, const std::string& text)
 {
+    // The stores write their whole state on every change, also of the parts they do not
+    // keep: the file is written only when what it holds changes.
+    auto it = m_items.find(name);
+    if (it != m_items.end() && it->second == text && m_saved)
+        return;
     m_items[name] = text;
     save();
 }
@@ -112,6 +118,9 @@ std::optional<std::string> PageStorage::cookie(const std::string& name) const
 
 void PageStorage::setCookie(const std::string& name, const std::string& value)
 {
+    auto it = m_cookies.find(name);
+    if (it != m_cookies.end() && it->second == value && m_saved)
+        return;
     m_cookies[name] = value;
     save();
 }

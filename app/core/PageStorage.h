@@ -1,7 +1,7 @@
 #pragma once
 
 // The page's local storage and its one cookie: named texts kept in one JSON file
-// in the application-data folder, read once and rewritten whole on every change.
+// in the application-data folder, read once and rewritten whole on every change of them.
 
 #include "app/core/Storage.h"
 
@@ -37,6 +37,8 @@ private:
     QString m_folder;
     std::map<std::string, std::string> m_items;
     std::map<std::string, std::string> m_cookies;
+    // Whether the file holds the items and cookies: a failed write is made again.
+    bool m_saved = true;
 };
 
 } // namespace brivo::app

@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <cstdio>
+#include <utility>
 
 namespace brivo::app {
 
@@ -25,27 +26,36 @@ Started::~Started()
 
 namespace {
 
-// Writes one line when the window has first painted after the screen was put in;
-// a start-up benchmark waits for it.
-class ReadyReporter : public QObject {
+// Runs a step once, when the window first paints after the screen was put in.
+class FirstPaint : public QObject {
 public:
-    explicit ReadyReporter(QWidget* window)
+    FirstPaint(QWidget* window, std::function<void()> step)
         : QObject(window)
+        , m_step(std::move(step))
     {
         window->installEventFilter(this);
         window->update();
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) {
+        if (event->type() == QEvent::Paint && m_step) {
             watched->removeEventFilter(this);
-            std::fprintf(stdout, "brivo: ready\n");
-            std::fflush(stdout);
+            std::exchange(m_step, nullptr)();
             deleteLater();
         }
         return false;
     }
+
+private:
+    std::function<void()> m_step;
 };
+
+// Writes one line when the window has first painted; a start-up benchmark waits for it.
+void reportReady()
+{
+    std::fprintf(stdout, "brivo: ready\n");
+    std::fflush(stdout);
+}
 
 // With BRIVO_REPORT_READY=editor: one line when the canvas has first painted a page that
 // holds shapes, the first frame of the reopened working file.
@@ -102,9 +112,17 @@ std::shared_ptr<Started> startApp(host::HostBridge& bridge, QWidget* window, Sta
             done(setup);
             return;
         }
-        if (options.checkForUpdates)
-            checkForUpdates(
-                app->bridge(), app->platform, [app](Done saved) { app->ensureSave(std::move(saved)); });
+        if (options.checkForUpdates) {
+            auto check = [app] {
+                checkForUpdates(
+                    app->bridge(), app->platform, [app](Done saved) { app->ensureSave(std::move(saved)); });
+            };
+            // Its first request loads the TLS library on this thread: not before the first frame.
+            if (window && window->isVisible())
+                new FirstPaint(window, std::move(check));
+            else
+                check();
+        }
         try {
             if (options.renderRoot && window)
                 options.renderRoot(*app, *window);
@@ -113,7 +131,7 @@ std::shared_ptr<Started> startApp(host::HostBridge& bridge, QWidget* window, Sta
             return;
         }
         if (window && qEnvironmentVariableIsSet("BRIVO_REPORT_READY")) {
-            new ReadyReporter(window);
+            new FirstPaint(window, &reportReady);
             if (qEnvironmentVariable("BRIVO_REPORT_READY") == QLatin1String("editor"))
                 new EditorReadyReporter(*app);
         }

@@ -42,6 +42,9 @@ public:
     // Replaces the open document by the one of the file text; throws, keeping
     // the open document, when the text is not a document.
     virtual void loadDocumentText(const std::string& text) = 0;
+    // The text of a document opened soon: its reading may start now, for a
+    // loadDocumentText of the same text to take.
+    virtual void prepareDocumentText(std::string text) { (void)text; }
     // A new, empty, unsaved document without a working file.
     virtual void showEmptyDocument() = 0;
     // Encoded image bytes, or the SVG text for "image/svg+xml"; throws the

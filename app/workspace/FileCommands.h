@@ -38,6 +38,9 @@ public:
     // Documents.
     Task<> newFile(QString basePath);
     Task<> open(QString filePath);
+    // Reads the file that an open is about to show, so that open finds its document read
+    // when the file still holds that text. Failures are left to the open.
+    Task<> prepareOpen(QString filePath);
     // Writes the working file when it has unsaved edits; false when that failed.
     Task<bool> save();
     // save() run as the command "file:save"; false when the save failed.
@@ -106,6 +109,8 @@ private:
     // The working file these commands set, inside the workspace of that moment.
     QString m_adoptedPath;
     QString m_adoptedWorkspace;
+    // Moves on with every open: a text read for an earlier one is not handed on.
+    quint64 m_opens = 0;
     // The steps left for later end once these commands are gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

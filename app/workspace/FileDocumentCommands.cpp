@@ -62,8 +62,23 @@ Task<> FileCommands::newFile(QString basePath)
     }
 }
 
+Task<> FileCommands::prepareOpen(QString filePath)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const quint64 opens = m_opens;
+    try {
+        requireRealInside(filePath);
+        std::string text = co_await m_api.readFile(filePath);
+        if (*alive && opens == m_opens)
+            m_session.prepareDocumentText(std::move(text));
+    } catch (const std::exception&) {
+        // The open reads the file again and reports what fails.
+    }
+}
+
 Task<> FileCommands::open(QString filePath)
 {
+    ++m_opens;
     try {
         requireRealInside(filePath);
     } catch (const std::exception& e) {

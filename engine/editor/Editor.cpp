@@ -1,5 +1,6 @@
 #include "engine/editor/Editor.h"
 
+#include "engine/editor/CanvasImage.h"
 #include "engine/editor/EditorHost.h"
 #include "engine/editor/PagePainter.h"
 #include "engine/editor/ShapeIndex.h"
@@ -265,6 +266,9 @@ void Editor::setCurrentPage(const std::shared_ptr<Page>& page)
         if (page->pageOrigin) {
             setOrigin((*page->pageOrigin)[0], (*page->pageOrigin)[1]);
         } else {
+            // Centred at its own scale, not at the last page's; the zoom is announced after.
+            if (!std::isnan(page->pageScale))
+                canvas.scale = clean(clampScale(page->pageScale));
             scrollToCenter();
             page->pageOrigin = canvas.origin;
         }
@@ -331,10 +335,7 @@ void Editor::fit()
 void Editor::resizeBacking(int width, int height)
 {
     backingContext_->end();
-    backing_
-        = width > 0 && height > 0 ? QImage(width, height, QImage::Format_ARGB32_Premultiplied) : QImage();
-    if (!backing_.isNull())
-        backing_.fill(Qt::transparent);
+    backing_ = transparentCanvasImage(QSize(width, height));
     backingContext_->begin(backing_);
 }
 
@@ -344,10 +345,18 @@ void Editor::setSize(double w, double h)
         w = 0;
     if (!std::isfinite(h) || h < 0)
         h = 0;
-    resizeBacking(int(std::floor(w * canvas.ratio)), int(std::floor(h * canvas.ratio)));
+    int width = int(std::floor(w * canvas.ratio));
+    int height = int(std::floor(h * canvas.ratio));
+    if (width <= 0 || height <= 0)
+        width = height = 0;
+    // At the size it has, the image keeps its pixels: nothing drawn on them moved.
+    const bool resized = QSize(width, height) != backing_.size();
+    if (resized)
+        resizeBacking(width, height);
     if (host_)
         host_->setCanvasSize(w, h);
-    repaint();
+    if (resized)
+        repaint();
 }
 
 void Editor::setOrigin(double x, double y)
@@ -661,6 +670,17 @@ void Editor::loadFromText(std::string_view text)
     selection.deselectAll();
     index_->reset();
     loadDocumentText(store, text);
+    afterLoad();
+}
+
+void Editor::adoptDoc(const ObjPtr& root)
+{
+    if (!root)
+        return;
+    freeRetired();
+    selection.deselectAll();
+    index_->reset();
+    store.setRoot(root);
     afterLoad();
 }
 

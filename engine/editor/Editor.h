@@ -213,6 +213,9 @@ public:
     // Document file text; the same as loadFromJSON(parseDocumentText(text)),
     // read without a JSON value per key. Throws, keeping the document, as that does.
     void loadFromText(std::string_view text);
+    // The root that loadDocumentText read into a store of its own (on any thread) replaces
+    // the document as loadFromText of that text does.
+    void adoptDoc(const ObjPtr& root);
     Json saveToJSON() const;
 
     // The rendering target that shapes record into and the canvas that

@@ -1,5 +1,6 @@
 #include "engine/editor/PagePainter.h"
 
+#include "engine/editor/CanvasImage.h"
 #include "engine/editor/Editor.h"
 #include "engine/editor/EditorHost.h"
 #include "engine/editor/ShapeIndex.h"
@@ -289,8 +290,7 @@ void PagePainter::paint()
     if (viewSize_ != backing.size()) {
         pageContext_.reset();
         viewSize_ = backing.size();
-        pageImage_
-            = QImage(backing.size() + QSize(2 * MARGIN, 2 * MARGIN), QImage::Format_ARGB32_Premultiplied);
+        pageImage_ = transparentCanvasImage(backing.size() + QSize(2 * MARGIN, 2 * MARGIN));
         pageContext_ = std::make_unique<QPainterContext2D>(pageImage_);
         pageCanvas_ = std::make_unique<Canvas>(pageContext_.get(), editor_.canvas.ratio, editor_.canvas.px);
         valid_ = false;

@@ -1,6 +1,7 @@
 #include "engine/model/ObjectPool.h"
 
 #include "engine/model/AddressSanitizer.h"
+#include "engine/model/HugePages.h"
 #include "engine/model/ObjectPoolScope.h"
 
 #include <algorithm>
@@ -59,7 +60,6 @@ public:
 private:
     std::atomic<bool> locked_ { false };
 };
-constexpr size_t hugePage = size_t(2) << 20;
 // Reserved, not committed: pages are only backed once touched.
 constexpr size_t regionSize = size_t(64) << 20;
 
@@ -268,18 +268,9 @@ private:
     // A region aligned to a huge page, so that all of it can be backed by them.
     void newRegion()
     {
-        void* mapped = mmap(nullptr, regionSize + hugePage, PROT_READ | PROT_WRITE,
-            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (mapped == MAP_FAILED)
+        char* aligned = mapHugePageRegion(regionSize, MAP_NORESERVE);
+        if (!aligned)
             throw std::bad_alloc();
-        auto* start = static_cast<char*>(mapped);
-        auto* aligned
-            = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + hugePage - 1) & ~(hugePage - 1));
-        if (aligned > start)
-            munmap(start, size_t(aligned - start));
-        if (char* tail = aligned + regionSize; tail < start + regionSize + hugePage)
-            munmap(tail, size_t(start + regionSize + hugePage - tail));
-        madvise(aligned, regionSize, MADV_HUGEPAGE);
 #ifdef BRIVO_ADDRESS_SANITIZER
         // Blocks not yet handed out are poisoned; the leak checker looks for
         // pointers to heap blocks in the pooled objects too.

@@ -14,6 +14,8 @@ struct FakeWorkspace {
     TestHost& host;
     std::vector<Json> shown;
     std::vector<std::string> opened;
+    // The working files read ahead of their opening.
+    std::vector<std::string> prepared;
     int saves = 0;
     bool saveFails = false;
     Json sortBy = { { "field", "name" }, { "direction", "asc" } };
@@ -29,6 +31,7 @@ struct FakeWorkspace {
         };
         s.reloadWorkspaceLists = [](Done done) { done(Outcome::resolve()); };
         s.showFolder = [this](const Json& folder) { shown.push_back(folder); };
+        s.prepareOpen = [this](const std::string& path) { prepared.push_back(path); };
         s.fileSort = [this] { return sortBy; };
         s.setFileSort = [this](const Json& order) { sortBy = order; };
         s.registerFileCommands = [this](CommandManager& commands) {

@@ -178,6 +178,8 @@ TEST(AppStartTest, WorkingFileReopensOnlyInsideTheWorkspace)
         ASSERT_TRUE(coretest::waitFor([&] { return !workspace.opened.empty() || !workspace.shown.empty(); }))
             << c.path;
         EXPECT_EQ(workspace.opened.size(), c.opens ? 1u : 0u) << c.path;
+        EXPECT_EQ(workspace.prepared.size(), std::string(c.path).starts_with("/Drafts") ? 1u : 0u)
+            << c.path << ": only a file of the workspace is read ahead";
         EXPECT_EQ(workspace.shown.size(), c.opens ? 0u : 1u) << c.path;
     }
 }

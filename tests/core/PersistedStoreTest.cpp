@@ -4,6 +4,7 @@
 #include "app/core/PageStorage.h"
 #include "app/core/SettingsStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <map>
@@ -249,4 +250,37 @@ TEST(PageStorageTest, KeepsItemsAndCookiesAcrossRunsAndADamagedFileAside)
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), "{\"items\":");
     EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST(PageStorageTest, TheFileIsWrittenOnlyWhenWhatItHoldsChangesOrItsLastWriteFailed)
+{
+    coretest::TempHome home;
+    const QString folder = home.path() + "/data/app.brivo";
+    const QString path = folder + "/page-storage.json";
+    PageStorage storage(folder);
+    storage.setItem("editor", "a");
+    storage.setCookie("sidebar_state", "true");
+    ASSERT_TRUE(QFile::exists(path));
+
+    // Taken away behind its back: the same texts again do not bring it back.
+    QFile::remove(path);
+    storage.setItem("editor", "a");
+    storage.setCookie("sidebar_state", "true");
+    EXPECT_FALSE(QFile::exists(path));
+    storage.setItem("editor", "b");
+    EXPECT_EQ(*PageStorage(folder).cookie("sidebar_state"), "true") << "a change writes everything";
+    EXPECT_EQ(*PageStorage(folder).item("editor"), "b");
+
+    // A write that failed is made again by the next change, even to the same text.
+    QFile::remove(path);
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QFile(folder).open(QIODevice::WriteOnly)) << "a file where the folder should be";
+    {
+        LogCapture log;
+        storage.setItem("editor", "c");
+        EXPECT_EQ(log.lines.size(), 1u);
+    }
+    QFile::remove(folder);
+    storage.setItem("editor", "c");
+    EXPECT_EQ(*PageStorage(folder).item("editor"), "c");
 }

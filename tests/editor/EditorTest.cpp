@@ -71,6 +71,40 @@ TEST_F(EditorTest, ZoomKeepsTheViewCentre)
     EXPECT_NEAR(editor->getCenter()[1], before[1], 1);
 }
 
+TEST_F(EditorTest, OnlyANewPixelSizeMakesANewImageAndRepaints)
+{
+    editor->newDoc();
+    int repaints = 0;
+    editor->onRepaint.addListener([&](const RepaintEvent&) { ++repaints; });
+    struct Case {
+        double w, h, ratio;
+        QSize pixels;
+        bool remade;
+    };
+    const Case cases[] = {
+        { 800, 600, 1, { 800, 600 }, false },
+        { 800.6, 600.2, 1, { 800, 600 }, false }, // the same pixels
+        { 801, 600, 1, { 801, 600 }, true },
+        { 801, 600, 2, { 1602, 1200 }, true }, // the same size on a denser screen
+        { 0, 600, 2, { 0, 0 }, true },
+        { 0, 600, 2, { 0, 0 }, false },
+        { 400, 300, 2, { 800, 600 }, true },
+    };
+    for (const Case& c : cases) {
+        const void* before = editor->backingImage().constBits();
+        const int repaintsBefore = repaints;
+        editor->canvas.ratio = c.ratio;
+        editor->setSize(c.w, c.h);
+        const std::string name
+            = std::to_string(c.w) + " x " + std::to_string(c.h) + " at " + std::to_string(c.ratio);
+        EXPECT_EQ(editor->backingImage().size(), c.pixels) << name;
+        EXPECT_EQ(repaints - repaintsBefore, c.remade ? 1 : 0) << name;
+        if (!c.remade) {
+            EXPECT_EQ(editor->backingImage().constBits(), before) << name << ": the image is kept";
+        }
+    }
+}
+
 TEST_F(EditorTest, NewDocHasOnePageAndNoHistory)
 {
     std::vector<Page*> changes;
@@ -149,6 +183,10 @@ TEST_F(EditorTest, SwitchingPagesStoresAndRestoresTheView)
     editor->setCurrentPage(pages[1]);
     ASSERT_TRUE(pages[1]->pageOrigin);
     EXPECT_EQ(*pages[1]->pageOrigin, editor->getOrigin());
+    // A page never viewed is centred at its own scale, not at the last page's.
+    EXPECT_EQ(editor->getScale(), 1);
+    EXPECT_NEAR(editor->getCenter()[0], 50, 1e-9);
+    EXPECT_NEAR(editor->getCenter()[1], 50, 1e-9);
     editor->setCurrentPage(pages[0]);
     EXPECT_EQ(editor->getOrigin(), (Point { 10, 20 }));
     EXPECT_EQ(editor->getScale(), 2);

@@ -118,6 +118,30 @@ TEST_F(FileCommandsTest, OpenLoadsTheDocumentAsSaved)
     }
 }
 
+TEST_F(FileCommandsTest, TheTextReadAheadOfAnOpenIsHandedOnUnlessAnotherOpenStarted)
+{
+    doc("Drafts/a.brivo", "First");
+    doc("Drafts/b.brivo", "Second");
+    await(commands.prepareOpen(path("Drafts/a.brivo")));
+    EXPECT_EQ(session.prepared, std::vector<std::string> { readBytes(path("Drafts/a.brivo")).toStdString() });
+
+    // An open started while the text was read reads for itself.
+    session.prepared.clear();
+    Task<> ahead = commands.prepareOpen(path("Drafts/a.brivo"));
+    run(commands.open(path("Drafts/b.brivo")));
+    await(ahead);
+    EXPECT_TRUE(session.prepared.empty());
+    EXPECT_EQ(openPageName(), "Second");
+
+    // What cannot be read ahead is left to the open to report.
+    for (const QString& file : { path("Drafts/gone.brivo"), QString("/etc/hostname"), path("../x.brivo") }) {
+        notifier.clear();
+        await(commands.prepareOpen(file));
+        EXPECT_TRUE(session.prepared.empty()) << file.toStdString();
+        EXPECT_TRUE(errors().isEmpty()) << file.toStdString();
+    }
+}
+
 TEST_F(FileCommandsTest, SaveWritesOnlyUnsavedEdits)
 {
     doc("Drafts/a.brivo", "First");
@@ -178,6 +202,9 @@ TEST_F(FileCommandsTest, DocumentsBehindLinksOutOfTheWorkspaceAreNeitherOpenedNo
 
     for (const QString& file : { path("Drafts/link.brivo"), path("Outside/theirs.brivo") }) {
         notifier.clear();
+        await(commands.prepareOpen(file));
+        EXPECT_TRUE(session.prepared.empty()) << "read ahead: " << file.toStdString();
+        EXPECT_TRUE(errors().isEmpty()) << "the open says what fails";
         run(commands.open(file));
         EXPECT_EQ(errors(), QStringList({ "Failed to open file: " + file })) << file.toStdString();
         EXPECT_EQ(openPageName(), "First");

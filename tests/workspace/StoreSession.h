@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <deque>
+#include <string>
 #include <vector>
 
 namespace brivo::workspace::test {
@@ -31,6 +32,7 @@ public:
     quint64 editGeneration() const override { return m_generation; }
     std::string documentText() const override { return brivo::documentText(*m_store.root); }
     void loadDocumentText(const std::string& text) override { brivo::loadDocumentText(m_store, text); }
+    void prepareDocumentText(std::string text) override { prepared.push_back(std::move(text)); }
     void showEmptyDocument() override
     {
         m_store.setRoot(newDocument());
@@ -65,6 +67,8 @@ public:
     void setWorkspace(QString workspace) { m_workspace = std::move(workspace); }
 
     std::deque<bool> answers;
+    // The texts handed on ahead of their opening.
+    std::vector<std::string> prepared;
     QStringList questions;
     std::vector<ExportRequest> exports;
     int quits = 0;

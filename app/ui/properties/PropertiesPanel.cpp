@@ -99,6 +99,14 @@ PropertiesPanel::PropertiesPanel(PanelContext context, QWidget* parent)
     m_rows->setSizeConstraint(QLayout::SetMinimumSize);
     m_scroll->setWidget(m_column);
 
+    hide();
+}
+
+void PropertiesPanel::buildRows()
+{
+    // Most of what the panel costs, and the start shows it hidden: built when first shown.
+    if (!m_parts.empty())
+        return;
     // In the order they are shown, top to bottom.
     addRow(new FillColorRow(m_context, m_column));
     addRow(new FillStyleRow(m_column));
@@ -122,7 +130,6 @@ PropertiesPanel::PropertiesPanel(PanelContext context, QWidget* parent)
     addSeparator()->setObjectName(QStringLiteral("geometry-separator"));
     addRow(new GeometryRows(m_column));
     m_rows->addStretch(1);
-    hide();
 }
 
 void PropertiesPanel::add(QWidget* widget, PanelRow* row)
@@ -189,6 +196,9 @@ void PropertiesPanel::setInput(PanelInput input, const std::optional<std::string
     m_input = std::move(input);
     const Shown is(m_input, activeTool);
     const bool any = !m_input.empty();
+    const bool visible = any || (activeTool && kPanelTools.count(*activeTool));
+    if (visible)
+        buildRows();
     const bool fill = is.active({ "Rectangle", "Ellipse", "Frame" }) || is.closedPath();
     const bool stroke = is.active({ "Rectangle", "Ellipse", "Icon", "Frame", "Line", "Connector" });
     const bool pen = is.active({ "Freehand", "Highlighter" })
@@ -232,7 +242,6 @@ void PropertiesPanel::setInput(PanelInput input, const std::optional<std::string
         }
         part.widget->setVisible(part.shown);
     }
-    const bool visible = any || (activeTool && kPanelTools.count(*activeTool));
     setVisible(visible);
     if (visible)
         fit();

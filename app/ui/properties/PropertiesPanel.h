@@ -29,7 +29,8 @@ class ZOrderRow;
 
 // The floating box at the right of the canvas that styles, orders, aligns and places the
 // shapes it is given (or the active tool's preset). It reports every change and never
-// changes a shape itself. Its rows live as long as the panel and are updated in place.
+// changes a shape itself. Its rows are built when it is first shown, then live as long as the
+// panel and are updated in place.
 class PropertiesPanel : public FloatingSurface {
     Q_OBJECT
 public:
@@ -55,6 +56,7 @@ private:
         PanelRow* row; // null for a separator
         bool shown = false;
     };
+    void buildRows();
     void add(QWidget* widget, PanelRow* row);
     PanelRow* addRow(PanelRow* row);
     QWidget* addSeparator();

@@ -6,6 +6,7 @@
 #include "app/ui/notifications/AppToaster.h"
 #include "app/workspace/Workspace.h"
 #include "engine/editor/Editor.h"
+#include "engine/model/Store.h"
 #include "engine/model/format/DocFormat.h"
 #include "engine/model/shapes/Doc.h"
 #include "engine/model/shapes/Page.h"
@@ -14,6 +15,8 @@
 #include "host/HostBridge.h"
 
 #include <QDebug>
+#include <QThread>
+#include <future>
 #include <stdexcept>
 
 namespace brivo::ui {
@@ -22,9 +25,24 @@ using workspace::FileEntry;
 using workspace::Json;
 using workspace::Task;
 
+// A document text being read into objects on a thread of its own.
+struct AppSession::Prepared {
+    std::shared_ptr<const std::string> text;
+    std::future<ObjPtr> root;
+    std::unique_ptr<QThread> worker;
+
+    ~Prepared()
+    {
+        if (worker)
+            worker->wait();
+    }
+};
+
 AppSession::AppSession(host::HostBridge& bridge)
     : m_bridge(bridge)
 { }
+
+AppSession::~AppSession() = default;
 
 app::App& AppSession::app() const
 {
@@ -85,7 +103,44 @@ void AppSession::loadDocumentText(const std::string& text)
 {
     // The first page comes back where it was last scrolled and zoomed to; one never
     // viewed is centred by the editor.
+    const std::unique_ptr<Prepared> prepared = std::move(m_prepared);
+    if (prepared && *prepared->text == text) {
+        Editor& e = editor();
+        // As a load of the text itself does, also when the text is no document.
+        e.selection.deselectAll();
+        // Throws what reading the text threw.
+        e.adoptDoc(prepared->root.get());
+        return;
+    }
     editor().loadFromText(text);
+}
+
+void AppSession::prepareDocumentText(std::string text)
+{
+    installDocumentFormat();
+    auto prepared = std::make_unique<Prepared>();
+    prepared->text = std::make_shared<const std::string>(std::move(text));
+    auto promise = std::make_shared<std::promise<ObjPtr>>();
+    prepared->root = promise->get_future();
+    prepared->worker.reset(QThread::create([promise, text = prepared->text] {
+        try {
+            ObjPtr root;
+            {
+                // Its index is gone before the objects are handed over.
+                Store read(shapeInstantiator());
+                brivo::loadDocumentText(read, *text);
+                root = std::move(read.root);
+            }
+            promise->set_value(std::move(root));
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    }));
+    prepared->worker->setObjectName(QStringLiteral("document reader"));
+    // Shape scripts bound their depth against a stack as large as the GUI thread's.
+    prepared->worker->setStackSize(8u << 20);
+    prepared->worker->start();
+    m_prepared = std::move(prepared);
 }
 
 void AppSession::showEmptyDocument()
@@ -316,6 +371,8 @@ app::AppSteps workspaceSteps(workspace::Workspace& ws)
     };
     steps.registerFileCommands
         = [w](app::CommandManager& commands) { registerFileCommands(commands, w->commands); };
+    steps.prepareOpen
+        = [w](const std::string& path) { w->commands.prepareOpen(QString::fromStdString(path)); };
     steps.fileSort = [w] {
         const auto& s = w->explorer.sortBy();
         return app::Json { { "field", s.field.toStdString() }, { "direction", s.direction.toStdString() } };

@@ -8,6 +8,7 @@
 #include "app/workspace/Notifier.h"
 
 #include <QPointer>
+#include <memory>
 
 namespace brivo::workspace {
 class FileCommands;
@@ -22,6 +23,7 @@ class AppSession : public workspace::DocumentSession {
 public:
     // The application object is looked up when needed: it is made after the workspace.
     explicit AppSession(host::HostBridge& bridge);
+    ~AppSession() override;
 
     // Every edit, undo and redo moves the generation on.
     void noteEdit() { ++m_generation; }
@@ -34,6 +36,8 @@ public:
     quint64 editGeneration() const override { return m_generation; }
     std::string documentText() const override;
     void loadDocumentText(const std::string& text) override;
+    // Read on a worker, meanwhile this thread paints and answers.
+    void prepareDocumentText(std::string text) override;
     void showEmptyDocument() override;
     QByteArray exportImage(const workspace::ExportRequest& request) override;
     workspace::Task<bool> confirm(QString message) override;
@@ -43,8 +47,10 @@ private:
     Editor& editor() const;
     app::App& app() const;
 
+    struct Prepared;
     host::HostBridge& m_bridge;
     quint64 m_generation = 0;
+    std::unique_ptr<Prepared> m_prepared;
 };
 
 // Toasts for the file commands' notifications; logged while no toaster exists yet.

@@ -243,5 +243,48 @@ TEST_F(PropertiesPanelTest, PlacementAndScrolling)
     EXPECT_GT(panel().scrollArea()->verticalScrollBar()->maximum(), 0) << "the rows scroll";
 }
 
+// Every shown control's name and title; titles carry the shortcut keys.
+QStringList controlTitles(const QWidget& panel)
+{
+    QStringList titles;
+    for (const QWidget* w : panel.findChildren<QWidget*>())
+        if (w->isVisibleTo(&panel) && !w->objectName().isEmpty())
+            titles << w->objectName() + QStringLiteral(" | ") + w->accessibleName();
+    return titles;
+}
+
+TEST_F(PropertiesPanelTest, RowsFirstShownAfterChangesShowWhatRowsBuiltBeforeThemShow)
+{
+    EXPECT_EQ(pane->findChild<QWidget*>("fill-color-row"), nullptr) << "a hidden panel builds no rows";
+
+    // The program is styled before it builds a screen; a first styling of built widgets is
+    // not what this compares.
+    Theme::instance().apply(false);
+    // A second pane on the same stores, whose rows are built now and follow every change.
+    EditorPane early(*stores, *styles, &commands, EditorPane::Hooks {});
+    early.resize(pane->size());
+    early.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&early));
+    early.propertiesPanel()->setInput({ PanelRecord(rect(500, 500, 20, 20)) }, std::nullopt);
+    ASSERT_NE(early.findChild<QWidget*>("fill-color-row"), nullptr);
+
+    // Changed before the first pane's panel was ever shown.
+    stores->settings.setDarkMode(true);
+    Theme::instance().apply(true);
+    stores->formattedKeys.setFormattedKeys({ { "align:bring-to-front", "Ctrl+Alt+F" },
+        { "align:align-left", "Shift+L" }, { "tool:select", "S" } });
+    const auto a = rect(40, 40, 120, 80, { { "fillColor", "$red4" }, { "strokeWidth", 4 } });
+    const auto b = add(editor().factory.createEllipse({ { { 200, 60 }, { 300, 160 } } }));
+    select({ a, b });
+
+    PropertiesPanel& late = panel();
+    ASSERT_TRUE(late.isVisible());
+    EXPECT_EQ(late.shownParts(), early.propertiesPanel()->shownParts());
+    EXPECT_EQ(late.geometry(), early.propertiesPanel()->geometry());
+    EXPECT_EQ(controlTitles(late), controlTitles(*early.propertiesPanel()));
+    EXPECT_TRUE(controlTitles(late).join('\n').contains("Ctrl+Alt+F")) << "the shortcut set before is shown";
+    EXPECT_EQ(late.grab().toImage(), early.propertiesPanel()->grab().toImage());
+}
+
 } // namespace
 } // namespace brivo::ui

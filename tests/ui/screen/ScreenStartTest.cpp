@@ -19,10 +19,14 @@
 #include "app/ui/notifications/AppToaster.h"
 #include "app/ui/screen/AppRoot.h"
 #include "app/ui/screen/Screen.h"
+#include "app/ui/screen/WorkspaceGlue.h"
 #include "app/ui/theme/ThemeTokens.h"
 #include "engine/editor/Editor.h"
 #include "engine/editor/tools/Handler.h"
+#include "engine/model/format/DocFormat.h"
+#include "engine/model/shapes/Doc.h"
 #include "engine/model/shapes/Page.h"
+#include "engine/model/shapes/Rectangle.h"
 #include "engine/view/CanvasWidget.h"
 #include "host/HostBridge.h"
 #include "host/MainWindow.h"
@@ -470,6 +474,70 @@ TEST_F(ScreenStartTest, ExportReallyWritesIntoDownloadsAndCopyReallyFillsTheClip
     QTest::mouseClick(exportButton, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isOpen() && dialog->isVisible(); }, 3000));
     EXPECT_EQ(window.findChildren<ExportImageDialog*>().size(), 1);
+}
+
+// What the editor shows after a document text was opened: the document, its view and
+// history, or the failure.
+std::string shownAfter(Editor& editor, const std::function<void()>& open)
+{
+    std::string failure;
+    try {
+        open();
+    } catch (const std::exception& e) {
+        failure = std::string("failed: ") + e.what() + " | ";
+    }
+    const Point origin = editor.getOrigin();
+    return failure + documentText(*editor.getDoc()) + " page " + editor.getCurrentPage()->id + " at "
+        + std::to_string(origin[0]) + "," + std::to_string(origin[1]) + " x"
+        + std::to_string(editor.getScale()) + " undo " + std::to_string(editor.transform.undoHistory.size())
+        + " selected " + std::to_string(editor.selection.getShapes().size());
+}
+
+TEST_F(ScreenStartTest, ADocumentReadAheadIsShownOnlyForTheTextItWasReadFrom)
+{
+    start();
+    Editor& editor = *application().editor;
+    const auto docText = [](const char* page, const char* extra) {
+        return std::string(R"({"type":"Doc","id":"d","children":[{"type":"Page","id":")") + page
+            + R"(","name":"P")" + extra
+            + R"(,"children":[{"type":"Rectangle","id":"r","left":10,"top":20,"width":30,"height":40}]}]})";
+    };
+    const std::string a = docText("a", R"(,"pageOrigin":[-40,25],"pageScale":1.5)");
+    const std::string b = docText("b", "");
+    const std::string bad = "{ not json";
+    const std::string page = R"({"type":"Page","id":"p"})";
+    struct Case {
+        const char* name;
+        std::string readAhead;
+        std::string opened;
+    };
+    const Case cases[] = {
+        { "the same text", a, a },
+        { "the file changed since", a, b },
+        { "the same text that is no document", bad, bad },
+        { "the same text whose root is no document", page, page },
+        { "read ahead from a text that was no document", bad, a },
+        { "opened from a text that is no document", a, bad },
+    };
+    for (const Case& c : cases) {
+        // As the text reads when nothing was read ahead, after an edit and a selection.
+        auto before = [&] {
+            editor.newDoc();
+            editor.loadFromText(b);
+            ShapePtr added = editor.factory.createRectangle({ { { 0, 0 }, { 5, 5 } } });
+            added->id = "added";
+            editor.actions.insert(added);
+            editor.selection.selectAll();
+        };
+        before();
+        const std::string plain = shownAfter(editor, [&] { editor.loadFromText(c.opened); });
+        before();
+        AppSession session(bridge);
+        session.prepareDocumentText(c.readAhead);
+        EXPECT_EQ(shownAfter(editor, [&] { session.loadDocumentText(c.opened); }), plain) << c.name;
+    }
+    // Read ahead and never opened: the reading ends with the session.
+    AppSession(bridge).prepareDocumentText(a);
 }
 
 } // namespace
