@@ -139,7 +139,7 @@ void BM_ReadDocumentText(benchmark::State& state)
         benchmark::DoNotOptimize(store.root);
     }
 }
-BENCHMARK(BM_ReadDocumentText)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadDocumentText)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The open document's objects to its file, written atomically.
 void BM_SaveDocument(benchmark::State& state)

@@ -48,7 +48,9 @@ Obj* IdIndex::find(std::string_view id) const
     }
 }
 
-void IdIndex::insert(const ObjPtr& obj)
+// obj comes counted: a count taken here would wait for the slot written
+// before it, which in a big table is rarely in the cache.
+void IdIndex::insert(ObjPtr obj)
 {
     if (tags_.empty() || !fits(used_ + 1, tags_.size())) {
         const size_t capacity = tags_.empty() ? MIN_CAPACITY : tags_.size();
@@ -67,7 +69,7 @@ void IdIndex::insert(const ObjPtr& obj)
             if (removed == SIZE_MAX)
                 removed = i;
         } else if (t == tag && slots_[i]->id == obj->id) {
-            slots_[i] = obj;
+            slots_[i] = std::move(obj);
             return;
         }
     }
@@ -76,7 +78,10 @@ void IdIndex::insert(const ObjPtr& obj)
     else
         ++used_;
     tags_[i] = tag;
-    slots_[i] = obj;
+    // An empty or removed slot holds a null pointer, which needs no ending.
+    // Made anew rather than assigned, the slot is not read first: in a big
+    // table that read misses the cache for nearly every entry.
+    std::construct_at(&slots_[i], std::move(obj));
     ++size_;
 }
 
@@ -130,13 +135,28 @@ void IdIndex::clear()
 {
     if (used_ == 0)
         return;
-    for (size_t i = 0; i < tags_.size(); ++i) {
+    // Each count let go is in an object the cache has long lost; the counts
+    // a few entries ahead are asked for meanwhile.
+    constexpr size_t AHEAD = 16;
+    const size_t n = tags_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + AHEAD < n && tags_[i + AHEAD] > REMOVED)
+            __builtin_prefetch(reinterpret_cast<const char*>(slots_[i + AHEAD].get()) - 16, 1);
         if (tags_[i] > REMOVED)
             slots_[i].reset();
     }
     std::fill(tags_.begin(), tags_.end(), EMPTY);
     size_ = 0;
     used_ = 0;
+}
+
+void IdIndex::prefetch(std::string_view id) const
+{
+    if (tags_.empty())
+        return;
+    const size_t i = home(hashOf(id));
+    __builtin_prefetch(&tags_[i], 1);
+    __builtin_prefetch(&slots_[i], 1);
 }
 
 void IdIndex::reserve(size_t n)

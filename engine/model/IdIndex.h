@@ -31,12 +31,15 @@ public:
     Obj* find(std::string_view id) const;
 
     // An object with the same id is replaced.
-    void insert(const ObjPtr& obj);
+    void insert(ObjPtr obj);
     // Only when obj is the object indexed under its id; false when not.
     bool erase(const Obj& obj);
     void clear();
     // Room for n objects without growing.
     void reserve(size_t n);
+    // Asks the cache for where an object of that id is looked for: in a big
+    // table nearly every entry misses it.
+    void prefetch(std::string_view id) const;
     // Every entry is found through its object's current id.
     bool consistent() const;
 

@@ -28,6 +28,7 @@
 namespace brivo {
 
 class Obj;
+class Shape;
 using ObjPtr = std::shared_ptr<Obj>;
 using IdMap = std::unordered_map<std::string, ObjPtr>;
 
@@ -47,6 +48,10 @@ public:
     virtual const FieldTable& fields() const { return fieldTable(); }
 
     ObjPtr self() { return shared_from_this(); }
+    // The object as a shape, or null: walks ask this of every object, and a
+    // failing dynamic_cast is slow.
+    virtual Shape* shapeOrNull() { return nullptr; }
+    virtual const Shape* shapeOrNull() const { return nullptr; }
 
     // keepRefs writes unresolved ids of reference fields as they are; force
     // writes every key even at its default. documentText (document format)
@@ -84,5 +89,22 @@ public:
 
 // The objects, in their order, that are not descendants of another one of the list.
 std::vector<ObjPtr> filterTopLevel(const std::vector<ObjPtr>& objects);
+
+// Asks the cache for an object a walk comes to soon. A big document's objects
+// are long out of the cache when it enters or leaves the store, and such a
+// walk waits on memory more than it computes. The bytes asked for are about a
+// box shape's, with the count that lies just before an object made with it.
+inline void prefetchObject(const Obj& obj)
+{
+    constexpr size_t BYTES = 640;
+    const char* start = reinterpret_cast<const char*>(&obj) - 64;
+    for (size_t offset = 0; offset < BYTES; offset += 64)
+        __builtin_prefetch(start + offset);
+}
+
+// How many siblings ahead such a walk asks for: a walk that does little
+// with each object must ask further ahead.
+inline constexpr ptrdiff_t PREFETCH_AHEAD = 4;
+inline constexpr ptrdiff_t PREFETCH_AHEAD_LIGHT = 16;
 
 } // namespace brivo

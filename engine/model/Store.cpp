@@ -18,6 +18,32 @@ size_t countObjects(const Obj& obj)
     return n;
 }
 
+// Obj::traverse's order without a std::function call for each object, and
+// with the holder's pointer instead of a fresh one from the object: a big
+// document is walked whole as it enters and as it leaves. Each child is held
+// while it is visited, as traverse holds it.
+// Before each child, ahead is given the siblings still to come (it[0] is
+// that child, it[left - 1] the last).
+template <typename Visit, typename Ahead> void walk(const ObjPtr& obj, const Visit& visit, const Ahead& ahead)
+{
+    visit(obj);
+    const auto end = obj->children.rend();
+    for (auto it = obj->children.rbegin(); it != end; ++it) {
+        ahead(it, end - it);
+        ObjPtr child = *it;
+        walk(child, visit, ahead);
+    }
+}
+
+// For walks that only finalize.
+template <typename Visit> void walk(const ObjPtr& obj, const Visit& visit)
+{
+    walk(obj, visit, [](auto it, ptrdiff_t left) {
+        if (left > PREFETCH_AHEAD_LIGHT)
+            prefetchObject(*it[PREFETCH_AHEAD_LIGHT]);
+    });
+}
+
 } // namespace
 
 Store::Store(Instantiator& instantiator, StoreOptions options)
@@ -45,21 +71,34 @@ void Store::addToIndex(const ObjPtr& obj)
 {
     if (!obj)
         return;
-    obj->traverse([this](Obj& o, Obj*) {
-        idIndex.insert(o.self());
-        if (options.objInitializer)
-            options.objInitializer(o);
-    });
+    // What an insert reads comes in steps: the object, then its id's text
+    // (the object holds where it is), then the id's place in the index.
+    const auto ahead = [this](auto it, ptrdiff_t left) {
+        if (left > PREFETCH_AHEAD)
+            prefetchObject(*it[PREFETCH_AHEAD]);
+        if (left > 2)
+            __builtin_prefetch(it[2]->id.data());
+        if (left > 1)
+            idIndex.prefetch(it[1]->id);
+    };
+    walk(
+        obj,
+        [this](const ObjPtr& o) {
+            idIndex.insert(o);
+            if (options.objInitializer)
+                options.objInitializer(*o);
+        },
+        ahead);
 }
 
 void Store::removeFromIndex(const ObjPtr& obj)
 {
     if (!obj)
         return;
-    obj->traverse([this](Obj& o, Obj*) {
-        idIndex.erase(o);
+    walk(obj, [this](const ObjPtr& o) {
+        idIndex.erase(*o);
         if (options.objFinalizer)
-            options.objFinalizer(o);
+            options.objFinalizer(*o);
     });
 }
 
@@ -110,15 +149,15 @@ void Store::fromJSON(Json&& upgraded)
     setRoot(built);
 }
 
-void Store::setRoot(const ObjPtr& newRoot)
+void Store::setRoot(const ObjPtr& newRoot, std::optional<size_t> objectCount)
 {
     // The whole table goes at once rather than entry by entry.
     idIndex.clear();
     if (root && options.objFinalizer)
-        root->traverse([this](Obj& o, Obj*) { options.objFinalizer(o); });
+        walk(root, [this](const ObjPtr& o) { options.objFinalizer(*o); });
     root = newRoot;
     if (root)
-        idIndex.reserve(countObjects(*root));
+        idIndex.reserve(objectCount ? *objectCount : countObjects(*root));
     addToIndex(root);
 }
 

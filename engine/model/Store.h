@@ -10,6 +10,7 @@
 #include "engine/model/Obj.h"
 
 #include <functional>
+#include <optional>
 
 namespace brivo {
 
@@ -56,8 +57,9 @@ public:
     // The same, migrating json itself instead of a copy.
     void fromJSON(Json&& json);
     // The previous tree leaves the index (its finalizer runs) before the new
-    // one enters.
-    void setRoot(const ObjPtr& newRoot);
+    // one enters. A caller that counted the new tree's objects says how many,
+    // which spares a walk over them to make room in the index.
+    void setRoot(const ObjPtr& newRoot, std::optional<size_t> objectCount = std::nullopt);
 };
 
 } // namespace brivo

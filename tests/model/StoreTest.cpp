@@ -4,6 +4,7 @@
 #include "engine/model/JsonWriter.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <unordered_map>
 
@@ -162,6 +163,46 @@ TEST(Store, SetRootReplacesTheIndex)
     store.clear();
     EXPECT_EQ(store.root, nullptr);
     EXPECT_TRUE(store.idIndex.empty());
+}
+
+// The store's walks ask for objects ahead of the one they visit; among many
+// siblings at several levels they still visit every object once, in the
+// order traverse gives, as the document enters and as it leaves. A count of
+// the objects given with the root only makes room in the index.
+TEST(Store, WalksOverManySiblingsVisitInTraverseOrder)
+{
+    auto root = makeItem("root", "R");
+    for (int i = 0; i < 30; ++i) {
+        auto child = makeItem("", "c" + std::to_string(i));
+        attach(root, child);
+        for (int j = 0; j < i % 7; ++j)
+            attach(child, makeItem("", "c" + std::to_string(i) + "." + std::to_string(j)));
+    }
+    std::vector<std::string> order;
+    root->traverse([&](Obj& o, Obj*) { order.push_back(o.id); });
+    const size_t count = order.size();
+    for (const std::optional<size_t> given : { std::optional<size_t>(), std::optional<size_t>(count),
+             std::optional<size_t>(1), std::optional<size_t>(0), std::optional<size_t>(10 * count) }) {
+        std::vector<std::string> entered, left;
+        StoreOptions options;
+        options.objInitializer = [&](Obj& o) { entered.push_back(o.id); };
+        options.objFinalizer = [&](Obj& o) { left.push_back(o.id); };
+        Store store(testInstantiator(), options);
+        store.setRoot(root, given);
+        EXPECT_EQ(entered, order);
+        EXPECT_EQ(store.idIndex.size(), count);
+        EXPECT_TRUE(store.idIndex.consistent());
+        for (const std::string& id : order)
+            EXPECT_TRUE(store.getById(id)) << id;
+        store.setRoot(makeItem("next", "N"));
+        EXPECT_EQ(left, order);
+        EXPECT_EQ(store.idIndex.size(), 1u);
+        left.clear();
+        store.addToIndex(root);
+        store.removeFromIndex(root);
+        EXPECT_EQ(left, order);
+        EXPECT_EQ(store.idIndex.size(), 1u);
+    }
 }
 
 // The open-addressing index against a map, through growth, removal marks

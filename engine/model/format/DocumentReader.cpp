@@ -18,6 +18,7 @@
 #include "engine/model/shapes/Doc.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -175,9 +176,18 @@ SharedJson sharedValueOf(const element& e)
 {
     const element_type t = e.type();
     if (t == element_type::ARRAY || t == element_type::OBJECT) {
-        std::string text;
+        // Written into one buffer, which the value copies: growing a string
+        // of its own for each short text of a drawing costs more than writing it.
+        constexpr size_t KEPT_CAPACITY = size_t(64) << 10;
+        thread_local std::string text;
+        text.clear();
+        std::optional<SharedJson> value;
         if (appendText(text, e))
-            return SharedJson::fromText(std::move(text));
+            value = SharedJson::fromText(text);
+        if (text.capacity() > KEPT_CAPACITY)
+            std::string().swap(text);
+        if (value)
+            return std::move(*value);
     }
     return toJson(e);
 }
@@ -243,13 +253,41 @@ struct ClassInfo {
     // Repair has work on it beyond the parent the reader sets: a connector,
     // or a class whose constructor makes children of its own.
     bool repaired = false;
+    // The keys of the last object of the class read, in their order, and
+    // their rows (none for a key that names no field). Objects of one class
+    // are mostly written with the same keys, so the key at a place is first
+    // compared with the one the last object had there. The keys point into
+    // the parsed text, which outlives the read.
+    struct Key {
+        std::string_view name;
+        const Field* field;
+    };
+    std::vector<Key> lastKeys;
 };
 
 constexpr size_t MAX_FIELDS = 256;
 
+// Keys compared without a library call: a drawing has millions of short
+// keys, and for them the call costs more than the comparing.
+bool sameKey(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+template <size_t N> bool keyIs(std::string_view key, const char (&name)[N])
+{
+    return key.size() == N - 1 && std::memcmp(key.data(), name, N - 1) == 0;
+}
+
 bool isObjKey(std::string_view key)
 {
-    return key == "id" || key == "type" || key == "parent" || key == "children";
+    return keyIs(key, "id") || keyIs(key, "type") || keyIs(key, "parent") || keyIs(key, "children");
 }
 
 class TextReader {
@@ -262,6 +300,7 @@ public:
     // reader's way. Fails as the tree reader fails.
     // Whether the tree built has anything for repairDoc to change.
     bool needsRepair() const { return needsRepair_; }
+    size_t objectsBuilt() const { return built_; }
 
     std::optional<ObjPtr> readRoot(const element& root)
     {
@@ -277,7 +316,7 @@ public:
 
 private:
     // Classes may share a table but not their constructors' values.
-    const ClassInfo& classInfo(const Instantiator::Constructor* constructor, Obj& fresh)
+    ClassInfo& classInfo(const Instantiator::Constructor* constructor, Obj& fresh)
     {
         auto it = classes_.find(constructor);
         if (it != classes_.end())
@@ -330,7 +369,7 @@ private:
         constexpr size_t LOOKAHEAD = 8;
         const std::vector<Field>& rows = table.rows();
         for (size_t i = nextRow, end = std::min(rows.size(), nextRow + LOOKAHEAD); i < end; ++i) {
-            if (rows[i].name == key) {
+            if (sameKey(rows[i].name, key)) {
                 nextRow = i + 1;
                 return &rows[i];
             }
@@ -348,21 +387,35 @@ private:
         if (e.type() != element_type::OBJECT)
             return nullptr;
         const simdjson::dom::object json = objectOf(e);
+        // The entries are walked once: the fields are read from this list
+        // unless the object has more entries than it keeps.
+        constexpr size_t KEPT_ENTRIES = 16;
+        struct Entry {
+            std::string_view key;
+            element value;
+        };
+        std::array<Entry, KEPT_ENTRIES> entries;
+        size_t entryCount = 0;
+        bool allKept = true;
         std::optional<element> typeValue, idValue, children;
         std::optional<TextValue> horzAlign;
         bool hasSize = false;
         for (simdjson::dom::key_value_pair entry : json) {
             const std::string_view key = entry.key;
-            if (key == "type")
+            if (keyIs(key, "type"))
                 typeValue = entry.value;
-            else if (key == "id")
+            else if (keyIs(key, "id"))
                 idValue = entry.value;
-            else if (key == "children")
+            else if (keyIs(key, "children"))
                 children = entry.value;
-            else if (key == "horzAlign")
+            else if (keyIs(key, "horzAlign"))
                 horzAlign = TextValue(entry.value);
-            else if (key == "size")
+            else if (keyIs(key, "size"))
                 hasSize = true;
+            if (entryCount < KEPT_ENTRIES)
+                entries[entryCount++] = { key, entry.value };
+            else
+                allKept = false;
         }
         if (!typeValue)
             return nullptr;
@@ -375,7 +428,8 @@ private:
             const StoredIds stored;
             obj = (*constructor)();
         }
-        const ClassInfo& info = classInfo(constructor, *obj);
+        ++built_;
+        ClassInfo& info = classInfo(constructor, *obj);
         if (!info.plain) {
             treeWay_ = true;
             return nullptr;
@@ -388,20 +442,36 @@ private:
         const Field* rows = table.rows().data();
         uint64_t seen[MAX_FIELDS / 64] = {};
         size_t nextRow = 0;
-        for (simdjson::dom::key_value_pair entry : json) {
-            const std::string_view key = entry.key;
-            if (isObjKey(key))
-                continue;
-            const Field* f = fieldNamed(table, key, nextRow);
+        constexpr size_t KEPT_KEYS = 64;
+        size_t place = 0;
+        const auto readEntry = [&](std::string_view key, const element& entryValue) {
+            const Field* f;
+            if (place < info.lastKeys.size() && sameKey(info.lastKeys[place].name, key)) {
+                f = info.lastKeys[place].field;
+            } else {
+                f = isObjKey(key) ? nullptr : fieldNamed(table, key, nextRow);
+                if (place < info.lastKeys.size())
+                    info.lastKeys[place] = { key, f };
+                else if (place < KEPT_KEYS)
+                    info.lastKeys.push_back({ key, f });
+            }
+            ++place;
             if (!f)
-                continue;
+                return;
             const size_t index = size_t(f - rows);
             seen[index / 64] |= uint64_t(1) << (index % 64);
-            const TextValue value(entry.value);
-            if (key == "text" && value.isString())
+            const TextValue value(entryValue);
+            if (keyIs(key, "text") && value.isString())
                 readField(*obj, *f, JsonSource(migration::richTextOf(value.string(), horzAlign)));
             else
                 readField(*obj, *f, value);
+        };
+        if (allKept) {
+            for (size_t i = 0; i < entryCount; ++i)
+                readEntry(entries[i].key, entries[i].value);
+        } else {
+            for (simdjson::dom::key_value_pair entry : json)
+                readEntry(entry.key, entry.value);
         }
         for (const Field* f : info.resetWhenMissing) {
             const size_t index = size_t(f - rows);
@@ -472,6 +542,7 @@ private:
     const Instantiator::Constructor* lastConstructor_ = nullptr;
     bool treeWay_ = false;
     bool needsRepair_ = false;
+    size_t built_ = 0;
 };
 
 // The parser's buffers take about 15 bytes per byte of text (the padded copy,
@@ -566,6 +637,7 @@ private:
 struct FastRead {
     ObjPtr root;
     bool needsRepair = false;
+    size_t objects = 0;
 };
 
 // None when the text goes the tree reader's way.
@@ -588,7 +660,7 @@ std::optional<FastRead> readFast(std::string_view text, const Instantiator& inst
     std::optional<ObjPtr> built = reader.readRoot(root);
     if (!built)
         return std::nullopt;
-    return FastRead { std::move(*built), reader.needsRepair() };
+    return FastRead { std::move(*built), reader.needsRepair(), reader.objectsBuilt() };
 }
 
 } // namespace
@@ -608,9 +680,12 @@ bool loadDocumentText(Store& store, std::string_view text)
         throw Error("Not a document");
     // The reader already gave every object its holder as parent; a walk over
     // a big drawing without connectors would change nothing.
-    if (read->needsRepair)
+    if (read->needsRepair) {
         repairDoc(*read->root);
-    store.setRoot(read->root);
+        store.setRoot(read->root);
+    } else {
+        store.setRoot(read->root, read->objects);
+    }
     return true;
 }
 

@@ -23,14 +23,29 @@ const FieldTable& Page::fieldTable()
     return table;
 }
 
+namespace {
+
+// In the order traverse visits them. No finalizer edits the tree, so the
+// walk holds no counted pointers: a document's pages are walked as it is
+// replaced, and touching every count there is slow.
+void finalizeDescendants(Obj& obj, ShapeRenderTarget* target)
+{
+    const auto end = obj.children.rend();
+    for (auto it = obj.children.rbegin(); it != end; ++it) {
+        if (end - it > PREFETCH_AHEAD_LIGHT)
+            prefetchObject(*it[PREFETCH_AHEAD_LIGHT]);
+        Obj& child = **it;
+        if (Shape* s = asShape(&child))
+            s->finalize(target);
+        finalizeDescendants(child, target);
+    }
+}
+
+} // namespace
+
 void Page::finalize(ShapeRenderTarget* target)
 {
-    for (const ObjPtr& obj : traverseSequence()) {
-        if (obj.get() == this)
-            continue;
-        if (Shape* s = asShape(obj.get()))
-            s->finalize(target);
-    }
+    finalizeDescendants(*this, target);
 }
 
 void Page::update(ShapeRenderTarget* target)

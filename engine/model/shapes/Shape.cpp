@@ -104,19 +104,9 @@ const FieldTable& Shape::fieldTable()
     return table;
 }
 
-Shape* asShape(Obj* obj)
-{
-    return dynamic_cast<Shape*>(obj);
-}
-
-const Shape* asShape(const Obj* obj)
-{
-    return dynamic_cast<const Shape*>(obj);
-}
-
 ShapePtr asShapePtr(const ObjPtr& obj)
 {
-    return std::dynamic_pointer_cast<Shape>(obj);
+    return obj && obj->shapeOrNull() ? std::static_pointer_cast<Shape>(obj) : nullptr;
 }
 
 Shape* Shape::parentShape() const
@@ -154,7 +144,10 @@ void Shape::initialze(ShapeRenderTarget*) { }
 
 void Shape::finalize(ShapeRenderTarget*)
 {
-    linkDOM.reset();
+    // Most shapes show no badge, and a document leaving the store finalizes
+    // all of them: nothing is written where nothing changes.
+    if (linkDOM)
+        linkDOM.reset();
 }
 
 void Shape::update(ShapeRenderTarget* target)
@@ -633,9 +626,11 @@ std::optional<Json> Shape::getPropertyValue(const std::string& propertyName) con
 
 std::optional<std::string> Shape::getScript(std::string_view scriptId) const
 {
-    if (!scripts.is_array())
+    // Asked of every shape each time it renders; most have no scripts.
+    const Json& list = scripts.get();
+    if (!list.is_array() || list.empty())
         return std::nullopt;
-    for (const Json& entry : scripts.get()) {
+    for (const Json& entry : list) {
         if (!entry.is_object())
             continue;
         auto it = entry.find("id");

@@ -35,6 +35,8 @@ public:
 
     static const FieldTable& fieldTable();
     const FieldTable& fields() const override { return fieldTable(); }
+    Shape* shapeOrNull() override { return this; }
+    const Shape* shapeOrNull() const override { return this; }
 
     // Members are grouped by size so that the class has no holes; the
     // field table, not this order, gives the order of the written keys.
@@ -161,8 +163,14 @@ protected:
 };
 
 // s as Shape, or null.
-Shape* asShape(Obj* obj);
-const Shape* asShape(const Obj* obj);
+inline Shape* asShape(Obj* obj)
+{
+    return obj ? obj->shapeOrNull() : nullptr;
+}
+inline const Shape* asShape(const Obj* obj)
+{
+    return obj ? obj->shapeOrNull() : nullptr;
+}
 ShapePtr asShapePtr(const ObjPtr& obj);
 
 } // namespace brivo

@@ -365,8 +365,36 @@ TEST_F(DocumentReaderTest, KeysOutOfOrderTypeRunsAndDeepConnectorsReadAsTheTreeR
     };
     for (const char* text : texts)
         expectSameRead(text);
-    expectSameRead(R"({"id":"d","type":"Doc","children":[{"id":"p","type":"Page","children":[)"
-                   R"({"type":"Rectangle"},{"type":"Rectangle"},{"type":"Rectangles"},{"type":"Rectangle"}]}]})");
+    expectSameRead(
+        R"({"id":"d","type":"Doc","children":[{"id":"p","type":"Page","children":[)"
+        R"({"type":"Rectangle"},{"type":"Rectangle"},{"type":"Rectangles"},{"type":"Rectangle"}]}]})");
+}
+
+// The reader compares each key with the one the last object of its class had
+// at that place: objects of one class whose keys move, repeat, drop out, name
+// no field or outnumber what the reader keeps of an object, one after another.
+TEST_F(DocumentReaderTest, KeysThatChangePlaceFromObjectToObjectReadAsTheTreeReaderReadsThem)
+{
+    std::string many = R"("type":"Rectangle","id":"m")";
+    for (int i = 0; i < 20; ++i)
+        many += std::string(",") + (i % 3 ? R"("left":)" : R"("top":)") + std::to_string(i);
+    const std::string shapes[] = {
+        R"("type":"Rectangle","id":"a","left":1,"top":2,"width":3)",
+        R"("type":"Rectangle","id":"b","top":4,"left":5,"width":6)",
+        R"("id":"c","type":"Rectangle","left":7,"left":8,"name":"c")",
+        R"("type":"Rectangle","id":"d","unknown":1,"top":9,"text":"d","horzAlign":"right")",
+        many,
+        R"("type":"Rectangle","id":"e","left":10)",
+        R"("type":"Ellipse","id":"f","top":11,"left":12)",
+        R"("type":"Rectangle","id":"g","horzAlign":"left","text":"g","top":13,"wordWrap":true)",
+        R"("type":"Rectangle","id":"h","parent":"x","left":14,"children":[],"top":15)",
+        R"("type":"Rectangle","id":"i")",
+        R"("type":"Rectangle","id":"j","id":"k","width":16,"left":17,"top":18,"height":19)",
+    };
+    std::string text = R"({"id":"d","type":"Doc","children":[{"id":"p","type":"Page","children":[)";
+    for (size_t i = 0; i < std::size(shapes); ++i)
+        text += (i ? ",{" : "{") + shapes[i] + "}";
+    expectSameRead(text + "]}]}");
 }
 
 TEST_F(DocumentReaderTest, DamagedTextFailsWithTheSameErrorAndKeepsTheDocument)
