@@ -534,6 +534,8 @@ void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarge
         workers_->start([&, &p = pixelPainters_[i]] {
             for (size_t k; (k = next.fetch_add(1)) < jobCount;)
                 paint(jobs[k], p);
+            // The last this thread touches of the frame.
+            workersDone_.release();
         });
     }
 
@@ -578,8 +580,10 @@ void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarge
         if (!failure)
             failure = std::current_exception();
     }
+    // Not the pool's waitForDone: that ends its threads, and with them the
+    // fonts each one loaded.
     if (painters > 1)
-        workers_->waitForDone();
+        workersDone_.acquire(int(painters - 1));
     if (failure) {
         for (size_t k = 0; k < jobCount; ++k) {
             if (!jobs[k].settled) {

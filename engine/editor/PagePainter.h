@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QRect>
 #include <QRegion>
+#include <QSemaphore>
 #include <memory>
 #include <optional>
 #include <string>
@@ -144,6 +145,7 @@ private:
         bool ready = false; // has this frame's view and colours
     };
     std::vector<PixelPainter> pixelPainters_;
+    QSemaphore workersDone_; // released by each worker as it finishes a frame's jobs
     std::unique_ptr<QThreadPool> workers_;
     std::vector<Shape*> visible_;
     QRegion damage_;
