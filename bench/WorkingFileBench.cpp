@@ -10,6 +10,7 @@
 #include "app/ui/kit/Toggle.h"
 #include "app/ui/screen/Screen.h"
 #include "engine/editor/Editor.h"
+#include "engine/editor/PagePainter.h"
 #include "engine/editor/tools/Handler.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/view/CanvasWidget.h"
@@ -233,12 +234,15 @@ void BM_ThemeSwitch(benchmark::State& state)
     p.canvas().setFocus();
     const bool dark = app::App::instance()->stores().settings.darkMode();
     int missed = 0;
+    size_t recorded = 0;
     for (auto _ : state) {
         const int before = p.frames();
         QTest::keyClick(p.window(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
         missed += !p.waitForFrame(before);
+        recorded += p.editor().painterStats().recorded;
     }
     state.counters["missed_frames"] = missed;
+    state.counters["recorded"] = double(recorded) / double(state.iterations());
     if (app::App::instance()->stores().settings.darkMode() == dark && state.iterations() % 2)
         state.SkipWithError("the key did not switch the theme");
 }

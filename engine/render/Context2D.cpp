@@ -514,6 +514,16 @@ void Context2D::fillText(const std::string& text, double x, double y)
     paintText(text, x, y);
 }
 
+void Context2D::fillText(const std::string& text, double x, double y, const MeasuredText& measured)
+{
+    measured_ = &measured;
+    struct Forget {
+        const MeasuredText*& m;
+        ~Forget() { m = nullptr; }
+    } forget { measured_ };
+    fillText(text, x, y);
+}
+
 void Context2D::drawImage(const QImage& image, double x, double y, double w, double h)
 {
     if (image.isNull() || !finite({ x, y, w, h }) || w == 0 || h == 0)

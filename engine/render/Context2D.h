@@ -112,6 +112,14 @@ public:
     void fillRect(double x, double y, double w, double h);
     void strokeRect(double x, double y, double w, double h);
     void fillText(const std::string& text, double x, double y);
+    // The advance and font extent of a text measured before in some font,
+    // so that what paints it need not lay it out again to learn its extent.
+    struct MeasuredText {
+        const std::string* font;
+        double width, ascent, descent; // in pixels of that font
+    };
+    // As fillText; measured holds for the text only while font() is its font.
+    void fillText(const std::string& text, double x, double y, const MeasuredText& measured);
     void drawImage(const QImage& image, double x, double y, double w, double h);
     TextMetrics measureText(const std::string& text) const;
 
@@ -126,6 +134,11 @@ protected:
     virtual void paintImage(const QImage& image, double x, double y, double w, double h) = 0;
     virtual void onSave() { }
     virtual void onRestore() { }
+    // While paintText runs: the text's measure, when the caller knew it for the font in force.
+    const MeasuredText* measuredText() const
+    {
+        return measured_ && *measured_->font == current.fontText ? measured_ : nullptr;
+    }
 
 private:
     void ensureSubpath(double x, double y);
@@ -138,6 +151,7 @@ private:
 
     Context2DState current;
     std::vector<Context2DState> stack;
+    const MeasuredText* measured_ = nullptr;
     QPainterPath path; // device space
     // Metrics of the last measured font; text layout measures word by word.
     mutable std::string metricsFont;

@@ -128,6 +128,8 @@ struct FillText {
     std::string fontColor, font;
     double x, y;
     std::string text;
+    // Its advance and font extent as recorded, in pixels of font; a negative width when unknown.
+    double width = -1, ascent = 0, descent = 0;
 };
 struct DrawImage {
     double alpha;

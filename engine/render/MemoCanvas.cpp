@@ -521,7 +521,17 @@ MemoCanvas& MemoCanvas::strokeFreehand(
 
 MemoCanvas& MemoCanvas::fillText(double x, double y, const std::string& text)
 {
-    ops.push_back(op::FillText { alpha, resolveColor(fontColor), font, x, y, text });
+    op::FillText o { alpha, resolveColor(fontColor), font, x, y, text };
+    // Measured once here, not at every paint; layout has mostly measured it already.
+    if (canvas && canvas->context && !text.empty()) {
+        const TextMetric m = textMetric(text);
+        if (canvas->context->font() == font) {
+            o.width = m.width;
+            o.ascent = m.ascent;
+            o.descent = m.descent;
+        }
+    }
+    ops.push_back(std::move(o));
     noteColor(fontColor);
     return *this;
 }
@@ -650,7 +660,10 @@ void MemoCanvas::draw(Canvas& target) const
                        [&](const op::FillText& o) {
                            fill(o.alpha, o.fontColor);
                            c.setFont(o.font);
-                           c.fillText(o.text, o.x, o.y);
+                           if (o.width >= 0)
+                               c.fillText(o.text, o.x, o.y, { &o.font, o.width, o.ascent, o.descent });
+                           else
+                               c.fillText(o.text, o.x, o.y);
                        },
                        [&](const op::DrawImage& o) {
                            c.setGlobalAlpha(o.alpha);

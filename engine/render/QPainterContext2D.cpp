@@ -181,10 +181,15 @@ void QPainterContext2D::paintText(const std::string& text, double x, double y)
     const QPointF at(x / font.scale, y / font.scale);
     painter.drawText(at, shown);
     if (trackPainted_) {
-        const QFontMetricsF metrics(font.font);
         // Italics and accents may reach past the advance box.
-        const double slack = metrics.height() / 2;
-        paintedText_ |= notePainted(metrics.boundingRect(shown).translated(at), slack);
+        if (const MeasuredText* m = measuredText()) {
+            const double k = 1 / font.scale;
+            const QRectF box(0, -m->ascent * k, m->width * k, (m->ascent + m->descent) * k);
+            paintedText_ |= notePainted(box.translated(at), box.height() / 2);
+        } else {
+            const QFontMetricsF metrics(font.font);
+            paintedText_ |= notePainted(metrics.boundingRect(shown).translated(at), metrics.height() / 2);
+        }
     }
 }
 

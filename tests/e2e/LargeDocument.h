@@ -50,7 +50,8 @@ inline std::string largeDocumentText(int shapes)
         }
         default: {
             auto line = std::make_shared<Line>();
-            line->path = { { 0, 0 }, { 100, 60 } };
+            // A line's points are in page coordinates.
+            line->path = { { x, y }, { x + 100, y + 60 } };
             shape = line;
         }
         }
