@@ -402,6 +402,7 @@ void BM_EditorThemeSwitch(benchmark::State& state)
     }
     state.counters["drawn"] = double(stats.drawn);
     state.counters["kept"] = double(stats.kept);
+    state.counters["bands"] = double(stats.bands);
     state.counters["recorded"] = double(stats.recorded);
     if (!stats.full)
         state.SkipWithError("the switch did not repaint the whole view");

@@ -14,6 +14,7 @@
 
 #include <QThread>
 #include <QThreadPool>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -74,18 +75,35 @@ void PagePainter::invalidate()
     valid_ = false;
 }
 
+void PagePainter::dropShapePixels()
+{
+    // Freed once the frame is painted, by a worker if there is one.
+    std::shared_ptr<void> old = shapePixels_.release();
+    if (old && !retiredPixels_)
+        retiredPixels_ = std::move(old);
+}
+
+void PagePainter::freeRetiredPixels()
+{
+    if (!retiredPixels_)
+        return;
+    if (workers_)
+        workers_->start([old = std::move(retiredPixels_)]() mutable { old.reset(); });
+    retiredPixels_.reset();
+}
+
 void PagePainter::forgetRecordings()
 {
     recorded_.clear();
     mirrorTops_.clear();
-    shapePixels_.clear();
+    dropShapePixels();
     valid_ = false;
 }
 
 void PagePainter::setKeepShapePixels(bool keep)
 {
     keepShapePixels_ = keep;
-    shapePixels_.clear();
+    dropShapePixels();
     valid_ = false;
 }
 
@@ -93,7 +111,7 @@ void PagePainter::recolorRecordings()
 {
     // Nothing for shapes off screen until they meet the view.
     ++theme_;
-    shapePixels_.clear();
+    dropShapePixels();
     valid_ = false;
 }
 
@@ -141,7 +159,7 @@ QRect PagePainter::documentToDevice(const Rect& r) const
 
 PagePainter::Recorded PagePainter::assess(Shape& top) const
 {
-    bool worth = false, possible = true, mirrors = false;
+    bool worth = false, possible = true, mirrors = false, alone = false;
     auto slow = [](const ShapeCanvas* canvas) {
         const auto* recording = dynamic_cast<const ShapeRecording*>(canvas);
         if (!recording)
@@ -158,15 +176,19 @@ PagePainter::Recorded PagePainter::assess(Shape& top) const
         // A mirror shows its subject as the subject is now; a link badge is
         // placed as the shape is drawn.
         mirrors = mirrors || dynamic_cast<Mirror*>(&s);
-        if (mirrors
-            || (s.link.is_string()
-                && s.link.get<std::string>().find_first_not_of(" \t\n\r\f\v") != std::string::npos))
+        const bool badge = s.link.is_string()
+            && s.link.get<std::string>().find_first_not_of(" \t\n\r\f\v") != std::string::npos;
+        if (mirrors || badge)
             possible = false;
-        if (const auto* frame = dynamic_cast<Frame*>(&s))
+        alone = alone || badge;
+        if (const auto* frame = dynamic_cast<Frame*>(&s)) {
+            // Its clip of its children, met by a band's clip, could give other pixels.
+            alone = true;
             worth = worth || frame->roughness > 0 || slow(frame->memoShadowCanvas.get());
+        }
         worth = worth || slow(s.memoCanvas.get());
     });
-    return { keepShapePixels_ && top.visible && worth && possible, mirrors, theme_ };
+    return { keepShapePixels_ && top.visible && worth && possible, mirrors, alone, theme_ };
 }
 
 bool PagePainter::recolor(Shape& top)
@@ -289,6 +311,7 @@ void PagePainter::paint()
     const View view = currentView();
     if (viewSize_ != backing.size()) {
         pageContext_.reset();
+        bandPainters_.clear();
         viewSize_ = backing.size();
         pageImage_ = transparentCanvasImage(backing.size() + QSize(2 * MARGIN, 2 * MARGIN));
         pageContext_ = std::make_unique<QPainterContext2D>(pageImage_);
@@ -297,7 +320,7 @@ void PagePainter::paint()
     }
     // Pixels of another scale are of no use at this one.
     if (painted_ && painted_->scale != view.scale)
-        shapePixels_.clear();
+        dropShapePixels();
     shapePixels_.nextFrame();
     for (PixelPainter& p : pixelPainters_)
         p.ready = false;
@@ -348,6 +371,7 @@ void PagePainter::paint()
     const size_t row = size_t(viewSize_.width()) * 4;
     for (int y = 0; y < viewSize_.height(); ++y)
         std::memcpy(backing.scanLine(y), pageImage_.constScanLine(y + MARGIN) + MARGIN * 4, row);
+    freeRetiredPixels();
 }
 
 void PagePainter::paintRegion(const QRegion& region)
@@ -399,9 +423,11 @@ void PagePainter::paintRegion(const QRegion& region)
             target.overlay = editor_.host_ ? editor_.host_->overlayHost() : nullptr;
             target.save();
             target.applyViewTransform();
+            const size_t recordedBefore = stats_.recorded;
             for (Shape* s : shapes)
                 recordIfNeeded(*s);
-            drawShapes(shapes, target);
+            // A recording drawn for the first time fills caches of its own as it is drawn.
+            drawShapes(shapes, target, full && stats_.recorded == recordedBefore);
             target.restore();
             stats_.drawn += shapes.size();
         }
@@ -426,7 +452,41 @@ std::optional<QRect> PagePainter::pixelBounds(Shape& top, const QTransform& tran
         QPoint(int(std::ceil(device.right())) + 1, int(std::ceil(device.bottom())) + 1));
 }
 
-void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarget& target)
+std::vector<int> PagePainter::bandEdges(const std::vector<Shape*>& shapes, const std::vector<QRect>& rects) const
+{
+    // Unscaled, thin strokes take the rasterizer's hairline way, whose pixels change under a clip.
+    if (pageContext_->state().transform.type() <= QTransform::TxTranslate)
+        return {};
+    for (const Shape* s : shapes) {
+        const auto recorded = recorded_.find(s);
+        if (recorded == recorded_.end() || recorded->second.mirrors || recorded->second.alone)
+            return {};
+    }
+    // Fewer shapes are drawn sooner by one thread than shared out.
+    constexpr size_t SHAPES_A_BAND = 64;
+    const size_t most = std::min({ pixelPainters_.size(), shapes.size() / SHAPES_A_BAND,
+        size_t(std::max(0, viewSize_.height() / 32)) });
+    // Each band draws the shapes it meets: fewer bands where too many shapes would be met twice.
+    for (size_t count = most; count >= 2; --count) {
+        std::vector<int> edges(count + 1);
+        for (size_t i = 0; i <= count; ++i)
+            edges[i] = MARGIN + int(qint64(viewSize_.height()) * qint64(i) / qint64(count));
+        // The margins go with the outer bands, as they would with the whole view.
+        edges.front() = 0;
+        edges.back() = pageImage_.height();
+        auto bandOf = [&](int y) {
+            return std::upper_bound(edges.begin() + 1, edges.end() - 1, y) - edges.begin();
+        };
+        size_t crossing = 0;
+        for (const QRect& r : rects)
+            crossing += !r.isEmpty() && bandOf(r.top()) != bandOf(r.bottom());
+        if (crossing * 4 <= shapes.size())
+            return edges;
+    }
+    return {};
+}
+
+void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarget& target, bool banded)
 {
     // The view transform in page-image pixels.
     const QTransform transform = pageContext_->state().transform;
@@ -481,7 +541,7 @@ void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarge
 
     // A worker is worth waking for a few shapes at least.
     constexpr size_t SHAPES_A_WORKER = 8;
-    if (jobCount && !workers_) {
+    if ((jobCount || banded) && !workers_) {
         workers_ = std::make_unique<QThreadPool>();
         // Kept for good: a thread's fonts are loaded once.
         workers_->setExpiryTimeout(-1);
@@ -529,8 +589,18 @@ void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarge
         }
         job.state.notify_all();
     };
-    std::atomic<size_t> next { 0 };
-    for (size_t i = 1; i < painters; ++i) {
+    std::atomic<size_t> next;
+    // Released here, so race checkers, which do not see the pool's own locks,
+    // see all set up above before a worker reads it.
+    next.store(0, std::memory_order_release);
+    // Workers still to tell they are done; not the pool's waitForDone: that
+    // ends its threads, and with them the fonts each one loaded.
+    size_t running = 0;
+    auto joinWorkers = [&] {
+        for (; running; --running)
+            workersDone_.acquire();
+    };
+    for (size_t i = 1; i < painters; ++i, ++running) {
         workers_->start([&, &p = pixelPainters_[i]] {
             for (size_t k; (k = next.fetch_add(1)) < jobCount;)
                 paint(jobs[k], p);
@@ -573,17 +643,127 @@ void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarge
             ++stats_.copied;
         }
     };
+    // For a whole view: the pixels of shapes first, on every thread, then
+    // bands of rows, each drawn by one thread under a clip of its rows, the
+    // same way strips of a pan are.
+    auto drawBanded = [&]() -> bool {
+        // Where each shape paints, in page-image pixels.
+        std::vector<QRect> rects(shapes.size());
+        auto place = [&] {
+            for (size_t i = 0; i < shapes.size(); ++i) {
+                const Way& way = ways[i];
+                if (way.job) {
+                    rects[i] = way.job->bounds;
+                } else if (way.pixels) {
+                    rects[i] = way.pixels->isNull() ? QRect() : QRect(way.at, way.pixels->size());
+                } else if (const std::optional<Rect> area = editor_.index_->areaOf(*shapes[i])) {
+                    rects[i] = documentToDevice(*area).translated(MARGIN, MARGIN);
+                } else {
+                    rects[i] = pageImage_.rect();
+                }
+            }
+        };
+        // Chosen before the pixels of shapes are painted, which text may make a little larger.
+        place();
+        const std::vector<int> edges = bandEdges(shapes, rects);
+        if (edges.empty())
+            return false;
+        finishAll();
+        joinWorkers();
+        for (size_t k = 0; k < jobCount; ++k) {
+            Job& job = jobs[k];
+            if (job.state == FAILED)
+                return false;
+            Way& way = ways[job.shape];
+            way.pixels = shapePixels_.keep(shapes[job.shape], std::move(job.pixels), job.bounds, way.at);
+            way.job = nullptr;
+            job.settled = true;
+            stats_.kept += way.pixels != nullptr;
+        }
+        place();
+        const size_t bands = edges.size() - 1;
+        const double anchor = MARGIN + editor_.canvas.origin[1] * editor_.canvas.scale * editor_.canvas.ratio;
+        while (bandPainters_.size() < bands) {
+            BandPainter& b = bandPainters_.emplace_back();
+            b.image = std::make_unique<QImage>(const_cast<uchar*>(pageImage_.constBits()), pageImage_.width(), pageImage_.height(),
+                pageImage_.bytesPerLine(), pageImage_.format());
+            b.context = std::make_unique<QPainterContext2D>(*b.image);
+            b.canvas = std::make_unique<Canvas>(b.context.get(), editor_.canvas.ratio, editor_.canvas.px);
+        }
+        // Set up here, drawn on: each band draws as the page's own painter would.
+        std::vector<std::unique_ptr<CanvasShapeTarget>> targets(bands);
+        for (size_t b = 0; b < bands; ++b) {
+            BandPainter& p = bandPainters_[b];
+            Context2D& c = *p.context;
+            static_cast<CanvasStyle&>(*p.canvas) = static_cast<const CanvasStyle&>(*pageCanvas_);
+            p.canvas->origin = pageCanvas_->origin;
+            p.canvas->scale = pageCanvas_->scale;
+            p.canvas->colorVariables = pageCanvas_->colorVariables;
+            c.save();
+            c.resetTransform();
+            c.beginPath();
+            c.rect(0, edges[b], pageImage_.width(), edges[b + 1] - edges[b]);
+            c.clip();
+            c.beginPath();
+            c.adoptState(pageContext_->state());
+            p.context->setEdgeStableShear(anchor, MARGIN - 4);
+            targets[b] = std::make_unique<CanvasShapeTarget>(*p.canvas);
+            targets[b]->save();
+        }
+        auto finish = [&](size_t b) {
+            targets[b]->restore();
+            bandPainters_[b].context->clearEdgeStableShear();
+            bandPainters_[b].context->restore();
+        };
+        // Drawn without overlays; none of them shows a badge, so each only lets go of a stale one, here.
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            if (!ways[i].pixels)
+                shapes[i]->visit([](Shape& shape, Shape*) { shape.finalize(nullptr); });
+        }
+        auto paintBand = [&](size_t b) {
+            try {
+                const QRect rows(0, edges[b], pageImage_.width(), edges[b + 1] - edges[b]);
+                QPainterContext2D& c = *bandPainters_[b].context;
+                for (size_t i = 0; i < shapes.size(); ++i) {
+                    if (!rects[i].intersects(rows))
+                        continue;
+                    if (const QImage* pixels = ways[i].pixels)
+                        c.blit(*pixels, ways[i].at);
+                    else
+                        shapes[i]->draw(*targets[b], showDOM);
+                }
+            } catch (...) {
+                std::lock_guard lock(failing);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+            finish(b);
+        };
+        std::atomic<bool> set;
+        set.store(true, std::memory_order_release); // as next above
+        for (size_t b = 1; b < bands; ++b, ++running) {
+            workers_->start([&, b] {
+                (void)set.load(std::memory_order_acquire);
+                paintBand(b);
+                workersDone_.release();
+            });
+        }
+        paintBand(0);
+        joinWorkers();
+        for (const Way& way : ways)
+            stats_.copied += way.pixels != nullptr;
+        stats_.bands = bands;
+        return true;
+    };
     try {
-        drawAll();
+        if (!(banded && workers_ && drawBanded()))
+            drawAll();
     } catch (...) {
         std::lock_guard lock(failing);
         if (!failure)
             failure = std::current_exception();
     }
-    // Not the pool's waitForDone: that ends its threads, and with them the
-    // fonts each one loaded.
-    if (painters > 1)
-        workersDone_.acquire(int(painters - 1));
+    joinWorkers();
     if (failure) {
         for (size_t k = 0; k < jobCount; ++k) {
             if (!jobs[k].settled) {

@@ -19,9 +19,9 @@
 #include <QImage>
 #include <QRect>
 #include <QRegion>
-#include <QSemaphore>
 #include <memory>
 #include <optional>
+#include <semaphore>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -46,6 +46,7 @@ struct PagePainterStats {
     size_t copied = 0; // top-level shapes copied from their kept pixels
     size_t kept = 0; // top-level shapes painted into kept pixels
     bool full = false; // the whole view was painted
+    size_t bands = 0; // bands of rows the shapes were drawn in by as many threads, when more than one
     QPoint scrolled; // device pixels the kept image moved by before painting
     QRegion painted; // device pixels of the view painted afresh
 };
@@ -92,6 +93,9 @@ private:
         bool operator==(const View&) const = default;
     };
     View currentView() const;
+    // Lets go of every shape's pixels; what they hold is freed after the frame.
+    void dropShapePixels();
+    void freeRetiredPixels();
     // Paints the document area of the device rect region into pageImage_.
     void paintRegion(const QRegion& region);
     Rect deviceToDocument(const QRect& rect) const;
@@ -107,7 +111,9 @@ private:
     // Draws the shapes in paint order under the target's view transform:
     // those kept as pixels from them, painting the pixels first where there
     // are none at this scale, many of them on worker threads meanwhile.
-    void drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarget& target);
+    // banded: the whole view is painted and every shape was recorded before
+    // this pass, so several threads may draw it at once, each in a band of rows.
+    void drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarget& target, bool banded);
     // The device pixels a shape's own pixels cover, with room for
     // antialiasing, by its indexed area.
     std::optional<QRect> pixelBounds(Shape& top, const QTransform& transform) const;
@@ -129,6 +135,7 @@ private:
     struct Recorded {
         bool pixels = false; // kept as pixels
         bool mirrors = false; // draws other shapes (a mirror), which workers may be drawing
+        bool alone = false; // shows a link badge or holds a frame: drawn by this thread, whole
         unsigned theme = 0; // the theme its colours are of
     };
     Recorded assess(Shape& top) const;
@@ -137,6 +144,7 @@ private:
     std::vector<const Shape*> recordingSubjects_;
     unsigned theme_ = 0; // counts theme changes
     PixelCache shapePixels_ { SHAPE_PIXEL_BUDGET };
+    std::shared_ptr<void> retiredPixels_; // pixels let go of, to free once a frame is painted
     bool keepShapePixels_ = true;
     // What paints the pixels of shapes, one for this thread and one for each worker.
     struct PixelPainter {
@@ -145,7 +153,17 @@ private:
         bool ready = false; // has this frame's view and colours
     };
     std::vector<PixelPainter> pixelPainters_;
-    QSemaphore workersDone_; // released by each worker as it finishes a frame's jobs
+    // What paints a band of the page image's rows, through an image of its own on the same pixels.
+    struct BandPainter {
+        std::unique_ptr<QImage> image;
+        std::unique_ptr<QPainterContext2D> context;
+        std::unique_ptr<Canvas> canvas;
+    };
+    std::vector<BandPainter> bandPainters_;
+    // Whether the shapes, with their device rects, are worth painting in
+    // bands and may be; the band edges in page-image rows when so.
+    std::vector<int> bandEdges(const std::vector<Shape*>& shapes, const std::vector<QRect>& rects) const;
+    std::counting_semaphore<> workersDone_ { 0 }; // released by each worker as it finishes its part of a frame
     std::unique_ptr<QThreadPool> workers_;
     std::vector<Shape*> visible_;
     QRegion damage_;

@@ -60,6 +60,10 @@ public:
     const Context2DState& state() const { return current; }
     // Back to the initial state with an empty path and stack.
     void reset();
+    // Takes another context's drawing state as its own, so that a second
+    // painter on the same pixels draws what the first would; the clip,
+    // which the backend holds, stays.
+    void adoptState(const Context2DState& state) { current = state; }
 
     void setStrokeStyle(std::string_view color);
     void setFillStyle(std::string_view color);

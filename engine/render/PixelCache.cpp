@@ -75,6 +75,17 @@ void PixelCache::clear()
     bytes_ = 0;
 }
 
+std::shared_ptr<void> PixelCache::release()
+{
+    if (entries_.empty())
+        return nullptr;
+    auto held = std::make_shared<std::unordered_map<const void*, Entry>>(std::move(entries_));
+    entries_.clear();
+    uses_.clear();
+    bytes_ = 0;
+    return held;
+}
+
 void PixelCache::setBudget(std::size_t bytes)
 {
     budget_ = bytes;

@@ -9,8 +9,10 @@
 #include "engine/render/QPainterContext2D.h"
 #include "engine/render/shapes/CanvasShapeTarget.h"
 
+#include <QThread>
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -626,6 +628,79 @@ TEST(PagePainterTest, AThemeSwitchPaintsAsAFreshRepaintInThatTheme)
         editor.transform.endAction();
         editor.setDarkMode(false);
         expectFresh("light after an edit in dark");
+    }
+}
+
+// Many shapes small on a whole view: a theme switch or a zoom draws them in
+// bands of rows, one thread each, and gives the pixels one thread gives
+// (what a fresh editor paints, recording as it goes), lines and turned
+// figures across bands, text and kept pixels included, at both pixel
+// ratios; a frame across bands makes one thread draw them all.
+std::string smallShapes(int count, std::mt19937& random)
+{
+    auto n = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+    const char* fills[] = { "hachure", "solid", "cross-hatch", "none" };
+    std::ostringstream out;
+    for (int i = 0; i < count; ++i) {
+        const double l = n(-20, 650), t = n(-20, 490), w = n(6, 40), h = n(6, 30);
+        out << (i ? "," : "") << R"({"id":"s)" << i << R"(","left":)" << l << R"(,"top":)" << t
+            << R"(,"width":)" << w << R"(,"height":)" << h << R"(,"strokeWidth":)" << n(0.5, 3)
+            << R"(,"roughness":)" << (i % 3 ? 0 : 1) << R"(,"fillStyle":")" << fills[i % 4]
+            << R"(","fillColor":"$blue)" << 3 + i % 7 << R"(","rotate":)" << (i % 5 ? 0 : n(0, 360));
+        if (i % 7 == 3) {
+            // Tall lines reach over several bands.
+            out << R"(,"type":"Line","path":[[)" << l << "," << t - 150 << "],[" << l + w << "," << t + 150
+                << "]]}";
+        } else if (i % 4 == 1) {
+            out << R"(,"type":"Text","text":{"type":"doc","content":[{"type":"paragraph","content":[)"
+                << R"({"type":"text","text":"n)" << i << R"("}]}]}})";
+        } else {
+            out << R"(,"type":")" << (i % 2 ? "Ellipse" : "Rectangle") << R"("})";
+        }
+    }
+    return out.str();
+}
+
+TEST(PagePainterTest, AViewPaintedInBandsEqualsOnePaintedWhole)
+{
+    ensureWidgetApplication();
+    if (QThread::idealThreadCount() < 2)
+        GTEST_SKIP() << "one thread paints every view here";
+    std::mt19937 random(404);
+    const std::string shapes = smallShapes(900, random);
+    const std::string frame = R"(,{"id":"fr","type":"Frame","left":200,"top":40,"width":180,"height":400,"name":"Tall"})";
+    for (const bool withFrame : { false, true }) {
+        Editor saved;
+        saved.loadFromJSON(pageJson(shapes + (withFrame ? frame : ""), R"("pageOrigin":[0.5,0.25])"));
+        const Json json = saved.saveToJSON();
+        for (const double ratio : { 1.0, 2.0 }) {
+            RatioHost host(ratio);
+            Editor editor(&host);
+            editor.setSize(640, 480);
+            editor.loadFromJSON(json);
+            const std::string how = std::string(withFrame ? "with a frame" : "") + " ratio " + std::to_string(ratio);
+            // In bands, or by one thread: drawn whole and as one thread draws it.
+            auto expect = [&](const std::string& when, std::optional<bool> banded) {
+                ASSERT_TRUE(editor.painterStats().full) << when << how;
+                if (banded) {
+                    EXPECT_EQ(editor.painterStats().bands > 1, *banded && !withFrame) << when << how;
+                }
+                expectAFreshRepaint(editor, &host, when + how);
+            };
+            // Recorded as it is painted: one thread.
+            EXPECT_EQ(editor.painterStats().bands, 0u);
+            // Unscaled, thin strokes take a way of their own: one thread.
+            editor.setDarkMode(true);
+            expect("dark", ratio != 1);
+            // Shapes coming into view are recorded as they are painted.
+            editor.setScale(0.75);
+            expect("zoomed out", std::nullopt);
+            editor.moveOrigin(-37, 23);
+            editor.setScale(1.25);
+            expect("panned and zoomed in", true);
+            editor.setDarkMode(false);
+            expect("light again", true);
+        }
     }
 }
 
