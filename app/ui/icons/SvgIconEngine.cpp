@@ -75,7 +75,17 @@ QPixmap SvgIconEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::
         color = colorFor(mode);
     else if (mode == QIcon::Disabled)
         color = QColor(0, 0, 0, 128); // only the opacity is used: "currentColor" is absent
-    return renderSvg(m_svg, side, color, m_options.rotation, scale);
+    for (const Rendered& r : m_rendered) {
+        if (r.side == side && r.color == color && r.scale == scale)
+            return r.pixmap;
+    }
+    QPixmap pixmap = renderSvg(m_svg, side, color, m_options.rotation, scale);
+    // Both themes, each enabled and disabled, at one size.
+    constexpr size_t KEPT = 4;
+    if (m_rendered.size() == KEPT)
+        m_rendered.erase(m_rendered.begin());
+    m_rendered.push_back({ side, color, scale, pixmap });
+    return pixmap;
 }
 
 QSize SvgIconEngine::actualSize(const QSize& size, QIcon::Mode, QIcon::State)

@@ -5,7 +5,9 @@
 #include "app/ui/theme/Theme.h"
 #include "tests/ui/UiTestApp.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace brivo::ui::icons {
@@ -118,6 +120,34 @@ TEST(Icons, ButtonIconsFollowTheButtonTextColourPerTheme)
         const QImage image = button.icon().pixmap(24).toImage();
         EXPECT_EQ(inkOf(image).rgb(), text.rgb()) << dark;
     }
+    Theme::instance().apply(false);
+}
+
+// One icon kept across turns of the theme, as widgets keep theirs, drawn
+// normal and disabled: each turn gives the colours of that theme.
+TEST(Icons, AKeptIconFollowsEveryTurnOfTheTheme)
+{
+    testing::ensureApplication();
+    const QIcon kept = icon("minus");
+    std::map<std::pair<bool, bool>, QImage> first;
+    for (const bool dark : { false, true, false, true }) {
+        Theme::instance().apply(dark);
+        const QColor text = QApplication::palette().color(QPalette::Active, QPalette::ButtonText);
+        for (const bool disabled : { false, true }) {
+            const QImage image = kept.pixmap(QSize(24, 24), disabled ? QIcon::Disabled : QIcon::Normal).toImage();
+            if (!disabled) {
+                EXPECT_EQ(inkOf(image).rgb(), text.rgb()) << dark;
+            }
+            auto [it, added] = first.try_emplace({ dark, disabled }, image);
+            if (!added) {
+                EXPECT_EQ(image, it->second) << dark << disabled;
+            }
+        }
+    }
+    const QImage light = first[{ false, false }], dark = first[{ true, false }];
+    const QImage darkDisabled = first[{ true, true }];
+    EXPECT_NE(light, dark);
+    EXPECT_NE(dark, darkDisabled);
     Theme::instance().apply(false);
 }
 
