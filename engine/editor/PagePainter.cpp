@@ -452,7 +452,8 @@ std::optional<QRect> PagePainter::pixelBounds(Shape& top, const QTransform& tran
         QPoint(int(std::ceil(device.right())) + 1, int(std::ceil(device.bottom())) + 1));
 }
 
-std::vector<int> PagePainter::bandEdges(const std::vector<Shape*>& shapes, const std::vector<QRect>& rects) const
+std::vector<int> PagePainter::bandEdges(
+    const std::vector<Shape*>& shapes, const std::vector<QRect>& rects, size_t drawnWhole) const
 {
     // Unscaled, thin strokes take the rasterizer's hairline way, whose pixels change under a clip.
     if (pageContext_->state().transform.type() <= QTransform::TxTranslate)
@@ -462,9 +463,11 @@ std::vector<int> PagePainter::bandEdges(const std::vector<Shape*>& shapes, const
         if (recorded == recorded_.end() || recorded->second.mirrors || recorded->second.alone)
             return {};
     }
-    // Fewer shapes are drawn sooner by one thread than shared out.
+    // Copies of kept pixels are quick and go on while workers paint more of
+    // them: bands are for many shapes drawn from their recordings, which
+    // fewer are drawn sooner by one thread than shared out.
     constexpr size_t SHAPES_A_BAND = 64;
-    const size_t most = std::min({ pixelPainters_.size(), shapes.size() / SHAPES_A_BAND,
+    const size_t most = std::min({ pixelPainters_.size(), drawnWhole / SHAPES_A_BAND,
         size_t(std::max(0, viewSize_.height() / 32)) });
     // Each band draws the shapes it meets: fewer bands where too many shapes would be met twice.
     for (size_t count = most; count >= 2; --count) {
@@ -665,7 +668,9 @@ void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarge
         };
         // Chosen before the pixels of shapes are painted, which text may make a little larger.
         place();
-        const std::vector<int> edges = bandEdges(shapes, rects);
+        const size_t drawnWhole = size_t(std::count_if(
+            ways.begin(), ways.end(), [](const Way& way) { return !way.job && !way.pixels; }));
+        const std::vector<int> edges = bandEdges(shapes, rects, drawnWhole);
         if (edges.empty())
             return false;
         finishAll();

@@ -161,8 +161,10 @@ private:
     };
     std::vector<BandPainter> bandPainters_;
     // Whether the shapes, with their device rects, are worth painting in
-    // bands and may be; the band edges in page-image rows when so.
-    std::vector<int> bandEdges(const std::vector<Shape*>& shapes, const std::vector<QRect>& rects) const;
+    // bands and may be, drawnWhole of them from their recordings; the band
+    // edges in page-image rows when so.
+    std::vector<int> bandEdges(
+        const std::vector<Shape*>& shapes, const std::vector<QRect>& rects, size_t drawnWhole) const;
     std::counting_semaphore<> workersDone_ { 0 }; // released by each worker as it finishes its part of a frame
     std::unique_ptr<QThreadPool> workers_;
     std::vector<Shape*> visible_;
