@@ -5,11 +5,13 @@
 #include <QPalette>
 #include <QSvgRenderer>
 #include <cmath>
+#include <unordered_map>
 
 namespace brivo::ui::icons {
 
-QPixmap renderSvg(
-    const QByteArray& svg, int size, const QColor& color, double rotation, qreal devicePixelRatio)
+namespace {
+
+QPixmap render(const QByteArray& svg, int size, const QColor& color, double rotation, qreal devicePixelRatio)
 {
     const int device = std::max(1, static_cast<int>(std::lround(size * devicePixelRatio)));
     QPixmap out(device, device);
@@ -34,6 +36,43 @@ QPixmap renderSvg(
     painter.end();
     out.setDevicePixelRatio(devicePixelRatio);
     return out;
+}
+
+} // namespace
+
+QPixmap renderSvg(
+    const QByteArray& svg, int size, const QColor& color, double rotation, qreal devicePixelRatio)
+{
+    // Widgets ask for their icons on every repaint and make them anew at a
+    // turn of the theme; the same drawing at the same size and colour is
+    // rendered once.
+    struct Key {
+        QByteArray svg;
+        int size;
+        quint64 color;
+        bool colored;
+        double rotation;
+        qreal ratio;
+        bool operator==(const Key&) const = default;
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const
+        {
+            return qHashMulti(0, k.svg, k.size, k.color, k.colored, k.rotation, k.ratio);
+        }
+    };
+    // Never freed: pixmaps outliving the application would be freed after it.
+    static auto& rendered = *new std::unordered_map<Key, QPixmap, Hash>;
+    Key key { svg, size, color.isValid() ? quint64(color.rgba64()) : 0, color.isValid(), rotation, devicePixelRatio };
+    if (const auto it = rendered.find(key); it != rendered.end())
+        return it->second;
+    QPixmap pixmap = render(svg, size, color, rotation, devicePixelRatio);
+    // Each theme's icons at the sizes in use, many times over.
+    constexpr size_t KEPT = 1024;
+    if (rendered.size() >= KEPT)
+        rendered.clear();
+    rendered.emplace(std::move(key), pixmap);
+    return pixmap;
 }
 
 SvgIconEngine::SvgIconEngine(QByteArray svg, IconOptions options, bool fixedColours)
@@ -75,17 +114,7 @@ QPixmap SvgIconEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::
         color = colorFor(mode);
     else if (mode == QIcon::Disabled)
         color = QColor(0, 0, 0, 128); // only the opacity is used: "currentColor" is absent
-    for (const Rendered& r : m_rendered) {
-        if (r.side == side && r.color == color && r.scale == scale)
-            return r.pixmap;
-    }
-    QPixmap pixmap = renderSvg(m_svg, side, color, m_options.rotation, scale);
-    // Both themes, each enabled and disabled, at one size.
-    constexpr size_t KEPT = 4;
-    if (m_rendered.size() == KEPT)
-        m_rendered.erase(m_rendered.begin());
-    m_rendered.push_back({ side, color, scale, pixmap });
-    return pixmap;
+    return renderSvg(m_svg, side, color, m_options.rotation, scale);
 }
 
 QSize SvgIconEngine::actualSize(const QSize& size, QIcon::Mode, QIcon::State)

@@ -4,8 +4,6 @@
 
 #include <QByteArray>
 #include <QIconEngine>
-#include <QPixmap>
-#include <vector>
 
 namespace brivo::ui::icons {
 
@@ -28,14 +26,6 @@ private:
     QByteArray m_svg;
     IconOptions m_options;
     bool m_fixedColours;
-    // The last pixmaps rendered: a repaint, or a turn of the theme and back, renders none again.
-    struct Rendered {
-        int side;
-        QColor color;
-        qreal scale;
-        QPixmap pixmap;
-    };
-    std::vector<Rendered> m_rendered;
 };
 
 // Renders `svg` (with "currentColor" replaced by `color` unless empty) into a square pixmap.
