@@ -10,7 +10,8 @@
 // are also kept as pixels of their own at the view's scale, so a repaint
 // copies them instead of drawing them again. When many such shapes are to be
 // painted at once (a theme change, a zoom), worker threads paint them while
-// this thread draws the others.
+// this thread draws the others; when many others are drawn over the whole
+// view, each thread then draws a band of its rows.
 
 #include "engine/editor/ShapeIndex.h"
 #include "engine/model/core.h"
