@@ -33,7 +33,7 @@ protected:
     Manipulator selections;
 };
 
-void expectRect(const Rect& actual, const Rect& expected)
+void expectSizedRect(const Rect& actual, const Rect& expected)
 {
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j)
@@ -45,8 +45,8 @@ TEST_F(SelectionSizeControllerTest, TheRatioIsKeptAndFontsScaleWithIt)
     loadTwo();
     drag({ 400, 300 }, { 550, 330 });
     // 150 across and 30 down: the larger extent wins, 450 x 300.
-    expectRect(rectOf("a"), { Point { 100, 100 }, Point { 250, 250 } });
-    expectRect(rectOf("b"), { Point { 400, 250 }, Point { 550, 400 } });
+    expectSizedRect(rectOf("a"), { Point { 100, 100 }, Point { 250, 250 } });
+    expectSizedRect(rectOf("b"), { Point { 400, 250 }, Point { 550, 400 } });
     EXPECT_DOUBLE_EQ(shape("a").fontSize, 30);
     EXPECT_EQ(dynamic_cast<Box&>(shape("a")).padding, (std::vector<double> { 6, 6, 6, 6 }));
     EXPECT_EQ(editor().transform.undoHistory.get()->name, "resize");
@@ -56,8 +56,8 @@ TEST_F(SelectionSizeControllerTest, ShiftAtThePressFreesTheRatioAndKeepsTheFonts
 {
     loadTwo();
     drag({ 400, 300 }, { 550, 330 }, Qt::ShiftModifier);
-    expectRect(rectOf("a"), { Point { 100, 100 }, Point { 250, 215 } });
-    expectRect(rectOf("b"), { Point { 400, 215 }, Point { 550, 330 } });
+    expectSizedRect(rectOf("a"), { Point { 100, 100 }, Point { 250, 215 } });
+    expectSizedRect(rectOf("b"), { Point { 400, 215 }, Point { 550, 330 } });
     EXPECT_DOUBLE_EQ(shape("a").fontSize, 20);
     EXPECT_EQ(dynamic_cast<Box&>(shape("a")).padding, (std::vector<double> { 4, 4, 4, 4 }));
 }
@@ -71,8 +71,8 @@ TEST_F(SelectionSizeControllerTest, EveryStepStartsFromThePressAndACrossedCorner
     moveTo({ 500, 350 }, Qt::ShiftModifier); // past the right-bottom corner
     release({ 500, 350 }, Qt::ShiftModifier);
     // The left-top corner dragged to (500, 350): the rect is 400..500 x 300..350, unflipped.
-    expectRect(rectOf("a"), { Point { 400, 300 }, Point { 400 + 100.0 / 3, 325 } });
-    expectRect(rectOf("b"), { Point { 400 + 200.0 / 3, 325 }, Point { 500, 350 } });
+    expectSizedRect(rectOf("a"), { Point { 400, 300 }, Point { 400 + 100.0 / 3, 325 } });
+    expectSizedRect(rectOf("b"), { Point { 400 + 200.0 / 3, 325 }, Point { 500, 350 } });
     EXPECT_EQ(editor().transform.undoHistory.size(), 1u);
 }
 
