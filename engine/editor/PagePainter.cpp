@@ -57,6 +57,15 @@ void scrollImage(QImage& image, int dx, int dy)
     }
 }
 
+// A second painter's canvas draws as the page's does: its style, view and colours.
+void takeView(Canvas& to, const Canvas& from)
+{
+    static_cast<CanvasStyle&>(to) = static_cast<const CanvasStyle&>(from);
+    to.origin = from.origin;
+    to.scale = from.scale;
+    to.colorVariables = from.colorVariables;
+}
+
 } // namespace
 
 QRect PagePainter::viewRect() const
@@ -560,10 +569,7 @@ void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarge
             p.canvas = std::make_unique<Canvas>(p.context.get(), editor_.canvas.ratio, editor_.canvas.px);
         }
         if (!p.ready) {
-            static_cast<CanvasStyle&>(*p.canvas) = static_cast<const CanvasStyle&>(*pageCanvas_);
-            p.canvas->origin = pageCanvas_->origin;
-            p.canvas->scale = pageCanvas_->scale;
-            p.canvas->colorVariables = pageCanvas_->colorVariables;
+            takeView(*p.canvas, *pageCanvas_);
             p.ready = true;
         }
     }
@@ -700,10 +706,7 @@ void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarge
         for (size_t b = 0; b < bands; ++b) {
             BandPainter& p = bandPainters_[b];
             Context2D& c = *p.context;
-            static_cast<CanvasStyle&>(*p.canvas) = static_cast<const CanvasStyle&>(*pageCanvas_);
-            p.canvas->origin = pageCanvas_->origin;
-            p.canvas->scale = pageCanvas_->scale;
-            p.canvas->colorVariables = pageCanvas_->colorVariables;
+            takeView(*p.canvas, *pageCanvas_);
             c.save();
             c.resetTransform();
             c.beginPath();
