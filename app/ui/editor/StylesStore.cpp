@@ -69,9 +69,11 @@ Json StylesStore::getStyleProps(const std::string& type) const
         for (const char* name : names)
             overlay(record, preset(*this, name));
     };
-    if (type == "Rectangle" || type == "Ellipse")
+    if (type == "Rectangle" || type == "Ellipse") {
         from({ "textStyle", "commonStyle" });
-    else if (type == "Text")
+        // Their labels wrap as the factory made them; the text preset's wrapping is the Text shape's.
+        record.erase("wordWrap");
+    } else if (type == "Text")
         from({ "commonStyle", "textStyle" });
     else if (type == "Image")
         from({ "imageStyle" });
@@ -129,7 +131,7 @@ std::vector<PresetTarget> targetsOf(const std::string& t)
 {
     if (t == "Rectangle" || t == "Ellipse")
         return { { "commonStyle", COMMON_STYLE_PROPS, {} },
-            { "textStyle", TEXT_STYLE_PROPS, { "fillColor" } } };
+            { "textStyle", TEXT_STYLE_PROPS, { "fillColor", "wordWrap" } } };
     // A frame's fill is not remembered: the next rectangle keeps its own fill, and a new
     // frame always starts transparent.
     if (t == "Frame")

@@ -173,7 +173,7 @@ TEST_F(EditorPaneTest, NewShapesCarryTheirPresets)
     const Json expected
         = { { "fillColor", "$background" }, { "fillStyle", "solid" }, { "strokeColor", "$foreground" },
               { "strokeWidth", 2 }, { "roughness", 1 }, { "fontFamily", "Tessaline" }, { "fontSize", 20 },
-              { "horzAlign", "center" }, { "vertAlign", "middle" }, { "wordWrap", false } };
+              { "horzAlign", "center" }, { "vertAlign", "middle" }, { "wordWrap", true } };
     for (auto it = expected.begin(); it != expected.end(); ++it)
         EXPECT_EQ(rectangle->getField(it.key()), *it) << it.key();
     EXPECT_TRUE(pane->toolbar()->toolButton("Select")->isPressed()) << "after one rectangle Select is back";
@@ -182,6 +182,9 @@ TEST_F(EditorPaneTest, NewShapesCarryTheirPresets)
     EXPECT_EQ(text->getField("fillColor"), "$transparent");
     EXPECT_EQ(text->getField("horzAlign"), "center") << "the preset overrides the factory's left";
     EXPECT_EQ(text->getField("vertAlign"), "middle");
+    EXPECT_EQ(text->getField("wordWrap"), false) << "the text preset's wrapping is the text shape's";
+    auto ellipse = editor().factory.createEllipse(Rect { Point { 0, 0 }, Point { 100, 40 } });
+    EXPECT_EQ(ellipse->getField("wordWrap"), true) << "an ellipse's label wraps";
     auto highlighter = editor().factory.createHighlighter({ { 0, 0 }, { 50, 10 } });
     EXPECT_EQ(highlighter->getField("strokeColor"), "$yellow9");
     EXPECT_EQ(highlighter->getField("strokeWidth"), 28);
