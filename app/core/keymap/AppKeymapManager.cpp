@@ -127,9 +127,10 @@ const std::map<int, NamedKey>& namedKeys()
 // mark themselves with role "dialog".
 bool isModalLayer(const QWidget* widget)
 {
+    // A tooltip's window type shares the popup bits, but it takes no keys and is no layer.
     if (widget->isWindow()
         && (qobject_cast<const QDialog*>(widget) || qobject_cast<const QMenu*>(widget)
-            || (widget->windowFlags() & Qt::Popup) == Qt::Popup))
+            || widget->windowType() == Qt::Popup))
         return true;
     return widget->property("role").toString() == QLatin1String("dialog");
 }
