@@ -7,6 +7,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -34,11 +35,30 @@ MenuContextHost::MenuContextHost(
     , m_renderer(new MenuRenderer(m_menu, MenuRenderer::Style::Context, commands, this))
 {
     m_menu->attachTo(area);
+    // Filters run last installed first: this one sees the right click before the menu.
+    area->installEventFilter(this);
     m_renderer->follow(store, name);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    connect(qApp, &QApplication::focusChanged, this, [this, area](QWidget* old, QWidget* now) {
+        // A right press that takes the focus from a text field into the area comes while the
+        // text is still being edited: its menu stays shut.
+        m_skipPress = isTextInput(old) && now && (now == area || area->isAncestorOf(now))
+            && (QGuiApplication::mouseButtons() & Qt::RightButton);
         m_enabled = !isTextInput(now);
         m_menu->setDisabled(!m_enabled);
     });
+}
+
+bool MenuContextHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu && m_skipPress) {
+        m_skipPress = false;
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(event)->button() != Qt::RightButton)
+        m_skipPress = false;
+    return QObject::eventFilter(watched, event);
 }
 
 MenuDropdown::MenuDropdown(QAbstractButton* trigger, app::MenuStore* store, const std::string& name,

@@ -28,10 +28,14 @@ public:
     // marked "contenteditable".
     static bool isTextInput(const QWidget* widget);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     kit::ContextMenu* m_menu;
     MenuRenderer* m_renderer;
     bool m_enabled = true;
+    bool m_skipPress = false;
 };
 
 // A drop-down of a menu model opened by `trigger`.
