@@ -144,6 +144,8 @@ ExportImageDialog::ExportImageDialog(
         QStringLiteral("export-image-exported"));
     auto* messages = new QWidget;
     messages->setObjectName(QStringLiteral("export-image-messages"));
+    // The row keeps its height while empty: a message showing up moves nothing above it.
+    messages->setMinimumHeight(36);
     auto* messageColumn = new QVBoxLayout(messages);
     messageColumn->setContentsMargins(0, 0, 0, 0);
     messageColumn->setSpacing(8);
