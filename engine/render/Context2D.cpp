@@ -38,6 +38,13 @@ bool sameTransform(const QTransform& a, const QTransform& b)
         && a.m33() == b.m33();
 }
 
+// Round caps meeting at a point cover what a round join there covers, so
+// with both round an open subpath that ends at its start strokes as it is.
+bool roundEnds(const Context2DState& state)
+{
+    return state.lineCap == LineCap::Round && state.lineJoin == LineJoin::Round;
+}
+
 } // namespace
 
 Context2D::~Context2D() = default;
@@ -192,6 +199,8 @@ void Context2D::beginPath()
 {
     path = QPainterPath();
     hasSubpath = false;
+    closedSubpaths.clear();
+    subpathCounter = SubpathCounter();
     userPath = QPainterPath();
     userPathState = UserPath::Empty;
 }
@@ -212,6 +221,8 @@ void Context2D::closePath()
 {
     if (!hasSubpath)
         return;
+    if (!path.elementAt(path.elementCount() - 1).isMoveTo())
+        closedSubpaths.push_back(subpathCounter.current(path));
     path.closeSubpath();
     path.moveTo(subpathStart);
     if (userPathState == UserPath::Exact) {
@@ -335,22 +346,25 @@ void Context2D::arc(
 {
     if (!finite({ x, y, radius, startAngle, endAngle }) || radius < 0)
         return;
-    // Sweep in screen terms, positive = clockwise.
-    double sweep;
-    if (!counterclockwise && endAngle - startAngle >= kTau) {
-        sweep = kTau;
-    } else if (counterclockwise && startAngle - endAngle >= kTau) {
-        sweep = -kTau;
-    } else if (!counterclockwise) {
-        sweep = std::fmod(endAngle - startAngle, kTau);
-        if (sweep < 0)
-            sweep += kTau;
-    } else {
-        sweep = std::fmod(startAngle - endAngle, kTau);
-        if (sweep < 0)
-            sweep += kTau;
-        sweep = -sweep;
+    // The arc of a point is the point, joined to the path as any arc's start.
+    if (radius == 0) {
+        lineTo(x, y);
+        return;
     }
+    // Sweep in screen terms, positive = clockwise. Going the other way round
+    // from start to end, a whole number of turns is a whole turn, as in
+    // arc(x, y, r, 0, 2 * Math.PI, true), the usual circle.
+    double sweep;
+    if (!counterclockwise && endAngle - startAngle >= kTau)
+        sweep = kTau;
+    else if (counterclockwise && startAngle - endAngle >= kTau)
+        sweep = -kTau;
+    else if (!counterclockwise && startAngle > endAngle)
+        sweep = kTau - std::fmod(startAngle - endAngle, kTau);
+    else if (counterclockwise && startAngle < endAngle)
+        sweep = -(kTau - std::fmod(endAngle - startAngle, kTau));
+    else
+        sweep = endAngle - startAngle;
     // Qt counts degrees counter-clockwise on screen.
     QRectF box(x - radius, y - radius, 2 * radius, 2 * radius);
     double qtStart = -startAngle * 180 / std::numbers::pi;
@@ -449,8 +463,11 @@ void Context2D::fill(FillRule rule)
 void Context2D::stroke()
 {
     QPainterPath user;
-    if (userPathOf(user))
-        paintStroke(user, nullptr);
+    if (!userPathOf(user))
+        return;
+    if (!roundEnds(current))
+        parkOpenEnds(user, closedSubpaths);
+    paintStroke(user, nullptr);
 }
 
 void Context2D::clip(FillRule rule)
@@ -473,8 +490,12 @@ void Context2D::fill(const Path2D& source, FillRule rule)
 
 void Context2D::stroke(const Path2D& source)
 {
-    if (!source.path.isEmpty())
-        paintStroke(source.path, &source);
+    if (source.path.isEmpty())
+        return;
+    QPainterPath user = source.path;
+    if (!roundEnds(current))
+        parkOpenEnds(user, source.closedSubpaths);
+    paintStroke(user, &source);
 }
 
 void Context2D::clip(const Path2D& source, FillRule rule)

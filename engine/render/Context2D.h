@@ -162,6 +162,9 @@ private:
     mutable std::optional<QFontMetricsF> metrics;
     bool hasSubpath = false;
     QPointF subpathStart; // device space
+    // The subpaths closePath closed, by number, and the count behind the numbers.
+    std::vector<int> closedSubpaths;
+    SubpathCounter subpathCounter;
     // The path before the transform, while all of it came under one transform.
     enum class UserPath { Empty, Exact, Mixed };
     QPainterPath userPath;

@@ -1,5 +1,7 @@
 #include "engine/render/SvgPath.h"
 
+#include "engine/render/Path2D.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -148,9 +150,10 @@ void appendSvgArc(QPainterPath& path, double rx, double ry, double rotationDegre
     }
 }
 
-QPainterPath parseSvgPath(std::string_view data)
+QPainterPath parseSvgPath(std::string_view data, std::vector<int>* closed)
 {
     QPainterPath path;
+    SubpathCounter subpaths;
     Reader r { data };
     char command = 0;
     double cx = 0, cy = 0; // current point
@@ -259,6 +262,8 @@ QPainterPath parseSvgPath(std::string_view data)
             break;
         }
         case 'Z':
+            if (closed && !path.elementAt(path.elementCount() - 1).isMoveTo())
+                closed->push_back(subpaths.current(path));
             path.closeSubpath();
             cx = sx, cy = sy;
             path.moveTo(cx, cy);

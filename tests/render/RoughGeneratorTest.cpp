@@ -438,5 +438,5 @@ TEST(RoughDraw, EveryPaintedPathIsAsBefore)
             drawRoughFigure(c, *figure);
     }
     EXPECT_GT(c.paints, 40);
-    EXPECT_EQ(c.print.h, 9220155250669819160ull);
+    EXPECT_EQ(c.print.h, 13371952018407673856ull);
 }

@@ -13,7 +13,10 @@
 #include "engine/model/shapes/ShapeTypes.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <mutex>
+#include <optional>
 
 namespace brivo {
 
@@ -46,6 +49,129 @@ int nestingDepth(std::string_view text, int limit)
     return deepest;
 }
 
+bool isHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The code unit of the escape \uXXXX at i, if there is one.
+std::optional<unsigned> escapedUnit(std::string_view text, size_t i)
+{
+    if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u')
+        return std::nullopt;
+    unsigned unit = 0;
+    for (size_t k = i + 2; k < i + 6; ++k) {
+        if (!isHex(text[k]))
+            return std::nullopt;
+        unit = unit * 16 + unsigned(text[k] <= '9' ? text[k] - '0' : (text[k] | 0x20) - 'a' + 10);
+    }
+    return unit;
+}
+
+// Whether a number token out of the double's range is too large rather than
+// too small: where its first significant digit stands, counted from the
+// decimal point, plus its exponent.
+bool overflows(std::string_view token)
+{
+    long long place = 0;
+    bool significant = false, fraction = false;
+    size_t i = token.starts_with('-') ? 1 : 0;
+    for (; i < token.size() && token[i] != 'e' && token[i] != 'E'; ++i) {
+        if (token[i] == '.')
+            fraction = true;
+        else if (token[i] != '0' || significant)
+            significant = true, place += fraction ? 0 : 1;
+        else if (fraction)
+            --place;
+    }
+    long long exponent = 0;
+    const bool negative = i + 1 < token.size() && token[i + 1] == '-';
+    for (size_t k = i + 1; k < token.size(); ++k) {
+        if (token[k] >= '0' && token[k] <= '9')
+            exponent = std::min(exponent * 10 + (token[k] - '0'), 1LL << 40);
+    }
+    return place + (negative ? -exponent : exponent) > 0;
+}
+
+// What the JSON parser refuses that JSON.parse reads: a lone surrogate escape
+// (a pair cut in two, reversed or half missing), which becomes U+FFFD as the
+// writer writes it, and a number past the double's range, which is infinite.
+// The text is rewritten in place, each kept the same length so that errors
+// still point where they point in the file; the infinities stand as zeros
+// and are put back after parsing. None when there is nothing to rewrite.
+std::optional<Json> parseAsJsonParseReads(std::string_view text)
+{
+    std::string rewritten(text);
+    std::vector<std::pair<size_t, double>> infinities; // by number of the number token
+    size_t numbers = 0;
+    bool changed = false;
+    for (size_t i = 0; i < rewritten.size(); ++i) {
+        const char c = rewritten[i];
+        if (c == '"') {
+            for (++i; i < rewritten.size() && rewritten[i] != '"'; ++i) {
+                if (rewritten[i] != '\\')
+                    continue;
+                const std::optional<unsigned> unit = escapedUnit(rewritten, i);
+                if (!unit) {
+                    ++i;
+                    continue;
+                }
+                const bool high = *unit >= 0xD800 && *unit <= 0xDBFF;
+                const std::optional<unsigned> next = high ? escapedUnit(rewritten, i + 6) : std::nullopt;
+                if (high && next && *next >= 0xDC00 && *next <= 0xDFFF) {
+                    i += 11;
+                } else if (*unit >= 0xD800 && *unit <= 0xDFFF) {
+                    rewritten.replace(i + 2, 4, "fffd");
+                    changed = true;
+                    i += 5;
+                } else {
+                    i += 5;
+                }
+            }
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t end = i;
+            while (end < rewritten.size()
+                && std::string_view("+-.eE0123456789").find(rewritten[end]) != std::string_view::npos)
+                ++end;
+            const std::string_view token = std::string_view(rewritten).substr(i, end - i);
+            double value = 0;
+            const auto [ptr, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
+            if (ec == std::errc::result_out_of_range && ptr == token.data() + token.size()
+                && overflows(token)) {
+                infinities.emplace_back(numbers, token.starts_with('-') ? -INFINITY : INFINITY);
+                rewritten.replace(i, token.size(), "0" + std::string(token.size() - 1, ' '));
+                changed = true;
+            }
+            ++numbers;
+            i = end - 1;
+        }
+    }
+    if (!changed)
+        return std::nullopt;
+    size_t number = 0, next = 0;
+    return Json::parse(rewritten, [&](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::value && parsed.is_number()) {
+            if (next < infinities.size() && infinities[next].first == number)
+                parsed = infinities[next++].second;
+            ++number;
+        }
+        return true;
+    });
+}
+
+// The text as JSON.parse reads it.
+Json parseJsonText(std::string_view text)
+{
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const Json::exception&) {
+        std::optional<Json> read = parseAsJsonParseReads(text);
+        if (!read)
+            throw;
+        return std::move(*read);
+    }
+}
+
 } // namespace
 
 void checkDocumentNesting(std::string_view text)
@@ -58,7 +184,7 @@ Json parseDocumentText(std::string_view text)
 {
     checkDocumentNesting(text);
     try {
-        return Json::parse(text.begin(), text.end());
+        return parseJsonText(text);
     } catch (const Json::exception& e) {
         throw Error(std::string("Invalid JSON: ") + e.what());
     }

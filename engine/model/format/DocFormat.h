@@ -27,7 +27,8 @@ void checkDocumentNesting(std::string_view text);
 // and errors as store.fromJSON(parseDocumentText(text)), without a JSON value
 // per key. On failure the store keeps its document. False when the text
 // went the tree reader's way (older documents whose root migration rebuilds,
-// integers beyond 64 bits, text that does not parse).
+// integers beyond 64 bits, lone surrogate escapes, numbers past the double's
+// range, text that does not parse).
 bool loadDocumentText(Store& store, std::string_view text);
 
 // The text of toJsonText(root.toJSON(true)), written straight from the

@@ -113,9 +113,10 @@ std::string svgPathData(const QPainterPath& path)
             d += "M" + num(e.x) + " " + num(e.y);
         } else if (e.isLineTo()) {
             // A line back to the start that ends the subpath is how Qt keeps a
-            // closed subpath; Z gives it a join instead of two caps.
+            // closed subpath; Z gives it a join instead of two caps. The
+            // context moves the end of an open one off its start.
             bool last = i + 1 == path.elementCount() || path.elementAt(i + 1).isMoveTo();
-            if (last && QPointF(e.x, e.y) == start && i > 0)
+            if (last && e.x == start.x() && e.y == start.y() && i > 0)
                 d += "Z";
             else
                 d += "L" + num(e.x) + " " + num(e.y);
@@ -125,6 +126,11 @@ std::string svgPathData(const QPainterPath& path)
             d += "C" + num(e.x) + " " + num(e.y) + " " + num(c2.x) + " " + num(c2.y) + " " + num(end.x) + " "
                 + num(end.y);
             i += 2;
+            // Closed on the curve's end: the context moves the end of an
+            // open subpath off its start.
+            if ((i + 1 == path.elementCount() || path.elementAt(i + 1).isMoveTo()) && end.x == start.x()
+                && end.y == start.y())
+                d += "Z";
         }
     }
     return d;

@@ -419,10 +419,8 @@ TEST_F(DocumentReaderTest, DamagedTextFailsWithTheSameErrorAndKeepsTheDocument)
         "\xEF\xBB\xBF{\"id\":\"d\",\"type\":\"Doc\"}",
         "{\"id\":\"d\",\"type\":\"Doc\",\"name\":\"\xC3\x28\"}",
         "{\"id\":\"d\",\"type\":\"Doc\",\"name\":\"\xED\xA0\x80\"}",
-        "{\"id\":\"d\",\"type\":\"Doc\",\"name\":\"\\ud800\"}",
         "{\"id\":\"d\",\"type\":\"Doc\",\"name\":\"a\x01\"}",
         "{\"id\":\"d\",\"type\":\"Doc\"} x",
-        "{\"id\":\"d\",\"type\":\"Doc\",\"version\":1e400}",
         "{\"id\":\"d\",\"type\":\"Doc\",\"version\":01}",
         "{\"id\":\"d\",\"type\":\"Doc\",\"children\":[{\"type\":\"Page\",\"children\":[{\"type\":\"Blob\"}]}]"
         "}",
@@ -439,6 +437,100 @@ TEST_F(DocumentReaderTest, DamagedTextFailsWithTheSameErrorAndKeepsTheDocument)
     };
     for (const std::string& t : damaged)
         expectSameRead(t);
+}
+
+// What JSON.parse makes of text the JSON grammar allows but a strict parser
+// refuses: a lone surrogate escape is a code unit of its own, which a UTF-8
+// text keeps as U+FFFD; a number past the double's range is infinite (and
+// written as null), one below it zero.
+TEST_F(DocumentReaderTest, LoneSurrogatesAndNumbersPastTheDoubleReadAsJsonParseReadsThem)
+{
+    const struct {
+        const char* escaped;
+        const char* read;
+    } names[] = {
+        { "\\ud800", "\uFFFD" }, { "ab\\ud83d", "ab\uFFFD" }, // a pair cut at its end
+        { "\\udc00x", "\uFFFDx" }, { "\\udc00\\ud800", "\uFFFD\uFFFD" }, // a reversed pair
+        { "\\ud83d\\u0041", "\uFFFDA" }, { "\\uD83D\\n", "\uFFFD\n" },
+        { "\\\\ud800", "\\ud800" }, // an escaped backslash, no escape
+        { "\\ud83d\\ude00", "\U0001F600" }, // a whole pair
+    };
+    for (const auto& name : names) {
+        const std::string text
+            = std::string(R"({"id":"d","type":"Doc","children":[{"id":"p","type":"Page","name":")")
+            + name.escaped + R"(","children":[{"id":"t","type":"Text","text":{"type":"doc","content":[)"
+            + R"({"type":"paragraph","content":[{"type":"text","text":")" + name.escaped + R"("}]}]}}]}]})";
+        SCOPED_TRACE(text);
+        for (bool fast : { false, true }) {
+            Store store(shapeInstantiator());
+            if (fast)
+                loadDocumentText(store, text);
+            else
+                store.fromJSON(parseDocumentText(text));
+            const Obj& page = *store.root->children.at(0);
+            const Obj& shape = *page.children.at(0);
+            EXPECT_EQ(page.toJSON(false, false, true).value("name", Json()), name.read);
+            EXPECT_EQ(
+                shape.toJSON(false, false, true)["text"]["content"][0]["content"][0]["text"], name.read);
+            const std::string saved = documentText(*store.root);
+            Store again(shapeInstantiator());
+            loadDocumentText(again, saved);
+            EXPECT_EQ(documentText(*again.root), saved);
+            EXPECT_NE(saved.find(std::string("\"name\":") + toJsonText(Json(name.read))), std::string::npos);
+        }
+        expectSameRead(text, false);
+    }
+
+    const struct {
+        const char* number;
+        double read;
+        const char* written;
+    } numbers[] = {
+        { "1e400", INFINITY, "null" },
+        { "-1e400", -INFINITY, "null" },
+        { "1.7976931348623159e308", INFINITY, "null" }, // past the halfway point to 2^1024
+        { "1.7976931348623158e308", 1.7976931348623157e308, "1.7976931348623157e+308" },
+        { "-0.00012e-320", -0.0, "0" },
+        { "1e-400", 0, "0" },
+        { "1e999999999999999999999", INFINITY, "null" },
+        { "0e999999999999999999999", 0, "0" },
+    };
+    std::string hundreds = "1";
+    hundreds.append(400, '0');
+    for (const auto& n : numbers) {
+        for (const std::string& number : { std::string(n.number), hundreds }) {
+            const double read = number == hundreds ? INFINITY : n.read;
+            const std::string written = number == hundreds ? "null" : n.written;
+            const std::string text
+                = R"({"id":"d","type":"Doc","children":[{"id":"p","type":"Page","children":[)"
+                  R"({"id":"r","type":"Rectangle","left":)"
+                + number + R"(,"top":[1e400,2],"width":3}]}]})";
+            SCOPED_TRACE(text);
+            for (bool fast : { false, true }) {
+                Store store(shapeInstantiator());
+                if (fast)
+                    loadDocumentText(store, text);
+                else
+                    store.fromJSON(parseDocumentText(text));
+                const Json shape = store.root->children.at(0)->children.at(0)->toJSON(false, false, true);
+                const double left = shape.value("left", 0.0);
+                EXPECT_EQ(left, read);
+                EXPECT_EQ(std::signbit(left), std::signbit(read));
+                EXPECT_EQ(shape.value("width", 0.0), 3); // the numbers after it still in place
+                const std::string saved = documentText(*store.root);
+                if (read != 0) {
+                    EXPECT_NE(saved.find("\"left\":" + written), std::string::npos) << saved;
+                }
+            }
+            expectSameRead(text, false);
+        }
+    }
+    // Text the rewriting leaves as damaged as it was still fails.
+    for (const char* damaged : { R"({"id":"d","type":"Doc","name":"\ud800",})",
+             R"({"id":"d","type":"Doc","version":1e400,"x":01})" }) {
+        EXPECT_THROW(parseDocumentText(damaged), Error) << damaged;
+        expectSameRead(damaged);
+    }
 }
 
 TEST_F(DocumentReaderTest, WrongTypesInEveryFieldReadAsBefore)

@@ -234,3 +234,185 @@ TEST(SvgContext2D, EscapeTable)
     for (const Case& c : cases)
         EXPECT_EQ(escapeXml(c.in), c.out) << c.in;
 }
+
+// Arcs as the canvas draws them, on both backends: a sweep of a turn or more
+// either way is the whole circle, and so is going the other way round from
+// start to end by a whole number of turns; an arc of radius 0 is its centre,
+// joined to the path by a line.
+TEST(SvgContext2D, ArcsDrawAsTheCanvasDrawsThem)
+{
+    constexpr double pi = M_PI;
+    // Where the ring of radius 30 about (60, 60) is painted: right, bottom,
+    // left, top (clockwise on screen from angle 0).
+    const struct {
+        double start, end;
+        bool counterclockwise;
+        const char* ring;
+    } arcs[] = {
+        { 0, 2 * pi, false, "RBLT" },
+        { 0, 2 * pi, true, "RBLT" }, // the usual circle
+        { 2 * pi, 0, false, "RBLT" },
+        { 2 * pi, 0, true, "RBLT" },
+        { 1, 1 + 2 * pi, true, "RBLT" },
+        { 0, 4 * pi, true, "RBLT" },
+        { -pi, 3 * pi, false, "RBLT" }, // more than a turn
+        { pi / 4, -3 * pi, true, "RBLT" },
+        { pi / 4, pi / 4 + 5 * pi, true, "R..T" }, // half a turn back from 45 degrees
+        { 5 * pi / 4, pi / 4, false, "R..T" },
+        { pi / 4, 3 * pi / 4, false, ".B.." },
+        { pi / 4, 3 * pi / 4, true, "R.LT" },
+        { 1, 1, false, "...." },
+        { 1, 1, true, "...." },
+    };
+    const QPoint ring[] = { { 90, 60 }, { 60, 90 }, { 30, 60 }, { 60, 30 } };
+    const auto ringOf = [&](const QImage& image) {
+        std::string out;
+        for (int i = 0; i < 4; ++i)
+            out += qAlpha(image.pixel(ring[i])) > 127 ? "RBLT"[i] : '.';
+        return out;
+    };
+    for (const auto& a : arcs) {
+        const auto draw = [&](Context2D& c) {
+            c.setLineWidth(4);
+            c.beginPath();
+            c.arc(60, 60, 30, a.start, a.end, a.counterclockwise);
+            c.stroke();
+        };
+        SCOPED_TRACE(testing::Message() << a.start << " to " << a.end << (a.counterclockwise ? " back" : ""));
+        EXPECT_EQ(ringOf(rasterOf(draw)), a.ring);
+        EXPECT_EQ(ringOf(renderSvg(svgOf(draw), QSize(W, H))), a.ring);
+    }
+
+    // Radius 0: a line from the path's last point to the centre, or the
+    // first point of a subpath.
+    const std::function<void(Context2D&)> points[] = {
+        [](Context2D& c) {
+            c.moveTo(10, 60);
+            c.arc(110, 60, 0, 0, 1);
+        },
+        [](Context2D& c) {
+            c.arc(10, 60, 0, 0, 2 * M_PI, true);
+            c.lineTo(110, 60);
+        },
+        [](Context2D& c) {
+            c.arc(10, 60, 0, 0, 1);
+            c.arc(110, 60, 0, 1, 0, true);
+        },
+    };
+    for (const auto& figure : points) {
+        const auto draw = [&](Context2D& c) {
+            c.setLineWidth(4);
+            c.beginPath();
+            figure(c);
+            c.stroke();
+        };
+        for (const QImage& image : { rasterOf(draw), renderSvg(svgOf(draw), QSize(W, H)) }) {
+            EXPECT_GT(qAlpha(image.pixel(60, 60)), 127);
+            EXPECT_EQ(qAlpha(image.pixel(60, 66)), 0);
+        }
+    }
+}
+
+// Only closePath (or Z) closes a subpath: one whose last point meets its
+// first is open and gets two caps, with no join where it meets.
+TEST(SvgContext2D, OnlyClosePathClosesASubpath)
+{
+    const auto triangle = [](Context2D& c) {
+        c.moveTo(20, 20);
+        c.lineTo(80, 20);
+        c.lineTo(50, 70);
+    };
+    const struct {
+        const char* name;
+        std::function<void(Context2D&)> figure;
+        bool closed;
+        const char* d; // as written, when not the path object's own text
+    } figures[] = {
+        { "open, back at its start",
+            [&](Context2D& c) {
+                triangle(c);
+                c.lineTo(20, 20);
+            },
+            false, "M20 20L80 20L50 70L20 20" },
+        { "closed",
+            [&](Context2D& c) {
+                triangle(c);
+                c.closePath();
+            },
+            true, "M20 20L80 20L50 70ZM20 20" },
+        { "back at its start, then closed",
+            [&](Context2D& c) {
+                triangle(c);
+                c.lineTo(20, 20);
+                c.closePath();
+            },
+            true, "M20 20L80 20L50 70ZM20 20" },
+        // The first subpath, a line down and back, closes without a miter
+        // above (20, 20); the lines after it start a subpath of their own.
+        { "closed, then open from the same start",
+            [&](Context2D& c) {
+                c.moveTo(150, 150);
+                c.closePath();
+                c.closePath();
+                c.moveTo(20, 20);
+                c.lineTo(20, 60);
+                c.closePath();
+                c.lineTo(80, 20);
+                c.lineTo(50, 70);
+                c.lineTo(20, 20);
+            },
+            false, "M20 20L20 60ZM20 20L80 20L50 70L20 20" },
+        { "open on a curve back at its start",
+            [&](Context2D& c) {
+                triangle(c);
+                c.bezierCurveTo(40, 50, 30, 30, 20, 20);
+            },
+            false, "M20 20L80 20L50 70C40 50 30 30 20 20" },
+        { "closed on a curve",
+            [&](Context2D& c) {
+                triangle(c);
+                c.bezierCurveTo(40, 50, 30, 30, 20, 20);
+                c.closePath();
+            },
+            true, "M20 20L80 20L50 70C40 50 30 30 20 20ZM20 20" },
+        { "open path object", [](Context2D& c) { c.stroke(Path2D("M20 20 L80 20 L50 70 L20 20")); }, false,
+            nullptr },
+        { "closed path object", [](Context2D& c) { c.stroke(Path2D("M20 20 L80 20 L50 70 Z")); }, true,
+            nullptr },
+        { "path object closed, then open from its start",
+            [](Context2D& c) { c.stroke(Path2D("M150 150 Z Z M20 20 V60 Z L80 20 L50 70 L20 20")); }, false,
+            nullptr },
+    };
+    for (const auto& f : figures) {
+        SCOPED_TRACE(f.name);
+        const auto draw = [&](Context2D& c) {
+            c.setLineWidth(10);
+            c.beginPath();
+            f.figure(c);
+            if (f.d)
+                c.stroke();
+        };
+        // The miter tip of a join at (20, 20) reaches up and to the left of it.
+        const QImage raster = rasterOf(draw);
+        EXPECT_EQ(qAlpha(raster.pixel(14, 17)) > 127, f.closed);
+        EXPECT_GT(qAlpha(raster.pixel(30, 20)), 127);
+        if (f.d) {
+            EXPECT_NE(svgOf(draw).find(std::string("d=\"") + f.d + "\""), std::string::npos) << svgOf(draw);
+        }
+    }
+    // Round caps cover what a round join covers: the same pixels either way.
+    const auto round = [&](bool closed) {
+        return rasterOf([&](Context2D& c) {
+            c.setLineWidth(10);
+            c.setLineCap("round");
+            c.setLineJoin("round");
+            triangle(c);
+            if (closed)
+                c.closePath();
+            else
+                c.lineTo(20, 20);
+            c.stroke();
+        });
+    };
+    EXPECT_EQ(round(false), round(true));
+}
