@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,14 +40,32 @@ std::optional<bool> takeBool(const Json& json, const char* key)
     return it->get<bool>();
 }
 
-bool liesOnAScreen(const QRect& rect)
+// The screen under the top-left corner of `rect`, where its title bar starts, else the one
+// that holds most of it; nothing when it lies on none.
+const QScreen* screenHolding(const QRect& rect)
 {
-    const auto screens = QGuiApplication::screens();
-    for (const QScreen* screen : screens) {
-        if (screen->availableGeometry().intersects(rect))
-            return true;
+    const QScreen* best = nullptr;
+    qint64 bestArea = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().contains(rect.topLeft()))
+            return screen;
+        const QRect common = screen->availableGeometry().intersected(rect);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
     }
-    return false;
+    return best;
+}
+
+// Moved, and shrunk as far as `minimum` lets it, so that all of it lies in `area`.
+QRect fittedInto(QRect rect, const QRect& area, const QSize& minimum)
+{
+    rect.setSize(rect.size().boundedTo(area.size()).expandedTo(minimum));
+    rect.moveLeft(std::max(area.left(), std::min(rect.left(), area.right() + 1 - rect.width())));
+    rect.moveTop(std::max(area.top(), std::min(rect.top(), area.bottom() + 1 - rect.height())));
+    return rect;
 }
 
 unsigned takeFlags(const Json& args)
@@ -149,7 +168,7 @@ WindowStateRecord captureWindowState(const QWidget& window)
     return record;
 }
 
-void applyWindowState(QWidget& window, const WindowStateRecord& record, unsigned flags)
+WindowStateRecord applyWindowState(QWidget& window, const WindowStateRecord& record, unsigned flags)
 {
     if (flags & StateDecorations) {
         const bool frameless = !record.decorated;
@@ -163,22 +182,42 @@ void applyWindowState(QWidget& window, const WindowStateRecord& record, unsigned
 
     // The normal geometry first, so that leaving a restored maximized state lands somewhere sensible.
     const bool zoomed = record.maximized || record.fullscreen;
+    WindowStateRecord applied = record;
     QRect target = window.geometry();
     if (flags & StateSize)
         target.setSize(QSize(record.width, record.height)
                            .expandedTo(window.minimumSize())
                            .boundedTo(window.maximumSize()));
-    if (flags & StatePosition) {
-        const QRect placed(
-            QPoint(zoomed ? record.prevX : record.x, zoomed ? record.prevY : record.y), target.size());
-        // A window remembered on a screen that is gone would open out of reach.
-        if (liesOnAScreen(placed))
-            target = placed;
-    }
+    const QRect placed(
+        QPoint(zoomed ? record.prevX : record.x, zoomed ? record.prevY : record.y), target.size());
+    // A window remembered on a screen that is gone would open out of reach.
+    const QScreen* screen = (flags & StatePosition) ? screenHolding(placed) : nullptr;
+    if (screen)
+        target = placed;
+    else
+        screen = screenHolding(target);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    // A remembered size larger than the screen would give a window out of reach and a
+    // backing store of its whole size.
+    if (screen)
+        target = fittedInto(target, screen->availableGeometry(), window.minimumSize());
     if (flags & (StateSize | StatePosition)) {
         if (window.isMaximized() || window.isFullScreen())
             window.setWindowState(window.windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
         window.setGeometry(target);
+    }
+    if (flags & StateSize) {
+        applied.width = target.width();
+        applied.height = target.height();
+    }
+    if (flags & StatePosition) {
+        applied.prevX = target.x();
+        applied.prevY = target.y();
+        if (!zoomed) {
+            applied.x = target.x();
+            applied.y = target.y();
+        }
     }
 
     Qt::WindowStates states = window.windowState();
@@ -193,6 +232,7 @@ void applyWindowState(QWidget& window, const WindowStateRecord& record, unsigned
     // program running with nothing on screen to close it.
     if ((flags & StateVisible) && window.isVisible() && !record.visible)
         window.hide();
+    return applied;
 }
 
 WindowStateService::WindowStateService(QWidget* window, QString path)
@@ -201,10 +241,7 @@ WindowStateService::WindowStateService(QWidget* window, QString path)
 {
     if (!window)
         return;
-    const WindowStateRecords records = WindowStateFile::read(m_path);
-    auto it = records.find(window->objectName().toStdString());
-    if (it != records.end())
-        applyWindowState(*window, it->second);
+    restore(window->objectName().toStdString());
     window->installEventFilter(this);
     if (auto* app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
@@ -256,11 +293,16 @@ bool WindowStateService::restore(const std::string& label, unsigned flags)
 {
     if (!m_window || m_window->objectName().toStdString() != label)
         return false;
-    const WindowStateRecords records = WindowStateFile::read(m_path);
+    WindowStateRecords records = WindowStateFile::read(m_path);
     auto it = records.find(label);
     if (it == records.end())
         return false;
-    applyWindowState(*m_window, it->second, flags);
+    // What was fitted to the screens is written back, or every start would meet the same record.
+    const WindowStateRecord applied = applyWindowState(*m_window, it->second, flags);
+    if (applied != it->second) {
+        it->second = applied;
+        WindowStateFile::write(m_path, records);
+    }
     return true;
 }
 

@@ -59,8 +59,11 @@ public:
 };
 
 WindowStateRecord captureWindowState(const QWidget& window);
-// Applies the parts named by `flags`; a position that lies on no screen is left out.
-void applyWindowState(QWidget& window, const WindowStateRecord& record, unsigned flags = StateAll);
+// Applies the parts named by `flags`, fitted into the available geometry of the screen the
+// window lies on (or the primary one); a position that lies on no screen is left out.
+// Returns the record of what was applied.
+WindowStateRecord applyWindowState(
+    QWidget& window, const WindowStateRecord& record, unsigned flags = StateAll);
 
 // The "window-state" service. It restores the window's remembered state when it is
 // created (before the window is shown) and writes the state when the window closes

@@ -42,7 +42,9 @@ void ensureApp()
     (void)homeSet;
     if (QApplication::instance())
         return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Options of the offscreen platform (a layout of screens) are kept.
+    if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith("offscreen"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setOrganizationName(QString());
     QCoreApplication::setApplicationName("app.brivo");
     static int argc = 1;

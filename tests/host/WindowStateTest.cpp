@@ -5,11 +5,14 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace brivo::host;
 
@@ -39,6 +42,31 @@ struct WindowStateTest : ::testing::Test {
     QTemporaryDir dir;
     QString path;
 };
+
+// Set for the child process that runs on a layout of two screens.
+constexpr const char* screensChildVariable = "BRIVO_TEST_WINDOW_STATE_ON_SCREENS";
+
+Json recordOf(const QRect& normal, bool maximized = false)
+{
+    return Json {
+        { "width", normal.width() },
+        { "height", normal.height() },
+        { "x", maximized ? 0 : normal.x() },
+        { "y", maximized ? 0 : normal.y() },
+        { "prev_x", normal.x() },
+        { "prev_y", normal.y() },
+        { "maximized", maximized },
+        { "visible", true },
+        { "decorated", false },
+        { "fullscreen", false },
+    };
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 const Json sampleRecord = {
     { "width", 700 },
@@ -240,4 +268,100 @@ TEST_F(WindowStateTest, CommandsThroughTheBridge)
     EXPECT_FALSE(hosttest::call(bridge, "plugin:window-state|restore_state", Json::object()).ok);
     EXPECT_EQ(hosttest::call(bridge, "plugin:window-state|nope").errorText(),
         "Command window-state|nope not found");
+}
+
+TEST_F(WindowStateTest, AHugeRememberedWindowIsFittedToTheScreenAndWrittenBack)
+{
+    QDir().mkpath(dir.filePath("state"));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    writeText(
+        path, QByteArray::fromStdString(Json { { "main", recordOf(QRect(0, 0, 100000, 100000)) } }.dump()));
+
+    {
+        MainWindow window;
+        WindowStateService service(&window, path);
+        EXPECT_EQ(window.geometry(), screen);
+    }
+    const Json written = readJson(path)["main"];
+    EXPECT_EQ(written, recordOf(screen)) << written.dump();
+
+    // The next start meets a record that fits, and leaves the file as it is.
+    const QByteArray before = readBytes(path);
+    MainWindow next;
+    WindowStateService service(&next, path);
+    EXPECT_EQ(next.geometry(), screen);
+    EXPECT_EQ(readBytes(path), before);
+}
+
+// The child: restores remembered windows on a small screen with a larger one to its right.
+TEST(WindowStateOnScreensChild, FitsEachWindowIntoTheScreenItLiesOn)
+{
+    const QString path = qEnvironmentVariable(screensChildVariable);
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the child of WindowStateOnScreens.RestoresOnASmallScreen";
+    hosttest::ensureApp();
+    std::vector<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.push_back(screen->availableGeometry());
+    std::sort(screens.begin(), screens.end(), [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
+    ASSERT_EQ(screens, std::vector<QRect>({ { 0, 0, 1024, 600 }, { 1024, 0, 1280, 800 } }));
+
+    const struct {
+        const char* name;
+        QRect remembered;
+        bool maximized;
+        QRect restored;
+    } cases[] = {
+        { "huge on the small screen", { 0, 0, 100000, 100000 }, false, { 0, 0, 1024, 600 } },
+        { "huge on the large screen", { 1500, 100, 100000, 100000 }, false, { 1024, 0, 1280, 800 } },
+        { "past the large screen's corner", { 2000, 500, 700, 500 }, false, { 1604, 300, 700, 500 } },
+        { "starting on the small screen", { 700, 50, 900, 500 }, false, { 124, 50, 900, 500 } },
+        { "above the large screen", { 1500, -300, 700, 500 }, false, { 1500, 0, 700, 500 } },
+        { "past the small screen's bottom", { 100, 300, 700, 500 }, false, { 100, 100, 700, 500 } },
+        { "on no screen", { 50000, 50000, 700, 500 }, false, { 10, 20, 700, 500 } },
+        { "maximized over a huge normal size", { 1100, 0, 5000, 5000 }, true, { 1024, 0, 1280, 800 } },
+        { "fitting already", { 1200, 100, 800, 600 }, false, { 1200, 100, 800, 600 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(
+            path, QByteArray::fromStdString(Json { { "main", recordOf(c.remembered, c.maximized) } }.dump()));
+        const QByteArray before = readBytes(path);
+        MainWindow window;
+        window.move(10, 20);
+        WindowStateService service(&window, path);
+        EXPECT_EQ(window.geometry(), c.restored);
+        EXPECT_EQ(window.isMaximized(), c.maximized);
+        EXPECT_EQ(readJson(path)["main"], recordOf(c.restored, c.maximized)) << readJson(path).dump();
+        if (c.remembered == c.restored) {
+            EXPECT_EQ(readBytes(path), before) << "a record that fits is not written again";
+        }
+    }
+}
+
+TEST(WindowStateOnScreens, RestoresOnASmallScreen)
+{
+    hosttest::ensureApp();
+    QTemporaryDir dir;
+    const QString config = dir.filePath("screens.json");
+    const Json screens = { { "screens",
+        Json::array({
+            { { "name", "small" }, { "x", 0 }, { "y", 0 }, { "width", 1024 }, { "height", 600 } },
+            { { "name", "large" }, { "x", 1024 }, { "y", 0 }, { "width", 1280 }, { "height", 800 } },
+        }) } };
+    writeText(config, QByteArray::fromStdString(screens.dump()));
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(screensChildVariable, dir.filePath(".window-state.json"));
+    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        { "--gtest_filter=WindowStateOnScreensChild.FitsEachWindowIntoTheScreenItLiesOn" });
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray out = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }
