@@ -4,6 +4,8 @@
 #include "engine/model/Store.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace brivo {
@@ -12,10 +14,20 @@ namespace {
 
 std::optional<size_t> indexOf(const Obj& parent, const ObjPtr& obj)
 {
-    auto it = std::find(parent.children.begin(), parent.children.end(), obj);
-    if (it == parent.children.end())
+    // A child's link names its parent; the list is searched from both ends at once, as
+    // edits of a whole selection take children from its start or its end.
+    if (obj->parent != &parent)
         return std::nullopt;
-    return static_cast<size_t>(it - parent.children.begin());
+    const auto& list = parent.children;
+    for (size_t front = 0, back = list.size(); front < back;) {
+        if (list[front] == obj)
+            return front;
+        --back;
+        if (list[back] == obj)
+            return back;
+        ++front;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -28,8 +40,182 @@ void Transaction::applyAndRecord(std::unique_ptr<Mutation> mutation)
 {
     if (!dynamic_cast<AssignMutation*>(mutation.get()))
         structureCache.reset();
-    mutation->apply(store);
+    run(*mutation, false);
+    // Only queueChild leaves a child edit for later.
+    if (mutation->type == MutationType::InsertChild || mutation->type == MutationType::RemoveChild)
+        flushChildren();
     mutations.push_back(std::move(mutation));
+}
+
+void Transaction::queueChild(std::unique_ptr<Mutation> mutation)
+{
+    structureCache.reset();
+    run(*mutation, false);
+    mutations.push_back(std::move(mutation));
+}
+
+bool Transaction::queuedUnder(const Obj& obj) const
+{
+    for (const Obj* parent : queuedParents_) {
+        for (const Obj* at = parent; at; at = at->parent) {
+            if (at == &obj)
+                return true;
+        }
+    }
+    return false;
+}
+
+void Transaction::run(Mutation& mutation, bool backwards)
+{
+    const MutationType type = mutation.type;
+    if (type == MutationType::InsertChild || type == MutationType::RemoveChild) {
+        const bool insert = (type == MutationType::InsertChild) != backwards;
+        if (type == MutationType::InsertChild) {
+            auto& m = static_cast<InsertChildMutation&>(mutation);
+            queue(*m.parent, m.obj, m.position, insert);
+        } else {
+            auto& m = static_cast<RemoveChildMutation&>(mutation);
+            queue(*m.parent, m.obj, m.position, insert);
+        }
+        return;
+    }
+    // Entering or leaving the index walks the object's own subtree, and a reference
+    // assignment reads no list; anything else may read the tree as it stands.
+    if (!queued_.empty()) {
+        const bool walksQueued
+            = (type == MutationType::Create && queuedUnder(*static_cast<CreateMutation&>(mutation).obj))
+            || (type == MutationType::Delete && queuedUnder(*static_cast<DeleteMutation&>(mutation).obj));
+        if (walksQueued
+            || (type != MutationType::Create && type != MutationType::Delete
+                && type != MutationType::AssignRef))
+            flushChildren();
+    }
+    if (backwards)
+        mutation.unapply(store);
+    else
+        mutation.apply(store);
+}
+
+void Transaction::queue(Obj& parent, const ObjPtr& obj, size_t position, bool insert)
+{
+    // The parent link changes at once, as each edit alone would change it.
+    if (insert)
+        obj->parent = &parent;
+    else if (obj->parent == &parent)
+        obj->parent = nullptr;
+    if (std::find(queuedParents_.begin(), queuedParents_.end(), &parent) == queuedParents_.end())
+        queuedParents_.push_back(&parent);
+    queued_.push_back({ &parent, obj, position, insert });
+}
+
+namespace {
+
+// Counts of free slots, to find the k-th free one in log time.
+class FreeSlots {
+public:
+    explicit FreeSlots(size_t n)
+        : tree_(n + 1, 0)
+    {
+        for (size_t i = 1; i <= n; ++i) {
+            tree_[i] += 1;
+            if (size_t up = i + (i & (~i + 1)); up <= n)
+                tree_[up] += tree_[i];
+        }
+    }
+    // Takes and returns the k-th (from 0) free slot.
+    size_t take(size_t k)
+    {
+        size_t at = 0;
+        size_t step = 1;
+        while (step * 2 < tree_.size())
+            step *= 2;
+        for (; step; step /= 2) {
+            if (at + step < tree_.size() && tree_[at + step] <= k) {
+                at += step;
+                k -= tree_[at];
+            }
+        }
+        for (size_t i = at + 1; i < tree_.size(); i += i & (~i + 1))
+            tree_[i] -= 1;
+        return at;
+    }
+
+private:
+    std::vector<size_t> tree_;
+};
+
+// One parent's list after its queued edits, all removals or all insertions, made in
+// one pass; a mix is made edit by edit.
+template <typename Edits>
+void editChildren(std::vector<ObjPtr>& list, size_t count, bool allInsert, bool allRemove, const Edits& edits)
+{
+    if (allRemove && count > 1) {
+        std::unordered_set<const Obj*> gone;
+        gone.reserve(count);
+        for (size_t i = 0; i < edits.size(); ++i)
+            gone.insert(edits[i]->obj.get());
+        std::erase_if(list, [&](const ObjPtr& child) { return gone.count(child.get()) > 0; });
+        return;
+    }
+    if (allInsert && count > 1) {
+        const size_t total = list.size() + count;
+        std::vector<ObjPtr> out(total);
+        std::vector<char> taken(total, 0);
+        FreeSlots free(total);
+        for (size_t i = count; i-- > 0;) {
+            // Where it went in the list as it stood then: at most at its end.
+            const size_t at = std::min(edits[i]->position, list.size() + i);
+            const size_t slot = free.take(at);
+            out[slot] = edits[i]->obj;
+            taken[slot] = 1;
+        }
+        size_t next = 0;
+        for (size_t slot = 0; slot < total; ++slot) {
+            if (!taken[slot])
+                out[slot] = std::move(list[next++]);
+        }
+        list = std::move(out);
+        return;
+    }
+    for (size_t i = 0; i < edits.size(); ++i) {
+        const auto& e = *edits[i];
+        if (e.insert) {
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(e.position, list.size())), e.obj);
+        } else if (e.position < list.size() && list[e.position] == e.obj) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(e.position));
+        } else if (auto it = std::find(list.begin(), list.end(), e.obj); it != list.end()) {
+            list.erase(it);
+        }
+    }
+}
+
+} // namespace
+
+void Transaction::flushChildren()
+{
+    if (queued_.empty())
+        return;
+    std::vector<Queued> queued = std::move(queued_);
+    std::vector<Obj*> parents = std::move(queuedParents_);
+    queued_.clear();
+    queuedParents_.clear();
+    std::unordered_map<const Obj*, std::vector<const Queued*>> byParent;
+    for (const Queued& q : queued)
+        byParent[q.parent].push_back(&q);
+    for (Obj* parent : parents) {
+        const auto& edits = byParent[parent];
+        bool allInsert = true, allRemove = true;
+        for (const Queued* q : edits) {
+            allInsert = allInsert && q->insert;
+            allRemove = allRemove && !q->insert;
+        }
+        editChildren(parent->children, edits.size(), allInsert, allRemove, edits);
+    }
+    // What each edit alone would have told the store, in the same order.
+    for (const Queued& q : queued) {
+        store.update(*q.parent);
+        store.update(*q.obj);
+    }
 }
 
 bool Transaction::appendObj(const ObjPtr& obj)
@@ -66,6 +252,7 @@ bool Transaction::assign(const ObjPtr& obj, const Field& field, const Json& valu
     FieldKey key { obj.get(), &field };
     auto it = assigns_.find(key);
     if (it != assigns_.end()) {
+        flushChildren();
         AssignMutation& merged = *it->second;
         Json previous = std::exchange(merged.newValue, value);
         try {
@@ -106,6 +293,7 @@ bool Transaction::assignRef(const ObjPtr& obj, std::string_view name, const Ref&
 
 bool Transaction::insertChild(const ObjPtr& parent, const ObjPtr& obj, std::optional<size_t> position)
 {
+    flushChildren();
     if (indexOf(*parent, obj))
         return false;
     size_t at = std::min(position.value_or(parent->children.size()), parent->children.size());
@@ -115,6 +303,7 @@ bool Transaction::insertChild(const ObjPtr& parent, const ObjPtr& obj, std::opti
 
 bool Transaction::removeChild(const ObjPtr& parent, const ObjPtr& obj)
 {
+    flushChildren();
     auto at = indexOf(*parent, obj);
     if (!at)
         return false;
@@ -124,6 +313,7 @@ bool Transaction::removeChild(const ObjPtr& parent, const ObjPtr& obj)
 
 bool Transaction::reorderChild(const ObjPtr& parent, const ObjPtr& obj, size_t position)
 {
+    flushChildren();
     auto at = indexOf(*parent, obj);
     if (!at)
         return false;
@@ -142,14 +332,16 @@ void Transaction::apply()
 {
     structureCache.reset();
     for (auto& mutation : mutations)
-        mutation->apply(store);
+        run(*mutation, false);
+    flushChildren();
 }
 
 void Transaction::unapply()
 {
     structureCache.reset();
     for (auto it = mutations.rbegin(); it != mutations.rend(); ++it)
-        (*it)->unapply(store);
+        run(**it, true);
+    flushChildren();
 }
 
 Json Transaction::toJSON() const

@@ -44,6 +44,12 @@ public:
 
     // Appends without applying.
     void push(std::unique_ptr<Mutation> mutation);
+    // Records a child insertion or removal whose position the caller worked out as if every
+    // earlier one had been applied; the parent's list changes later, in one pass for the whole
+    // batch (at the next change that reads the tree, or flushChildren). A batch of thousands
+    // costs what one walk of the list costs, not one walk per child.
+    void queueChild(std::unique_ptr<Mutation> mutation);
+    void flushChildren();
     void apply();
     void unapply();
     Json toJSON() const;
@@ -54,6 +60,20 @@ public:
     std::shared_ptr<void> structureCache;
 
 private:
+    // Child edits recorded but not yet made in their parents' lists, in order.
+    struct Queued {
+        Obj* parent;
+        ObjPtr obj;
+        size_t position;
+        bool insert;
+    };
+    void queue(Obj& parent, const ObjPtr& obj, size_t position, bool insert);
+    // Runs one mutation forwards or backwards, queueing child edits.
+    void run(Mutation& mutation, bool backwards);
+    bool queuedUnder(const Obj& obj) const;
+    std::vector<Queued> queued_;
+    std::vector<Obj*> queuedParents_;
+
     struct FieldKey {
         const Obj* obj;
         const Field* field;

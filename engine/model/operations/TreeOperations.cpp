@@ -1,4 +1,6 @@
+#include "engine/model/Mutation.h"
 #include "engine/model/ShapeUtils.h"
+#include "engine/model/Store.h"
 #include "engine/model/Transaction.h"
 #include "engine/model/operations/AttachedConnectors.h"
 #include "engine/model/operations/Operations.h"
@@ -9,6 +11,8 @@
 #include "engine/model/shapes/Page.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace brivo::operations {
@@ -70,6 +74,119 @@ bool isAnchored(const Obj& obj)
 {
     auto* box = dynamic_cast<const Box*>(&obj);
     return box && box->anchored;
+}
+
+// Where each child of a batch stands in its parent's list when its turn comes, as if every
+// earlier removal and append of the batch had been made; the lists themselves change once,
+// when the transaction's queued edits are made.
+class ChildPositions {
+public:
+    // obj's place in parent before it leaves; nullopt when it is not there.
+    std::optional<size_t> remove(Obj& parent, const Obj& obj)
+    {
+        List& list = listOf(parent);
+        auto it = list.slot.find(&obj);
+        if (it == list.slot.end() || it->second == GONE)
+            return std::nullopt;
+        const size_t slot = it->second;
+        it->second = GONE;
+        const size_t at = slot < list.original
+            ? list.before(slot)
+            : list.liveOriginal() + (slot - list.original) - list.goneAppendedBefore(slot);
+        list.drop(slot);
+        return at;
+    }
+    // The end of parent's list, where obj joins it.
+    size_t append(Obj& parent, const Obj& obj)
+    {
+        List& list = listOf(parent);
+        const size_t at = list.size();
+        list.slot[&obj] = list.original + list.appended.size();
+        list.appended.push_back(1);
+        return at;
+    }
+    bool contains(Obj& parent, const Obj& obj)
+    {
+        List& list = listOf(parent);
+        auto it = list.slot.find(&obj);
+        return it != list.slot.end() && it->second != GONE;
+    }
+
+private:
+    static constexpr size_t GONE = size_t(-1);
+    struct List {
+        std::unordered_map<const Obj*, size_t> slot;
+        size_t original = 0;
+        // Removed original slots, counted by a Fenwick tree.
+        std::vector<size_t> removed;
+        size_t removedCount = 0;
+        std::vector<char> appended;
+        size_t appendedGone = 0;
+
+        size_t removedBefore(size_t slot) const
+        {
+            size_t n = 0;
+            for (size_t i = slot; i > 0; i -= i & (~i + 1))
+                n += removed[i];
+            return n;
+        }
+        size_t before(size_t slot) const { return slot - removedBefore(slot); }
+        size_t liveOriginal() const { return original - removedCount; }
+        size_t goneAppendedBefore(size_t slot) const
+        {
+            size_t n = 0;
+            for (size_t i = original; i < slot; ++i)
+                n += !appended[i - original];
+            return n;
+        }
+        void drop(size_t slot)
+        {
+            if (slot < original) {
+                for (size_t i = slot + 1; i <= original; i += i & (~i + 1))
+                    removed[i] += 1;
+                ++removedCount;
+            } else {
+                appended[slot - original] = 0;
+                ++appendedGone;
+            }
+        }
+        size_t size() const { return liveOriginal() + appended.size() - appendedGone; }
+    };
+    List& listOf(Obj& parent)
+    {
+        auto [it, made] = lists_.try_emplace(&parent);
+        if (made) {
+            List& list = it->second;
+            list.original = parent.children.size();
+            list.removed.assign(list.original + 1, 0);
+            list.slot.reserve(list.original);
+            for (size_t i = 0; i < list.original; ++i)
+                list.slot.emplace(parent.children[i].get(), i);
+        }
+        return it->second;
+    }
+    std::unordered_map<const Obj*, List> lists_;
+};
+
+// changeParent within a batch: the same mutations, made in the lists later.
+bool changeParentQueued(
+    Transaction& tx, ChildPositions& positions, const ObjPtr& shape, const ObjPtr& newParent)
+{
+    if (!newParent)
+        return false;
+    bool changed = false;
+    if (Obj* current = shape->parent) {
+        if (auto at = positions.remove(*current, *shape)) {
+            tx.queueChild(std::make_unique<RemoveChildMutation>(current->self(), shape, *at));
+            changed = true;
+        }
+    }
+    if (!positions.contains(*newParent, *shape)) {
+        const size_t at = positions.append(*newParent, *shape);
+        tx.queueChild(std::make_unique<InsertChildMutation>(newParent, shape, at));
+        changed = true;
+    }
+    return changed;
 }
 
 } // namespace
@@ -234,9 +351,81 @@ bool deleteSingleShape(Transaction& tx, const ObjPtr& doc, const ObjPtr& page, c
 
 bool deleteShapes(Transaction& tx, const ObjPtr& doc, const ObjPtr& page, const std::vector<ObjPtr>& shapes)
 {
+    if (shapes.size() < 2) {
+        bool changed = false;
+        for (const ObjPtr& shape : shapes)
+            changed = deleteSingleShape(tx, doc, page, shape) || changed;
+        return changed;
+    }
+    // The mutations of deleting each shape in turn, from one walk of the page's connectors
+    // and one of the document's referers. A slot pointing into the subtree of the i-th shape
+    // is cleared at turn i if its owner is still in the tree then (not under an earlier
+    // shape); the walks of a turn visit owners in tree order, as one walk does.
+    const size_t none = shapes.size();
+    std::unordered_map<const Obj*, size_t> turnOf;
+    for (size_t i = 0; i < shapes.size(); ++i)
+        shapes[i]->traverse([&](Obj& obj, Obj*) { turnOf.try_emplace(&obj, i); });
+    // Objects already under an earlier shape are no longer in that shape's subtree then,
+    // but their first turn is the earlier one either way.
+    const auto turn = [&](const Obj* obj) {
+        auto it = turnOf.find(obj);
+        return it == turnOf.end() ? none : it->second;
+    };
+    struct Clear {
+        ObjPtr owner;
+        const char* field;
+    };
+    std::vector<std::vector<Clear>> connectorClears(shapes.size()), refererClears(shapes.size());
+    const auto note
+        = [&](std::vector<std::vector<Clear>>& into, const ObjPtr& owner, const Ref& ref, const char* field) {
+              if (!ref.isObject())
+                  return;
+              const size_t at = turn(ref.object().get());
+              if (at != none && turn(owner.get()) >= at)
+                  into[at].push_back({ owner, field });
+          };
+    if (page) {
+        for (const ObjPtr& obj : page->traverseSequence()) {
+            if (auto* c = dynamic_cast<Connector*>(obj.get())) {
+                note(connectorClears, obj, c->head, "head");
+                note(connectorClears, obj, c->tail, "tail");
+            }
+        }
+    }
+    if (const ObjPtr& root = doc ? doc : page) {
+        for (const ObjPtr& obj : root->traverseSequence()) {
+            auto* s = asShape(obj.get());
+            if (!s)
+                continue;
+            note(refererClears, obj, s->reference, "reference");
+            if (auto* m = dynamic_cast<Mirror*>(s))
+                note(refererClears, obj, m->subject, "subject");
+        }
+    }
+    ChildPositions positions;
+    std::unordered_set<const Obj*> removed;
     bool changed = false;
-    for (const ObjPtr& shape : shapes)
-        changed = deleteSingleShape(tx, doc, page, shape) || changed;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const ObjPtr& shape = shapes[i];
+        for (const Clear& clear : connectorClears[i])
+            changed = tx.assignRef(clear.owner, clear.field, nullptr) || changed;
+        for (const Clear& clear : refererClears[i])
+            changed = tx.assignRef(clear.owner, clear.field, nullptr) || changed;
+        // A shape listed twice left its parent at its first turn.
+        Obj* parent = removed.count(shape.get()) ? nullptr : shape->parent;
+        if (parent) {
+            if (auto at = positions.remove(*parent, *shape)) {
+                tx.queueChild(std::make_unique<RemoveChildMutation>(parent->self(), shape, *at));
+                removed.insert(shape.get());
+                changed = true;
+            }
+        }
+        // Out of the index already when under an earlier shape.
+        if (turn(shape.get()) == i && tx.store.idIndex.contains(shape->id)) {
+            changed = tx.deleteObj(shape) || changed;
+        }
+    }
+    tx.flushChildren();
     return changed;
 }
 
@@ -262,10 +451,12 @@ bool groupShapes(Transaction& tx, const ObjPtr&, const ObjPtr& page, ShapeCanvas
         return out;
     }();
     const std::vector<ObjPtr> sequence = page->traverseDepthFirstSequence();
+    ChildPositions positions;
     for (auto it = sequence.rbegin(); it != sequence.rend(); ++it) {
         if (members.count(it->get()))
-            changed = changeParent(tx, *it, group) || changed;
+            changed = changeParentQueued(tx, positions, *it, group) || changed;
     }
+    tx.flushChildren();
     tx.recentlyAppendedObj = group;
     return changed;
 }
@@ -280,8 +471,10 @@ bool ungroupShapes(
         ObjPtr parent = parentOf(*obj);
         if (!parent)
             continue;
+        ChildPositions positions;
         for (const ObjPtr& child : std::vector<ObjPtr>(obj->children))
-            changed = changeParent(tx, child, parent) || changed;
+            changed = changeParentQueued(tx, positions, child, parent) || changed;
+        tx.flushChildren();
         changed = deleteSingleShape(tx, doc, page, obj) || changed;
     }
     return changed;

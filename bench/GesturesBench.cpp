@@ -1,0 +1,454 @@
+// What a person does to many shapes at once, in the whole program on a page of rectangles in a
+// grid (one in ten labelled), every shape selected: each gesture is given as the menu and keys
+// give it (a command of the application object, or pointer input at the window) and timed from
+// that input to the painted window. Undo and redo of each edit are timed the same way. The page
+// is shown fitted, as it opens.
+
+#include "app/core/App.h"
+#include "app/core/CommandManager.h"
+#include "app/core/StartApp.h"
+#include "app/ui/screen/Screen.h"
+#include "engine/editor/Editor.h"
+#include "engine/model/format/DocFormat.h"
+#include "engine/model/shapes/Doc.h"
+#include "engine/model/shapes/Page.h"
+#include "engine/model/shapes/Rectangle.h"
+#include "engine/view/CanvasWidget.h"
+#include "host/HostCommands.h"
+#include "host/MainWindow.h"
+#include "tests/HostTestEnv.h"
+#include "tests/e2e/LargeDocument.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+namespace brivo {
+namespace {
+
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "GesturesBench";
+    static char* argv[] = { name, nullptr };
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Never destroyed: Qt must not be torn down among the static destructors.
+    static auto* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// `shapes` rectangles of 40 x 30 in a grid about as wide as it is high, one in ten labelled.
+std::string gridDocumentText(int shapes)
+{
+    installDocumentFormat();
+    std::shared_ptr<Doc> doc = newDocument();
+    auto& page = doc->children.front();
+    const int columns = int(std::ceil(std::sqrt(shapes * 0.75)));
+    for (int i = 0; i < shapes; ++i) {
+        auto box = std::make_shared<Rectangle>();
+        if (i % 10 == 0)
+            box->text = convertStringToTextNode("box " + std::to_string(i));
+        box->id = "r" + std::to_string(i);
+        box->left = (i % columns) * 60.0;
+        box->top = (i / columns) * 45.0;
+        box->width = 40;
+        box->height = 30;
+        box->parent = page.get();
+        page->children.push_back(box);
+    }
+    return documentText(*doc);
+}
+
+// Counts the frames the canvas paints.
+struct FrameCounter : QObject {
+    int frames = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        frames += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// The program as `brivo` starts it, on a home whose working file it reopens; documents of
+// other sizes are opened as a person opens a file.
+class Program {
+public:
+    Program()
+    {
+        application();
+        testing::useTemporaryHome(m_home.path());
+        // The program lives until the process ends; its home goes with it.
+        static const QString home = m_home.path();
+        std::atexit([] { QDir(home).removeRecursively(); });
+        QCoreApplication::setApplicationName("app.brivo");
+        m_ok = e2e::makeWorkingFile(fileOf(10000), gridDocumentText(10000));
+        const host::AppContext context = host::createContext();
+        host::WindowConfig config;
+        for (const host::WindowConfig& w : context.config.windows)
+            if (w.label == "main")
+                config = w;
+        m_window = std::make_unique<host::MainWindow>(config);
+        m_window->resize(1280, 800);
+        host::registerHostServices(m_bridge, context, m_window.get(), testing::stayingOptions());
+        m_bridge.setCommandHandler(&host::handle_host_command);
+        if (auto capability = context.capability)
+            m_bridge.setPermissionCheck([capability](const std::string& label, const std::string& fullName) {
+                return capability->checkCommand(label, fullName);
+            });
+        app::StartOptions options = ui::screenStartOptions(m_bridge, *m_window);
+        options.checkForUpdates = false;
+        m_started = app::startApp(m_bridge, m_window.get(), std::move(options));
+        m_window->show();
+        m_ok = m_ok && QTest::qWaitFor([this] { return shapes() == 10000 && canvasShown(); }, 120000);
+        if (m_ok) {
+            m_canvas = m_window->findChild<CanvasWidget*>("canvas");
+            m_canvas->installEventFilter(&m_frames);
+            m_window->activateWindow();
+            QCoreApplication::processEvents();
+        }
+    }
+    ~Program()
+    {
+        m_started.reset();
+        m_window.reset();
+    }
+
+    bool ok() const { return m_ok; }
+    app::App& app() const { return *app::App::instance(); }
+    Editor& editor() const { return *app().editor; }
+    Page& page() const { return *editor().getCurrentPage(); }
+    CanvasWidget& canvas() const { return *m_canvas; }
+    QWindow* window() const { return m_window->windowHandle(); }
+    size_t undoSteps() const { return editor().transform.undoHistory.size(); }
+
+    // The document of `n` shapes opened, fitted and nothing selected; false if it never opens.
+    bool show(int n)
+    {
+        if (!m_ok)
+            return false;
+        if (m_size != n || shapes() != size_t(n)) {
+            const QString path = fileOf(n);
+            if (!QFile::exists(path)) {
+                QFile file(path);
+                const std::string text = gridDocumentText(n);
+                if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()))
+                    return false;
+            }
+            if (!command("file:open", { { "filePath", path.toStdString() } }))
+                return false;
+            if (!QTest::qWaitFor([&] { return shapes() == size_t(n); }, 300000))
+                return false;
+            m_size = n;
+        }
+        editor().activateHandler("Select");
+        editor().selection.deselectAll();
+        editor().fitToScreen();
+        settle();
+        return true;
+    }
+
+    // Runs a command as the menu and keys do and waits for its answer; false when it fails.
+    bool command(const std::string& id, const Json& args = Json::object())
+    {
+        std::optional<app::Outcome> result;
+        app().commands.execute(id, args, [&](app::Outcome o) { result = o; });
+        while (!result)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+        return result->ok();
+    }
+
+    // Runs the event loop until the canvas has painted after the `before`th frame, or until
+    // nothing is left to do for a step that changes no pixel.
+    void waitForFrame(int before)
+    {
+        QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance();
+        QCoreApplication::sendPostedEvents();
+        while (m_frames.frames == before && events->processEvents(QEventLoop::AllEvents)) { }
+    }
+    int frames() const { return m_frames.frames; }
+    // A command, to its painted window.
+    void commandToFrame(const std::string& id)
+    {
+        const int before = frames();
+        command(id);
+        waitForFrame(before);
+    }
+    // Lets queued work and posted events run to the end.
+    void settle()
+    {
+        QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance();
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            while (events->processEvents(QEventLoop::AllEvents)) { }
+        }
+    }
+
+    // A document point in the window's coordinates.
+    QPoint inWindow(Point at) const
+    {
+        const Canvas& c = editor().canvas;
+        const QPointF local((at[0] + c.origin[0]) * c.scale, (at[1] + c.origin[1]) * c.scale);
+        return m_canvas->mapTo(m_window.get(), local.toPoint());
+    }
+    QPoint canvasInWindow(QPoint at) const { return m_canvas->mapTo(m_window.get(), at); }
+    // Pointer input at the window, to its painted frame.
+    void mouse(QTest::MouseAction action, QPoint at)
+    {
+        const int before = frames();
+        if (action == QTest::MouseMove)
+            QTest::mouseEvent(action, window(), Qt::NoButton, {}, at);
+        else
+            QTest::mouseEvent(action, window(), Qt::LeftButton, {}, at);
+        waitForFrame(before);
+    }
+
+private:
+    size_t shapes() const
+    {
+        auto* app = app::App::instance();
+        return app && app->editor && app->editor->getCurrentPage() ? app->editor->getCurrentPage()->children.size()
+                                                                   : 0;
+    }
+    bool canvasShown() const
+    {
+        auto* canvas = m_window->findChild<CanvasWidget*>("canvas");
+        return canvas && canvas->isVisible();
+    }
+    QString fileOf(int n) const
+    {
+        return m_home.path() + "/Documents/Brivo/Drafts/Grid " + QString::number(n) + ".brivo";
+    }
+
+    QTemporaryDir m_home;
+    bool m_ok = false;
+    int m_size = 10000;
+    host::HostBridge m_bridge;
+    std::unique_ptr<host::MainWindow> m_window;
+    std::shared_ptr<app::Started> m_started;
+    CanvasWidget* m_canvas = nullptr;
+    FrameCounter m_frames;
+};
+
+Program& program()
+{
+    static Program* p = new Program;
+    return *p;
+}
+
+double secondsOf(const std::function<void()>& step)
+{
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+enum Phase { Do, Undo, Redo };
+
+// A gesture on the whole selection: what comes before it (untimed), the gesture itself, and
+// whether it makes an undo step.
+struct Gesture {
+    std::function<void(Program&)> before;
+    std::function<void(Program&)> act;
+};
+
+void selectAll(Program& p)
+{
+    p.commandToFrame("edit:select-all");
+}
+
+// Times the gesture, its undo or its redo; every iteration starts from the page as it opened.
+void runGesture(benchmark::State& state, const Gesture& gesture)
+{
+    Program& p = program();
+    const int n = int(state.range(0));
+    const auto phase = Phase(state.range(1));
+    if (!p.show(n)) {
+        state.SkipWithError("the program did not open the document");
+        return;
+    }
+    const size_t base = p.undoSteps();
+    size_t steps = 0, selected = 0;
+    for (auto _ : state) {
+        if (gesture.before)
+            gesture.before(p);
+        double seconds = 0;
+        if (phase == Do)
+            seconds = secondsOf([&] { gesture.act(p); });
+        else
+            gesture.act(p);
+        steps = p.undoSteps() - base;
+        selected = p.editor().selection.getShapes().size();
+        if (phase == Undo)
+            seconds = secondsOf([&] { p.commandToFrame("edit:undo"); });
+        else if (phase == Redo) {
+            p.commandToFrame("edit:undo");
+            seconds = secondsOf([&] { p.commandToFrame("edit:redo"); });
+        }
+        state.SetIterationTime(seconds);
+        // Back to the page as it opened.
+        while (p.undoSteps() > base)
+            p.editor().actions.undo();
+        p.editor().selection.deselectAll();
+        p.settle();
+    }
+    state.counters["undo_steps"] = double(steps);
+    state.counters["selected"] = double(selected);
+    if (p.page().children.size() != size_t(n))
+        state.SkipWithError("the page did not come back to its shapes");
+}
+
+// Every gesture at both sizes; the edits also as undo (phase 1) and redo (phase 2). The large
+// page gets one iteration: what is slow there is slow by seconds.
+void sizes(benchmark::internal::Benchmark* b, int n, bool undoable)
+{
+    b->ArgNames({ "shapes", "phase" });
+    for (int phase = Do; phase <= (undoable ? Redo : Do); ++phase)
+        b->Args({ n, phase });
+    b->Iterations(n > 10000 ? 1 : 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+void edits(benchmark::internal::Benchmark* b) { sizes(b, 10000, true); }
+void views(benchmark::internal::Benchmark* b) { sizes(b, 10000, false); }
+void largeEdits(benchmark::internal::Benchmark* b) { sizes(b, 100000, true); }
+void largeViews(benchmark::internal::Benchmark* b) { sizes(b, 100000, false); }
+
+void BM_SelectAll(benchmark::State& state) { runGesture(state, { nullptr, selectAll }); }
+BENCHMARK(BM_SelectAll)->Apply(views);
+BENCHMARK(BM_SelectAll)->Apply(largeViews);
+
+void BM_Delete(benchmark::State& state)
+{
+    runGesture(state, { selectAll, [](Program& p) { p.commandToFrame("edit:delete"); } });
+}
+BENCHMARK(BM_Delete)->Apply(edits);
+BENCHMARK(BM_Delete)->Apply(largeEdits);
+
+void BM_Group(benchmark::State& state)
+{
+    runGesture(state, { selectAll, [](Program& p) { p.commandToFrame("shape:group"); } });
+}
+BENCHMARK(BM_Group)->Apply(edits);
+BENCHMARK(BM_Group)->Apply(largeEdits);
+
+void BM_Ungroup(benchmark::State& state)
+{
+    runGesture(state,
+        { [](Program& p) {
+             selectAll(p);
+             p.commandToFrame("shape:group");
+             selectAll(p);
+         },
+            [](Program& p) { p.commandToFrame("shape:ungroup"); } });
+}
+BENCHMARK(BM_Ungroup)->Apply(edits);
+BENCHMARK(BM_Ungroup)->Apply(largeEdits);
+
+void BM_Nudge(benchmark::State& state)
+{
+    runGesture(state, { selectAll, [](Program& p) { p.commandToFrame("shape:move-right-1px"); } });
+}
+BENCHMARK(BM_Nudge)->Apply(edits);
+BENCHMARK(BM_Nudge)->Apply(largeEdits);
+
+void BM_AlignLeft(benchmark::State& state)
+{
+    runGesture(state, { selectAll, [](Program& p) { p.commandToFrame("align:align-left"); } });
+}
+BENCHMARK(BM_AlignLeft)->Apply(edits);
+BENCHMARK(BM_AlignLeft)->Apply(largeEdits);
+
+void BM_Duplicate(benchmark::State& state)
+{
+    runGesture(state, { selectAll, [](Program& p) { p.commandToFrame("edit:duplicate"); } });
+}
+BENCHMARK(BM_Duplicate)->Apply(edits);
+BENCHMARK(BM_Duplicate)->Apply(largeEdits);
+
+void BM_CopyPaste(benchmark::State& state)
+{
+    runGesture(state, { selectAll, [](Program& p) {
+                           p.command("edit:copy");
+                           p.commandToFrame("edit:paste");
+                       } });
+}
+BENCHMARK(BM_CopyPaste)->Apply(edits);
+BENCHMARK(BM_CopyPaste)->Apply(largeEdits);
+
+// A drag of the whole selection by its first shape, in four steps of 8 pixels.
+void dragSelection(Program& p, int steps)
+{
+    const Shape& first = static_cast<const Shape&>(*p.page().children.front());
+    const QPoint from = p.inWindow({ first.left + first.width / 2, first.top + first.height / 2 });
+    p.mouse(QTest::MousePress, from);
+    for (int i = 1; i <= steps; ++i)
+        p.mouse(QTest::MouseMove, from + QPoint(8 * i, 8 * i));
+    p.mouse(QTest::MouseRelease, from + QPoint(8 * steps, 8 * steps));
+}
+
+// The drag's undo and redo.
+void BM_DragMove(benchmark::State& state) { runGesture(state, { selectAll, [](Program& p) { dragSelection(p, 4); } }); }
+BENCHMARK(BM_DragMove)->Apply(edits);
+BENCHMARK(BM_DragMove)->Apply(largeEdits);
+
+// One pointer move of a drag of the whole selection, to its frame.
+void BM_DragMoveStep(benchmark::State& state)
+{
+    Program& p = program();
+    const int n = int(state.range(0));
+    if (!p.show(n)) {
+        state.SkipWithError("the program did not open the document");
+        return;
+    }
+    const size_t base = p.undoSteps();
+    selectAll(p);
+    const Shape& first = static_cast<const Shape&>(*p.page().children.front());
+    const QPoint from = p.inWindow({ first.left + first.width / 2, first.top + first.height / 2 });
+    p.mouse(QTest::MousePress, from);
+    // Past the drag threshold first: the moves timed are moves of the shapes.
+    p.mouse(QTest::MouseMove, from + QPoint(10, 10));
+    int step = 0;
+    for (auto _ : state) {
+        const QPoint at = from + QPoint(10 + 3 * (step % 40), 10 + 2 * (step % 40));
+        ++step;
+        state.SetIterationTime(secondsOf([&] { p.mouse(QTest::MouseMove, at); }));
+    }
+    p.mouse(QTest::MouseRelease, from + QPoint(10 + 3 * (step % 40), 10 + 2 * (step % 40)));
+    while (p.undoSteps() > base)
+        p.editor().actions.undo();
+    p.editor().selection.deselectAll();
+    p.settle();
+}
+BENCHMARK(BM_DragMoveStep)
+    ->ArgName("shapes")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A rubber band from the page's top left corner over every shape, in four moves, released.
+void BM_RubberBand(benchmark::State& state)
+{
+    runGesture(state, { nullptr, [](Program& p) {
+                           const QRect area = p.canvas().rect().adjusted(3, 3, -3, -3);
+                           p.mouse(QTest::MousePress, p.canvasInWindow(area.topLeft()));
+                           for (int i = 1; i <= 4; ++i)
+                               p.mouse(QTest::MouseMove,
+                                   p.canvasInWindow(area.topLeft()
+                                       + QPoint(area.width() * i / 4, area.height() * i / 4)));
+                           p.mouse(QTest::MouseRelease, p.canvasInWindow(area.bottomRight()));
+                       } });
+}
+BENCHMARK(BM_RubberBand)->Apply(views);
+BENCHMARK(BM_RubberBand)->Apply(largeViews);
+
+} // namespace
+} // namespace brivo
