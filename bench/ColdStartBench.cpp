@@ -4,6 +4,7 @@
 // opens at 1920 x 1080 on a screen of that size, as the user left it.
 // BRIVO_PROGRAM names another build of the program to time (a baseline).
 
+#include "BenchRuns.h"
 #include "tests/e2e/LargeDocument.h"
 
 #include <QCoreApplication>
@@ -128,7 +129,10 @@ void BM_ColdStartToFirstPaint(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_ColdStartToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_ColdStartToFirstPaint)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(brivo::bench::iterations(10))
+    ->UseRealTime();
 
 // The home keeps its working file from one start to the next; every start reads and
 // lays it out again.
@@ -155,7 +159,7 @@ void BM_ColdStartToEditorFrame(benchmark::State& state)
 BENCHMARK(BM_ColdStartToEditorFrame)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10)
+    ->Iterations(brivo::bench::iterations(10))
     ->UseRealTime();
 
 } // namespace

@@ -4,6 +4,7 @@
 // and 1,000 selected shapes moved with their connectors on a page of 10,000.
 
 #include "BenchApp.h"
+#include "BenchRuns.h"
 #include "engine/editor/Editor.h"
 #include "engine/model/format/DocFormat.h"
 #include "engine/model/shapes/Page.h"
@@ -108,7 +109,10 @@ void BM_ResizeGroupStep(benchmark::State& state)
     view.editor().selection.select(view.shape("g"));
     view.drag(state, { 50 + width, 50 + height }, 40, 30);
 }
-BENCHMARK(BM_ResizeGroupStep)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_ResizeGroupStep)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(brivo::bench::iterations(200));
 
 void BM_MoveSelectionStep(benchmark::State& state)
 {
@@ -134,7 +138,10 @@ void BM_MoveSelectionStep(benchmark::State& state)
     view.editor().selection.select(chosen);
     view.drag(state, { 20, 15 }, 30, 20);
 }
-BENCHMARK(BM_MoveSelectionStep)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_MoveSelectionStep)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(brivo::bench::iterations(100));
 
 } // namespace
 } // namespace brivo

@@ -3,6 +3,7 @@
 // widget's real input path and the event loop to the painted window.
 
 #include "BenchApp.h"
+#include "BenchRuns.h"
 #include "PaintWait.h"
 #include "engine/editor/Editor.h"
 #include "engine/model/format/DocFormat.h"
@@ -90,7 +91,10 @@ void BM_FreehandMove(benchmark::State& state)
     state.counters["moves"] = n;
     state.counters["painted"] = double(painted) / n;
 }
-BENCHMARK(BM_FreehandMove)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1000);
+BENCHMARK(BM_FreehandMove)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(brivo::bench::iterations(1000));
 
 } // namespace
 } // namespace brivo

@@ -2,6 +2,7 @@
 // page ready to draw, objects to bytes on disk, and the heap the document
 // holds per shape.
 
+#include "BenchRuns.h"
 #include "engine/editor/Editor.h"
 #include "engine/editor/PagePainter.h"
 #include "engine/model/ObjectPool.h"
@@ -113,7 +114,11 @@ void BM_OpenDocument(benchmark::State& state)
     state.counters["recorded"] = double(editor.painterStats().recorded);
     state.counters["afterShownMs"] = afterShown / double(state.iterations());
 }
-BENCHMARK(BM_OpenDocument)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenDocument)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(brivo::bench::iterations(3));
 
 // The same through the JSON tree of the text, as documents were read before.
 void BM_OpenDocumentTree(benchmark::State& state)
@@ -127,7 +132,10 @@ void BM_OpenDocumentTree(benchmark::State& state)
         benchmark::DoNotOptimize(editor.backingImage());
     }
 }
-BENCHMARK(BM_OpenDocumentTree)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenDocumentTree)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(brivo::bench::iterations(3));
 
 // File text to a document in a store without an editor: the reader alone.
 void BM_ReadDocumentText(benchmark::State& state)
@@ -139,7 +147,11 @@ void BM_ReadDocumentText(benchmark::State& state)
         benchmark::DoNotOptimize(store.root);
     }
 }
-BENCHMARK(BM_ReadDocumentText)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadDocumentText)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(brivo::bench::iterations(3));
 
 // The open document's objects to its file, written atomically.
 void BM_SaveDocument(benchmark::State& state)
@@ -162,7 +174,10 @@ void BM_SaveDocument(benchmark::State& state)
     }
     state.counters["bytes"] = double(bytes);
 }
-BENCHMARK(BM_SaveDocument)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveDocument)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(brivo::bench::iterations(5));
 
 // Heap and resident memory held per shape: the document alone in a store,
 // the same document open in an editor (outlines and the shape index), and
@@ -223,6 +238,9 @@ void BM_DocumentMemory(benchmark::State& state)
         editor.reset();
     }
 }
-BENCHMARK(BM_DocumentMemory)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DocumentMemory)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(brivo::bench::iterations(1));
 
 } // namespace

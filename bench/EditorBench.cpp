@@ -3,6 +3,7 @@
 // a page up to its first frame.
 
 #include "BenchApp.h"
+#include "BenchRuns.h"
 #include "PaintWait.h"
 #include "engine/editor/Editor.h"
 #include "engine/editor/PagePainter.h"
@@ -120,7 +121,8 @@ struct Scene {
 
 Scene& mixedScene(int n)
 {
-    static std::map<int, Scene> scenes;
+    // Never destroyed, as the application is not: see canvasScene.
+    static auto& scenes = *new std::map<int, Scene>;
     Scene& scene = scenes[n];
     if (!scene.editor) {
         ensureApplication();
@@ -148,7 +150,7 @@ void BM_EditorPanFrame(benchmark::State& state)
 BENCHMARK(BM_EditorPanFrame)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3)
+    ->Repetitions(brivo::bench::repetitions(3))
     ->ReportAggregatesOnly();
 
 using bench::PaintCounter;
@@ -164,7 +166,10 @@ struct CanvasScene {
 
 CanvasScene& canvasScene(int n)
 {
-    static std::map<int, CanvasScene> scenes;
+    // Never destroyed, as the application is not: the exit handlers run after
+    // the platform's statics are gone, and a shown widget torn down there
+    // writes into freed memory.
+    static auto& scenes = *new std::map<int, CanvasScene>;
     CanvasScene& scene = scenes[n];
     if (!scene.holder) {
         ensureApplication();
@@ -212,8 +217,8 @@ BENCHMARK(BM_CanvasPanFrame)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(150)
-    ->Repetitions(5)
+    ->Iterations(brivo::bench::iterations(150))
+    ->Repetitions(brivo::bench::repetitions(5))
     ->ReportAggregatesOnly();
 
 // One repaint of the whole view, every hand-drawn shape on screen, to the
@@ -235,7 +240,7 @@ void BM_EditorRepaintAll(benchmark::State& state)
 BENCHMARK(BM_EditorRepaintAll)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(brivo::bench::repetitions(5))
     ->ReportAggregatesOnly();
 
 // n hand-drawn shapes of the usual kinds (hatched and cross-hatched boxes and
@@ -319,7 +324,7 @@ BENCHMARK(BM_EditorOpenToFirstFrame)
     ->Args({ 10000, 1 })
     ->Args({ 10000, 0 })
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(brivo::bench::repetitions(5))
     ->ReportAggregatesOnly();
 
 // The first drawing of the shapes on screen alone: the same page opened with
@@ -354,7 +359,7 @@ void BM_EditorFirstDrawing(benchmark::State& state)
 BENCHMARK(BM_EditorFirstDrawing)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(brivo::bench::repetitions(5))
     ->ReportAggregatesOnly();
 
 void BM_EditorHitTest(benchmark::State& state)
@@ -379,7 +384,7 @@ void BM_EditorLoad(benchmark::State& state)
         benchmark::DoNotOptimize(editor.backingImage());
     }
 }
-BENCHMARK(BM_EditorLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EditorLoad)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(brivo::bench::iterations(3));
 
 // The editor's part of a theme switch on the program's working file of
 // 10,000 shapes, fitted into 1280 x 720 (some 8,000 of them on screen):
@@ -407,7 +412,10 @@ void BM_EditorThemeSwitch(benchmark::State& state)
     if (!stats.full)
         state.SkipWithError("the switch did not repaint the whole view");
 }
-BENCHMARK(BM_EditorThemeSwitch)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
+BENCHMARK(BM_EditorThemeSwitch)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(brivo::bench::iterations(20))
+    ->Repetitions(brivo::bench::repetitions(3));
 
 } // namespace
 
@@ -437,7 +445,7 @@ void BM_EditorZoomRepaint(benchmark::State& state)
 BENCHMARK(BM_EditorZoomRepaint)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(brivo::bench::repetitions(5))
     ->ReportAggregatesOnly();
 
 } // namespace

@@ -3,6 +3,7 @@
 // step through all 1,000 loaded cards. Real host services behind the bridge.
 
 #include "BenchApp.h"
+#include "BenchRuns.h"
 #include "BenchWait.h"
 #include "app/core/CommandManager.h"
 #include "app/ui/files/FileCard.h"
@@ -152,7 +153,11 @@ void BM_FolderFirstPageShown(benchmark::State& state)
     }
     state.counters["cards"] = 50;
 }
-BENCHMARK(BM_FolderFirstPageShown)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_FolderFirstPageShown)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(brivo::bench::iterations(5))
+    ->UseRealTime();
 
 // The same page shown again in the same grid: thumbnails come from the cache.
 void BM_FolderFirstPageShownAgain(benchmark::State& state)

@@ -7,6 +7,7 @@
 // to the paint. A GUI thread busy building a document shows as a long wait.
 
 #include "BenchApp.h"
+#include "BenchRuns.h"
 #include "BenchWait.h"
 #include "app/core/CommandManager.h"
 #include "app/ui/files/FileCard.h"
@@ -322,7 +323,7 @@ void BM_InputToFrameWhileLargeThumbnailsBuild(benchmark::State& state)
 }
 BENCHMARK(BM_InputToFrameWhileLargeThumbnailsBuild)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
+    ->Iterations(brivo::bench::iterations(1))
     ->UseRealTime();
 
 } // namespace

@@ -4,6 +4,7 @@
 // as it opens (fitted, every shape on screen) and at 100 %, where a few hundred are.
 // The theme switch is timed from its key to the painted window.
 
+#include "BenchRuns.h"
 #include "app/core/App.h"
 #include "app/core/CoreStores.h"
 #include "app/core/StartApp.h"
@@ -190,7 +191,7 @@ BENCHMARK(BM_FreehandStrokePointToFrame)
     ->ArgName("actual_size")
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(500)
+    ->Iterations(brivo::bench::iterations(500))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -219,7 +220,7 @@ BENCHMARK(BM_WheelPanFrame)
     ->ArgName("actual_size")
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(200)
+    ->Iterations(brivo::bench::iterations(200))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -246,7 +247,10 @@ void BM_ThemeSwitch(benchmark::State& state)
     if (app::App::instance()->stores().settings.darkMode() == dark && state.iterations() % 2)
         state.SkipWithError("the key did not switch the theme");
 }
-BENCHMARK(BM_ThemeSwitch)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ThemeSwitch)
+    ->Iterations(brivo::bench::iterations(20))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 } // namespace brivo

@@ -1,6 +1,7 @@
 // Saving and opening a document of 100,000 shapes through the file commands,
 // with the real host services behind the bridge.
 
+#include "BenchRuns.h"
 #include "app/workspace/ExplorerStore.h"
 #include "app/workspace/FileCommands.h"
 #include "app/workspace/Notifier.h"
@@ -117,7 +118,7 @@ void BM_FileSave(benchmark::State& state)
     }
     state.counters["bytes"] = double(QFileInfo(c.file).size());
 }
-BENCHMARK(BM_FileSave)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FileSave)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(brivo::bench::iterations(5));
 
 void BM_FileOpen(benchmark::State& state)
 {
@@ -125,6 +126,6 @@ void BM_FileOpen(benchmark::State& state)
     for (auto _ : state)
         wait(c.commands.open(c.file));
 }
-BENCHMARK(BM_FileOpen)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FileOpen)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(brivo::bench::iterations(5));
 
 } // namespace
