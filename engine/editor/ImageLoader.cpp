@@ -2,6 +2,7 @@
 
 #include "engine/model/core.h"
 #include "engine/render/ImageDecode.h"
+#include "engine/render/SvgPicture.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -61,14 +62,18 @@ void checkPixelCount(const ImageFile& file, double width, double height)
 
 LoadedImage loadSvg(const ImageFile& file, const QByteArray& bytes)
 {
-    QSvgRenderer renderer(bytes);
+    // The picture enters the document without what it named outside itself, and as it
+    // was when it named nothing.
+    bool removed = false;
+    const std::optional<QByteArray> clean = svgWithoutOutsideReferences(bytes, &removed);
+    QSvgRenderer renderer(clean.value_or(QByteArray()));
     QSize size = renderer.defaultSize();
-    if (!renderer.isValid() || size.isEmpty())
+    if (!clean || !renderer.isValid() || size.isEmpty())
         throw Error(QStringLiteral("Cannot load image \"%1\": not a valid SVG picture")
                         .arg(displayName(file))
                         .toStdString());
     checkPixelCount(file, size.width(), size.height());
-    return { toDataUrl(bytes, SVG_TYPE), size.width(), size.height() };
+    return { toDataUrl(removed ? *clean : bytes, SVG_TYPE), size.width(), size.height() };
 }
 
 // Fits within the bounds with the aspect ratio kept; never enlarges.
@@ -132,12 +137,14 @@ LoadedImage loadImageFile(const ImageFile& file, const ImageResizeOptions& optio
     double maxWidth = options.maxWidth.value_or(IMAGE_DEFAULT_MAX_SIZE);
     double maxHeight = options.maxHeight.value_or(IMAGE_DEFAULT_MAX_SIZE);
 
-    if (const QString damage = imageDataDamage(bytes); !damage.isEmpty())
-        throw Error(
-            QStringLiteral("Cannot load image \"%1\": %2").arg(displayName(file), damage).toStdString());
-    QBuffer buffer(&bytes);
+    PictureBytes picture = preparePicture(bytes);
+    if (!picture.refusal.isEmpty())
+        throw Error(QStringLiteral("Cannot load image \"%1\": %2")
+                        .arg(displayName(file), picture.refusal)
+                        .toStdString());
+    QBuffer buffer(&picture.bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, picture.format);
     limitImageReader(reader);
     reader.setAutoTransform(true);
     QSize natural = reader.size();

@@ -1,5 +1,8 @@
 #include "engine/render/ImageDecode.h"
 
+#include "engine/render/SvgPicture.h"
+
+#include <QBuffer>
 #include <QImageReader>
 #include <QtEndian>
 
@@ -37,6 +40,25 @@ bool fitsDecodeLimit(qint64 width, qint64 height)
 void limitImageReader(QImageReader& reader)
 {
     reader.setAllocationLimit(IMAGE_DECODE_LIMIT_MB);
+}
+
+PictureBytes preparePicture(const QByteArray& bytes)
+{
+    if (QString damage = imageDataDamage(bytes); !damage.isEmpty())
+        return { {}, {}, std::move(damage) };
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    // The same choice of reader as the decode that follows would make.
+    const QByteArray format = QImageReader(&buffer).format();
+    if (format == "svgz")
+        return { {}, {}, QStringLiteral("compressed SVG pictures are not supported") };
+    if (format != "svg")
+        return { bytes, {}, {} };
+    std::optional<QByteArray> clean = svgWithoutOutsideReferences(bytes);
+    if (!clean)
+        return { {}, {}, QStringLiteral("not a valid SVG picture") };
+    return { std::move(*clean), "svg", {} };
 }
 
 } // namespace brivo

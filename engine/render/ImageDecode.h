@@ -24,4 +24,18 @@ bool fitsDecodeLimit(qint64 width, qint64 height);
 // Applies the decode limit to a reader.
 void limitImageReader(QImageReader& reader);
 
+// Outside picture bytes as a decoder may read them.
+struct PictureBytes {
+    QByteArray bytes;
+    // The reader's format for the bytes; empty: found from them.
+    QByteArray format;
+    // Why nothing may be decoded, or an empty text.
+    QString refusal;
+};
+
+// Every decode of outside picture bytes starts here: damaged PNG parts are refused, SVG
+// pictures lose their outside references (svgWithoutOutsideReferences) and compressed
+// SVG is refused, as it could not be cleaned.
+PictureBytes preparePicture(const QByteArray& bytes);
+
 } // namespace brivo

@@ -3,12 +3,27 @@
 #include "host/services/FsScope.h"
 #include "host/services/ServiceSupport.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 namespace brivo::host {
 
 namespace {
-QImage decode(const QByteArray& bytes)
+// An SVG picture opens the files its images and style sheets name, past the scope.
+void refuseSvg(QImageReader& reader)
 {
-    QImage image = QImage::fromData(bytes);
+    const QByteArray format = reader.format();
+    if (format == "svg" || format == "svgz")
+        throw CommandError("Could not decode the image: SVG pictures are not supported");
+}
+
+QImage decode(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    refuseSvg(reader);
+    QImage image = reader.read();
     if (image.isNull())
         throw CommandError("Could not decode the image: unknown or damaged format");
     return image;
@@ -75,7 +90,9 @@ void ImageService::invoke(const std::string& command, const Json& args, Responde
                 std::make_shared<ImageResource>(decode(bytesFromJson(objectMember(args, "bytes")))));
         if (command == "from_path") {
             auto path = m_scope->check(toQString(requireString(args, "path")));
-            QImage image(QString::fromStdU16String(path.generic_u16string()));
+            QImageReader reader(QString::fromStdU16String(path.generic_u16string()));
+            refuseSvg(reader);
+            QImage image = reader.read();
             if (image.isNull())
                 throw CommandError("Could not read the image \"" + requireString(args, "path") + "\"");
             return ResourceHandles::add(std::make_shared<ImageResource>(image));

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <algorithm>
+#include <optional>
 #include <sodium.h>
 #include <stdexcept>
 
@@ -68,7 +69,8 @@ UpdatePublicKey parseUpdatePublicKey(const std::string& encoded)
     return key;
 }
 
-void verifyUpdateSignature(const QByteArray& data, const std::string& signature, const UpdatePublicKey& key)
+std::string verifyUpdateSignature(
+    const QByteArray& data, const std::string& signature, const UpdatePublicKey& key)
 {
     ensureSodium();
     QByteArray text = QByteArray::fromStdString(signature).trimmed();
@@ -111,6 +113,27 @@ void verifyUpdateSignature(const QByteArray& data, const std::string& signature,
             bytes(globalSignature), bytes(signedComment), signedComment.size(), key.key.data())
         != 0)
         fail("the update signature's trusted comment does not match its signature");
+    return trustedComment.toStdString();
+}
+
+void checkSignedRelease(
+    const std::string& trustedComment, const UpdateVersion& offered, const std::string& platform)
+{
+    std::optional<std::string> version, signedPlatform;
+    for (const QByteArray& field : QByteArray::fromStdString(trustedComment).split('\t')) {
+        const QByteArray value = field.mid(field.indexOf(':') + 1).trimmed();
+        if (field.startsWith("version:"))
+            version = value.toStdString();
+        else if (field.startsWith("platform:"))
+            signedPlatform = value.toStdString();
+    }
+    if (!version || !signedPlatform)
+        fail("the package's signed comment does not name its version and platform");
+    const std::optional<UpdateVersion> signedVersion = UpdateVersion::parse(*version);
+    if (!signedVersion || signedVersion->compare(offered) != 0)
+        fail("the package is signed as version " + *version + ", not the offered " + offered.toString());
+    if (*signedPlatform != platform)
+        fail("the package is signed for " + *signedPlatform + ", not for " + platform);
 }
 
 } // namespace brivo::host

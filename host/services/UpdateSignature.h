@@ -3,6 +3,8 @@
 // Detached Ed25519 signatures of update packages in the two-line key and four-line
 // signature text format of the usual signing tool, checked with libsodium.
 
+#include "host/services/UpdateVersion.h"
+
 #include <QByteArray>
 #include <array>
 #include <cstdint>
@@ -20,8 +22,16 @@ struct UpdatePublicKey {
 UpdatePublicKey parseUpdatePublicKey(const std::string& encoded);
 
 // Throws std::runtime_error unless `signature` is a valid signature of `data` made with
-// `key`, including the signature over its trusted comment. `signature` is the signature
-// text itself or its Base64 encoding.
-void verifyUpdateSignature(const QByteArray& data, const std::string& signature, const UpdatePublicKey& key);
+// `key`, including the signature over its trusted comment, which it returns. `signature`
+// is the signature text itself or its Base64 encoding.
+std::string verifyUpdateSignature(
+    const QByteArray& data, const std::string& signature, const UpdatePublicKey& key);
+
+// A signed package could be offered under any manifest; its trusted comment binds it to
+// one release. The comment holds tab-separated "name:value" fields, among them
+// "version:<version>" and "platform:<manifest platform key>". Throws std::runtime_error
+// unless they name `offered` for `platform`.
+void checkSignedRelease(
+    const std::string& trustedComment, const UpdateVersion& offered, const std::string& platform);
 
 } // namespace brivo::host

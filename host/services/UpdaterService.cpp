@@ -305,16 +305,25 @@ struct UpdaterService::Private {
             });
             return;
         }
+        const std::optional<UpdateVersion> offered = UpdateVersion::parse(update.version);
+        if (!offered) {
+            later([done, version = update.version] {
+                done("the update was refused: version " + version + " cannot be compared", {});
+            });
+            return;
+        }
         fetch(url, "application/octet-stream", channel,
-            [this, rid, done, signature = update.platform.signature](Fetched fetched) {
+            [this, rid, done, signature = update.platform.signature, offered = *offered](Fetched fetched) {
                 if (!fetched.error.empty()) {
                     done("could not download the update from " + fetched.error, {});
                     return;
                 }
                 auto data = std::make_shared<QByteArray>(std::move(fetched.body));
                 inPool(
-                    [data, signature, key = pubkey] {
-                        verifyUpdateSignature(*data, signature, parseUpdatePublicKey(key));
+                    [data, signature, key = pubkey, offered, platform = options.target] {
+                        const std::string comment
+                            = verifyUpdateSignature(*data, signature, parseUpdatePublicKey(key));
+                        checkSignedRelease(comment, offered, platform);
                     },
                     [this, rid, data, done](const std::string& error) {
                         if (!error.empty()) {

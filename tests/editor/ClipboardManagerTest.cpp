@@ -1,6 +1,9 @@
 #include "engine/editor/ClipboardManager.h"
 
 #include "EditorTestEnv.h"
+#include "engine/model/shapes/Image.h"
+#include "engine/render/shapes/ShapeRecording.h"
+#include "tests/OutsidePictures.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -113,6 +116,28 @@ TEST_F(ClipboardManagerTest, APngReadsBackAsAnImage)
     ASSERT_TRUE(back.loadFromData(content.image->data, "PNG"));
     EXPECT_EQ(back.size(), QSize(3, 2));
     EXPECT_EQ(QColor(back.pixel(1, 1)), QColor(10, 200, 30));
+}
+
+TEST_F(ClipboardManagerTest, PastedPicturesKeepNothingTheyNameOutsideThemselves)
+{
+    testing::OutsideFiles files;
+    for (const testing::OutsideFiles::Case& c : files.cases()) {
+        SCOPED_TRACE(c.name);
+        setText("from a page: " + c.svg.toStdString());
+        ShapeList pasted;
+        editor->actions.paste(nullptr, [&](const ShapeList& shapes) { pasted = shapes; });
+        ASSERT_EQ(pasted.size(), 1u);
+        const auto* image = dynamic_cast<const Image*>(pasted.front().get());
+        ASSERT_TRUE(image);
+        const std::string& url = image->imageData;
+        const QByteArray stored
+            = QByteArray::fromBase64(QByteArray::fromStdString(url.substr(url.find(',') + 1)));
+        EXPECT_FALSE(stored.contains(files.path("").toUtf8())) << stored.constData();
+        for (const char* name : { "relative.png", "x.png", "pipe#x", "xml-stylesheet" })
+            EXPECT_FALSE(stored.contains(name)) << stored.constData();
+        EXPECT_FALSE(testing::showsRed(decodeDataUrlImage(url)->image));
+    }
+    EXPECT_FALSE(files.pipeOpened());
 }
 
 TEST_F(ClipboardManagerTest, Base64ReadsTheUrlAlphabetAndDropsStrayCharacters)

@@ -305,10 +305,10 @@ std::shared_ptr<const CanvasImage> decodeDataUrlImage(const std::string& dataUrl
         QByteArray bytes = header.find(";base64") != std::string::npos
             ? QByteArray::fromBase64(payload)
             : QByteArray::fromPercentEncoding(payload);
-        if (imageDataDamage(bytes).isEmpty()) {
-            QBuffer buffer(&bytes);
+        if (PictureBytes picture = preparePicture(bytes); picture.refusal.isEmpty()) {
+            QBuffer buffer(&picture.bytes);
             buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
+            QImageReader reader(&buffer, picture.format);
             limitImageReader(reader);
             image->image = reader.read();
             image->complete = !image->image.isNull();

@@ -3,6 +3,7 @@
 #include "host/services/FsScope.h"
 #include "host/services/ImageService.h"
 #include "host/services/ResourcesService.h"
+#include "tests/OutsidePictures.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -97,6 +98,28 @@ TEST(ClipboardImage, TextAndBadInput)
         std::string::npos);
     // Images from files obey the file-system scope.
     EXPECT_FALSE(test::call(images, "from_path", { { "path", "/etc/hostname" } }).reply.ok);
+}
+
+TEST(ClipboardImage, SvgPicturesAreRefusedBeforeTheyOpenWhatTheyName)
+{
+    test::TempHome home;
+    brivo::testing::OutsideFiles files;
+    auto scope = std::make_shared<FsScope>();
+    scope->allowFile(files.path("picture.svg"));
+    ImageService images(scope);
+    for (const auto& c : files.cases()) {
+        SCOPED_TRACE(c.name);
+        const test::Answer bytes = test::call(images, "from_bytes", { { "bytes", asNumbers(c.svg) } });
+        EXPECT_EQ(bytes.reply.errorText(), "Could not decode the image: SVG pictures are not supported");
+        QFile file(files.path("picture.svg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.svg);
+        file.close();
+        const test::Answer path
+            = test::call(images, "from_path", { { "path", files.path("picture.svg").toStdString() } });
+        EXPECT_EQ(path.reply.errorText(), "Could not decode the image: SVG pictures are not supported");
+    }
+    EXPECT_FALSE(files.pipeOpened());
 }
 
 } // namespace

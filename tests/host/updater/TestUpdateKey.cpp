@@ -68,9 +68,10 @@ std::string TestUpdateKey::signatureText(
     return text.toStdString();
 }
 
-std::string TestUpdateKey::signatureSetting(const QByteArray& data, bool prehashed) const
+std::string TestUpdateKey::signatureSetting(
+    const QByteArray& data, bool prehashed, const std::string& trustedComment) const
 {
-    return QByteArray::fromStdString(signatureText(data, prehashed)).toBase64().toStdString();
+    return QByteArray::fromStdString(signatureText(data, prehashed, trustedComment)).toBase64().toStdString();
 }
 
 } // namespace brivo::test

@@ -21,9 +21,14 @@ struct TestUpdateKey {
 
     // The four-line signature text; `prehashed` picks "ED" (BLAKE2b-512) over "Ed" (raw bytes).
     std::string signatureText(const QByteArray& data, bool prehashed = true,
-        const std::string& trustedComment = "timestamp:1700000000\tfile:package") const;
+        const std::string& trustedComment = defaultTrustedComment) const;
     // The form update manifests carry: Base64 of the signature text.
-    std::string signatureSetting(const QByteArray& data, bool prehashed = true) const;
+    std::string signatureSetting(const QByteArray& data, bool prehashed = true,
+        const std::string& trustedComment = defaultTrustedComment) const;
+
+    // What a release signs: the tool's fields, then the version and platform it is for.
+    static inline const std::string defaultTrustedComment
+        = "timestamp:1700000000\tfile:brivo-0.3.0.exe\tversion:0.3.0\tplatform:test-x86_64";
 };
 
 } // namespace brivo::test

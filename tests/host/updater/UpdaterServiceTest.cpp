@@ -422,6 +422,58 @@ TEST_F(UpdaterServiceTest, RefusesTamperedOrForeignPackagesBeforeWritingOrRunnin
     }
 }
 
+TEST_F(UpdaterServiceTest, APackageIsInstalledOnlyAsTheReleaseItsSignatureNames)
+{
+    // An earlier release, correctly signed, offered as a later version.
+    const QByteArray earlier = "the program 0.1.0";
+    const struct {
+        const char* name;
+        std::string comment;
+        std::string message;
+    } cases[] = {
+        { "no version signed", "timestamp:1600000000\tfile:brivo-0.1.0",
+            "the package's signed comment does not name its version and platform" },
+        { "an older version signed",
+            "timestamp:1600000000\tfile:brivo-0.1.0\tversion:0.1.0\tplatform:test-x86_64",
+            "the package is signed as version 0.1.0, not the offered 9.9.9" },
+        { "another platform signed", "timestamp:1600000000\tversion:9.9.9\tplatform:other-arm",
+            "the package is signed for other-arm, not for test-x86_64" },
+    };
+    for (bool runsInstaller : { false, true }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (runsInstaller ? " (installer)" : " (program file)"));
+            auto opts = options();
+            opts.runsInstaller = runsInstaller;
+            auto service = makeService(std::move(opts));
+            server->setRoute("/download/brivo-9.9.9.exe", { 200, earlier });
+            serveManifest(manifest("9.9.9", server->url("/download/brivo-9.9.9.exe").toStdString(),
+                key.signatureSetting(earlier, true, c.comment)));
+            const auto offered = call(*service, "check", Json::object());
+            ASSERT_TRUE(offered && offered->ok && offered->value.is_object());
+            const auto reply
+                = call(*service, "download_and_install", { { "rid", offered->value["rid"].get<int>() } });
+            ASSERT_TRUE(reply && !reply->ok);
+            EXPECT_EQ(reply->errorText(), "the update was refused: " + c.message);
+            EXPECT_EQ(readFile(programPath()), kOldProgram);
+            EXPECT_EQ(folderEntries(), "brivo");
+            EXPECT_TRUE(started.empty());
+            EXPECT_TRUE(exitCodes.empty());
+        }
+    }
+    // Signed as what is offered, it installs.
+    auto service = makeService();
+    const std::string comment
+        = "timestamp:1600000000\tfile:brivo-9.9.9.exe\tversion:9.9.9\tplatform:test-x86_64";
+    serveManifest(manifest("9.9.9", server->url("/download/brivo-9.9.9.exe").toStdString(),
+        key.signatureSetting(earlier, true, comment)));
+    const auto offered = call(*service, "check", Json::object());
+    ASSERT_TRUE(offered && offered->ok && offered->value.is_object());
+    const auto reply
+        = call(*service, "download_and_install", { { "rid", offered->value["rid"].get<int>() } });
+    ASSERT_TRUE(reply && reply->ok) << reply->errorText();
+    EXPECT_EQ(readFile(programPath()), earlier);
+}
+
 TEST_F(UpdaterServiceTest, InstallerIsStartedOnlyAfterVerificationThenTheProcessExits)
 {
     const QByteArray package = "MZ installer bytes";

@@ -6,6 +6,7 @@
 #include "app/ui/files/InfiniteScrollArea.h"
 #include "app/workspace/ExplorerStore.h"
 #include "engine/model/AddressSanitizer.h"
+#include "tests/OutsidePictures.h"
 
 #include <QHBoxLayout>
 #include <QScrollBar>
@@ -76,6 +77,30 @@ TEST_F(ThumbnailLoaderTest, CacheHoldsOnlyPixelsWithinItsBytesAndRebuildsWhatItD
     ThumbnailLook dark = look;
     dark.dark = true;
     EXPECT_FALSE(loader.isCached(entries[0], dark));
+}
+
+TEST_F(ThumbnailLoaderTest, PicturesNamingOutsideFilesOpenNothingOnTheWorkers)
+{
+    brivo::testing::OutsideFiles files;
+    ThumbnailLoader loader(&workspace->api);
+    QObject receiver;
+    std::vector<ThumbnailLoader::Result> results;
+    for (const brivo::testing::OutsideFiles::Case& c : files.cases()) {
+        const QString path = drafts() + '/' + QString::fromStdString(c.name) + ".brivo";
+        writeDocument(path,
+            R"({"type":"Doc","id":"d","children":[{"type":"Page","id":"p","name":"Page","children":[)"
+            R"({"type":"Image","id":"i","left":0,"top":0,"width":400,"height":400,"imageWidth":40,)"
+            R"("imageHeight":40,"imageData":"data:image/svg+xml;base64,)"
+                + c.svg.toBase64() + R"("}]}]})");
+        loader.request(entryOf(path), {}, &receiver,
+            [&](const ThumbnailLoader::Result& result) { results.push_back(result); });
+    }
+    ASSERT_TRUE(wait([&] { return results.size() == files.cases().size(); }));
+    for (const ThumbnailLoader::Result& result : results) {
+        EXPECT_TRUE(result.ok);
+        EXPECT_FALSE(brivo::testing::showsRed(result.image));
+    }
+    EXPECT_FALSE(files.pipeOpened());
 }
 
 TEST_F(ThumbnailLoaderTest, CardsThatLeaveTheViewDropTheirWork)
