@@ -9,18 +9,26 @@
 #include "engine/model/Store.h"
 #include "engine/model/format/DocFormat.h"
 #include "engine/model/shapes/Doc.h"
+#include "engine/model/shapes/Image.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/model/shapes/Rectangle.h"
+#if __has_include("engine/render/DecodedPictures.h")
+#include "engine/render/DecodedPictures.h"
+#define BRIVO_DECODED_PICTURES 1
+#endif
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <fstream>
 #include <malloc.h>
+#include <map>
 #include <memory>
 #include <random>
 #include <unistd.h>
@@ -242,5 +250,114 @@ BENCHMARK(BM_DocumentMemory)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(brivo::bench::iterations(1));
+
+std::uint32_t crc32Of(const QByteArray& bytes)
+{
+    std::uint32_t crc = 0xffffffffu;
+    for (const char c : bytes) {
+        crc ^= std::uint8_t(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A large picture that packs small, as a photograph of a whiteboard would not: the same
+// PNG for every copy, each made distinct by a text part of its own.
+QByteArray largePng(int side, int copy)
+{
+    static std::map<int, QByteArray> encoded;
+    QByteArray& png = encoded[side];
+    if (png.isEmpty()) {
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(QColor("#e0e8f0"));
+        QPainter painter(&image);
+        for (int i = 0; i < 40; ++i)
+            painter.fillRect(
+                QRect(i * side / 40, i * side / 40, side / 20, side / 20), QColor::fromHsv(i * 9, 200, 220));
+        painter.end();
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    const QByteArray data = QByteArray("Comment") + '\0' + QByteArray::number(copy);
+    QByteArray chunk;
+    const auto put32 = [&chunk](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk += char((v >> shift) & 0xff);
+    };
+    put32(std::uint32_t(data.size()));
+    const QByteArray typed = "tEXt" + data;
+    chunk += typed;
+    put32(crc32Of(typed));
+    QByteArray copyPng = png;
+    copyPng.insert(8 + 25, chunk); // after the signature and the header part
+    return copyPng;
+}
+
+// Peak resident memory while a document of n large pictures (7,900 x 7,900 PNGs) opens in
+// a 1920 x 1080 editor, is seen whole, and each picture in turn is seen at ten times its
+// size (every pixel of it on screen).
+void BM_PictureMemory(benchmark::State& state)
+{
+    ensureApplication();
+    installDocumentFormat();
+    const int n = int(state.range(0));
+    constexpr int side = 7900;
+    auto doc = newDocument();
+    auto& page = doc->children.front();
+    for (int i = 0; i < n; ++i) {
+        auto picture = std::make_shared<Image>();
+        picture->left = (i % 4) * 800;
+        picture->top = (i / 4) * 800;
+        picture->width = 790;
+        picture->height = 790;
+        picture->imageWidth = side;
+        picture->imageHeight = side;
+        picture->imageData = "data:image/png;base64," + largePng(side, i).toBase64().toStdString();
+        picture->parent = page.get();
+        page->children.push_back(picture);
+    }
+    std::static_pointer_cast<Page>(page)->pageOrigin = Point { 0, 0 };
+    const std::string text = documentText(*doc);
+    doc.reset();
+    for (auto _ : state) {
+        malloc_trim(0);
+        auto editor = std::make_unique<Editor>();
+        editor->setSize(1920, 1080);
+        const double before = double(residentBytes());
+        // The peak resident size counts from here.
+        std::ofstream("/proc/self/clear_refs") << "5";
+#ifdef BRIVO_DECODED_PICTURES
+        DecodedPictures::resetPeak();
+#endif
+        editor->loadFromText(text);
+        benchmark::DoNotOptimize(editor->backingImage());
+        const double opened = double(residentBytes());
+        editor->fitToScreen(1, 1);
+        benchmark::DoNotOptimize(editor->backingImage());
+        editor->setScale(10);
+        for (int i = 0; i < n; ++i) {
+            editor->scrollCenterTo(Point { (i % 4) * 800 + 395.0, (i / 4) * 800 + 395.0 });
+            benchmark::DoNotOptimize(editor->backingImage());
+        }
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        double peak = 0;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmHWM:", 0) == 0)
+                peak = std::stod(line.substr(6)) * 1024;
+        }
+        state.counters["documentMB"] = double(text.size()) / 1e6;
+        state.counters["openedResidentMB"] = (opened - before) / 1e6;
+        state.counters["peakResidentMB"] = (peak - before) / 1e6;
+#ifdef BRIVO_DECODED_PICTURES
+        state.counters["decodedPeakMB"] = double(DecodedPictures::peakBytes()) / 1e6;
+        state.counters["budgetMB"] = double(DecodedPictures::budget()) / 1e6;
+#endif
+        editor.reset();
+    }
+}
+BENCHMARK(BM_PictureMemory)->Arg(12)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/render/Context2D.h"
 
 #include "engine/render/CssColor.h"
+#include "engine/render/DecodedPictures.h"
 
 #include <QFontMetricsF>
 #include <cmath>
@@ -550,6 +551,19 @@ void Context2D::drawImage(const QImage& image, double x, double y, double w, dou
     if (image.isNull() || !finite({ x, y, w, h }) || w == 0 || h == 0)
         return;
     paintImage(image, x, y, w, h);
+}
+
+void Context2D::drawImage(const CanvasImage& image, double x, double y, double w, double h)
+{
+    if (!image.isComplete() || !finite({ x, y, w, h }) || w == 0 || h == 0)
+        return;
+    QSizeF shown;
+    if (!takesWholePictures()) {
+        const QTransform& t = current.transform;
+        shown
+            = QSizeF(std::abs(w) * std::hypot(t.m11(), t.m12()), std::abs(h) * std::hypot(t.m21(), t.m22()));
+    }
+    drawImage(image.pixels(shown), x, y, w, h);
 }
 
 TextMetrics Context2D::measureText(const std::string& text) const

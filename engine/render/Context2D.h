@@ -15,6 +15,8 @@
 
 namespace brivo {
 
+class CanvasImage;
+
 enum class FillRule { NonZero, EvenOdd };
 enum class LineCap { Butt, Round, Square };
 enum class LineJoin { Miter, Round, Bevel };
@@ -125,6 +127,8 @@ public:
     // As fillText; measured holds for the text only while font() is its font.
     void fillText(const std::string& text, double x, double y, const MeasuredText& measured);
     void drawImage(const QImage& image, double x, double y, double w, double h);
+    // With as many of the picture's pixels as the transform in force shows of it.
+    void drawImage(const CanvasImage& image, double x, double y, double w, double h);
     TextMetrics measureText(const std::string& text) const;
 
 protected:
@@ -136,6 +140,8 @@ protected:
     virtual void paintClip(const QPainterPath& userPath) = 0;
     virtual void paintText(const std::string& text, double x, double y) = 0;
     virtual void paintImage(const QImage& image, double x, double y, double w, double h) = 0;
+    // A target that may be shown at any scale later takes whole pictures.
+    virtual bool takesWholePictures() const { return false; }
     virtual void onSave() { }
     virtual void onRestore() { }
     // While paintText runs: the text's measure, when the caller knew it for the font in force.

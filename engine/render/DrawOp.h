@@ -2,6 +2,7 @@
 
 #include "engine/model/core.h"
 #include "engine/render/CanvasStyle.h"
+#include "engine/render/DecodedPictures.h"
 #include "engine/render/Path2D.h"
 #include "engine/render/PathItem.h"
 #include "engine/render/RoughDraw.h"
@@ -14,13 +15,6 @@
 #include <vector>
 
 namespace brivo {
-
-// An image a recording refers to; it may still be loading, and a replay
-// draws it once it is complete.
-struct CanvasImage {
-    QImage image;
-    bool complete = false;
-};
 
 // Recorded steps. Colours are final colour texts (never tokens), dash
 // patterns already scaled by the width, angles in radians.

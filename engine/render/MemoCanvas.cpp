@@ -667,7 +667,7 @@ void MemoCanvas::draw(Canvas& target) const
                        },
                        [&](const op::DrawImage& o) {
                            c.setGlobalAlpha(o.alpha);
-                           if (!o.image || !o.image->complete || o.image->image.isNull())
+                           if (!o.image || !o.image->isComplete())
                                return;
                            // The clip is bracketed so that later ops stay unclipped.
                            c.save();
@@ -680,7 +680,7 @@ void MemoCanvas::draw(Canvas& target) const
                            c.closePath();
                            c.fill(FillRule::NonZero);
                            c.clip(FillRule::NonZero);
-                           c.drawImage(o.image->image, o.x, o.y, o.w, o.h);
+                           c.drawImage(*o.image, o.x, o.y, o.w, o.h);
                            c.restore();
                        },
                        [&](const op::Rough& o) {

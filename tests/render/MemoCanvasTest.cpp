@@ -233,24 +233,25 @@ TEST(MemoCanvas, SinglePointFreehandIsADot)
 TEST(MemoCanvas, ImageNotLoadedIsSkippedAndTheRestReplays)
 {
     Surface s(20, 20);
-    MemoCanvas memo;
-    memo.setCanvas(&s.canvas);
-    auto image = std::make_shared<CanvasImage>();
-    image->image = QImage(4, 4, QImage::Format_ARGB32_Premultiplied);
-    image->image.fill(Qt::red);
-    memo.drawImage(image, 0, 0, 10, 10);
-    memo.fillColor = "#0000ff";
-    memo.fillRect(12, 12, 20, 20);
-    memo.draw(s.canvas);
-    EXPECT_EQ(alphaAt(s.element.image(), 5, 5), 0);
-    EXPECT_EQ(QColor(s.element.image().pixel(15, 15)), QColor(0, 0, 255));
-
-    // Once loaded it draws, clipped to its box; later ops are not clipped.
-    image->complete = true;
-    s.element.resize(20, 20);
-    memo.draw(s.canvas);
-    EXPECT_EQ(QColor(s.element.image().pixel(5, 5)), QColor(255, 0, 0));
-    EXPECT_EQ(QColor(s.element.image().pixel(15, 15)), QColor(0, 0, 255));
+    QImage red(4, 4, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    for (const bool loaded : { false, true }) {
+        MemoCanvas memo;
+        memo.setCanvas(&s.canvas);
+        memo.drawImage(
+            loaded ? std::make_shared<CanvasImage>(red) : std::make_shared<CanvasImage>(), 0, 0, 10, 10);
+        memo.fillColor = "#0000ff";
+        memo.fillRect(12, 12, 20, 20);
+        s.element.resize(20, 20);
+        memo.draw(s.canvas);
+        // Once loaded it draws, clipped to its box; later ops are not clipped.
+        if (loaded) {
+            EXPECT_EQ(QColor(s.element.image().pixel(5, 5)), QColor(255, 0, 0));
+        } else {
+            EXPECT_EQ(alphaAt(s.element.image(), 5, 5), 0);
+        }
+        EXPECT_EQ(QColor(s.element.image().pixel(15, 15)), QColor(0, 0, 255));
+    }
 }
 
 TEST(MemoCanvas, CurveReplayKeepsTheOpAndItsStyle)

@@ -78,13 +78,11 @@ QImage renderPage()
     m.strokeColor = "$yellow9";
     m.strokeFreehand({ { 360, 430 }, { 500, 440 }, { 560, 420 } });
     m.alpha = 1;
-    auto image = std::make_shared<CanvasImage>();
-    image->image = QImage(8, 8, QImage::Format_ARGB32_Premultiplied);
+    QImage pixels(8, 8, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            image->image.setPixelColor(x, y, (x + y) % 2 ? QColor("#8e4ec6") : QColor("#ffe629"));
-    image->complete = true;
-    m.drawImage(image, 600, 410, 60, 60, Radii(12));
+            pixels.setPixelColor(x, y, (x + y) % 2 ? QColor("#8e4ec6") : QColor("#ffe629"));
+    m.drawImage(std::make_shared<CanvasImage>(std::move(pixels)), 600, 410, 60, 60, Radii(12));
     m.draw(s.canvas);
     // An orthogonal line with rounded corners is drawn straight on the canvas.
     s.canvas.strokeColor = "$slate9";

@@ -32,6 +32,7 @@ protected:
     void paintClip(const QPainterPath& userPath) override;
     void paintText(const std::string& text, double x, double y) override;
     void paintImage(const QImage& image, double x, double y, double w, double h) override;
+    bool takesWholePictures() const override { return true; }
     void onSave() override;
     void onRestore() override;
 

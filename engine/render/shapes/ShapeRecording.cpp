@@ -5,9 +5,7 @@
 #include "engine/render/shapes/ShapeTextMeasure.h"
 #include "engine/render/text/TextRender.h"
 
-#include <QBuffer>
 #include <QByteArray>
-#include <QImageReader>
 #include <map>
 #include <mutex>
 
@@ -296,7 +294,7 @@ std::shared_ptr<const CanvasImage> decodeDataUrlImage(const std::string& dataUrl
                 return image;
         }
     }
-    auto image = std::make_shared<CanvasImage>();
+    std::shared_ptr<const CanvasImage> image;
     size_t comma = dataUrl.find(',');
     if (dataUrl.rfind("data:", 0) == 0 && comma != std::string::npos) {
         std::string header = dataUrl.substr(0, comma);
@@ -305,15 +303,12 @@ std::shared_ptr<const CanvasImage> decodeDataUrlImage(const std::string& dataUrl
         QByteArray bytes = header.find(";base64") != std::string::npos
             ? QByteArray::fromBase64(payload)
             : QByteArray::fromPercentEncoding(payload);
-        if (PictureBytes picture = preparePicture(bytes); picture.refusal.isEmpty()) {
-            QBuffer buffer(&picture.bytes);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer, picture.format);
-            limitImageReader(reader);
-            image->image = reader.read();
-            image->complete = !image->image.isNull();
-        }
+        // Decoded when drawn, at the size drawn and within the budget of decoded pictures.
+        if (PictureBytes picture = preparePicture(bytes); picture.refusal.isEmpty())
+            image = CanvasImage::fromEncoded(std::move(picture.bytes), std::move(picture.format));
     }
+    if (!image)
+        image = std::make_shared<CanvasImage>();
     std::lock_guard lock(mutex);
     for (auto i = cache.begin(); i != cache.end();)
         i = i->second.expired() ? cache.erase(i) : std::next(i);

@@ -60,9 +60,9 @@ public:
     TextMeasure measureText(const ShapeTextBox& box) override;
 };
 
-// A picture from a data URL, decoded once per distinct text and kept while
-// shapes use it. Qt's allocation limit bounds what a document can make us
-// allocate; undecodable data gives an incomplete (undrawn) picture.
+// A picture from a data URL, one per distinct text while shapes use it, decoded when drawn
+// (DecodedPictures). Qt's allocation limit bounds what a document can make us allocate;
+// data that names no size a decoder could give makes an incomplete (undrawn) picture.
 std::shared_ptr<const CanvasImage> decodeDataUrlImage(const std::string& dataUrl);
 
 } // namespace brivo

@@ -253,7 +253,7 @@ TEST_F(ImageLoaderTest, DamagedPngIsRefusedWithItsReasonBeforeTheDecoderReserves
     // The same picture inside a document is not decoded either.
     auto inDocument = decodeDataUrlImage(toDataUrl(png, "image/png"));
     ASSERT_TRUE(inDocument);
-    EXPECT_FALSE(inDocument->complete);
+    EXPECT_FALSE(inDocument->isComplete());
     EXPECT_LT(peakMemoryKb() - before, 100 * 1024) << "kilobytes reserved for a few hundred bytes";
 
     // The undamaged picture loads.

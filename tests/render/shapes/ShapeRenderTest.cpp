@@ -144,11 +144,12 @@ TEST(ShapeRenderTest, DataUrlPicturesDecodeOnceAndBadOnesStayIncomplete)
     picture.save(&buffer, "PNG");
     std::string url = "data:image/png;base64," + png.toBase64().toStdString();
     auto first = decodeDataUrlImage(url);
-    EXPECT_TRUE(first->complete);
-    EXPECT_EQ(first->image.width(), 4);
+    EXPECT_TRUE(first->isComplete());
+    EXPECT_EQ(first->size(), QSize(4, 2));
+    EXPECT_EQ(first->pixels().pixel(3, 1), QColor(Qt::red).rgb());
     EXPECT_EQ(decodeDataUrlImage(url), first);
     for (const char* bad : { "", "data:image/png;base64,!!!!", "https://example.com/a.png", "data:" })
-        EXPECT_FALSE(decodeDataUrlImage(bad)->complete) << bad;
+        EXPECT_FALSE(decodeDataUrlImage(bad)->isComplete()) << bad;
 }
 
 TEST(ShapeRenderTest, RenderScriptsRecordEveryDrawingOperation)
