@@ -32,7 +32,7 @@ ShapePtr lastShape(Program& p)
 }
 
 // Whether any inline mark of the text document is of the type.
-bool hasMark(const Json& node, const std::string& type)
+bool carriesMark(const Json& node, const std::string& type)
 {
     if (node.is_object()) {
         if (auto marks = node.find("marks"); marks != node.end() && marks->is_array()) {
@@ -42,11 +42,11 @@ bool hasMark(const Json& node, const std::string& type)
             }
         }
         if (auto content = node.find("content"); content != node.end())
-            return hasMark(*content, type);
+            return carriesMark(*content, type);
     }
     if (node.is_array()) {
         for (const Json& child : node) {
-            if (hasMark(child, type))
+            if (carriesMark(child, type))
                 return true;
         }
     }
@@ -143,8 +143,8 @@ TEST(KeysScenario, CtrlBInATextMakesItBoldAndLeavesTheSidebar)
     ASSERT_TRUE(typed);
     p.key(Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !text.isOpen(); }, 3000));
-    EXPECT_TRUE(hasMark(typed->text, "bold")) << typed->text.get().dump();
-    EXPECT_TRUE(hasMark(typed->text, "italic")) << typed->text.get().dump();
+    EXPECT_TRUE(carriesMark(typed->text, "bold")) << typed->text.get().dump();
+    EXPECT_TRUE(carriesMark(typed->text, "italic")) << typed->text.get().dump();
     EXPECT_EQ(sidebar->isOpen(), open);
     EXPECT_EQ(p.app().stores().settings.showSidebar(), setting);
 

@@ -220,9 +220,11 @@ std::pair<ShapePtr, Point> connectionTo(ShapePtr target, const Point& point)
         anchor = { std::clamp(t, 0.0, 1.0), std::clamp(1 - t, 0.0, 1.0) };
         return { target, anchor };
     }
+    // The anchor is kept in the target's frame, where its frames' turns are undone.
+    const Shape* parent = target->parentShape();
+    const Point at = parent ? parent->localCoordTransformRev(point, true) : point;
     const Rect r = target->getBoundingRect();
-    anchor
-        = { fraction(point[0], r[0][0], r[1][0] - r[0][0]), fraction(point[1], r[0][1], r[1][1] - r[0][1]) };
+    anchor = { fraction(at[0], r[0][0], r[1][0] - r[0][0]), fraction(at[1], r[0][1], r[1][1] - r[0][1]) };
     return { target, anchor };
 }
 

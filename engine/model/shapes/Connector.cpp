@@ -21,7 +21,13 @@ Point anchorPoint(const Shape* target, const Point& anchor, const Point& own)
         return geometry::getPointOnPath(points, u == u ? u : 0);
     }
     Rect r = target->getBoundingRect();
-    return { r[0][0] + (r[1][0] - r[0][0]) * anchor[0], r[0][1] + (r[1][1] - r[0][1]) * anchor[1] };
+    const Point inFrame { r[0][0] + (r[1][0] - r[0][0]) * anchor[0],
+        r[0][1] + (r[1][1] - r[0][1]) * anchor[1] };
+    // The point does not turn with the shape, but it does with the frames around it: the
+    // route meets the outline where the page shows it.
+    if (const Shape* parent = target->parentShape())
+        return parent->localCoordTransform(inFrame, true);
+    return inFrame;
 }
 
 } // namespace

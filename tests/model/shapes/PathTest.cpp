@@ -211,6 +211,41 @@ TEST(ConnectorTest, AnchorPoints)
     EXPECT_EQ(c->getHeadAnchorPoint(), (Point { 3, 4 }));
 }
 
+TEST(ConnectorTest, AnAnchorInATurnedFrameTurnsWithTheFrameNotWithItsShape)
+{
+    auto page = std::make_shared<Page>();
+    auto frame = std::make_shared<Rectangle>();
+    frame->left = 0;
+    frame->top = 0;
+    frame->width = 400;
+    frame->height = 200;
+    frame->rotate = 180;
+    auto box = std::make_shared<Rectangle>();
+    box->left = 100;
+    box->top = 50;
+    box->width = 100;
+    box->height = 50;
+    box->rotate = 90;
+    frame->parent = page.get();
+    page->children.push_back(frame);
+    box->parent = frame.get();
+    frame->children.push_back(box);
+    auto c = makePath<Connector>({ { 1, 2 }, { 3, 4 } });
+    c->parent = page.get();
+    page->children.push_back(c);
+    c->tail = Ref(ObjPtr(box));
+    c->tailAnchor = { 0, 0 };
+    c->head = Ref(ObjPtr(box));
+    c->headAnchor = { 0.5, 0.5 };
+    // Half round the frame's centre [200, 100]; the box's own turn leaves the points be.
+    const Point tail = c->getTailAnchorPoint();
+    const Point head = c->getHeadAnchorPoint();
+    EXPECT_NEAR(tail[0], 300, 1e-9);
+    EXPECT_NEAR(tail[1], 150, 1e-9);
+    EXPECT_NEAR(head[0], 250, 1e-9);
+    EXPECT_NEAR(head[1], 125, 1e-9);
+}
+
 TEST(FreehandTest, TapersFillAndStrokeWidth)
 {
     auto pen = makePath<Freehand>({ { 0, 0 }, { 100, 0 } });
