@@ -3,6 +3,7 @@
 // own keys.
 
 #include "Program.h"
+#include "host/MainWindow.h"
 #include "app/core/CoreStores.h"
 #include "app/ui/editor/EditorPane.h"
 #include "app/ui/kit/SidebarProvider.h"
@@ -184,6 +185,7 @@ TEST(KeysScenario, ARefusedPastedPictureSaysWhyInANotification)
             << p.toasts().join(" | ").toStdString();
         EXPECT_TRUE(p.page().children.empty());
     }
+    EXPECT_TRUE(p.window().grab().save("refused-paste.png"));
 }
 
 TEST(KeysScenario, CtrlBInATextMakesItBoldAndLeavesTheSidebar)
