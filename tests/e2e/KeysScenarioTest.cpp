@@ -3,7 +3,6 @@
 // own keys.
 
 #include "Program.h"
-#include "host/MainWindow.h"
 #include "app/core/CoreStores.h"
 #include "app/ui/editor/EditorPane.h"
 #include "app/ui/kit/SidebarProvider.h"
@@ -14,6 +13,7 @@
 #include "engine/view/CanvasWidget.h"
 #include "engine/view/DiagramEditorComposite.h"
 #include "engine/view/TextInplaceEditor.h"
+#include "host/MainWindow.h"
 
 #include <QApplication>
 #include <QBuffer>
