@@ -1,5 +1,8 @@
 #include "app/core/SettingsStore.h"
 
+#include <set>
+#include <utility>
+
 namespace brivo::app {
 
 Json SettingsStore::defaults()
@@ -60,10 +63,55 @@ bool SettingsStore::showSidebar() const
     return flag("showSidebar", true);
 }
 
+namespace {
+
+bool isExportFormat(const Json& v)
+{
+    static const std::set<std::string> formats { "image/png", "image/jpeg", "image/webp", "image/svg+xml" };
+    return v.is_string() && formats.contains(v.get<std::string>());
+}
+bool isExportScale(const Json& v)
+{
+    return v.is_number() && (v.get<double>() == 1 || v.get<double>() == 2);
+}
+bool isExportMargin(const Json& v)
+{
+    return v.is_number() && v.get<double>() >= 0 && v.get<double>() <= 32;
+}
+bool isBoolean(const Json& v)
+{
+    return v.is_boolean();
+}
+
+// The values the export dialog offers, member by member.
+const std::pair<const char*, bool (*)(const Json&)> exportOptionRules[] = {
+    { "format", isExportFormat },
+    { "scale", isExportScale },
+    { "margin", isExportMargin },
+    { "dark", isBoolean },
+    { "fillBackground", isBoolean },
+};
+
+} // namespace
+
+Json SettingsStore::exportImageOptionsJson() const
+{
+    const Json& stored = field("exportImageOptions");
+    if (!stored.is_object())
+        return stored;
+    Json valid = stored;
+    for (const auto& [key, isValid] : exportOptionRules) {
+        auto it = valid.find(key);
+        if (it != valid.end() && !isValid(*it))
+            valid.erase(it);
+    }
+    return valid;
+}
+
 ExportImageOptions SettingsStore::exportImageOptions() const
 {
     ExportImageOptions out;
-    const Json& value = field("exportImageOptions");
+    const Json value = exportImageOptionsJson();
     if (!value.is_object())
         return out;
     auto number = [&](const char* key, double& into) {

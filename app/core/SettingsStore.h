@@ -32,8 +32,9 @@ public:
     bool snapToGrid() const;
     bool snapToObjects() const;
     bool showSidebar() const;
-    // The stored record as it is (a stored record may lack members).
-    const Json& exportImageOptionsJson() const { return field("exportImageOptions"); }
+    // The stored record without the members that hold no value the export dialog can set
+    // (a stored record may lack members); the file keeps them.
+    Json exportImageOptionsJson() const;
     ExportImageOptions exportImageOptions() const;
 
     void setWorkspaceDir(const std::string& dir);

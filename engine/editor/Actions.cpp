@@ -422,7 +422,9 @@ void Actions::pasteContent(
                 ImageFile::fromBytes(content.image->data, "pasted image", type), c);
         } catch (const Error& error) {
             // Nothing is inserted; the refusal says why.
-            log::error(std::string("Cannot paste the image: ") + error.what());
+            const std::string reason = std::string("Cannot paste the image: ") + error.what();
+            log::error(reason);
+            editor.onRefusal.emit(reason);
             return finish();
         }
         act(ActionName::PASTE, page, [&](Transaction& tx) { operations::addShape(tx, image, page); });

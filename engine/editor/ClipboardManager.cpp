@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QRegularExpression>
+#include <algorithm>
 
 namespace brivo {
 
@@ -153,12 +155,16 @@ ClipboardContent ClipboardManager::readMimeData(const QMimeData& data, const Ext
             } else {
                 content.text = text;
             }
-        } else if (format == "image/png") {
-            content.image = ClipboardImage { "image/png", data.data("image/png") };
         }
     }
+    // The picture's own bytes, for the loader's limits and scaling: the platform's decode
+    // refuses large pictures with no reason given. PNG first, as it loses nothing.
+    QStringList types = data.formats().filter(QRegularExpression(QStringLiteral("^image/")));
+    std::stable_partition(types.begin(), types.end(), [](const QString& t) { return t == "image/png"; });
+    if (!types.isEmpty())
+        content.image = ClipboardImage { types.front().toStdString(), data.data(types.front()) };
     // Some platforms offer a picture only as an image object.
-    if (!content.image && data.hasImage() && !data.formats().contains("image/png")) {
+    if (!content.image && data.hasImage()) {
         const QImage image = qvariant_cast<QImage>(data.imageData());
         if (!image.isNull()) {
             QByteArray png;

@@ -98,6 +98,8 @@ public:
     EventEmitter<DragEvent> onDragEnd;
     EventEmitter<FileDropEvent> onFileDrop;
     EventEmitter<RepaintEvent> onRepaint;
+    // Something pasted, dropped or chosen was refused; the text says why, for a person.
+    EventEmitter<std::string> onRefusal;
 
 private:
     // The backing image and its painter come before the canvas that draws on them.

@@ -136,6 +136,24 @@ TEST(SettingsStoreTest, VersionRuleAndWrongTypes)
     EXPECT_TRUE(settings.snapToGrid());
 }
 
+TEST(SettingsStoreTest, ExportOptionsNoControlOffersReadAsTheDefaultsAndStayInTheFile)
+{
+    MemoryStorage storage;
+    const std::string text = R"({"state":{"exportImageOptions":{"format":"image/x-bogus","scale":1e300,)"
+                             R"("margin":-1e300,"dark":true,"fillBackground":false}},"version":0})";
+    storage.items["settings.json"] = text;
+    SettingsStore settings(&storage);
+    EXPECT_EQ(settings.exportImageOptionsJson().dump(), R"({"dark":true,"fillBackground":false})");
+    const ExportImageOptions options = settings.exportImageOptions();
+    EXPECT_EQ(options.format, "image/png");
+    EXPECT_EQ(options.scale, 1);
+    EXPECT_EQ(options.margin, 4);
+    EXPECT_TRUE(options.dark);
+    EXPECT_FALSE(options.fillBackground);
+    EXPECT_EQ(storage.items["settings.json"], text);
+    EXPECT_TRUE(storage.writes.empty());
+}
+
 TEST(SettingsStoreTest, DamagedTextIsKeptAside)
 {
     MemoryStorage storage;

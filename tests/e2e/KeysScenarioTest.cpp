@@ -13,12 +13,17 @@
 #include "engine/view/CanvasWidget.h"
 #include "engine/view/DiagramEditorComposite.h"
 #include "engine/view/TextInplaceEditor.h"
+#include "host/MainWindow.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QKeySequence>
+#include <QMimeData>
 #include <QTest>
 #include <QTextEdit>
+#include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -114,6 +119,73 @@ TEST(KeysScenario, EachEditingKeyMakesOneUndoStep)
         EXPECT_EQ(editor.transform.undoHistory.size(), undo ? steps - 1 : steps + 1) << name;
         EXPECT_EQ(editor.transform.redoHistory.size(), undo ? 1u : 0u) << name;
     }
+}
+
+// A PNG of the given size with no pixels in it: a reader looks at its header first.
+QByteArray pngHeaderOnly(quint32 width, quint32 height)
+{
+    auto be32 = [](quint32 v) {
+        const quint32 big = qToBigEndian(v);
+        return QByteArray(reinterpret_cast<const char*>(&big), 4);
+    };
+    auto chunk = [&](const QByteArray& type, const QByteArray& data) {
+        QByteArray body = type + data;
+        quint32 crc = 0xffffffffu;
+        for (char c : body) {
+            crc ^= quint8(c);
+            for (int k = 0; k < 8; ++k)
+                crc = crc & 1 ? (crc >> 1) ^ 0xedb88320u : crc >> 1;
+        }
+        crc ^= 0xffffffffu;
+        return be32(quint32(data.size())) + body + be32(crc);
+    };
+    const QByteArray header = be32(width) + be32(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header)
+        + chunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + chunk("IEND", {});
+}
+
+TEST(KeysScenario, ARefusedPastedPictureSaysWhyInANotification)
+{
+    Home home;
+    TestClock clock;
+    Program p(home, clock);
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.waitForFolderView());
+    ASSERT_TRUE(p.openNewFile());
+    p.click({ 700, 500 });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.canvas().hasFocus(); }, 3000));
+
+    QImage small(40, 30, QImage::Format_RGB32);
+    small.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "PNG");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString toast;
+    } cases[] = {
+        { "too large", pngHeaderOnly(20000, 20000),
+            R"(Cannot paste the image: Image "pasted image" is too large: 20000 x 20000 pixels, more than 100 megapixels)" },
+        { "damaged", png.left(40), R"(Cannot paste the image: Cannot load image "pasted image": )" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* data = new QMimeData();
+        data->setData("image/png", c.bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+        p.key(Qt::Key_V, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QStringList toasts = p.toasts();
+                return !toasts.isEmpty() && toasts.front().startsWith(c.toast);
+            },
+            5000))
+            << p.toasts().join(" | ").toStdString();
+        EXPECT_TRUE(p.page().children.empty());
+    }
+    EXPECT_TRUE(p.window().grab().save("refused-paste.png"));
 }
 
 TEST(KeysScenario, CtrlBInATextMakesItBoldAndLeavesTheSidebar)

@@ -118,6 +118,32 @@ TEST_F(ClipboardManagerTest, APngReadsBackAsAnImage)
     EXPECT_EQ(QColor(back.pixel(1, 1)), QColor(10, 200, 30));
 }
 
+// Pictures in any format reach the loader as their own bytes: the platform's decode would
+// refuse a large one before the loader could scale it down.
+TEST_F(ClipboardManagerTest, PicturesOfEveryFormatArePastedThroughTheLoader)
+{
+    QImage picture(3000, 2000, QImage::Format_RGB32);
+    picture.fill(QColor(20, 160, 60));
+    for (const char* format : { "jpeg", "webp", "tiff", "bmp" }) {
+        SCOPED_TRACE(format);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buffer, format));
+        auto* data = new QMimeData();
+        data->setData(QStringLiteral("image/") + format, bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+        ShapeList pasted;
+        editor->actions.paste(nullptr, [&](const ShapeList& shapes) { pasted = shapes; });
+        ASSERT_EQ(pasted.size(), 1u);
+        const auto* image = dynamic_cast<const Image*>(pasted.front().get());
+        ASSERT_TRUE(image);
+        EXPECT_LT(image->imageWidth, 3000);
+        EXPECT_NEAR(image->imageWidth / image->imageHeight, 1.5, 0.01);
+        EXPECT_FALSE(decodeDataUrlImage(image->imageData)->image.isNull());
+    }
+}
+
 TEST_F(ClipboardManagerTest, PastedPicturesKeepNothingTheyNameOutsideThemselves)
 {
     testing::OutsideFiles files;

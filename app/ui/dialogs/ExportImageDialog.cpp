@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace brivo::ui {
 
@@ -37,7 +38,7 @@ struct Options {
 Options readOptions(const app::SettingsStore& settings)
 {
     Options o;
-    const Json& stored = settings.exportImageOptionsJson();
+    const Json stored = settings.exportImageOptionsJson();
     if (!stored.is_object())
         return o;
     if (stored.contains("format") && stored["format"].is_string())
@@ -51,12 +52,14 @@ Options readOptions(const app::SettingsStore& settings)
     return o;
 }
 
+// "1", "2": the tab of a whole scale, whatever number type holds it.
 QString scaleText(const Json& scale)
 {
     if (scale.is_number_integer())
         return QString::number(scale.get<long long>());
     const double v = scale.get<double>();
-    return v == static_cast<long long>(v) ? QString::number(static_cast<long long>(v)) : QString::number(v);
+    return v == std::trunc(v) && std::abs(v) < 1e15 ? QString::number(static_cast<long long>(v))
+                                                    : QString::number(v);
 }
 
 QWidget* row(const QString& label, QWidget* control, QWidget* labelFor = nullptr)

@@ -21,6 +21,7 @@
 #include "engine/view/RichTextSurface.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -181,6 +182,9 @@ EditorPane::EditorPane(
     };
     m_composite->onMount = [this](Editor& editor) {
         m_editor = &editor;
+        // The editor lives as long as the composite this pane owns.
+        editor.onRefusal.addListener(
+            [this](const std::string& reason) { refuse(QString::fromStdString(reason)); });
         syncEnabled();
         if (onMount)
             onMount(editor);
@@ -339,8 +343,22 @@ void EditorPane::dropImage(const QMimeData& data, double canvasX, double canvasY
     const Point point = m_editor->canvas.globalCoordTransformRev({ canvasX, canvasY });
     ImageFile file = ImageFile::fromPath(path);
     file.mimeType = mime;
-    auto image = m_editor->factory.createImage(file, point);
+    std::shared_ptr<Image> image;
+    try {
+        image = m_editor->factory.createImage(file, point);
+    } catch (const Error& error) {
+        refuse(QStringLiteral("Cannot drop the image: ") + QString::fromUtf8(error.what()));
+        return;
+    }
     m_editor->actions.insert(std::static_pointer_cast<Shape>(image));
+}
+
+void EditorPane::refuse(const QString& reason)
+{
+    if (m_hooks.notifyError)
+        m_hooks.notifyError(reason);
+    else
+        qWarning().noquote() << reason;
 }
 
 void EditorPane::syncEnabled()

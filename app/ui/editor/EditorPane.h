@@ -43,6 +43,8 @@ public:
         // After every action, undo and redo.
         std::function<void()> tickAutoSaver;
         std::function<void()> updateMenu;
+        // A picture pasted, dropped or chosen was refused; the text says why.
+        std::function<void(const QString& text)> notifyError;
     };
 
     EditorPane(app::CoreStores& stores, StylesStore& styles, app::CommandManager* commands, Hooks hooks,
@@ -61,6 +63,7 @@ public:
     void initializeShape(Shape& shape);
     // The application's image drop: exactly one PNG, JPEG, WebP or SVG file.
     void dropImage(const QMimeData& data, double canvasX, double canvasY);
+    void refuse(const QString& reason);
     // The panel's changes: the same fields for all, or one record per shape; either is one step.
     void changeProps(const Json& props);
     void changePropsEach(const std::vector<std::pair<PanelRecord, Json>>& changes);

@@ -102,6 +102,7 @@ app::StartOptions screenStartOptionsWith(host::HostBridge& bridge, QWidget& wind
 
         EditorPane::Hooks paneHooks;
         paneHooks.updateMenu = [appPtr] { appPtr->updateMenu(); };
+        paneHooks.notifyError = [parts](const QString& text) { parts->notifier.error(text); };
         paneHooks.tickAutoSaver = [parts] {
             parts->session.noteEdit();
             parts->workspace.autoSaver.tick();

@@ -62,6 +62,7 @@ void ImageFactoryHandler::insertChosen(Editor& editor, const std::optional<Image
             image = editor.factory.createImage(*file, editor.getCenter());
         } catch (const std::exception& error) {
             log::error(error.what());
+            editor.onRefusal.emit(error.what());
         }
     }
     if (image) {

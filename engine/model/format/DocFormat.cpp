@@ -17,6 +17,7 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <simdjson.h>
 
 namespace brivo {
 
@@ -172,6 +173,41 @@ Json parseJsonText(std::string_view text)
     }
 }
 
+// Outside text quoted in a message: its start only, cut at a character's boundary. A
+// truncated document would otherwise be quoted from its unterminated picture string on,
+// megabytes of it.
+std::string quotedStart(std::string_view text)
+{
+    constexpr size_t QUOTE_LIMIT = 40;
+    if (text.size() <= QUOTE_LIMIT)
+        return std::string(text);
+    size_t end = QUOTE_LIMIT;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(text.substr(0, end)) + "\u2026";
+}
+
+// The parser's message with the input it quotes ("last read: '...'") cut short.
+std::string parserMessage(const std::string& what)
+{
+    constexpr std::string_view marker = "last read: '";
+    size_t at = what.find(marker);
+    if (at == std::string::npos)
+        return what;
+    at += marker.size();
+    size_t close = what.rfind('\'');
+    if (close == std::string::npos || close < at)
+        close = what.size();
+    return what.substr(0, at) + quotedStart(std::string_view(what).substr(at, close - at))
+        + what.substr(close);
+}
+
+// NUL bytes or bytes that are not UTF-8: no text editor wrote this.
+bool isBinary(std::string_view text)
+{
+    return text.find('\0') != std::string_view::npos || !simdjson::validate_utf8(text.data(), text.size());
+}
+
 } // namespace
 
 void checkDocumentNesting(std::string_view text)
@@ -185,8 +221,16 @@ Json parseDocumentText(std::string_view text)
     checkDocumentNesting(text);
     try {
         return parseJsonText(text);
+    } catch (const Json::parse_error& e) {
+        if (isBinary(text))
+            throw Error("Invalid JSON: not a text file");
+        if (text.empty())
+            throw Error("Invalid JSON: the text is empty");
+        if (e.byte > text.size())
+            throw Error("Invalid JSON: the text ends early; " + parserMessage(e.what()));
+        throw Error("Invalid JSON: " + parserMessage(e.what()));
     } catch (const Json::exception& e) {
-        throw Error(std::string("Invalid JSON: ") + e.what());
+        throw Error("Invalid JSON: " + parserMessage(e.what()));
     }
 }
 

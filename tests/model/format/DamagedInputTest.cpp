@@ -45,6 +45,38 @@ TEST_F(DamagedInputTest, TruncatedDocumentsFailCleanly)
     EXPECT_TRUE(open(store, text));
 }
 
+// What the message says of damaged text, and no more of the text than a short start.
+TEST_F(DamagedInputTest, MessagesSayWhatTheTextLooksLikeAndQuoteLittleOfIt)
+{
+    const std::string picture
+        = R"({"type":"Doc","children":[{"type":"Image","imageData":"data:image/png;base64,)"
+        + std::string(2'000'000, 'A');
+    const struct {
+        const char* name;
+        std::string text;
+        std::string message; // the start of it
+    } cases[] = {
+        { "cut inside a picture", picture, "Invalid JSON: the text ends early; " },
+        { "cut after a member", R"({"type":"Doc",)", "Invalid JSON: the text ends early; " },
+        { "binary from a NUL byte", std::string("\0\x01\x02garbage", 10), "Invalid JSON: not a text file" },
+        { "not UTF-8", "\xff\xfe{\"", "Invalid JSON: not a text file" },
+        { "empty", "", "Invalid JSON: the text is empty" },
+        { "a word after the document", R"({"type":"Doc"} trailing)" + std::string(1000, 'x'),
+            "Invalid JSON: [json" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            parseDocumentText(c.text);
+            FAIL() << "accepted";
+        } catch (const Error& e) {
+            const std::string message = e.what();
+            EXPECT_TRUE(message.starts_with(c.message)) << message;
+            EXPECT_LT(message.size(), 300u) << message;
+        }
+    }
+}
+
 TEST_F(DamagedInputTest, DeepNestingIsRefusedBeforeParsing)
 {
     for (const char* open_ : { "[", "{\"a\":" }) {

@@ -179,11 +179,41 @@ TEST_F(ExportImageDialogTest, IncompleteStoredOptionsFallBack)
     EXPECT_EQ(toJsonText(dialog->commandArgs()),
         R"({"shapeIdArray":[],"format":"image/png","scale":1,"dark":false,"fillBackground":false,"margin":0})");
 
-    settings.set({ { "exportImageOptions", { { "scale", 3 }, { "format", "image/webp" } } } });
-    EXPECT_FALSE(dialog->scaleTabs()->trigger("1")->isChecked());
-    EXPECT_FALSE(dialog->scaleTabs()->trigger("2")->isChecked());
-    EXPECT_EQ(dialog->commandArgs()["scale"], 3);
+    settings.set({ { "exportImageOptions", { { "scale", 2.0 }, { "format", "image/webp" } } } });
+    EXPECT_TRUE(dialog->scaleTabs()->trigger("2")->isChecked());
+    EXPECT_EQ(dialog->commandArgs()["scale"], 2);
     EXPECT_EQ(dialog->commandArgs()["format"], "image/webp");
+}
+
+// Values no control offers, as a hand-edited or damaged settings file holds them: the
+// dialog shows and sends the defaults, and runs the command.
+TEST_F(ExportImageDialogTest, StoredOptionsNoControlOffersAreReplacedByTheDefaults)
+{
+    const char* stored[] = {
+        R"({"format":"image/x-bogus","scale":1e300,"margin":1e300})",
+        R"({"format":"IMAGE/PNG","scale":-1e300,"margin":-4})",
+        R"({"format":"","scale":3,"margin":33})",
+        R"({"format":null,"scale":0.5,"margin":"4","fillBackground":"no"})",
+    };
+    for (const char* options : stored) {
+        SCOPED_TRACE(options);
+        settings.set({ { "exportImageOptions", Json::parse(options) } });
+        rebuild();
+        EXPECT_TRUE(dialog->formatTabs()->trigger("image/png")->isChecked());
+        EXPECT_TRUE(dialog->scaleTabs()->trigger("1")->isChecked());
+        EXPECT_EQ(dialog->marginSlider()->values(), std::vector<double> { 0 });
+        EXPECT_TRUE(dialog->fillBackgroundSwitch()->isChecked());
+        runs.clear();
+        errors.clear();
+        press(dialog->exportButton());
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(toJsonText(runs[0].second),
+            R"({"shapeIdArray":[],"format":"image/png","scale":1,"dark":false,"fillBackground":true,"margin":0})");
+        EXPECT_TRUE(errors.isEmpty());
+        advance(3000);
+        // The file keeps what it held.
+        EXPECT_EQ(settings.field("exportImageOptions"), Json::parse(options));
+    }
 }
 
 // The actions fill the footer in two equal columns; each message opens the dialog up to
