@@ -5,6 +5,7 @@
 #include "Program.h"
 #include "app/ui/headers/FolderHeader.h"
 #include "app/ui/kit/Button.h"
+#include "app/ui/kit/SidebarProvider.h"
 #include "app/ui/screen/AppRoot.h"
 #include "app/ui/theme/Theme.h"
 #include "host/MainWindow.h"
@@ -155,6 +156,13 @@ TEST_F(FocusRingScenario, NoRingAfterThePointerOneAfterTab)
     expectNoRing("Close Sidebar");
     p.clickOn(*open);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !open->isVisible(); }, 3000));
+    // The sidebar has slid in once the folder's header stands beside it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return p.root().folderHeader()->mapTo(&p.window(), QPoint(0, 0)).x()
+                == ui::kit::SidebarProvider::sidebarWidth;
+        },
+        3000));
     expectNoRing("Open Sidebar");
     p.window().grab().save(QDir::currentPath() + "/focus-after-pointer-light.png");
 
