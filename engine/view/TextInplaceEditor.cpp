@@ -6,6 +6,7 @@
 #include "engine/model/shapes/Box.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/model/shapes/Text.h"
+#include "engine/render/Coords.h"
 #include "engine/render/CssColor.h"
 #include "engine/render/text/RichText.h"
 #include "engine/view/CanvasTextLayout.h"
@@ -235,14 +236,24 @@ void TextInplaceEditor::setStateFromShape()
     const QTransform turn = turnOnCanvas(m_editor->canvas, *box);
     const QRectF shapeRect(m_state.left, m_state.top, m_state.width * s, m_state.height * s);
     m_box->setGeometry(turn.mapRect(shapeRect).toAlignedRect());
-    const TextSurfacePlacement placement = placeTextSurface(text, m, m_editor->canvas);
+    TextSurfacePlacement placement = placeTextSurface(text, m, m_editor->canvas);
+    // What the surface covers: the box over the shape, and lines the canvas draws past it.
+    const double overhang = std::max(0.0, m.minWidth - text.innerWidth);
+    const Point textCorner
+        = coords::gcs2dcs(m_editor->canvas, { text.innerLeft - overhang, textTop(text, m.height) });
+    const QRectF lines(textCorner[0], textCorner[1], (text.innerWidth + 2 * overhang) * s,
+        std::max(m.height, text.fontSize * text.lineHeight) * s);
+    const QRectF cover = shapeRect.united(lines);
+    clipTextSurface(placement, cover.toAlignedRect());
     layout.setOrigin(placement.origin);
     if (turn.isIdentity()) {
         layout.setViewTransform({});
         m_surface->setGeometry(placement.rect);
         return;
     }
-    const QRectF plain(QPointF(0, 0), QSizeF(placement.rect.size()).expandedTo(layout.plainDocumentSize()));
+    const QRectF plain
+        = QRectF(QPointF(0, 0), QSizeF(placement.rect.size()).expandedTo(layout.plainDocumentSize()))
+              .intersected(cover.translated(-placement.rect.topLeft()));
     const QTransform toCanvas = QTransform::fromTranslate(placement.rect.left(), placement.rect.top()) * turn;
     const QRect turned = toCanvas.mapRect(plain).toAlignedRect();
     layout.setViewTransform(toCanvas * QTransform::fromTranslate(-turned.left(), -turned.top()));

@@ -62,6 +62,15 @@ TextSurfacePlacement placeTextSurface(
     return placement;
 }
 
+void clipTextSurface(TextSurfacePlacement& placement, const QRect& cover)
+{
+    const QRect clipped = placement.rect & cover;
+    if (clipped.isEmpty())
+        return;
+    placement.origin -= QPointF(clipped.topLeft() - placement.rect.topLeft());
+    placement.rect = clipped;
+}
+
 QTransform turnOnCanvas(const Canvas& canvas, const Shape& shape)
 {
     bool turned = false;

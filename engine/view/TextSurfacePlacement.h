@@ -33,6 +33,10 @@ double textTop(const textLayout::TextShape& shape, double textHeight);
 TextSurfacePlacement placeTextSurface(
     const textLayout::TextShape& shape, const textLayout::TextMeasure& measure, const Canvas& canvas);
 
+// Keeps the surface within `cover` (the box over the shape with the lines the canvas draws
+// past it, in the canvas widget's pixels); the letters stay where they are.
+void clipTextSurface(TextSurfacePlacement& placement, const QRect& cover);
+
 // How the canvas turns what lies in the shape's own frame, in the canvas widget's pixels:
 // the shape's rotation and those of its containers. Identity for a shape that is not turned.
 QTransform turnOnCanvas(const Canvas& canvas, const Shape& shape);

@@ -1,5 +1,6 @@
 #include "app/ui/kit/Button.h"
 
+#include "app/ui/kit/FocusRing.h"
 #include "app/ui/kit/Slot.h"
 
 #include <QEvent>
@@ -15,6 +16,7 @@ Button::Button(const QString& text, QWidget* parent)
     setIconSize(QSize(16, 16));
     setCursor(Qt::PointingHandCursor);
     applySize();
+    FocusRing::install();
 }
 
 QSize Button::boxOf(const QString& size)

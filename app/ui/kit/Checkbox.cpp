@@ -1,6 +1,7 @@
 #include "app/ui/kit/Checkbox.h"
 
 #include "app/ui/icons/Icons.h"
+#include "app/ui/kit/FocusRing.h"
 #include "app/ui/kit/Slot.h"
 #include "app/ui/theme/Theme.h"
 
@@ -14,6 +15,7 @@ Checkbox::Checkbox(QWidget* parent)
     setSlot(this, "checkbox");
     setCheckable(true);
     setFixedSize(sizeHint());
+    FocusRing::install();
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -34,7 +36,7 @@ void Checkbox::paintEvent(QPaintEvent*)
         p.setPen(QPen(t.primary, 1));
         p.setBrush(t.primary);
     } else {
-        p.setPen(QPen(hasFocus() ? t.ring : t.input, 1));
+        p.setPen(QPen(FocusRing::shows(this) ? t.ring : t.input, 1));
         p.setBrush(Theme::instance().isDark() ? withOpacity(t.input, 30) : QColor(Qt::transparent));
     }
     p.drawRoundedRect(box, 4, 4);

@@ -1,5 +1,6 @@
 #include "app/ui/kit/Switch.h"
 
+#include "app/ui/kit/FocusRing.h"
 #include "app/ui/kit/Slot.h"
 #include "app/ui/theme/Theme.h"
 
@@ -14,6 +15,7 @@ Switch::Switch(QWidget* parent)
     setCheckable(true);
     setFixedSize(32, 19);
     setCursor(Qt::PointingHandCursor);
+    FocusRing::install();
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -32,7 +34,7 @@ void Switch::paintEvent(QPaintEvent*)
     if (!isEnabled())
         p.setOpacity(0.5);
     const QRectF pill(0, (height() - 18.4) / 2, 32, 18.4);
-    p.setPen(hasFocus() ? QPen(t.ring, 1) : Qt::NoPen);
+    p.setPen(FocusRing::shows(this) ? QPen(t.ring, 1) : Qt::NoPen);
     p.setBrush(isChecked() ? t.primary : (dark ? withOpacity(t.input, 80) : t.input));
     p.drawRoundedRect(pill, 9.2, 9.2);
     p.setPen(Qt::NoPen);

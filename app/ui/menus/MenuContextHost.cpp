@@ -7,6 +7,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -72,6 +73,31 @@ MenuDropdown::MenuDropdown(QAbstractButton* trigger, app::MenuStore* store, cons
 {
     m_renderer->follow(store, name);
     connect(trigger, &QAbstractButton::clicked, this, &MenuDropdown::open);
+    // While open the menu takes the pointer, so the trigger never hears it leave.
+    m_menu->installEventFilter(this);
+    connect(m_menu, &QMenu::aboutToHide, this, &MenuDropdown::refreshHover);
+}
+
+bool MenuDropdown::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_menu
+        && (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress
+            || event->type() == QEvent::MouseButtonRelease))
+        m_lastPointer = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+    return QObject::eventFilter(watched, event);
+}
+
+void MenuDropdown::refreshHover()
+{
+    const std::optional<QPoint> pointer = std::exchange(m_lastPointer, std::nullopt);
+    if (!pointer || !m_trigger->underMouse())
+        return;
+    if (m_trigger->rect().contains(m_trigger->mapFromGlobal(*pointer)))
+        return;
+    m_trigger->setAttribute(Qt::WA_UnderMouse, false);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(m_trigger, &leave);
+    m_trigger->update();
 }
 
 void MenuDropdown::open()

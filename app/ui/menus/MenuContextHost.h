@@ -2,6 +2,9 @@
 
 #include "app/ui/menus/MenuRenderer.h"
 
+#include <QPoint>
+#include <optional>
+
 class QAbstractButton;
 class QWidget;
 
@@ -51,12 +54,19 @@ public:
     MenuRenderer* renderer() const { return m_renderer; }
     void open();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // A menu closed away from its trigger leaves the trigger's hover off.
+    void refreshHover();
+
     QAbstractButton* m_trigger;
     kit::DropdownMenu* m_menu;
     MenuRenderer* m_renderer;
     Align m_align;
     int m_sideOffset;
+    std::optional<QPoint> m_lastPointer;
 };
 
 } // namespace brivo::ui

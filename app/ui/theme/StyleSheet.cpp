@@ -40,7 +40,7 @@ QToolTip { color: @primary-foreground@; background: @primary@; border: none; bor
   padding: 0; border-radius: 6px; }
 [slot="button"][sizeName="icon-sm"] { min-height: 30px; max-height: 30px; min-width: 30px; max-width: 30px; padding: 0; }
 [slot="button"][sizeName="icon-lg"] { min-height: 38px; max-height: 38px; min-width: 38px; max-width: 38px; padding: 0; }
-[slot="button"]:focus { border-color: @ring@; }
+[slot="button"][focusRing="true"]:focus { border-color: @ring@; }
 
 [slot="toggle"] { border-radius: 8px; font-size: 14px; font-weight: 500; background: transparent;
   border: 1px solid transparent; color: @foreground@; padding: 0 7px; min-height: 34px; max-height: 34px; min-width: 20px; }
