@@ -54,106 +54,163 @@ std::optional<QColor> parseHex(const std::string& s)
     }
 }
 
+// CSS whitespace; a vertical tab is none.
+bool isCssSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
 struct Component {
     double value = 0;
     std::string unit; // "", "%", "deg", "rad", "grad", "turn"
+    bool none = false;
 };
 
+// A CSS number: digits with an optional fraction, or a fraction alone, then
+// an optional exponent; the rest of the token is its unit.
 std::optional<Component> parseComponent(std::string_view token)
 {
-    if (token.empty())
-        return std::nullopt;
     Component c;
-    if (token == "none")
+    if (token == "none") {
+        c.none = true;
         return c;
-    const char* first = token.data();
-    const char* last = token.data() + token.size();
-    if (*first == '+')
-        ++first;
-    auto [ptr, ec] = std::from_chars(first, last, c.value);
-    if (ec != std::errc() || !std::isfinite(c.value))
+    }
+    size_t i = 0;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-'))
+        ++i;
+    const size_t digitsStart = i;
+    while (i < token.size() && std::isdigit(static_cast<unsigned char>(token[i])))
+        ++i;
+    bool digits = i > digitsStart;
+    if (i + 1 < token.size() && token[i] == '.' && std::isdigit(static_cast<unsigned char>(token[i + 1]))) {
+        for (++i; i < token.size() && std::isdigit(static_cast<unsigned char>(token[i]));)
+            ++i;
+        digits = true;
+    }
+    if (!digits)
         return std::nullopt;
-    c.unit.assign(ptr, last);
+    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < token.size() && (token[j] == '+' || token[j] == '-'))
+            ++j;
+        if (j < token.size() && std::isdigit(static_cast<unsigned char>(token[j]))) {
+            while (j < token.size() && std::isdigit(static_cast<unsigned char>(token[j])))
+                ++j;
+            i = j;
+        }
+    }
+    const char* first = token.data() + (token[0] == '+' ? 1 : 0);
+    auto [ptr, ec] = std::from_chars(first, token.data() + i, c.value);
+    if (ec != std::errc() || ptr != token.data() + i || !std::isfinite(c.value))
+        return std::nullopt;
+    c.unit.assign(token.substr(i));
     if (c.unit != "" && c.unit != "%" && c.unit != "deg" && c.unit != "rad" && c.unit != "grad"
         && c.unit != "turn")
         return std::nullopt;
     return c;
 }
 
-// Splits "a, b, c" or "a b c / d" into components; the legacy comma form and
-// the space form may not be mixed.
-std::optional<std::vector<Component>> parseArguments(std::string_view body, bool& hasSlash)
+// The arguments of a colour function: "a, b, c[, d]" (the legacy form,
+// whitespace allowed on both sides of each comma) or "a b c [/ d]"; the two
+// may not be mixed.
+struct Arguments {
+    std::vector<Component> values;
+    bool legacy = false;
+};
+
+std::optional<Arguments> parseArguments(std::string_view body)
 {
+    Arguments out;
     std::vector<std::string> tokens;
-    bool commas = body.find(',') != std::string_view::npos;
-    hasSlash = body.find('/') != std::string_view::npos;
-    if (commas && hasSlash)
-        return std::nullopt;
     std::string current;
-    auto flush = [&]() {
+    const auto flush = [&]() {
         if (!current.empty())
             tokens.push_back(current);
         current.clear();
     };
-    int commaCount = 0;
     for (char ch : body) {
-        if (ch == ',') {
-            if (current.empty())
-                return std::nullopt;
+        if (ch == ',' || ch == '/') {
             flush();
-            ++commaCount;
-        } else if (ch == '/') {
-            flush();
-            tokens.push_back("/");
-        } else if (std::isspace(static_cast<unsigned char>(ch))) {
+            tokens.push_back(std::string(1, ch));
+        } else if (isCssSpace(ch)) {
             flush();
         } else {
             current += ch;
         }
     }
     flush();
-    if (commas && commaCount != static_cast<int>(tokens.size()) - 1)
-        return std::nullopt;
-    std::vector<Component> out;
+    out.legacy = std::find(tokens.begin(), tokens.end(), ",") != tokens.end();
     for (size_t i = 0; i < tokens.size(); ++i) {
-        if (tokens[i] == "/") {
+        const bool separator = tokens[i] == "," || tokens[i] == "/";
+        if (out.legacy) {
+            // Values at even places, commas between them.
+            if (separator != (i % 2 == 1) || (separator && tokens[i] != ","))
+                return std::nullopt;
+        } else if (tokens[i] == "/") {
             if (i != 3 || i + 2 != tokens.size())
                 return std::nullopt;
-            continue;
         }
+        if (separator)
+            continue;
         auto c = parseComponent(tokens[i]);
-        if (!c)
+        if (!c || (out.legacy && c->none))
             return std::nullopt;
-        out.push_back(*c);
+        out.values.push_back(*c);
     }
+    if (out.legacy && tokens.size() % 2 == 0)
+        return std::nullopt; // a trailing comma
+    // Without commas, an alpha comes only after a slash.
+    const bool slash = std::find(tokens.begin(), tokens.end(), "/") != tokens.end();
+    if (!out.legacy && out.values.size() != (slash ? 4u : 3u))
+        return std::nullopt;
+    if (out.values.size() != 3 && out.values.size() != 4)
+        return std::nullopt;
     return out;
 }
 
-double alphaOf(const Component& c)
+std::optional<double> alphaOf(const Component& c)
 {
+    if (c.none)
+        return 0.0;
+    if (c.unit != "" && c.unit != "%")
+        return std::nullopt;
     double a = c.unit == "%" ? c.value / 100 : c.value;
     return std::clamp(a, 0.0, 1.0);
 }
 
-std::optional<QColor> parseFunction(const std::string& s)
+std::optional<QColor> parseFunction(std::string_view s)
 {
     auto open = s.find('(');
-    if (open == std::string::npos || s.back() != ')')
+    std::string_view name = s.substr(0, open);
+    // A function left open at the end of the text is closed there, as a
+    // style sheet's parser closes it; after its ")" only whitespace may follow.
+    std::string_view body = s.substr(open + 1);
+    if (const size_t close = body.find(')'); close != std::string_view::npos) {
+        if (body.find_first_not_of(" \t\n\r\f", close + 1) != std::string_view::npos)
+            return std::nullopt;
+        body = body.substr(0, close);
+    }
+    auto args = parseArguments(body);
+    if (!args)
         return std::nullopt;
-    std::string name = s.substr(0, open);
-    bool hasSlash = false;
-    auto args = parseArguments(std::string_view(s).substr(open + 1, s.size() - open - 2), hasSlash);
-    if (!args || (args->size() != 3 && args->size() != 4))
-        return std::nullopt;
-    if (hasSlash && args->size() != 4)
-        return std::nullopt;
-    double alpha = args->size() == 4 ? alphaOf((*args)[3]) : 1.0;
-    if (args->size() == 4 && (*args)[3].unit != "" && (*args)[3].unit != "%")
-        return std::nullopt;
+    const std::vector<Component>& v = args->values;
+    double alpha = 1.0;
+    if (v.size() == 4) {
+        const std::optional<double> a = alphaOf(v[3]);
+        if (!a)
+            return std::nullopt;
+        alpha = *a;
+    }
     if (name == "rgb" || name == "rgba") {
+        // The legacy form takes three numbers or three percentages; the
+        // other mixes them freely.
+        if (args->legacy && (v[0].unit == "%") != (v[1].unit == "%"))
+            return std::nullopt;
+        if (args->legacy && (v[0].unit == "%") != (v[2].unit == "%"))
+            return std::nullopt;
         double rgb[3];
         for (int i = 0; i < 3; ++i) {
-            const Component& c = (*args)[i];
+            const Component& c = v[i];
             if (c.unit == "%")
                 rgb[i] = c.value * 255 / 100;
             else if (c.unit.empty())
@@ -167,7 +224,7 @@ std::optional<QColor> parseFunction(const std::string& s)
         return color;
     }
     if (name == "hsl" || name == "hsla") {
-        const Component& h = (*args)[0];
+        const Component& h = v[0];
         double hue = h.value;
         if (h.unit == "rad")
             hue = hue * 180 / M_PI;
@@ -180,20 +237,24 @@ std::optional<QColor> parseFunction(const std::string& s)
         hue = std::fmod(hue, 360);
         if (hue < 0)
             hue += 360;
+        // Saturation and lightness: percentages, or in the form without
+        // commas also plain numbers of percent. Only a saturation below 0
+        // is clamped; the channels are clamped after converting.
         double sl[2];
         for (int i = 0; i < 2; ++i) {
-            const Component& c = (*args)[i + 1];
-            if (c.unit != "%" && !c.unit.empty())
+            const Component& c = v[i + 1];
+            if (c.unit != "%" && !(c.unit.empty() && !args->legacy))
                 return std::nullopt;
-            sl[i] = std::clamp(c.value / 100, 0.0, 1.0);
+            sl[i] = c.value / 100;
         }
+        sl[0] = std::max(sl[0], 0.0);
         // CSS hsl-to-rgb.
         auto f = [&](double n) {
             double k = std::fmod(n + hue / 30, 12);
             double a = sl[0] * std::min(sl[1], 1 - sl[1]);
             return sl[1] - a * std::max(-1.0, std::min({ k - 3, 9 - k, 1.0 }));
         };
-        auto channel = [](double v) { return int(std::clamp(std::floor(v * 255 + 0.5), 0.0, 255.0)); };
+        auto channel = [](double x) { return int(std::clamp(std::floor(x * 255 + 0.5), 0.0, 255.0)); };
         QColor color(channel(f(0)), channel(f(8)), channel(f(4)));
         color.setAlphaF(float(alpha));
         return color;
@@ -201,11 +262,31 @@ std::optional<QColor> parseFunction(const std::string& s)
     return std::nullopt;
 }
 
+// The text with each comment, closed or running to the end, made a space.
+std::string withoutComments(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "/*") == 0) {
+            const size_t end = text.find("*/", i + 2);
+            if (end == std::string_view::npos)
+                break;
+            out += ' ';
+            i = end + 1;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::optional<QColor> parseCssColor(std::string_view text)
 {
-    std::string s = lowerTrimmed(text);
+    std::string s = text.find("/*") == std::string_view::npos ? lowerTrimmed(text)
+                                                              : lowerTrimmed(withoutComments(text));
     if (s.empty())
         return std::nullopt;
     if (s[0] == '#')

@@ -16,6 +16,53 @@ std::string lower(std::string s)
     return s;
 }
 
+// CSS whitespace; a vertical tab is none.
+bool isFontSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A CSS number at the start of token (digits with an optional fraction, or
+// a fraction alone, then an optional exponent) and the rest as its unit.
+bool cssNumber(std::string_view token, double& value, std::string& unit)
+{
+    size_t i = 0;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-'))
+        ++i;
+    const size_t start = i;
+    while (i < token.size() && isDigit(token[i]))
+        ++i;
+    bool digits = i > start;
+    if (i + 1 < token.size() && token[i] == '.' && isDigit(token[i + 1])) {
+        for (++i; i < token.size() && isDigit(token[i]);)
+            ++i;
+        digits = true;
+    }
+    if (!digits)
+        return false;
+    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < token.size() && (token[j] == '+' || token[j] == '-'))
+            ++j;
+        if (j < token.size() && isDigit(token[j])) {
+            while (j < token.size() && isDigit(token[j]))
+                ++j;
+            i = j;
+        }
+    }
+    const char* first = token.data() + (token[0] == '+' ? 1 : 0);
+    auto [ptr, ec] = std::from_chars(first, token.data() + i, value);
+    if (ec != std::errc() || ptr != token.data() + i || !std::isfinite(value))
+        return false;
+    unit.assign(token.substr(i));
+    return true;
+}
+
 // Words of the shorthand before the family list; quotes and commas end it.
 struct Scanner {
     std::string_view text;
@@ -23,15 +70,15 @@ struct Scanner {
 
     void skipSpace()
     {
-        while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])))
+        while (pos < text.size() && isFontSpace(text[pos]))
             ++pos;
     }
     std::string word()
     {
         skipSpace();
         size_t start = pos;
-        while (pos < text.size() && !std::isspace(static_cast<unsigned char>(text[pos])) && text[pos] != '/'
-            && text[pos] != ',' && text[pos] != '"' && text[pos] != '\'')
+        while (pos < text.size() && !isFontSpace(text[pos]) && text[pos] != '/' && text[pos] != ','
+            && text[pos] != '"' && text[pos] != '\'')
             ++pos;
         return std::string(text.substr(start, pos - start));
     }
@@ -55,14 +102,9 @@ std::optional<double> parseLength(const std::string& token)
         if (token == name)
             return px;
     double value = 0;
-    const char* first = token.data();
-    const char* last = token.data() + token.size();
-    if (first != last && *first == '+')
-        ++first;
-    auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || !std::isfinite(value) || value < 0)
+    std::string unit;
+    if (!cssNumber(token, value, unit) || value < 0)
         return std::nullopt;
-    std::string unit(ptr, last);
     // Relative units are taken against the canvas default of 10px.
     static const std::pair<const char*, double> units[] = {
         { "px", 1 },
@@ -114,16 +156,17 @@ bool isStyleWord(const std::string& w, CssFont& font, bool& seenStyle, bool& see
             return true;
         }
     int weight = 0;
+    double number = 0;
+    std::string unit;
     if (w == "bold" || w == "bolder")
         weight = 700;
     else if (w == "lighter")
         weight = 100;
-    else if (!w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        int v = 0;
-        auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-        if (ec != std::errc() || v < 1 || v > 1000)
+    else if (cssNumber(w, number, unit) && unit.empty()) {
+        // Any number from 1 to 1000, such as 700.0 or 1e3.
+        if (number < 1 || number > 1000)
             return false;
-        weight = v;
+        weight = int(std::floor(number + 0.5));
     }
     if (weight == 0 || seenWeight)
         return false;
@@ -132,47 +175,73 @@ bool isStyleWord(const std::string& w, CssFont& font, bool& seenStyle, bool& see
     return true;
 }
 
+bool isNameStart(unsigned char c)
+{
+    return std::isalpha(c) || c == '_' || c >= 0x80;
+}
+
+// A CSS identifier that may name a family: not a CSS-wide keyword nor
+// "default", which only quoted name a family.
+bool isFamilyIdentifier(std::string_view word)
+{
+    const auto at = [&](size_t i) { return i < word.size() ? static_cast<unsigned char>(word[i]) : 0; };
+    if (!(isNameStart(at(0)) || (at(0) == '-' && (isNameStart(at(1)) || at(1) == '-'))))
+        return false;
+    for (unsigned char c : word) {
+        if (!(isNameStart(c) || isDigit(char(c)) || c == '-'))
+            return false;
+    }
+    const std::string name = lower(std::string(word));
+    for (const char* reserved : { "inherit", "initial", "unset", "revert", "revert-layer", "default" }) {
+        if (name == reserved)
+            return false;
+    }
+    return true;
+}
+
 std::optional<std::vector<std::string>> parseFamilies(std::string_view text)
 {
     std::vector<std::string> families;
     size_t pos = 0;
     while (true) {
-        while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])))
+        while (pos < text.size() && isFontSpace(text[pos]))
             ++pos;
         if (pos >= text.size())
             return std::nullopt; // empty entry
         std::string family;
         if (text[pos] == '"' || text[pos] == '\'') {
+            // A string left open at the end of the text ends there.
             char quote = text[pos++];
-            size_t end = text.find(quote, pos);
-            if (end == std::string_view::npos)
-                return std::nullopt;
+            size_t end = std::min(text.find(quote, pos), text.size());
             family = std::string(text.substr(pos, end - pos));
-            pos = end + 1;
-            while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])))
+            pos = std::min(end + 1, text.size());
+            while (pos < text.size() && isFontSpace(text[pos]))
                 ++pos;
         } else {
             size_t end = text.find(',', pos);
             std::string_view raw
                 = text.substr(pos, end == std::string_view::npos ? text.size() - pos : end - pos);
-            // Unquoted names are identifiers joined by single spaces.
+            // Unquoted names are identifiers joined by single spaces; a
+            // generic name alone is matched without case.
             std::string name;
-            bool space = false;
-            for (char c : raw) {
-                if (std::isspace(static_cast<unsigned char>(c))) {
-                    space = !name.empty();
-                    continue;
-                }
-                if (c == '"' || c == '\'' || c == '/' || c == ';')
+            size_t words = 0;
+            for (size_t i = 0; i < raw.size();) {
+                while (i < raw.size() && isFontSpace(raw[i]))
+                    ++i;
+                size_t end = i;
+                while (end < raw.size() && !isFontSpace(raw[end]))
+                    ++end;
+                if (end == i)
+                    break;
+                const std::string_view word = raw.substr(i, end - i);
+                if (!isFamilyIdentifier(word))
                     return std::nullopt;
-                if (space)
-                    name += ' ';
-                space = false;
-                name += c;
+                name += (words++ ? " " : "") + std::string(word);
+                i = end;
             }
-            if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])))
+            if (name.empty())
                 return std::nullopt;
-            family = name;
+            family = words == 1 && isGenericFontFamily(lower(name)) ? lower(name) : name;
             pos = end == std::string_view::npos ? text.size() : end;
         }
         families.push_back(family);
@@ -185,6 +254,16 @@ std::optional<std::vector<std::string>> parseFamilies(std::string_view text)
 }
 
 } // namespace
+
+bool isGenericFontFamily(std::string_view family)
+{
+    for (const char* generic : { "serif", "sans-serif", "monospace", "cursive", "fantasy", "system-ui",
+             "emoji", "math", "fangsong", "ui-serif", "ui-sans-serif", "ui-monospace", "ui-rounded" }) {
+        if (family == generic)
+            return true;
+    }
+    return false;
+}
 
 std::optional<CssFont> parseCssFont(std::string_view text)
 {
@@ -204,6 +283,22 @@ std::optional<CssFont> parseCssFont(std::string_view text)
         }
         if (i == 4 || !isStyleWord(w, font, seenStyle, seenWeight, seenVariant, seenStretch))
             return std::nullopt;
+        // An oblique style may give its angle, from -90 to 90 degrees.
+        if (w == "oblique") {
+            Scanner next = scanner;
+            double angle = 0;
+            std::string unit;
+            if (cssNumber(lower(next.word()), angle, unit)
+                && (unit == "deg" || unit == "grad" || unit == "rad" || unit == "turn")) {
+                const double degrees = unit == "deg" ? angle
+                    : unit == "grad"                 ? angle * 0.9
+                    : unit == "rad"                  ? angle * 180 / M_PI
+                                                     : angle * 360;
+                if (!(std::abs(degrees) <= 90))
+                    return std::nullopt;
+                scanner = next;
+            }
+        }
     }
     // Units can overflow a huge number; such a size is as invalid as a bad word.
     if (!size || !std::isfinite(*size) || *size > kMaxFontSizePx)
@@ -215,12 +310,12 @@ std::optional<CssFont> parseCssFont(std::string_view text)
         std::string lineHeight = lower(scanner.word());
         if (lineHeight.empty())
             return std::nullopt;
-        if (lineHeight != "normal") {
-            double v = 0;
-            auto [ptr, ec] = std::from_chars(lineHeight.data(), lineHeight.data() + lineHeight.size(), v);
-            if (ec != std::errc() || v < 0)
-                return std::nullopt;
-        }
+        // normal, a number, a length or a percentage, none negative.
+        double v = 0;
+        std::string unit;
+        if (lineHeight != "normal"
+            && (!cssNumber(lineHeight, v, unit) || v < 0 || (!unit.empty() && !parseLength("0" + unit))))
+            return std::nullopt;
     }
     auto families = parseFamilies(text.substr(scanner.pos));
     if (!families)

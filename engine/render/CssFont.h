@@ -29,4 +29,8 @@ constexpr double kMaxFontSizePx = 10000;
 // previous font then.
 std::optional<CssFont> parseCssFont(std::string_view text);
 
+// Whether a family as parseCssFont keeps it is a generic one; generic names
+// written without quotes are kept in lower case.
+bool isGenericFontFamily(std::string_view family);
+
 } // namespace brivo

@@ -16,19 +16,31 @@ std::string jsToFixed(double value, int digits)
     if (value == 0)
         value = 0; // drops the sign of -0
     char buffer[400];
-    double magnitude = std::abs(value);
-    double power = std::pow(10.0, digits);
-    double scaled = magnitude * power;
-    // printf rounds exact ties to even; a tie is a product that is exact
-    // (no rounding error, checked with fma) and ends in one half.
-    if (scaled < 9e15 && scaled - std::floor(scaled) == 0.5 && std::fma(magnitude, power, -scaled) == 0) {
-        double up = std::floor(scaled) + 1;
-        std::snprintf(buffer, sizeof buffer, "%.0f", up);
+    // printf rounds exact ties to even, toFixed up. A binary fraction of k
+    // places has exactly k decimal places, the last a 5: the value is a tie
+    // when it has digits + 1 of them, at any magnitude.
+    const double magnitude = std::abs(value);
+    if (digits >= 0 && digits < 100
+        && std::ldexp(magnitude, digits) != std::floor(std::ldexp(magnitude, digits))
+        && std::ldexp(magnitude, digits + 1) == std::floor(std::ldexp(magnitude, digits + 1))) {
+        // Written exactly, then the last 5 dropped and one added in its place.
+        std::snprintf(buffer, sizeof buffer, "%.*f", digits + 1, magnitude);
         std::string s = buffer;
-        if (digits > 0) {
-            while (static_cast<int>(s.size()) <= digits)
-                s.insert(s.begin(), '0');
-            s.insert(s.end() - digits, '.');
+        s.pop_back();
+        if (digits == 0)
+            s.pop_back(); // the point
+        size_t i = s.size();
+        while (i > 0) {
+            --i;
+            if (s[i] == '.')
+                continue;
+            if (s[i] != '9') {
+                ++s[i];
+                break;
+            }
+            s[i] = '0';
+            if (i == 0)
+                s.insert(s.begin(), '1');
         }
         if (value < 0)
             s.insert(s.begin(), '-');

@@ -11,18 +11,31 @@
 namespace brivo {
 namespace {
 
+// The path grammar's whitespace; a vertical tab is none.
+bool isPathSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
 struct Reader {
     std::string_view s;
     size_t pos = 0;
+    // One comma may follow a number or a flag; none follows a command
+    // letter or starts the text.
+    bool afterValue = false;
 
     void skipSeparators()
     {
-        while (pos < s.size() && (std::isspace(static_cast<unsigned char>(s[pos])) || s[pos] == ','))
+        skipSpace();
+        if (afterValue && pos < s.size() && s[pos] == ',') {
             ++pos;
+            skipSpace();
+        }
+        afterValue = false;
     }
     void skipSpace()
     {
-        while (pos < s.size() && std::isspace(static_cast<unsigned char>(s[pos])))
+        while (pos < s.size() && isPathSpace(s[pos]))
             ++pos;
     }
     bool atNumber()
@@ -68,13 +81,16 @@ struct Reader {
         if (ec != std::errc() || !std::isfinite(value))
             return std::nullopt;
         pos = i;
+        afterValue = true;
         return value;
     }
     std::optional<bool> flag()
     {
         skipSeparators();
-        if (pos < s.size() && (s[pos] == '0' || s[pos] == '1'))
+        if (pos < s.size() && (s[pos] == '0' || s[pos] == '1')) {
+            afterValue = true;
             return s[pos++] == '1';
+        }
         return std::nullopt;
     }
 };

@@ -217,13 +217,61 @@ TEST(CssFont, Shorthand)
     ASSERT_TRUE(g);
     EXPECT_EQ(g->weight, 300);
     EXPECT_EQ(g->families, std::vector<std::string> { "Comic Neue" });
-    for (const char* bad :
-        { "", "16px", "-1px Inter", "bold Inter", "16px \"Inter", "16 Inter", "huge 16px Inter",
-            "16px Inter,", "1e308in serif", "1e300px serif", "10001px serif", "bold 1e306pc Inter" })
+    for (const char* bad : { "", "16px", "-1px Inter", "bold Inter", "16 Inter", "huge 16px Inter",
+             "16px Inter,", "1e308in serif", "1e300px serif", "10001px serif", "bold 1e306pc Inter" })
         EXPECT_FALSE(parseCssFont(bad)) << bad;
     auto largest = parseCssFont("10000px serif");
     ASSERT_TRUE(largest);
     EXPECT_EQ(largest->sizePx, 10000);
+}
+
+// The shorthand's grammar as a browser keeps it: unquoted families are CSS
+// identifiers other than the CSS-wide keywords and "default", generic ones
+// matched without case; a line height is a whole number, length or
+// percentage; an oblique style may carry its angle; a weight is any number
+// from 1 to 1000; a quote left open at the end closes there.
+TEST(CssFont, ShorthandFollowsTheCssGrammar)
+{
+    using Families = std::vector<std::string>;
+    const struct {
+        const char* text;
+        bool italic;
+        int weight;
+        Families families;
+    } read[] = {
+        { "12px SERIF", false, 400, { "serif" } },
+        { "12px Sans-Serif, MonoSpace", false, 400, { "sans-serif", "monospace" } },
+        { "12px 'SERIF'", false, 400, { "SERIF" } }, // quoted: a named family
+        { "12px Serif Pro", false, 400, { "Serif Pro" } },
+        { "12px _a-b, -x, --y, \xC3\xA9t\xC3\xA9", false, 400, { "_a-b", "-x", "--y", "\xC3\xA9t\xC3\xA9" } },
+        { "12px \"inherit\", 'default'", false, 400, { "inherit", "default" } },
+        { "12px/1.5 serif", false, 400, { "serif" } },
+        { "12px/150% serif", false, 400, { "serif" } },
+        { "12px/2em serif", false, 400, { "serif" } },
+        { "12px/normal serif", false, 400, { "serif" } },
+        { "oblique 10deg 12px serif", true, 400, { "serif" } },
+        { "oblique -90deg bold 12px serif", true, 700, { "serif" } },
+        { "oblique 0.25turn 12px serif", true, 400, { "serif" } },
+        { "700.0 12px serif", false, 700, { "serif" } },
+        { "1e3 12px serif", false, 1000, { "serif" } },
+        { "italic 350.4 12px serif", true, 350, { "serif" } },
+        { "12px \"Inter", false, 400, { "Inter" } },
+        { "12px serif, 'Inter Display", false, 400, { "serif", "Inter Display" } },
+    };
+    for (const auto& r : read) {
+        const auto font = parseCssFont(r.text);
+        ASSERT_TRUE(font) << r.text;
+        EXPECT_EQ(font->italic, r.italic) << r.text;
+        EXPECT_EQ(font->weight, r.weight) << r.text;
+        EXPECT_EQ(font->families, r.families) << r.text;
+        EXPECT_EQ(font->sizePx, 12) << r.text;
+    }
+    for (const char* bad : { "12px a.b", "12px a!", "12px 1a", "12px -1a", "12px a, 2b", "12px inherit",
+             "12px INITIAL", "12px unset", "12px revert", "12px default", "12px serif, Default",
+             "12px inherit serif", "12px/1.5abc serif", "12px/-1 serif", "12px/1deg serif", "12px/ serif",
+             "oblique 91deg 12px serif", "oblique 1.6rad 12px serif", "oblique 10deg 10deg 12px serif",
+             "700.5.5 12px serif", "0 12px serif", "1001 12px serif", "12px\vserif" })
+        EXPECT_FALSE(parseCssFont(bad)) << bad;
 }
 
 TEST(TextMetrics, UnhintedAndProportionalToTheSize)

@@ -33,6 +33,42 @@ TEST(JsToFixed, RoundsExactTiesAwayFromZero)
     EXPECT_EQ(jsToFixed(-2.5, 0), "-3");
 }
 
+// Number.prototype.toFixed picks the larger of two equally near n for
+// n / 10^f: a tie of the exact stored value rounds up at every magnitude,
+// also where x * 10^f no longer fits a double's integers (the texts are a
+// JavaScript runtime's).
+TEST(JsToFixed, TiesRoundUpAtEveryMagnitude)
+{
+    const struct {
+        double value;
+        int digits;
+        const char* text;
+    } cases[] = {
+        { 500000000000000.25, 1, "500000000000000.3" },
+        { -500000000000000.25, 1, "-500000000000000.3" },
+        { 2251799813685248.5, 0, "2251799813685249" },
+        { 1125899906842624.25, 1, "1125899906842624.3" },
+        { 4503599627370497, 0, "4503599627370497" },
+        { 0x1p-20, 19, "0.0000009536743164063" }, // 20 places, the last a 5
+        { 0x1p-20, 20, "0.00000095367431640625" },
+        { 0x1p-20, 21, "0.000000953674316406250" },
+        { 0.5, 0, "1" },
+        { 1.5, 0, "2" },
+        { 9.5, 0, "10" },
+        { 99.95, 1, "100.0" }, // stored above: no tie
+        { 4.35, 1, "4.3" }, // stored below
+        { 999.995, 2, "1000.00" },
+        { -0.0005, 3, "-0.001" },
+        { 123.456, 10, "123.4560000000" },
+        { 0.9375, 3, "0.938" },
+        { 9.9375, 3, "9.938" },
+        { 99999.96875, 4, "99999.9688" },
+        { 999999.5, 0, "1000000" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(jsToFixed(c.value, c.digits), c.text) << c.value << " to " << c.digits;
+}
+
 TEST(SvgPathFromStroke, QuadraticThroughMidpoints)
 {
     Path square { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } };

@@ -209,6 +209,36 @@ TEST(SvgPath, ParsesEveryCommand)
     EXPECT_TRUE(parseSvgPath("").isEmpty());
 }
 
+// The path grammar's separators: whitespace (space, tab, line feed, form
+// feed, carriage return) and at most one comma after a number or flag, none
+// after a command letter or at the start. Where the grammar fails, drawing
+// stops and what came before is kept.
+TEST(SvgPath, SeparatorsFollowThePathGrammar)
+{
+    const struct {
+        const char* data;
+        int elements;
+    } cases[] = {
+        { "M10,10 L20,20", 2 },
+        { "M10 , 10 L 20 ,20", 2 },
+        { "\t\n\f\rM10\f10\rL20\t20\n", 2 },
+        { "M10-10-20-20", 2 }, // a sign separates numbers too
+        { "M0 10 A5,5,0,0,1,10,10", 7 }, // two quarters of three elements each
+        { "M0 10 A5 5 0 0,1 10,10", 7 },
+        { ",M10 10 L20 20", 0 }, // a leading comma
+        { "M,10 10 L20 20", 0 }, // a comma after the command letter
+        { "M10 10 L,20 20", 1 },
+        { "M10 10 L20 20,,30 30", 2 }, // two commas in a row
+        { "M10 10 L20,,20", 1 },
+        { "M0 10 A5 5 0 0,,1 10 10", 1 },
+        { "M10 10 L20 20 Z,L30 30", 4 }, // with the line back and the move after Z
+        { "M10\v10 L20 20", 0 }, // a vertical tab is no whitespace
+        { "M10 10\vL20 20", 1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseSvgPath(c.data).elementCount(), c.elements) << c.data;
+}
+
 // Ends so far apart that squaring their distance overflows: the radii would
 // be infinite, so the arc is drawn as its chord (which the path then drops
 // as out of range), never from non-finite values.

@@ -30,16 +30,6 @@ std::string attr(const char* name, const std::string& value)
     return std::string(" ") + name + "=\"" + value + "\"";
 }
 
-bool isGenericFamily(const std::string& f)
-{
-    static const char* generic[]
-        = { "serif", "sans-serif", "monospace", "cursive", "fantasy", "system-ui", "emoji", "math" };
-    for (const char* g : generic)
-        if (f == g)
-            return true;
-    return false;
-}
-
 std::string imageDataUrl(const QImage& image)
 {
     QByteArray bytes;
@@ -224,7 +214,7 @@ void SvgContext2D::paintText(const std::string& text, double x, double y)
     for (const std::string& f : s.font.families) {
         if (!families.empty())
             families += ", ";
-        families += isGenericFamily(f) ? f : "'" + f + "'";
+        families += isGenericFontFamily(f) ? f : "'" + f + "'";
     }
     body += "<text" + attr("x", num(x)) + attr("y", num(y)) + transformAttribute();
     body += attr("font-family", escapeXml(families)) + attr("font-size", num(s.font.sizePx));

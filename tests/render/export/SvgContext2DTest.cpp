@@ -416,3 +416,24 @@ TEST(SvgContext2D, OnlyClosePathClosesASubpath)
     };
     EXPECT_EQ(round(false), round(true));
 }
+
+// Generic families typed in any case are written as the generic names, which
+// a viewer reads as such; other families are quoted.
+TEST(SvgContext2D, WritesGenericFamiliesUnquoted)
+{
+    const struct {
+        const char* font;
+        const char* families;
+    } fonts[] = {
+        { "12px SERIF", "serif" },
+        { "12px Sans-Serif, Inter", "sans-serif, &#39;Inter&#39;" },
+        { "12px 'Serif', ui-MONOSPACE", "&#39;Serif&#39;, ui-monospace" },
+    };
+    for (const auto& f : fonts) {
+        const std::string svg = svgOf([&](Context2D& c) {
+            c.setFont(f.font);
+            c.fillText("a", 10, 20);
+        });
+        EXPECT_NE(svg.find(std::string("font-family=\"") + f.families + "\""), std::string::npos) << svg;
+    }
+}
