@@ -81,6 +81,7 @@ PagePainter::~PagePainter() = default;
 
 void PagePainter::invalidate()
 {
+    owner_.check();
     valid_ = false;
 }
 
@@ -312,6 +313,7 @@ void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, co
 
 void PagePainter::paint()
 {
+    owner_.check();
     stats_ = {};
     QImage& backing = editor_.backing_;
     if (backing.isNull())

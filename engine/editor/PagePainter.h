@@ -12,8 +12,18 @@
 // painted at once (a theme change, a zoom), worker threads paint them while
 // this thread draws the others; when many others are drawn over the whole
 // view, each thread then draws a band of its rows.
+//
+// Threads: the painter, its editor and the document belong to the thread
+// that made the editor (the GUI thread). Workers run only inside paint():
+// they read the shapes, their recordings and the view, none of which changes
+// until paint() has waited for every one of them; each writes only its own
+// painter and either the pixels of the shapes it took or the rows of its
+// band. What a worker painted is kept by this thread after the wait. No
+// worker outlives the frame but one freeing pixels let go of, which it owns
+// (docs/threads.md).
 
 #include "engine/editor/ShapeIndex.h"
+#include "engine/model/OwnerThread.h"
 #include "engine/model/core.h"
 #include "engine/render/PixelCache.h"
 
@@ -126,6 +136,7 @@ private:
     QRect viewRect() const;
 
     Editor& editor_;
+    OwnerThread owner_;
     QSize viewSize_;
     QImage pageImage_; // the view with MARGIN pixels around it
     std::unique_ptr<QPainterContext2D> pageContext_;

@@ -63,6 +63,7 @@ void PixelCache::drop(std::unordered_map<const void*, Entry>::iterator it)
 
 void PixelCache::erase(const void* key)
 {
+    owner_.check();
     auto it = entries_.find(key);
     if (it != entries_.end())
         drop(it);
@@ -77,6 +78,7 @@ void PixelCache::clear()
 
 std::shared_ptr<void> PixelCache::release()
 {
+    owner_.check();
     if (entries_.empty())
         return nullptr;
     auto held = std::make_shared<std::unordered_map<const void*, Entry>>(std::move(entries_));
@@ -108,6 +110,7 @@ bool PixelCache::makeRoom(std::size_t bytes)
 
 const QImage* PixelCache::find(const void* key, const QTransform& transform, QPoint& at)
 {
+    owner_.check();
     auto it = entries_.find(key);
     if (it == entries_.end())
         return nullptr;
@@ -136,6 +139,7 @@ const QImage* PixelCache::paint(const void* key, const QTransform& transform, co
 
 bool PixelCache::reserve(const QRect& deviceRect)
 {
+    owner_.check();
     if (deviceRect.isEmpty() || qint64(deviceRect.width()) * deviceRect.height() > MAX_PIXELS
         || !makeRoom(bytesOf(deviceRect.size())))
         return false;
@@ -183,6 +187,7 @@ std::optional<PixelCache::Pixels> PixelCache::render(
 const QImage* PixelCache::keep(
     const void* key, std::optional<Pixels> pixels, const QRect& reservedRect, QPoint& at)
 {
+    owner_.check();
     reserved_ -= std::min(reserved_, bytesOf(reservedRect.size()));
     erase(key);
     if (!pixels)

@@ -6,6 +6,8 @@
 // would give. The bytes held are bounded: the drawings used longest ago go
 // first.
 
+#include "engine/model/OwnerThread.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -85,6 +87,7 @@ private:
     bool makeRoom(std::size_t bytes);
     void drop(std::unordered_map<const void*, Entry>::iterator it);
 
+    OwnerThread owner_; // render alone runs on any thread
     std::size_t budget_;
     std::size_t bytes_ = 0;
     std::size_t reserved_ = 0; // for pixels being rendered

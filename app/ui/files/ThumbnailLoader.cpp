@@ -91,6 +91,7 @@ bool ThumbnailLoader::isCached(const workspace::FileEntry& entry, const Thumbnai
 void ThumbnailLoader::request(
     const workspace::FileEntry& entry, const ThumbnailLook& look, QObject* receiver, Done done)
 {
+    m_owner.check();
     const QString key = keyOf(entry, look);
     if (Cached* cached = m_cache.object(key)) {
         done(cached->result);
@@ -106,6 +107,7 @@ void ThumbnailLoader::request(
 
 void ThumbnailLoader::cancel(QObject* receiver)
 {
+    m_owner.check();
     for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it)
         std::erase_if(*it, [receiver](const Waiter& w) { return !w.receiver || w.receiver == receiver; });
     // Work already handed to a worker stops at its next step when nobody waits for it.
@@ -125,6 +127,7 @@ bool ThumbnailLoader::isWanted(const QString& key)
 
 void ThumbnailLoader::pump()
 {
+    m_owner.check();
     while (m_active < inFlight && !m_queue.empty()) {
         Job job = std::move(m_queue.front());
         m_queue.pop_front();
@@ -205,6 +208,7 @@ void ThumbnailLoader::build(const Job& job, std::shared_ptr<const std::string> t
 
 void ThumbnailLoader::finish(const QString& key, const Result& result)
 {
+    m_owner.check();
     const qsizetype cost = std::max<qsizetype>(1, result.image.sizeInBytes());
     m_cache.insert(key, new Cached { result }, cost);
     const std::vector<Waiter> waiters = m_waiting.take(key);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/workspace/FileEntry.h"
+#include "engine/model/OwnerThread.h"
 
 #include <QCache>
 #include <QHash>
@@ -91,6 +92,9 @@ private:
     void build(const Job& job, std::shared_ptr<const std::string> text);
     void finish(const QString& key, const Result& result);
 
+    // The cache, the queue and the waiters are the GUI thread's; a worker gets a job's
+    // text and look and hands back only its result, through a queued call.
+    OwnerThread m_owner;
     workspace::WorkspaceApi* m_api;
     QCache<QString, Cached> m_cache { cacheBytes };
     QHash<QString, std::vector<Waiter>> m_waiting;
