@@ -138,7 +138,7 @@ ShapeList Actions::targets(const OptionalShapes& shapes) const
 
 void Actions::resolve(Transaction& tx, const ObjPtr& page)
 {
-    operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+    editor.resolveConstraints(tx, page);
 }
 
 void Actions::act(

@@ -10,6 +10,7 @@
 #include "engine/model/Geometry.h"
 #include "engine/model/JsonWriter.h"
 #include "engine/model/format/DocFormat.h"
+#include "engine/model/operations/ConstraintResolution.h"
 #include "engine/model/shapes/Doc.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/render/QPainterContext2D.h"
@@ -516,6 +517,11 @@ QRect Editor::overlayBounds() const
 ShapeCanvas* Editor::measureCanvas()
 {
     return measureRecording_.get();
+}
+
+void Editor::resolveConstraints(Transaction& tx, const ObjPtr& page)
+{
+    operations::resolveAllConstraints(tx, page, measureCanvas());
 }
 
 const PagePainterStats& Editor::painterStats() const

@@ -46,6 +46,7 @@ class Doc;
 class EditorHost;
 class Handler;
 class Page;
+class Transaction;
 class PagePainter;
 struct PagePainterStats;
 class QPainterContext2D;
@@ -224,6 +225,8 @@ public:
     // measures text for constraint resolution.
     ShapeRenderTarget& renderTarget() { return renderTarget_; }
     ShapeCanvas* measureCanvas();
+    // Every edit ends with the page's constraints resolved, inside its own transaction.
+    void resolveConstraints(Transaction& tx, const ObjPtr& page);
 
     // Shapes of the current page found through the spatial index.
     // The topmost visible shape containing the document point, as the

@@ -5,7 +5,6 @@
 #include "engine/model/Constants.h"
 #include "engine/model/Geometry.h"
 #include "engine/model/log.h"
-#include "engine/model/operations/ConstraintResolution.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/model/shapes/Text.h"
 
@@ -90,7 +89,7 @@ void insertShape(Editor& editor, const ShapePtr& shape, const ObjPtr& parent)
     editor.transform.transact([&](Transaction& tx) {
         tx.appendObj(shape);
         tx.insertChild(parent, shape);
-        operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+        editor.resolveConstraints(tx, page);
     });
     editor.transform.endAction();
 }

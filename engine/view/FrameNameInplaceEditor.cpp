@@ -1,7 +1,6 @@
 #include "engine/view/FrameNameInplaceEditor.h"
 
 #include "engine/editor/Editor.h"
-#include "engine/model/operations/ConstraintResolution.h"
 #include "engine/model/shapes/Frame.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/render/Coords.h"
@@ -123,7 +122,7 @@ void FrameNameInplaceEditor::apply(const std::string& name)
     std::shared_ptr<Frame> frame = m_state.frameShape;
     m_editor->transform.transact([&](Transaction& tx) {
         tx.assign(frame, "name", name);
-        operations::resolveAllConstraints(tx, page, m_editor->measureCanvas());
+        m_editor->resolveConstraints(tx, page);
     });
     const FrameNameRect b = getFrameNameRect(*m_editor, *frame, name);
     m_state.fontFamily = frame->fontFamily;

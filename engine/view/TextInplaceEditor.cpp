@@ -1,7 +1,6 @@
 #include "engine/view/TextInplaceEditor.h"
 
 #include "engine/editor/Editor.h"
-#include "engine/model/operations/ConstraintResolution.h"
 #include "engine/model/operations/Operations.h"
 #include "engine/model/shapes/Box.h"
 #include "engine/model/shapes/Page.h"
@@ -194,7 +193,7 @@ void TextInplaceEditor::apply(const Json& doc)
     ShapePtr shape = m_state.textShape;
     m_editor->transform.transact([&](Transaction& tx) {
         tx.assign(shape, "text", doc);
-        operations::resolveAllConstraints(tx, page, m_editor->measureCanvas());
+        m_editor->resolveConstraints(tx, page);
     });
     setStateFromShape();
 }
@@ -296,7 +295,7 @@ void TextInplaceEditor::removeShape(const ShapePtr& shape)
     m_editor->transform.startAction("delete");
     m_editor->transform.transact([&](Transaction& tx) {
         operations::deleteShapes(tx, m_editor->store.root, page, { shape });
-        operations::resolveAllConstraints(tx, page, m_editor->measureCanvas());
+        m_editor->resolveConstraints(tx, page);
     });
     m_editor->transform.endAction();
     m_editor->selection.deselectAll();

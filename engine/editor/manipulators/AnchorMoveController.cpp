@@ -8,11 +8,11 @@
 #include "engine/model/Constants.h"
 #include "engine/model/Geometry.h"
 #include "engine/model/Transaction.h"
-#include "engine/model/operations/ConstraintResolution.h"
 #include "engine/model/operations/Operations.h"
 #include "engine/model/shapes/Box.h"
 #include "engine/model/shapes/Group.h"
 #include "engine/model/shapes/Page.h"
+#include "engine/model/shapes/ShapeTables.h"
 #include "engine/render/Canvas.h"
 
 namespace brivo {
@@ -23,7 +23,7 @@ Box* anchoredOnShape(Editor& editor, Shape& shape)
     if (selected.size() != 1 || selected[0].get() != &shape || Controller::duplicatedDragging(editor))
         return nullptr;
     auto* box = dynamic_cast<Box*>(&shape);
-    if (!box || !box->anchored || box->movable == "none")
+    if (!box || !box->anchored || box->movable == Movable::NONE)
         return nullptr;
     const Shape* parent = box->parentShape();
     if (!parent || dynamic_cast<const Page*>(parent) || dynamic_cast<const Group*>(parent))
@@ -86,14 +86,8 @@ void AnchorMoveController::update(Editor& editor, Shape& shape, const CanvasPoin
     ObjPtr obj = shape.self();
     editor.transform.transact([&](Transaction& tx) {
         operations::moveAnchor(tx, obj, geometry::angle(*a, m), geometry::distance(m, *a));
-        operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+        editor.resolveConstraints(tx, page);
     });
-}
-
-void AnchorMoveController::finalize(Editor& editor, Shape&, const CanvasPointerEvent&)
-{
-    if (editor.transform.action)
-        editor.transform.endAction();
 }
 
 void AnchorMoveController::draw(Editor& editor, Shape& shape)

@@ -8,7 +8,6 @@
 #include "engine/model/Constants.h"
 #include "engine/model/Geometry.h"
 #include "engine/model/Transaction.h"
-#include "engine/model/operations/ConstraintResolution.h"
 #include "engine/model/shapes/Box.h"
 #include "engine/model/shapes/Page.h"
 
@@ -84,14 +83,8 @@ void AnchorPositionController::update(Editor& editor, Shape& shape, const Canvas
     const double position = anchorPosition;
     editor.transform.transact([&](Transaction& tx) {
         tx.assign(obj, "anchorPosition", position);
-        operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+        editor.resolveConstraints(tx, page);
     });
-}
-
-void AnchorPositionController::finalize(Editor& editor, Shape&, const CanvasPointerEvent&)
-{
-    if (editor.transform.action)
-        editor.transform.endAction();
 }
 
 void AnchorPositionController::draw(Editor& editor, Shape& shape)

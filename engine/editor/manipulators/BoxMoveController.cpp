@@ -8,11 +8,11 @@
 #include "engine/editor/manipulators/Placement.h"
 #include "engine/model/Constants.h"
 #include "engine/model/Transaction.h"
-#include "engine/model/operations/ConstraintResolution.h"
 #include "engine/model/operations/Operations.h"
 #include "engine/model/shapes/Box.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/model/shapes/Path.h"
+#include "engine/model/shapes/ShapeTables.h"
 
 namespace brivo {
 
@@ -37,7 +37,7 @@ void BoxMoveController::reset()
 bool BoxMoveController::active(Editor& editor, Shape& shape)
 {
     const auto& selected = editor.selection.getShapes();
-    if (selected.size() != 1 || selected[0].get() != &shape || shape.movable == "none")
+    if (selected.size() != 1 || selected[0].get() != &shape || shape.movable == Movable::NONE)
         return false;
     const auto* box = dynamic_cast<const Box*>(&shape);
     return !box || !box->anchored || dynamic_cast<Page*>(shape.parent);
@@ -66,9 +66,9 @@ void BoxMoveController::update(Editor& editor, Shape& shape, const CanvasPointer
     if (!moved_ || (dxStepGCS == 0 && dyStepGCS == 0))
         return;
     snapMoveStep(editor, shape, *this, gridSnapper, &moveSnapper, shiftMove, e.shiftDown);
-    if (moved_->movable == "vert" || moved_->movable == "none")
+    if (moved_->movable == Movable::VERT || moved_->movable == Movable::NONE)
         dxStepGCS = 0;
-    if (moved_->movable == "horz" || moved_->movable == "none")
+    if (moved_->movable == Movable::HORZ || moved_->movable == Movable::NONE)
         dyStepGCS = 0;
 
     container = findContainerAt(editor, dragPointGCS, { &shape });
@@ -81,7 +81,7 @@ void BoxMoveController::update(Editor& editor, Shape& shape, const CanvasPointer
     const double stepX = dxStepGCS, stepY = dyStepGCS;
     editor.transform.transact([&](Transaction& tx) {
         operations::moveShapes(tx, page, { moved_ }, stepX, stepY, target);
-        operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+        editor.resolveConstraints(tx, page);
     });
 }
 

@@ -8,11 +8,11 @@
 #include "engine/model/Constants.h"
 #include "engine/model/Geometry.h"
 #include "engine/model/Transaction.h"
-#include "engine/model/operations/ConstraintResolution.h"
 #include "engine/model/operations/Operations.h"
 #include "engine/model/shapes/Box.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/model/shapes/Path.h"
+#include "engine/model/shapes/ShapeTables.h"
 #include "engine/model/shapes/Text.h"
 
 #include <cmath>
@@ -33,11 +33,11 @@ bool isSide(std::string_view position)
 
 bool boxHandleAllowed(std::string_view position, std::string_view sizable, double w, double h)
 {
-    const bool freeOrRatio = sizable == "free" || sizable == "ratio";
+    const bool freeOrRatio = sizable == Sizable::FREE || sizable == Sizable::RATIO;
     if (position == CP::TOP || position == CP::BOTTOM)
-        return sizable == "vert" || (sizable == "free" && w > MIN_HANDLE_SIDE);
+        return sizable == Sizable::VERT || (sizable == Sizable::FREE && w > MIN_HANDLE_SIDE);
     if (position == CP::LEFT || position == CP::RIGHT)
-        return sizable == "horz" || (sizable == "free" && h > MIN_HANDLE_SIDE);
+        return sizable == Sizable::HORZ || (sizable == Sizable::FREE && h > MIN_HANDLE_SIDE);
     if (position == CP::LEFT_TOP || position == CP::RIGHT_TOP || position == CP::LEFT_BOTTOM)
         return w > MIN_HANDLE_SIDE && h > MIN_HANDLE_SIDE && freeOrRatio;
     if (position == CP::RIGHT_BOTTOM)
@@ -80,7 +80,7 @@ std::optional<CursorRequest> BoxSizeController::mouseCursor(
 
 void BoxSizeController::initialize(Editor& editor, Shape& shape, const CanvasPointerEvent& e)
 {
-    keepSizeRatio = e.shiftDown ? shape.sizable != "ratio" : shape.sizable == "ratio";
+    keepSizeRatio = e.shiftDown ? shape.sizable != Sizable::RATIO : shape.sizable == Sizable::RATIO;
     const Point handle = getControlPointPosition(editor.canvas, shape, options.position);
     gridSnapper.setPointToSnap(editor, *this, shape.localCoordTransform(handle, true));
     sizeSnapper.setSizeToSnap(editor, shape, *this);
@@ -152,14 +152,13 @@ void BoxSizeController::update(Editor& editor, Shape& shape, const CanvasPointer
                     scaleTextFromSnapshot(tx, child, snapshot, ratio);
             }
         }
-        operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+        editor.resolveConstraints(tx, page);
     });
 }
 
-void BoxSizeController::finalize(Editor& editor, Shape&, const CanvasPointerEvent&)
+void BoxSizeController::finalize(Editor& editor, Shape& shape, const CanvasPointerEvent& e)
 {
-    if (editor.transform.action)
-        editor.transform.endAction();
+    Controller::finalize(editor, shape, e);
     initialSnapshot.clear();
 }
 

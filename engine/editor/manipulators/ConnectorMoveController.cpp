@@ -8,10 +8,10 @@
 #include "engine/model/Constants.h"
 #include "engine/model/Geometry.h"
 #include "engine/model/Transaction.h"
-#include "engine/model/operations/ConstraintResolution.h"
 #include "engine/model/operations/Operations.h"
 #include "engine/model/shapes/Connector.h"
 #include "engine/model/shapes/Page.h"
+#include "engine/model/shapes/ShapeTables.h"
 
 namespace brivo {
 namespace {
@@ -37,7 +37,7 @@ bool ConnectorMoveController::active(Editor& editor, Shape& shape)
 {
     const auto& selected = editor.selection.getShapes();
     return selected.size() == 1 && selected[0].get() == &shape && dynamic_cast<Connector*>(&shape)
-        && shape.movable != "none";
+        && shape.movable != Movable::NONE;
 }
 
 std::optional<CursorRequest> ConnectorMoveController::mouseCursor(Editor&, Shape&, const CanvasPointerEvent&)
@@ -67,9 +67,9 @@ void ConnectorMoveController::update(Editor& editor, Shape& shape, const CanvasP
         return;
     snapMoveStep(editor, shape, *this, gridSnapper, snaps_ ? &moveSnapper : nullptr, shiftMove, e.shiftDown);
     double mx = dx, my = dy;
-    if (shape.movable == "vert")
+    if (shape.movable == Movable::VERT)
         mx = 0;
-    if (shape.movable == "horz")
+    if (shape.movable == Movable::HORZ)
         my = 0;
 
     container = findContainerAt(editor, dragPointGCS, { &shape });
@@ -100,14 +100,13 @@ void ConnectorMoveController::update(Editor& editor, Shape& shape, const CanvasP
             tx.assign(obj, "tailAnchor", Json::array({ tailAnchor[0], tailAnchor[1] }));
             if (shape.parent != into.get())
                 operations::changeParent(tx, obj, into);
-            operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+            editor.resolveConstraints(tx, page);
         });
 }
 
-void ConnectorMoveController::finalize(Editor& editor, Shape&, const CanvasPointerEvent&)
+void ConnectorMoveController::finalize(Editor& editor, Shape& shape, const CanvasPointerEvent& e)
 {
-    if (editor.transform.action)
-        editor.transform.endAction();
+    Controller::finalize(editor, shape, e);
     initialHead = initialTail = nullptr;
 }
 

@@ -8,7 +8,6 @@
 #include "engine/editor/manipulators/Placement.h"
 #include "engine/model/Constants.h"
 #include "engine/model/Transaction.h"
-#include "engine/model/operations/ConstraintResolution.h"
 #include "engine/model/operations/Operations.h"
 #include "engine/model/shapes/Connector.h"
 #include "engine/model/shapes/Page.h"
@@ -94,14 +93,8 @@ void ConnectorReconnectController::update(Editor& editor, Shape& shape, const Ca
         tx.assignRef(obj, head ? "head" : "tail", target ? Ref(ObjPtr(target)) : Ref());
         tx.assign(obj, head ? "headAnchor" : "tailAnchor", Json::array({ anchor[0], anchor[1] }));
         if (page)
-            operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+            editor.resolveConstraints(tx, page);
     });
-}
-
-void ConnectorReconnectController::finalize(Editor& editor, Shape&, const CanvasPointerEvent&)
-{
-    if (editor.transform.action)
-        editor.transform.endAction();
 }
 
 void drawConnectorEnds(Canvas& canvas, const Connector& c)

@@ -30,6 +30,12 @@ bool Controller::active(Editor&, Shape&)
     return true;
 }
 
+void Controller::finalize(Editor& editor, Shape&, const CanvasPointerEvent&)
+{
+    if (editor.transform.action)
+        editor.transform.endAction();
+}
+
 bool Controller::pointerDownUnselectedShape(const Editor& editor)
 {
     const Handler* tool = editor.getActiveHandler();

@@ -64,7 +64,8 @@ public:
     virtual void drawHovering(Editor&, Shape&, const CanvasPointerEvent&) { }
     virtual void initialize(Editor&, Shape&, const CanvasPointerEvent&) { }
     virtual void update(Editor&, Shape&, const CanvasPointerEvent&) { }
-    virtual void finalize(Editor&, Shape&, const CanvasPointerEvent&) { }
+    // Ends the drag's action, which makes the gesture one undo step.
+    virtual void finalize(Editor& editor, Shape& shape, const CanvasPointerEvent& e);
     virtual bool pointerDown(Editor& editor, Shape& shape, const CanvasPointerEvent& e);
     virtual bool pointerMove(Editor& editor, Shape& shape, const CanvasPointerEvent& e);
     // A lost release (Mouse::LOST_RELEASE) ends the drag like a left one, so

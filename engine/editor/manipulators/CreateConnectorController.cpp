@@ -7,7 +7,6 @@
 #include "engine/model/ActionName.h"
 #include "engine/model/Constants.h"
 #include "engine/model/Transaction.h"
-#include "engine/model/operations/ConstraintResolution.h"
 #include "engine/model/operations/Operations.h"
 #include "engine/model/shapes/Connector.h"
 #include "engine/model/shapes/Page.h"
@@ -63,7 +62,7 @@ void CreateConnectorController::initialize(Editor& editor, Shape& shape, const C
     editor.transform.startAction(ActionName::INSERT);
     editor.transform.transact([&](Transaction& tx) {
         operations::addShape(tx, connector, page);
-        operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+        editor.resolveConstraints(tx, page);
     });
 }
 
@@ -79,7 +78,7 @@ void CreateConnectorController::update(Editor& editor, Shape& shape, const Canva
         operations::setPath(tx, connector, path);
         tx.assignRef(connector, "head", target ? Ref(ObjPtr(target)) : Ref());
         tx.assign(connector, "headAnchor", Json::array({ anchor[0], anchor[1] }));
-        operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+        editor.resolveConstraints(tx, page);
     });
 }
 

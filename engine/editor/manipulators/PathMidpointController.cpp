@@ -7,7 +7,6 @@
 #include "engine/model/Constants.h"
 #include "engine/model/Geometry.h"
 #include "engine/model/Transaction.h"
-#include "engine/model/operations/ConstraintResolution.h"
 #include "engine/model/operations/Operations.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/model/shapes/Path.h"
@@ -74,14 +73,8 @@ void PathMidpointController::update(Editor& editor, Shape& shape, const CanvasPo
     editor.transform.transact([&](Transaction& tx) {
         operations::setPath(tx, obj, next);
         if (page)
-            operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+            editor.resolveConstraints(tx, page);
     });
-}
-
-void PathMidpointController::finalize(Editor& editor, Shape&, const CanvasPointerEvent&)
-{
-    if (editor.transform.action)
-        editor.transform.endAction();
 }
 
 void PathMidpointController::draw(Editor& editor, Shape& shape)

@@ -6,7 +6,6 @@
 #include "engine/model/Constants.h"
 #include "engine/model/Geometry.h"
 #include "engine/model/Transaction.h"
-#include "engine/model/operations/ConstraintResolution.h"
 #include "engine/model/operations/Operations.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/model/shapes/Path.h"
@@ -96,14 +95,8 @@ void PathPointController::update(Editor& editor, Shape& shape, const CanvasPoint
     editor.transform.transact([&](Transaction& tx) {
         operations::setPath(tx, obj, next);
         if (page)
-            operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+            editor.resolveConstraints(tx, page);
     });
-}
-
-void PathPointController::finalize(Editor& editor, Shape&, const CanvasPointerEvent&)
-{
-    if (editor.transform.action)
-        editor.transform.endAction();
 }
 
 void PathPointController::draw(Editor& editor, Shape& shape)

@@ -7,6 +7,7 @@
 #include "engine/model/shapes/Mirror.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/model/shapes/Path.h"
+#include "engine/model/shapes/ShapeTables.h"
 #include "engine/render/Canvas.h"
 
 #include <algorithm>
@@ -262,12 +263,12 @@ ShapePtr findContainerAt(Editor& editor, const Point& point, const std::vector<c
 Shape* resolveMovableParent(Shape& shape)
 {
     Shape* parent = shape.parentShape();
-    if (shape.movable != "parent" || !parent || dynamic_cast<Page*>(parent))
+    if (shape.movable != Movable::PARENT || !parent || dynamic_cast<Page*>(parent))
         return &shape;
     if (auto query = Shape::parseQueryString(shape.movableParentFilter); query && !parent->match(*query))
         return &shape;
     Shape* s = parent;
-    while (s->movable == "parent" && !dynamic_cast<Page*>(s)) {
+    while (s->movable == Movable::PARENT && !dynamic_cast<Page*>(s)) {
         Shape* next = s->parentShape();
         if (!next)
             break;

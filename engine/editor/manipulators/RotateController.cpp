@@ -6,7 +6,6 @@
 #include "engine/model/Constants.h"
 #include "engine/model/Geometry.h"
 #include "engine/model/Transaction.h"
-#include "engine/model/operations/ConstraintResolution.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/model/shapes/Path.h"
 
@@ -110,13 +109,8 @@ void RotateController::update(Editor& editor, Shape& shape, const CanvasPointerE
     editor.transform.transact([&](Transaction& tx) {
         tx.assign(obj, "rotate", r);
         if (page)
-            operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+            editor.resolveConstraints(tx, page);
     });
-}
-
-void RotateController::finalize(Editor& editor, Shape&, const CanvasPointerEvent&)
-{
-    editor.transform.endAction();
 }
 
 void RotateController::draw(Editor& editor, Shape& shape)

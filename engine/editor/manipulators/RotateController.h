@@ -32,7 +32,6 @@ public:
         Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
     void initialize(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
     void update(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
-    void finalize(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
     void draw(Editor& editor, Shape& shape) override;
     void drawDragging(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
 

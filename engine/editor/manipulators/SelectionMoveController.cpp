@@ -8,7 +8,6 @@
 #include "engine/model/Constants.h"
 #include "engine/model/Geometry.h"
 #include "engine/model/Transaction.h"
-#include "engine/model/operations/ConstraintResolution.h"
 #include "engine/model/operations/Operations.h"
 #include "engine/model/shapes/Page.h"
 
@@ -97,14 +96,13 @@ void SelectionMoveController::update(Editor& editor, Shape& shape, const CanvasP
     const double stepX = dxStepGCS, stepY = dyStepGCS;
     editor.transform.transact([&](Transaction& tx) {
         operations::moveShapes(tx, page, shapes, stepX, stepY, target);
-        operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+        editor.resolveConstraints(tx, page);
     });
 }
 
-void SelectionMoveController::finalize(Editor& editor, Shape&, const CanvasPointerEvent&)
+void SelectionMoveController::finalize(Editor& editor, Shape& shape, const CanvasPointerEvent& e)
 {
-    if (editor.transform.action)
-        editor.transform.endAction();
+    Controller::finalize(editor, shape, e);
     targets_.clear();
 }
 

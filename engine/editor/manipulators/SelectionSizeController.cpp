@@ -8,7 +8,6 @@
 #include "engine/model/Constants.h"
 #include "engine/model/Geometry.h"
 #include "engine/model/Transaction.h"
-#include "engine/model/operations/ConstraintResolution.h"
 #include "engine/model/operations/Operations.h"
 #include "engine/model/shapes/Box.h"
 #include "engine/model/shapes/Page.h"
@@ -104,13 +103,8 @@ void SelectionSizeController::update(Editor& editor, Shape& shape, const CanvasP
                 scaleTextFromSnapshot(tx, obj, snapshot, k);
         }
         if (page)
-            operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+            editor.resolveConstraints(tx, page);
     });
-}
-
-void SelectionSizeController::finalize(Editor& editor, Shape&, const CanvasPointerEvent&)
-{
-    editor.transform.endAction();
 }
 
 void SelectionSizeController::draw(Editor& editor, Shape&)

@@ -4,6 +4,7 @@
 #include "engine/editor/manipulators/Controller.h"
 #include "engine/model/Geometry.h"
 #include "engine/model/shapes/Shape.h"
+#include "engine/model/shapes/ShapeTables.h"
 
 #include <cmath>
 
@@ -26,11 +27,11 @@ void MoveSnapper::snap(Editor& editor, Shape& shape, Controller& controller, boo
 {
     if (!editor.getSnapToObjects())
         return;
-    if (shape.movable == "horz")
+    if (shape.movable == Movable::HORZ)
         snapY = false;
-    else if (shape.movable == "vert")
+    else if (shape.movable == Movable::VERT)
         snapX = false;
-    else if (shape.movable == "none")
+    else if (shape.movable == Movable::NONE)
         snapX = snapY = false;
     const double dx = snapX ? controller.dxGCS : 0;
     const double dy = snapY ? controller.dyGCS : 0;

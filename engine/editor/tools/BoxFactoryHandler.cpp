@@ -90,7 +90,7 @@ void BoxFactoryHandler::update(Editor& editor, const CanvasPointerEvent& e)
         tx.assign(shape, "top", r[0][1]);
         tx.assign(shape, "width", r[1][0] - r[0][0]);
         tx.assign(shape, "height", r[1][1] - r[0][1]);
-        operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+        editor.resolveConstraints(tx, page);
     });
 }
 

@@ -93,7 +93,7 @@ void ConnectorFactoryHandler::update(Editor& editor, const CanvasPointerEvent& e
         operations::setPath(tx, shape, path);
         tx.assignRef(shape, "head", headEnd ? Ref(ObjPtr(headEnd)) : Ref());
         tx.assign(shape, "headAnchor", Json::array({ headAnchor[0], headAnchor[1] }));
-        operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+        editor.resolveConstraints(tx, page);
     });
 }
 

@@ -3,7 +3,6 @@
 #include "engine/editor/Editor.h"
 #include "engine/model/Constants.h"
 #include "engine/model/Transaction.h"
-#include "engine/model/operations/ConstraintResolution.h"
 #include "engine/model/operations/Operations.h"
 #include "engine/model/shapes/Page.h"
 
@@ -48,7 +47,7 @@ void EraserHandler::addToDeletingShapes(Editor& editor, const Point& point)
     const double faded = shape->opacity * 0.15;
     editor.transform.transact([&](Transaction& tx) {
         tx.assign(shape, "opacity", faded);
-        operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+        editor.resolveConstraints(tx, page);
     });
     deletingShapes.push_back(shape);
 }
@@ -73,7 +72,7 @@ void EraserHandler::finalize(Editor& editor, const CanvasPointerEvent&)
         const std::vector<ObjPtr> shapes(deletingShapes.begin(), deletingShapes.end());
         editor.transform.transact([&](Transaction& tx) {
             operations::deleteShapes(tx, editor.store.root, page, shapes);
-            operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+            editor.resolveConstraints(tx, page);
         });
     }
     if (editor.transform.action)

@@ -74,7 +74,7 @@ void FreehandFactoryHandler::update(Editor& editor, const CanvasPointerEvent&)
         path.back() = path.front();
     editor.transform.transact([&](Transaction& tx) {
         operations::setPath(tx, shape, path);
-        operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+        editor.resolveConstraints(tx, page);
     });
 }
 

@@ -69,7 +69,7 @@ void ImageFactoryHandler::insertChosen(Editor& editor, const std::optional<Image
         editor.transform.startAction(ActionName::INSERT);
         editor.transform.transact([&](Transaction& tx) {
             operations::addShape(tx, image, page);
-            operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+            editor.resolveConstraints(tx, page);
         });
         editor.transform.endAction();
         editor.factory.triggerCreate(image);

@@ -100,7 +100,7 @@ void LineFactoryHandler::update(Editor& editor, const CanvasPointerEvent& e)
     path.push_back(dragPoint);
     editor.transform.transact([&](Transaction& tx) {
         operations::setPath(tx, shape, path);
-        operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+        editor.resolveConstraints(tx, page);
     });
 }
 
@@ -133,7 +133,7 @@ void LineFactoryHandler::finishMultipointMode(Editor& editor)
     if (page && shape) {
         editor.transform.transact([&](Transaction& tx) {
             operations::setPath(tx, shape, points);
-            operations::resolveAllConstraints(tx, page, editor.measureCanvas());
+            editor.resolveConstraints(tx, page);
         });
     }
     finalize(editor, CanvasPointerEvent(0, 0, {}));

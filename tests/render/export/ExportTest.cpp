@@ -71,8 +71,8 @@ TEST(Export, SvgMatchesThePngExport)
         EXPECT_EQ(textsOf(svg, "style"), std::vector<std::string> { css });
         const QImage rendered = renderSvg(svg, png.size());
         if (qEnvironmentVariableIsSet("BRIVO_EXPORT_DUMP")) {
-            png.save(QString("/tmp/export_png_%1.png").arg(scale));
-            rendered.save(QString("/tmp/export_svg_%1.png").arg(scale));
+            png.save(QStringLiteral(QT_TESTCASE_BUILDDIR "/export_png_%1.png").arg(scale));
+            rendered.save(QStringLiteral(QT_TESTCASE_BUILDDIR "/export_svg_%1.png").arg(scale));
         }
         EXPECT_LT(differingShare(png, rendered), 0.02) << scale;
         // The text is there as text, unchanged.

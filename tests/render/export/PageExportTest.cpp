@@ -71,8 +71,8 @@ TEST(PageExport, SvgRendersLikeThePngAndHoldsTheFontRules)
         EXPECT_EQ(textsOf(svg, "style"), std::vector<std::string> { FONT_CSS });
         const QImage rendered = renderSvg(svg, png.size());
         if (qEnvironmentVariableIsSet("BRIVO_EXPORT_DUMP")) {
-            png.save(QString("/tmp/page_png_%1.png").arg(scale));
-            rendered.save(QString("/tmp/page_svg_%1.png").arg(scale));
+            png.save(QStringLiteral(QT_TESTCASE_BUILDDIR "/page_png_%1.png").arg(scale));
+            rendered.save(QStringLiteral(QT_TESTCASE_BUILDDIR "/page_svg_%1.png").arg(scale));
         }
         EXPECT_LT(differingShare(png, rendered), 0.02) << scale;
     }
@@ -139,7 +139,7 @@ TEST(PageExport, NestedSelectionAppearsAsOnThePage)
     const Rect pageArea = *page.viewport(f.canvas);
     const QImage whole = createExportImage(f.canvas, page, options);
     if (qEnvironmentVariableIsSet("BRIVO_EXPORT_DUMP"))
-        whole.save("/tmp/page_whole.png");
+        whole.save(QStringLiteral(QT_TESTCASE_BUILDDIR "/page_whole.png"));
 
     // Inside the rotated group: rotated with it, in its rotated area.
     const ShapePtr inner = f.shape("inner");

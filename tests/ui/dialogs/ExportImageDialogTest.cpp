@@ -92,7 +92,7 @@ TEST_F(ExportImageDialogTest, AFreshProfileShowsTheDefaults)
     EXPECT_EQ(dialog->copyButton()->text(), "Copy to clipboard");
     EXPECT_EQ(dialog->exportButton()->iconName(), "download");
     EXPECT_TRUE(dialog->messages().isEmpty());
-    EXPECT_TRUE(profile.window.grab().save("export-image-dialog.png"));
+    EXPECT_TRUE(profile.window.grab().save(QStringLiteral(QT_TESTCASE_BUILDDIR "/export-image-dialog.png")));
 }
 
 TEST_F(ExportImageDialogTest, ControlsWriteTheSettingsAtOnce)

@@ -62,7 +62,8 @@ TEST(KeyboardShortcutsDialog, ChipsOnLinuxAndWindows)
         EXPECT_EQ(s.chips("Group"), s.chips("Group selection"));
         EXPECT_TRUE(s.chips("Frame").isEmpty());
         EXPECT_TRUE(s.dialog->isOpen());
-        EXPECT_TRUE(s.profile.window.grab().save("keyboard-shortcuts-dialog.png"));
+        EXPECT_TRUE(s.profile.window.grab().save(
+            QStringLiteral(QT_TESTCASE_BUILDDIR "/keyboard-shortcuts-dialog.png")));
     }
 }
 

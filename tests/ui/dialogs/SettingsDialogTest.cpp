@@ -67,7 +67,7 @@ TEST_F(SettingsDialogTest, ChoosingAFolderStoresItAndSetsTheWorkspaceUp)
     EXPECT_EQ(setups, std::vector<std::string> { "/home/someone/Notes" });
     EXPECT_TRUE(profile.storage.read("settings.json").contains(R"("workspaceDir":"/home/someone/Notes")"));
     EXPECT_TRUE(dialog->isOpen());
-    EXPECT_TRUE(profile.window.grab().save("settings-dialog.png"));
+    EXPECT_TRUE(profile.window.grab().save(QStringLiteral(QT_TESTCASE_BUILDDIR "/settings-dialog.png")));
 }
 
 // The page list follows the panel's rounded left corners and the section header draws its

@@ -136,7 +136,7 @@ TEST(Gallery, EveryComponentRendersInBothThemes)
     p.drawImage(0, 0, columns[0]);
     p.drawImage(columns[0].width(), 0, columns[1]);
     p.end();
-    const QString path = QDir::current().absoluteFilePath("kit-gallery.png");
+    const QString path = QStringLiteral(QT_TESTCASE_BUILDDIR "/kit-gallery.png");
     EXPECT_TRUE(sheet.save(path));
 }
 

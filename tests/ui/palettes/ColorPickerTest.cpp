@@ -263,7 +263,7 @@ TEST_F(ColorPickerTest, ScreenshotInBothThemes)
     for (int i = 0; i < shots.size(); ++i)
         p.drawImage((i % 3) * width, (i / 3) * height, shots[i]);
     p.end();
-    EXPECT_TRUE(sheet.save(QDir::current().absoluteFilePath("color-picker.png")));
+    EXPECT_TRUE(sheet.save(QStringLiteral(QT_TESTCASE_BUILDDIR "/color-picker.png")));
 }
 
 } // namespace

@@ -226,7 +226,7 @@ TEST_F(LineEndsRowTest, Screenshot)
         x += s.width() + 8;
     }
     p.end();
-    EXPECT_TRUE(sheet.save(QDir::current().absoluteFilePath("arrowhead-picker.png")));
+    EXPECT_TRUE(sheet.save(QStringLiteral(QT_TESTCASE_BUILDDIR "/arrowhead-picker.png")));
 }
 
 } // namespace
