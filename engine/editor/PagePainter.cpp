@@ -568,6 +568,7 @@ void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarge
         if (!p.context) {
             QImage none;
             p.context = std::make_unique<QPainterContext2D>(none);
+            p.context->setPathsShared(true);
             p.canvas = std::make_unique<Canvas>(p.context.get(), editor_.canvas.ratio, editor_.canvas.px);
         }
         if (!p.ready) {
@@ -701,6 +702,8 @@ void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarge
             b.image = std::make_unique<QImage>(const_cast<uchar*>(pageImage_.constBits()), pageImage_.width(), pageImage_.height(),
                 pageImage_.bytesPerLine(), pageImage_.format());
             b.context = std::make_unique<QPainterContext2D>(*b.image);
+            // A shape across a band's edge is drawn by two threads at once.
+            b.context->setPathsShared(true);
             b.canvas = std::make_unique<Canvas>(b.context.get(), editor_.canvas.ratio, editor_.canvas.px);
         }
         // Set up here, drawn on: each band draws as the page's own painter would.

@@ -481,9 +481,24 @@ void Context2D::clip(FillRule rule)
     paintClip(user);
 }
 
+namespace {
+
+// Another copy of the path's elements, so that the caches painting fills are this path's alone.
+void ownPath(QPainterPath& path)
+{
+    if (path.elementCount() > 0) {
+        const QPainterPath::Element first = path.elementAt(0);
+        path.setElementPositionAt(0, first.x, first.y);
+    }
+}
+
+} // namespace
+
 void Context2D::fill(const Path2D& source, FillRule rule)
 {
     QPainterPath user = source.path;
+    if (pathsShared_)
+        ownPath(user);
     user.setFillRule(rule == FillRule::EvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
     if (!user.isEmpty())
         paintFill(user, &source);
@@ -494,6 +509,8 @@ void Context2D::stroke(const Path2D& source)
     if (source.path.isEmpty())
         return;
     QPainterPath user = source.path;
+    if (pathsShared_)
+        ownPath(user);
     if (!roundEnds(current))
         parkOpenEnds(user, source.closedSubpaths);
     paintStroke(user, &source);
@@ -502,6 +519,8 @@ void Context2D::stroke(const Path2D& source)
 void Context2D::clip(const Path2D& source, FillRule rule)
 {
     QPainterPath user = source.path;
+    if (pathsShared_)
+        ownPath(user);
     user.setFillRule(rule == FillRule::EvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
     paintClip(user);
 }

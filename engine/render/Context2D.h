@@ -114,6 +114,10 @@ public:
     void fill(const Path2D& path, FillRule rule = FillRule::NonZero);
     void stroke(const Path2D& path);
     void clip(const Path2D& path, FillRule rule = FillRule::NonZero);
+    // For a context that draws on a worker while other threads draw the same recordings:
+    // painting a path fills caches inside it, shared with every copy, so each path
+    // object is drawn from a copy of its own.
+    void setPathsShared(bool shared) { pathsShared_ = shared; }
 
     void fillRect(double x, double y, double w, double h);
     void strokeRect(double x, double y, double w, double h);
@@ -151,6 +155,7 @@ protected:
     }
 
 private:
+    bool pathsShared_ = false;
     void ensureSubpath(double x, double y);
     void appendUserPath(const QPainterPath& userSegment, bool connect);
     bool userPathOf(QPainterPath& out) const;

@@ -5,7 +5,11 @@
 #include "engine/render/QPainterContext2D.h"
 #include "engine/render/RoughDraw.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+#include <vector>
 
 using namespace brivo;
 using namespace brivo::test;
@@ -390,4 +394,39 @@ TEST(TextMetrics, TextPaintsWhereItIsMeasured)
     EXPECT_LE(right + 1, 10 + m.width + 1);
     EXPECT_GE(right + 1, 10 + m.width - 4);
     EXPECT_NEAR(left, 10, 3);
+}
+
+// Bands of one view draw the same recorded path on several threads at once. Painting
+// a path makes caches inside the path's shared data; made by two threads together,
+// one of them is freed under the other (found by the sanitizers, a heap corruption in
+// a release build).
+TEST(Context2D, OneRecordedPathDrawnOnManyThreadsAtOnce)
+{
+    std::string data = "M 0 0";
+    for (int i = 1; i < 400; ++i)
+        data += " L " + std::to_string(i % 97) + " " + std::to_string((i * 37) % 89);
+    constexpr int THREADS = 4;
+    std::vector<QImage> images(THREADS, QImage(100, 100, QImage::Format_ARGB32_Premultiplied));
+    for (int round = 0; round < 200; ++round) {
+        const auto path = std::make_shared<const Path2D>(data);
+        std::atomic<int> waiting { THREADS };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < THREADS; ++t) {
+            threads.emplace_back([&, t] {
+                images[size_t(t)].fill(Qt::transparent);
+                QPainterContext2D c(images[size_t(t)]);
+                c.setPathsShared(true);
+                c.setStrokeStyle("#000");
+                c.setFillStyle("#f00");
+                for (--waiting; waiting.load() > 0;) { }
+                c.fill(*path);
+                c.stroke(*path);
+                c.clip(*path);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    for (const QImage& image : images)
+        EXPECT_EQ(image, images[0]);
 }

@@ -34,7 +34,7 @@ TEST(SvgPicture, PicturesOnTheCanvasAndInExportsOpenNothingTheyName)
     for (const OutsideFiles::Case& c : files.cases()) {
         SCOPED_TRACE(c.name);
         const auto image = decodeDataUrlImage(dataUrl(c.svg));
-        EXPECT_FALSE(showsRed(image->image));
+        EXPECT_FALSE(showsRed(image->pixels()));
 
         test::PageFixture f(documentWithPicture(c.svg));
         PageScene scene(*f.page);
@@ -45,7 +45,7 @@ TEST(SvgPicture, PicturesOnTheCanvasAndInExportsOpenNothingTheyName)
     EXPECT_FALSE(files.pipeOpened());
 
     // What a picture holds itself still shows.
-    EXPECT_TRUE(showsRed(decodeDataUrlImage(dataUrl(OutsideFiles::insidePicture()))->image));
+    EXPECT_TRUE(showsRed(decodeDataUrlImage(dataUrl(OutsideFiles::insidePicture()))->pixels()));
 }
 
 TEST(SvgPicture, CleaningKeepsThePictureAndRefusesWhatIsNotOne)

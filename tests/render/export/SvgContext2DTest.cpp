@@ -278,7 +278,8 @@ TEST(SvgContext2D, ArcsDrawAsTheCanvasDrawsThem)
             c.arc(60, 60, 30, a.start, a.end, a.counterclockwise);
             c.stroke();
         };
-        SCOPED_TRACE(testing::Message() << a.start << " to " << a.end << (a.counterclockwise ? " back" : ""));
+        SCOPED_TRACE(
+            ::testing::Message() << a.start << " to " << a.end << (a.counterclockwise ? " back" : ""));
         EXPECT_EQ(ringOf(rasterOf(draw)), a.ring);
         EXPECT_EQ(ringOf(renderSvg(svgOf(draw), QSize(W, H))), a.ring);
     }
