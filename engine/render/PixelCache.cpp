@@ -174,8 +174,13 @@ std::optional<PixelCache::Pixels> PixelCache::render(
             rect |= text.translated(rect.topLeft());
             continue;
         }
+        // Only the ink is kept, in pixels of its own: the image painted on holds the paint
+        // engine that painted it (kilobytes, more than a small drawing's pixels) while it lives.
         const QRect ink = inkOf(image);
-        return Pixels { std::move(image), rect.topLeft(), transform, ink };
+        if (ink.isEmpty())
+            return Pixels { QImage(), rect.topLeft(), transform, QRect(), rect.size() };
+        return Pixels { image.copy(ink), rect.topLeft() + ink.topLeft(), transform,
+            QRect(QPoint(0, 0), ink.size()), rect.size() };
     }
     return std::nullopt;
 }
@@ -188,7 +193,7 @@ const QImage* PixelCache::keep(
     if (!pixels)
         return nullptr;
     // Text may have taken more room than was reserved.
-    const std::size_t bytes = bytesOf(pixels->image.size());
+    const std::size_t bytes = bytesOf(pixels->painted);
     if (!makeRoom(bytes))
         return nullptr;
     uses_.push_front(key);

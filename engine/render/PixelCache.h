@@ -30,6 +30,7 @@ public:
         QPoint at; // the image's top-left in device pixels under the transform below
         QTransform transform;
         QRect ink; // the part of image that is not wholly transparent
+        QSize painted; // what was painted on, of which image holds the ink; the budget counts it
     };
 
     // The pixels kept for key that are not wholly transparent (a null image
