@@ -201,9 +201,12 @@ const QImage* PixelCache::keep(
     e.pixels = std::move(*pixels);
     // Copies take only what was painted: less to copy, and the copies of
     // neighbouring drawings meet less often.
-    e.painted = e.pixels.ink.isEmpty()
-        ? QImage()
-        : QImage(e.pixels.image.constScanLine(e.pixels.ink.top()) + e.pixels.ink.left() * 4,
+    if (e.pixels.ink.isEmpty())
+        e.painted = QImage();
+    else if (e.pixels.ink == e.pixels.image.rect())
+        e.painted = e.pixels.image;
+    else
+        e.painted = QImage(e.pixels.image.constScanLine(e.pixels.ink.top()) + e.pixels.ink.left() * 4,
             e.pixels.ink.width(), e.pixels.ink.height(), e.pixels.image.bytesPerLine(),
             e.pixels.image.format());
     e.bytes = bytes;

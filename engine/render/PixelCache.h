@@ -61,8 +61,7 @@ public:
     void erase(const void* key);
     void clear();
     // As clear, but what the drawings hold is handed back for the caller to
-    // free when and where it likes: thousands of images, each with the
-    // paint engine it was painted by, take a while to free.
+    // free when and where it likes: thousands of images take a while to free.
     std::shared_ptr<void> release();
     // Pixels used from now on belong to the next frame.
     void nextFrame() { ++frame_; }
