@@ -190,7 +190,7 @@ BENCHMARK(BM_SaveDocument)
 // Heap and resident memory held per shape: the document alone in a store,
 // the same document open in an editor (outlines and the shape index), and
 // that editor once it painted a 1920 x 1080 view at scale 1 (per document
-// shape, and per shape recorded for the view).
+// shape, and per shape recorded for the view), then the whole document.
 void BM_DocumentMemory(benchmark::State& state)
 {
     ensureApplication();
@@ -243,6 +243,15 @@ void BM_DocumentMemory(benchmark::State& state)
         state.counters["drawnResidentPerShape"] = (double(residentDrawn) - double(residentBlank)) / n;
         state.counters["drawnResidentMB"] = double(residentDrawn) / 1e6;
         state.counters["drawnHeapMB"] = double(drawn) / 1e6;
+        // Zoomed out over the whole document: every shape drawn.
+        editor->fitToScreen(1, 1);
+        benchmark::DoNotOptimize(editor->backingImage());
+        const size_t allDrawn = heapInUse();
+        const size_t residentAllDrawn = residentBytes();
+        state.counters["allDrawnRecorded"] = double(editor->painterStats().recorded);
+        state.counters["allDrawnBytesPerShape"] = double(allDrawn - blank) / n;
+        state.counters["allDrawnResidentPerShape"] = (double(residentAllDrawn) - double(residentBlank)) / n;
+        state.counters["allDrawnResidentMB"] = double(residentAllDrawn) / 1e6;
         editor.reset();
     }
 }

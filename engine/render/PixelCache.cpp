@@ -178,8 +178,13 @@ std::optional<PixelCache::Pixels> PixelCache::render(
             rect |= text.translated(rect.topLeft());
             continue;
         }
+        // Only the ink is kept, in pixels of its own: the image painted on holds the paint
+        // engine that painted it (kilobytes, more than a small drawing's pixels) while it lives.
         const QRect ink = inkOf(image);
-        return Pixels { std::move(image), rect.topLeft(), transform, ink };
+        if (ink.isEmpty())
+            return Pixels { QImage(), rect.topLeft(), transform, QRect(), rect.size() };
+        return Pixels { image.copy(ink), rect.topLeft() + ink.topLeft(), transform,
+            QRect(QPoint(0, 0), ink.size()), rect.size() };
     }
     return std::nullopt;
 }
@@ -193,7 +198,7 @@ const QImage* PixelCache::keep(
     if (!pixels)
         return nullptr;
     // Text may have taken more room than was reserved.
-    const std::size_t bytes = bytesOf(pixels->image.size());
+    const std::size_t bytes = bytesOf(pixels->painted);
     if (!makeRoom(bytes))
         return nullptr;
     uses_.push_front(key);
@@ -201,9 +206,12 @@ const QImage* PixelCache::keep(
     e.pixels = std::move(*pixels);
     // Copies take only what was painted: less to copy, and the copies of
     // neighbouring drawings meet less often.
-    e.painted = e.pixels.ink.isEmpty()
-        ? QImage()
-        : QImage(e.pixels.image.constScanLine(e.pixels.ink.top()) + e.pixels.ink.left() * 4,
+    if (e.pixels.ink.isEmpty())
+        e.painted = QImage();
+    else if (e.pixels.ink == e.pixels.image.rect())
+        e.painted = e.pixels.image;
+    else
+        e.painted = QImage(e.pixels.image.constScanLine(e.pixels.ink.top()) + e.pixels.ink.left() * 4,
             e.pixels.ink.width(), e.pixels.ink.height(), e.pixels.image.bytesPerLine(),
             e.pixels.image.format());
     e.bytes = bytes;

@@ -32,6 +32,7 @@ public:
         QPoint at; // the image's top-left in device pixels under the transform below
         QTransform transform;
         QRect ink; // the part of image that is not wholly transparent
+        QSize painted; // what was painted on, of which image holds the ink; the budget counts it
     };
 
     // The pixels kept for key that are not wholly transparent (a null image
@@ -62,8 +63,7 @@ public:
     void erase(const void* key);
     void clear();
     // As clear, but what the drawings hold is handed back for the caller to
-    // free when and where it likes: thousands of images, each with the
-    // paint engine it was painted by, take a while to free.
+    // free when and where it likes: thousands of images take a while to free.
     std::shared_ptr<void> release();
     // Pixels used from now on belong to the next frame.
     void nextFrame() { ++frame_; }

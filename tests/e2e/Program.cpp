@@ -28,8 +28,29 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace brivo::e2e {
+
+namespace {
+
+// The program's windows are 1280 x 800, more than the offscreen platform's one screen of
+// 800 x 600 holds, and a restored window is fitted into its screen: the tests run on a
+// screen that holds them. Set before any application object exists.
+const bool largeScreen = [] {
+    if (qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen") != "offscreen")
+        return false;
+    const QString path = QStringLiteral(QT_TESTCASE_BUILDDIR "/e2e-screen-%1.json").arg(getpid());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(R"({"screens":[{"name":"e2e","x":0,"y":0,"width":1920,"height":1200}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toLocal8Bit());
+    return true;
+}();
+
+} // namespace
 
 Home::Home()
     : m_dir(std::in_place)

@@ -3,6 +3,8 @@
 #include "engine/render/QPainterContext2D.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <vector>
 
 using namespace brivo;
 
@@ -124,4 +126,36 @@ TEST(PixelCache, TheBudgetLetsTheLeastRecentlyUsedGo)
     c.cache.erase(&keys[2]);
     c.cache.erase(&keys[3]);
     EXPECT_EQ(c.cache.bytes(), 0u);
+}
+
+// A drawing of a few pixels in a larger box is kept as those pixels: the image it was
+// painted on, with the paint engine that image keeps, is let go of.
+TEST(PixelCache, ASmallDrawingKeepsLittleMoreThanItsInk)
+{
+    Cache c;
+    c.cache.setBudget(std::size_t(1) << 30);
+    constexpr int count = 2000;
+    std::vector<int> keys(count);
+    const QTransform t = QTransform::fromTranslate(0.5, 0.5);
+    const auto heap = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return double(info.uordblks + info.hblkhd);
+    };
+    const double before = heap();
+    for (int& key : keys) {
+        QPoint at;
+        const QImage* pixels = c.cache.paint(
+            &key, t, QRect(0, 0, 48, 36), c.context,
+            [&] {
+                c.context.setFillStyle("#c02020");
+                c.context.fillRect(10, 10, 3, 2);
+                return true;
+            },
+            at);
+        ASSERT_TRUE(pixels);
+        EXPECT_LE(pixels->width() * pixels->height(), 4 * 3);
+    }
+    const double perDrawing = (heap() - before) / count;
+    // The box's pixels alone would be 48 x 36 x 4 bytes.
+    EXPECT_LT(perDrawing, 1024) << "bytes a kept drawing holds";
 }
