@@ -540,7 +540,7 @@ void App::setupWorkspace(Done done, bool askBeforeMaking)
     if (!done)
         done = [](Outcome) {};
     resolveWorkspace(
-        [this, done](std::string ws) {
+        [this, done, askBeforeMaking](std::string ws) {
             auto afterLists = [this, done, ws](Outcome lists) {
                 if (!lists.ok()) {
                     done(lists);
@@ -550,14 +550,17 @@ void App::setupWorkspace(Done done, bool askBeforeMaking)
                     m_steps.fetchFolders(ws);
                 done(Outcome::resolve(ws));
             };
-            auto afterEnsure = [this, done, afterLists, ws](Outcome ensured) {
+            auto afterEnsure = [this, done, afterLists, ws, askBeforeMaking](Outcome ensured) {
                 if (!ensured.ok()) {
                     done(ensured);
                     return;
                 }
                 if (m_steps.lockWorkspace) {
                     if (std::optional<std::string> holder = m_steps.lockWorkspace(ws)) {
-                        stepBack(ws, *holder);
+                        // At start this program leaves; a folder chosen in the settings is
+                        // refused there and the previous one comes back.
+                        if (askBeforeMaking)
+                            stepBack(ws, *holder);
                         done(Outcome::reject(
                             "The workspace " + ws + " is open in another program: " + *holder));
                         return;
