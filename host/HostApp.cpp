@@ -4,8 +4,10 @@
 #include "host/HostCommands.h"
 #include "host/LogBuffer.h"
 #include "host/MainWindow.h"
+#include "host/QuitSignals.h"
 #include "host/config/HostConfig.h"
 #include "host/config/PageCapability.h"
+#include "host/services/EventHub.h"
 #include "host/services/Services.h"
 
 #include <QApplication>
@@ -118,11 +120,16 @@ int run(int& argc, char** argv, const RunOptions& options)
 
     HostBridge bridge;
     std::unique_ptr<MainWindow> window;
+    auto hub = std::make_shared<EventHub>();
+    // From here on a log-out, a shutdown or a closed terminal quits as Ctrl+Q does.
+    QuitSignals quitSignals([hub](int) { requestQuit(*hub, [] { QCoreApplication::exit(0); }); });
     try {
         setIdentity(context.config, context.package);
         setWindowIcon(context);
         window = std::make_unique<MainWindow>(mainWindowConfig(context));
-        registerHostServices(bridge, context, window.get());
+        ServiceOptions services;
+        services.hub = hub;
+        registerHostServices(bridge, context, window.get(), std::move(services));
         bridge.setCommandHandler(&handle_host_command);
         // Without a capability the bridge refuses every service command.
         if (auto capability = context.capability) {

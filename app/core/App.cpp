@@ -16,11 +16,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFont>
+#include <QSessionManager>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <algorithm>
+#include <filesystem>
 
 namespace brivo::app {
 
@@ -82,6 +85,8 @@ App::~App()
 {
     if (m_closeChannel >= 0)
         host::Channels::remove(m_closeChannel);
+    if (m_quitChannel >= 0)
+        host::Channels::remove(m_quitChannel);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -165,9 +170,21 @@ void App::setup(Done done)
 void App::wiring(Done done)
 {
     m_closeChannel = host::Channels::add([this](const Json&) { onCloseRequested(); });
+    m_quitChannel = host::Channels::add([this](const Json&) { onQuitRequested(); });
     Json args = { { "event", "window:close-requested" },
         { "target", { { "kind", "Window" }, { "label", "main" } } }, { "handler", m_closeChannel } };
-    m_bridge.invoke("plugin:event|listen", args, expect(done, [this, done](const Json&) {
+    Json quitArgs = { { "event", QUIT_REQUESTED_EVENT }, { "handler", m_quitChannel } };
+    m_bridge.invoke("plugin:event|listen", args, expect(done, [this, done, quitArgs](const Json&) {
+        m_bridge.invoke("plugin:event|listen", quitArgs, [](HostReply reply) {
+            if (!reply.ok)
+                log::error("Failed to listen for quit requests: " + reply.errorText());
+        });
+        // The desktop session's end: its data is saved before the session goes on.
+        if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            connect(
+                gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { saveAndWait(); });
+            connect(gui, &QCoreApplication::aboutToQuit, this, [this] { saveAndWait(); });
+        }
         if (m_window) {
             m_window->installEventFilter(this);
             // Only the canvas takes drops, and only our own context menus show.
@@ -205,6 +222,40 @@ void App::onCloseRequested()
                 log::error("Failed to close the window: " + reply.errorText());
         });
     });
+}
+
+void App::onQuitRequested()
+{
+    // A log-out, a shutdown or a closed terminal: quit as Ctrl+Q does, saving first.
+    commands.execute("file:quit", Json::object(), [this](Outcome quit) {
+        if (quit.ok())
+            return;
+        // Still starting: no file command yet, and nothing opened to save.
+        log::warn("Quitting without the file commands: " + quit.errorText());
+        this->quit();
+    });
+}
+
+void App::saveAndWait()
+{
+    if (m_savingToLeave || !m_stores.editor.modified())
+        return;
+    m_savingToLeave = true;
+    // The session or the process ends when this returns: the save's answers come
+    // through the event loop, so one runs here until the write is done.
+    QEventLoop loop;
+    bool finished = false;
+    commands.execute("file:save", Json::object(), [&finished, &loop](Outcome saved) {
+        if (!saved.ok())
+            log::error("Failed to save file " + saved.errorText());
+        finished = true;
+        loop.quit();
+    });
+    if (!finished) {
+        QTimer::singleShot(leaveSaveTimeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    m_savingToLeave = false;
 }
 
 void App::setupFonts()
@@ -329,19 +380,49 @@ bool isInsideFolder(const std::string& path, const std::string& folder)
 #endif
 }
 
-bool isUnsafeWorkspaceDir(const std::string& dir)
+namespace {
+
+// Where the path leads on disk: links resolved and ".." taken back over them,
+// as far as the path exists, and the rest folded as text. "/.." stays "/".
+QString realPath(const QString& path)
 {
-    const QString path = cleanPath(dir);
-    if (dir.empty() || QDir::isRelativePath(path) || QDir(path).isRoot())
-        return true;
-    if (path == QDir::cleanPath(QDir::homePath()))
-        return true;
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(path.toStdString(), ec);
+    if (ec)
+        return QDir::cleanPath(path);
+    return QDir::cleanPath(QString::fromStdString(real.generic_string()));
+}
+
+bool isSystemFolder(const QString& path)
+{
     static const char* const systemFolders[] = { "/bin", "/boot", "/dev", "/etc", "/lib", "/lib64", "/proc",
         "/run", "/sbin", "/sys", "/usr", "/var", "/System", "/Library", "/Applications", "/private",
         "C:/Windows", "C:/Program Files", "C:/Program Files (x86)", "C:/ProgramData" };
+    if (QDir(path).isRoot())
+        return true;
     for (const char* system : systemFolders) {
-        const QString s = system;
-        if (path.compare(s, Qt::CaseInsensitive) == 0 || path.startsWith(s + "/", Qt::CaseInsensitive))
+        // The folder as named and as it is on disk (a link on merged systems).
+        for (const QString& s : { QString::fromLatin1(system), realPath(QString::fromLatin1(system)) }) {
+            if (path.compare(s, Qt::CaseInsensitive) == 0 || path.startsWith(s + "/", Qt::CaseInsensitive))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool isUnsafeWorkspaceDir(const std::string& dir)
+{
+    const QString path = cleanPath(dir);
+    if (dir.empty() || QDir::isRelativePath(path))
+        return true;
+    // The text and the place it reaches are both judged: ".." one more than the
+    // depth, or a link, may lead somewhere the text does not show.
+    const QString real = realPath(QString::fromStdString(dir));
+    const QString home = QDir::cleanPath(QDir::homePath());
+    for (const QString& p : { path, real }) {
+        if (p == home || p == realPath(home) || isSystemFolder(p))
             return true;
     }
     return false;
@@ -413,12 +494,14 @@ void App::resolveWorkspace(
                 self->askToMakeWorkspace(ws, true, next, fail);
                 return;
             }
-            const std::string meta = self->join({ ws, META_FOLDER_NAME });
+            // A folder that holds anything is the user's workspace, whose fixed
+            // folders are made again without a word; only an empty one may be the
+            // mount point of a drive that is not connected.
             self->m_bridge.invoke(
-                "plugin:fs|exists", { { "path", meta } }, [self, ws, next, fail](HostReply exists) {
+                "plugin:fs|read_dir", { { "path", ws } }, [self, ws, next, fail](HostReply listed) {
                     if (!self)
                         return;
-                    if (exists.ok && exists.value == true)
+                    if (listed.ok && listed.value.is_array() && !listed.value.empty())
                         next(ws);
                     else
                         self->askToMakeWorkspace(ws, false, next, fail);
@@ -457,7 +540,7 @@ void App::setupWorkspace(Done done, bool askBeforeMaking)
     if (!done)
         done = [](Outcome) {};
     resolveWorkspace(
-        [this, done](std::string ws) {
+        [this, done, askBeforeMaking](std::string ws) {
             auto afterLists = [this, done, ws](Outcome lists) {
                 if (!lists.ok()) {
                     done(lists);
@@ -467,10 +550,22 @@ void App::setupWorkspace(Done done, bool askBeforeMaking)
                     m_steps.fetchFolders(ws);
                 done(Outcome::resolve(ws));
             };
-            auto afterEnsure = [this, done, afterLists](Outcome ensured) {
+            auto afterEnsure = [this, done, afterLists, ws, askBeforeMaking](Outcome ensured) {
                 if (!ensured.ok()) {
                     done(ensured);
                     return;
+                }
+                if (m_steps.lockWorkspace) {
+                    if (std::optional<std::string> holder = m_steps.lockWorkspace(ws)) {
+                        // At start this program leaves; a folder chosen in the settings is
+                        // refused there and the previous one comes back.
+                        if (askBeforeMaking)
+                            stepBack(ws, *holder);
+                        done(Outcome::reject(
+                            "The workspace " + ws + " is open in another program: " + *holder));
+                        return;
+                    }
+                    m_workspaceHeld = false;
                 }
                 if (m_steps.reloadWorkspaceLists)
                     m_steps.reloadWorkspaceLists(afterLists);
@@ -483,6 +578,24 @@ void App::setupWorkspace(Done done, bool askBeforeMaking)
                 afterEnsure(Outcome::resolve());
         },
         [done](std::string error) { done(Outcome::reject(error)); }, askBeforeMaking);
+}
+
+void App::stepBack(const std::string& ws, const std::string& holder)
+{
+    // Two programs on one workspace would each save over the other's edits; the
+    // one started second leaves it to the first, before anything is opened.
+    m_workspaceHeld = true;
+    log::warn("The workspace " + ws + " is open in another program (" + holder + "); this one ends");
+    const Json args = { { "message",
+                            "Brivo is already open on the workspace " + ws + " (" + holder
+                                + ").\n\nUse the window that is open. This one closes, so that the two "
+                                  "do not save over each other's work." },
+        { "title", "Workspace In Use" }, { "kind", "warning" } };
+    QPointer<App> self(this);
+    m_bridge.invoke("plugin:dialog|message", args, [self](HostReply) {
+        if (self)
+            self->quit();
+    });
 }
 
 void App::appReady(Editor& editorRef, Done done)
@@ -507,7 +620,7 @@ void App::readAheadWorkingFile()
 {
     // The user interface is built and the delay runs meanwhile.
     const auto path = m_stores.editor.workingFilePath();
-    if (path && isInsideFolder(*path, getWorkspaceDir()) && m_steps.prepareOpen)
+    if (path && !m_workspaceHeld && isInsideFolder(*path, getWorkspaceDir()) && m_steps.prepareOpen)
         m_steps.prepareOpen(*path);
 }
 
@@ -536,6 +649,11 @@ void App::loadWorkingState(Done done)
         });
     };
     auto path = m_stores.editor.workingFilePath();
+    // The other program on this workspace has the working file open.
+    if (m_workspaceHeld) {
+        done(Outcome::resolve());
+        return;
+    }
     if (!path) {
         showDrafts();
         done(Outcome::resolve());

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace brivo {
@@ -35,6 +36,9 @@ struct AppSteps {
     std::function<void()> storesReady;
     // Creates the workspace folder with Drafts, ".brivo" and ".trash".
     std::function<void(const std::string& dir, Done done)> ensureWorkspace;
+    // Takes the workspace's lock for this process; a description of the running program
+    // that holds it instead ("process 12 on host").
+    std::function<std::optional<std::string>(const std::string& dir)> lockWorkspace;
     // Reads the recent files list, then the favourites, from the workspace.
     std::function<void(Done done)> reloadWorkspaceLists;
     // Starts loading the folder tree; not waited for.
@@ -56,6 +60,9 @@ struct AppSteps {
     std::function<Json()> fileSort;
     std::function<void(const Json& sortBy)> setFileSort;
 };
+
+// The host's request to quit for the system (a log-out, a shutdown, a closed terminal).
+inline constexpr const char* QUIT_REQUESTED_EVENT = "app:quit-requested";
 
 class App : public QObject {
     Q_OBJECT
@@ -106,6 +113,8 @@ public:
     std::string getFavoritesPath() const;
     Json getFavoritesFolder() const;
 
+    // How long the end of the process or the session waits for a save.
+    int leaveSaveTimeoutMs = 20000;
     // Delay of the working-file reopening after the editor hand-over, in ms.
     int workingStateDelayMs = 100;
     const AppSteps& steps() const { return m_steps; }
@@ -132,6 +141,11 @@ private:
     void askToMakeWorkspace(const std::string& ws, bool missing, std::function<void(std::string)> next,
         std::function<void(std::string)> fail);
     void onCloseRequested();
+    void onQuitRequested();
+    // Another running program holds the workspace: the user is told, and this one ends.
+    void stepBack(const std::string& ws, const std::string& holder);
+    // Writes unsaved edits before the program or the session ends.
+    void saveAndWait();
     bool eventFilter(QObject* watched, QEvent* event) override;
     std::string join(std::initializer_list<std::string> parts) const;
     Json fileEntry(const std::string& path, const std::string& tag) const;
@@ -142,6 +156,9 @@ private:
     QPointer<QWidget> m_window;
     QElapsedTimer m_handedOver;
     int m_closeChannel = -1;
+    int m_quitChannel = -1;
+    bool m_savingToLeave = false;
+    bool m_workspaceHeld = false;
     bool m_closing = false;
 };
 

@@ -59,6 +59,10 @@ void FileCommands::requireRealInside(const QString& path) const
 
 void FileCommands::adoptWorkingFile(const FileEntry& entry)
 {
+    // A rename or a move takes what was seen of the file along with it.
+    if (std::optional<FileEntry> before = m_session.workingFile();
+        before && m_seen && m_seen->path == before->fullPath)
+        m_seen->path = entry.fullPath;
     m_adoptedPath = entry.fullPath;
     m_adoptedWorkspace = workspace();
     m_session.setWorkingFile(entry);

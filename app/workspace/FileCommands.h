@@ -11,6 +11,7 @@
 #include "app/core/CommandManager.h"
 #include "app/workspace/DocumentSession.h"
 #include "app/workspace/Task.h"
+#include "app/workspace/WorkspaceApi.h"
 
 #include <QStringList>
 #include <memory>
@@ -22,7 +23,6 @@ class ExplorerStore;
 class FavoritesStore;
 class Notifier;
 class RecentsStore;
-class WorkspaceApi;
 
 class FileCommands {
 public:
@@ -42,7 +42,12 @@ public:
     // when the file still holds that text. Failures are left to the open.
     Task<> prepareOpen(QString filePath);
     // Writes the working file when it has unsaved edits; false when that failed.
+    // A file that another program wrote since this session last read or wrote
+    // it is never replaced: the edits go to a copy beside it.
     Task<bool> save();
+    // Looks whether another program wrote the working file; a document without
+    // unsaved edits then shows the file as it is now.
+    Task<> checkWorkingFile();
     // save() run as the command "file:save"; false when the save failed.
     Task<bool> saveAsCommand();
     // saveAsCommand(), and after a failure the user's answer to going on without it.
@@ -86,6 +91,17 @@ private:
     // Makes the document's file the working file; the path was checked on its way in.
     void adoptWorkingFile(const FileEntry& entry);
     Task<bool> runSave();
+    // What this session last read from or wrote to its working file.
+    struct SeenVersion {
+        QString path;
+        FileStamp stamp;
+        quint64 hash = 0;
+    };
+    void noteSeen(const QString& path, const FileStamp& stamp, const std::string& text);
+    // The file's text when another program has written it since it was seen.
+    Task<std::optional<std::string>> otherVersion(QString path);
+    // Writes the session's text beside the other version, which keeps its name.
+    Task<bool> keepBoth(QString path, std::string text, quint64 generation);
     // Runs a command through the manager; the outcome, never a throw.
     Task<app::Outcome> execute(const std::string& id, Json args);
     QString newFileFolder(const QString& basePath) const;
@@ -111,6 +127,10 @@ private:
     QString m_adoptedWorkspace;
     // Moves on with every open: a text read for an earlier one is not handed on.
     quint64 m_opens = 0;
+    std::optional<SeenVersion> m_seen;
+    // A version of the working file that did not read as a document: not tried again.
+    std::optional<FileStamp> m_unreadable;
+    bool m_checking = false;
     // The steps left for later end once these commands are gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

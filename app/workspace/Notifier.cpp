@@ -4,16 +4,23 @@
 
 namespace brivo::workspace {
 
-void LoggingNotifier::success(const QString& text)
+namespace {
+std::string line(const QString& text, const QString& description)
 {
-    m_notifications.push_back({ Kind::Success, text });
-    log::info("notification: " + text.toStdString());
+    return (description.isEmpty() ? text : text + " (" + description + ")").toStdString();
+}
+} // namespace
+
+void LoggingNotifier::success(const QString& text, const QString& description)
+{
+    m_notifications.push_back({ Kind::Success, text, description });
+    log::info("notification: " + line(text, description));
 }
 
-void LoggingNotifier::error(const QString& text)
+void LoggingNotifier::error(const QString& text, const QString& description)
 {
-    m_notifications.push_back({ Kind::Error, text });
-    log::info("error notification: " + text.toStdString());
+    m_notifications.push_back({ Kind::Error, text, description });
+    log::info("error notification: " + line(text, description));
 }
 
 } // namespace brivo::workspace

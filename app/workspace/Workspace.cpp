@@ -13,6 +13,10 @@ Workspace::Workspace(host::HostBridge& bridge, DocumentSession& session, Notifie
     , autoSaver([this] { return saveForAutoSaver(); }, std::move(clock))
 {
     api.setBoundary([&session] { return session.workspaceDir(); });
+    // Once a second, as the saver looks for edits to write, the file is looked at
+    // for versions other programs wrote.
+    QObject::connect(
+        &autoSaver.timer(), &QTimer::timeout, &autoSaver, [this] { (void)commands.checkWorkingFile(); });
 }
 
 Task<> Workspace::saveForAutoSaver()

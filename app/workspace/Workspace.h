@@ -10,6 +10,7 @@
 #include "app/workspace/FileCommands.h"
 #include "app/workspace/PathListStore.h"
 #include "app/workspace/WorkspaceApi.h"
+#include "app/workspace/WorkspaceLock.h"
 #include "app/workspace/WorkspaceStateStorage.h"
 
 #include <functional>
@@ -32,6 +33,7 @@ public:
     ExplorerStore explorer;
     FileCommands commands;
     AutoSaver autoSaver;
+    WorkspaceLock lock;
 
 private:
     Task<> saveForAutoSaver();

@@ -289,6 +289,23 @@ Task<FileEntry> WorkspaceApi::entryOf(QString path)
     co_return entry;
 }
 
+Task<FileStamp> WorkspaceApi::fileStamp(QString path)
+{
+    Task<Json> asked = call("plugin:fs|stat", arg("path", utf8(path)));
+    co_await asked.settled();
+    FileStamp stamp;
+    if (asked.failed() || !asked.result().is_object())
+        co_return stamp;
+    const Json& stat = asked.result();
+    stamp.exists = !statFlag(stat, "isDirectory");
+    stamp.size = statNumber(stat, "size");
+    auto mtime = stat.find("mtime");
+    stamp.mtime = mtime != stat.end() && mtime->is_number() ? qint64(mtime->get<double>()) : -1;
+    stamp.device = quint64(statNumber(stat, "dev"));
+    stamp.inode = quint64(statNumber(stat, "ino"));
+    co_return stamp;
+}
+
 Task<std::vector<FileEntry>> WorkspaceApi::getFileEntries(QStringList paths)
 {
     std::vector<FileEntry> entries;

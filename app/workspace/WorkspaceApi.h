@@ -25,6 +25,19 @@ struct SortBy {
     bool operator==(const SortBy&) const = default;
 };
 
+// What a file looked like at one moment: enough to tell that it has been
+// written since, without reading it.
+struct FileStamp {
+    bool exists = false;
+    qint64 size = 0;
+    // Milliseconds since the epoch; -1 when the host gives none.
+    qint64 mtime = -1;
+    // The file's identity on its device: a file replaced by a rename gets a new one.
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
 struct ParsedPath {
     QString dir;
     QString base;
@@ -68,6 +81,8 @@ public:
     Task<QString> createUniqueFile(QString dir, QString base, QString ext, std::string text);
     Task<QString> createUniqueBinaryFile(
         QString dir, QString base, QString ext, std::vector<std::uint8_t> bytes);
+    // The file's size, time and identity; `exists` false when it cannot be looked at.
+    Task<FileStamp> fileStamp(QString path);
     // Raw bytes through "write_file" (exported images).
     Task<> writeBinaryFile(QString path, std::vector<std::uint8_t> bytes);
     Task<std::vector<std::string>> readDirNames(QString dir);

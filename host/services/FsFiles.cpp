@@ -11,6 +11,7 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -180,8 +181,20 @@ Json status(const Path& path, bool followLinks)
         result["birthtime"] = nullptr;
     }
     fs::perms perms = st.permissions();
-    result["readonly"] = (perms & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write))
+    bool readonly = (perms & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write))
         == fs::perms::none;
+#ifdef Q_OS_UNIX
+    // Write bits do not tell a read-only mount or another owner's file; and a file
+    // is saved by writing a new one beside it, so its folder must take one too.
+    if (!readonly && (followLinks || !fs::is_symlink(st))) {
+        readonly = ::access(native.c_str(), W_OK) != 0;
+        if (!readonly && fs::is_regular_file(st)) {
+            const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+            readonly = ::access(folder.c_str(), W_OK) != 0;
+        }
+    }
+#endif
+    result["readonly"] = readonly;
     result["fileAttributes"] = nullptr;
     result["dev"] = dev;
     result["ino"] = ino;

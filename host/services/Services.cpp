@@ -35,7 +35,7 @@ void registerHostServices(
         process.exit = options.exit;
     if (options.startAgain)
         process.startAgain = options.startAgain;
-    auto hub = std::make_shared<EventHub>();
+    std::shared_ptr<EventHub> hub = options.hub ? options.hub : std::make_shared<EventHub>();
     bridge.registerService(std::make_unique<ClipboardService>());
     bridge.registerService(std::make_unique<ShellService>());
     auto updater = std::make_unique<UpdaterService>(context);

@@ -15,6 +15,7 @@ class QWidget;
 
 namespace brivo::host {
 
+class EventHub;
 class FsScope;
 
 struct ServiceOptions {
@@ -25,6 +26,9 @@ struct ServiceOptions {
     // How "process" ends and restarts the program; the system's when empty.
     std::function<void(int)> exit;
     std::function<bool()> startAgain;
+    // The listeners of named events, shared with whoever else emits them (the quit
+    // signals); made when empty.
+    std::shared_ptr<EventHub> hub;
 };
 
 void registerHostServices(

@@ -149,6 +149,43 @@ TEST(AppStartTest, UnusableStoredWorkspacesFallBackToTheDefault)
     }
 }
 
+// A stored path is judged by where it leads: ".." past the top and links into system folders.
+TEST(AppStartTest, StoredWorkspacesThatLeadIntoSystemFoldersFallBackToTheDefault)
+{
+    coretest::TempHome home;
+    const QString brivo = home.documents() + "/Brivo";
+    QDir().mkpath(brivo);
+    const int depth = int(QDir::cleanPath(brivo).count('/'));
+    auto up = [&](int times) {
+        QString path = brivo;
+        for (int i = 0; i < times; ++i)
+            path += "/..";
+        return path;
+    };
+    ASSERT_TRUE(QFile::link("/etc", home.path() + "/settings-link"));
+    ASSERT_TRUE(QFile::link("/var/tmp", home.path() + "/scratch"));
+    const QString stored[] = {
+        up(depth + 1) + "/var/tmp/x",
+        up(depth) + "/var/tmp/x",
+        up(6) + "/etc",
+        home.path() + "/settings-link",
+        home.path() + "/settings-link/brivo",
+        home.path() + "/scratch/x",
+    };
+    for (const QString& ws : stored) {
+        coretest::TestHost host;
+        writeFile(home.appData() + "/settings.json",
+            R"({"state":{"workspaceDir":")" + ws.toUtf8() + R"("},"version":0})");
+        FakeWorkspace workspace(host);
+        coretest::LogCapture log;
+        StartRun s = start(host, workspace);
+        ASSERT_TRUE(s.outcome.ok()) << ws.toStdString();
+        EXPECT_EQ(s.started->app->getWorkspaceDir(), brivo.toStdString()) << ws.toStdString();
+        EXPECT_TRUE(log.contains("using the default workspace")) << ws.toStdString();
+        EXPECT_FALSE(QFileInfo::exists("/var/tmp/x")) << ws.toStdString();
+    }
+}
+
 TEST(AppStartTest, WorkingFileReopensOnlyInsideTheWorkspace)
 {
     struct Case {

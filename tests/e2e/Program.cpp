@@ -14,8 +14,10 @@
 #include "engine/view/CanvasWidget.h"
 #include "host/HostCommands.h"
 #include "host/MainWindow.h"
+#include "host/QuitSignals.h"
 #include "host/config/HostConfig.h"
 #include "host/config/PageCapability.h"
+#include "host/services/EventHub.h"
 #include "host/services/Services.h"
 
 #include <QDir>
@@ -85,6 +87,7 @@ Program::Program(Home& home, TestClock& clock)
 Program::~Program()
 {
     // The application refers to the window's screen; the services refer to the bridge.
+    m_quitSignals.reset();
     m_started.reset();
     m_window.reset();
     m_bridge.reset();
@@ -104,6 +107,8 @@ bool Program::start()
     host::ServiceOptions services;
     services.exit = [this](int code) { m_exitCode = code; };
     services.startAgain = [] { return false; };
+    m_hub = std::make_shared<host::EventHub>();
+    services.hub = m_hub;
     host::registerHostServices(*m_bridge, context, m_window.get(), std::move(services));
     m_bridge->setCommandHandler(&host::handle_host_command);
     if (auto capability = context.capability)
@@ -179,6 +184,12 @@ bool Program::close()
     return closed;
 }
 
+void Program::catchQuitSignals()
+{
+    m_quitSignals = std::make_unique<host::QuitSignals>(
+        [this](int) { host::requestQuit(*m_hub, [this] { m_exitCode = 0; }); });
+}
+
 app::App& Program::app() const
 {
     return *app::App::instance();
@@ -213,6 +224,12 @@ QStringList Program::toasts() const
 {
     auto* toaster = m_window->findChild<ui::AppToaster*>();
     return toaster ? toaster->visibleTexts() : QStringList();
+}
+
+QStringList Program::toastDescriptions() const
+{
+    auto* toaster = m_window->findChild<ui::AppToaster*>();
+    return toaster ? toaster->visibleDescriptions() : QStringList();
 }
 
 QWidget* Program::findWidget(const QString& name) const

@@ -27,8 +27,10 @@ class Page;
 } // namespace brivo
 
 namespace brivo::host {
+class EventHub;
 class MainWindow;
-}
+class QuitSignals;
+} // namespace brivo::host
 
 namespace brivo::ui {
 class AppRoot;
@@ -72,6 +74,8 @@ public:
     // Waits until the folder view shows with its folder set, as after a start or Back.
     [[nodiscard]] bool waitForFolderView();
     [[nodiscard]] bool openNewFile();
+    // SIGTERM and SIGHUP from now on ask the program to quit, as they do in `brivo`.
+    void catchQuitSignals();
     // Closes the window as its close button would: the document is saved first.
     [[nodiscard]] bool close();
 
@@ -85,6 +89,8 @@ public:
     // The exit code the program asked the host for, once it did.
     std::optional<int> exitCode() const { return m_exitCode; }
     QStringList toasts() const;
+    // The description lines of the toasts, in the same order.
+    QStringList toastDescriptions() const;
 
     // A widget of the window by its object name, of type T.
     template <typename T> T* find(const QString& name) const { return findIn<T>(name); }
@@ -137,6 +143,8 @@ private:
     Home& m_home;
     TestClock& m_clock;
     std::unique_ptr<host::HostBridge> m_bridge;
+    std::shared_ptr<host::EventHub> m_hub;
+    std::unique_ptr<host::QuitSignals> m_quitSignals;
     std::unique_ptr<host::MainWindow> m_window;
     std::shared_ptr<app::Started> m_started;
     std::optional<int> m_exitCode;

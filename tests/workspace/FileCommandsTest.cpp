@@ -81,9 +81,14 @@ TEST_F(FileCommandsTest, NewFilesTakeTheDateNameAndOpen)
     EXPECT_EQ(explorer.view(), ExplorerStore::View::Editor);
     EXPECT_TRUE(errors().isEmpty()) << errors().join('|').toStdString();
 
-    // Into another folder, the trash included; a list file or an outside folder is refused.
+    // Never into the trash, where emptying it would delete the document: into Drafts.
     run(commands.newFile(path(".trash")));
-    EXPECT_TRUE(QFile::exists(path(".trash/2026-12-16.brivo")));
+    EXPECT_FALSE(QFile::exists(path(".trash/2026-12-16.brivo")));
+    EXPECT_TRUE(QFile::exists(path("Drafts/2026-12-16 (3).brivo")));
+    // Into another folder; a list file or an outside folder is refused.
+    QDir().mkpath(path("Notes"));
+    run(commands.newFile(path("Notes")));
+    EXPECT_TRUE(QFile::exists(path("Notes/2026-12-16.brivo")));
     writeBytes(path(".brivo/recents.json"), "{}");
     for (const QString& base : { path(".brivo/recents.json"), home(), path("../Elsewhere") }) {
         notifier.clear();

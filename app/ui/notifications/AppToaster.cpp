@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace brivo::ui {
@@ -33,26 +34,35 @@ AppToaster::AppToaster(QWidget* window)
     relayout();
 }
 
-void AppToaster::error(const QString& text)
+void AppToaster::error(const QString& text, const QString& description)
 {
-    show(NotificationKind::Error, text);
+    show(NotificationKind::Error, text, description);
 }
-void AppToaster::success(const QString& text)
+void AppToaster::success(const QString& text, const QString& description)
 {
-    show(NotificationKind::Success, text);
+    show(NotificationKind::Success, text, description);
 }
 
-void AppToaster::show(NotificationKind kind, const QString& text)
+void AppToaster::show(NotificationKind kind, const QString& text, const QString& description)
 {
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(
-            this, [this, kind, text] { add(kind, text); }, Qt::QueuedConnection);
+            this, [this, kind, text, description] { add(kind, text, description); }, Qt::QueuedConnection);
         return;
     }
-    add(kind, text);
+    add(kind, text, description);
 }
 
-QWidget* AppToaster::makeToast(NotificationKind kind, const QString& text)
+namespace {
+// A long path wraps, after its separators when it must, instead of being
+// cut off at the edge; the toast grows to hold it.
+QString wrappable(QString text)
+{
+    return text.replace('/', QStringLiteral("/\u200B")).replace('\\', QStringLiteral("\\\u200B"));
+}
+} // namespace
+
+QWidget* AppToaster::makeToast(NotificationKind kind, const QString& text, const QString& description)
 {
     auto* toast = new QWidget(this);
     kit::setSlot(toast, "toast");
@@ -67,28 +77,41 @@ QWidget* AppToaster::makeToast(NotificationKind kind, const QString& text)
     const bool error = kind == NotificationKind::Error;
     icon->setPixmap(icons::pixmap(
         error ? "ban" : "check", 16, { error ? c.destructive : c.popoverForeground }, devicePixelRatioF()));
-    // A long path wraps, after its separators when it must, instead of being
-    // cut off at the edge; the toast grows to hold it.
-    QString shown = text;
-    shown.replace('/', QStringLiteral("/\u200B")).replace('\\', QStringLiteral("\\\u200B"));
-    auto* label = new QLabel(shown, toast);
+    auto* label = new QLabel(wrappable(text), toast);
     kit::setSlot(label, "toast-text");
     label->setObjectName(QStringLiteral("toast-text"));
     label->setWordWrap(true);
+    auto* lines = new QVBoxLayout;
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    lines->addWidget(label);
+    QLabel* detail = nullptr;
+    if (!description.isEmpty()) {
+        detail = new QLabel(wrappable(description), toast);
+        kit::setSlot(detail, "toast-description");
+        detail->setObjectName(QStringLiteral("toast-description"));
+        detail->setWordWrap(true);
+        lines->addWidget(detail);
+    }
     row->addWidget(icon);
-    row->addWidget(label, 1);
+    row->addLayout(lines, 1);
     label->ensurePolished();
     const QMargins margins = row->contentsMargins();
     const int textWidth = kWidth - margins.left() - margins.right() - row->spacing() - 16;
-    toast->setFixedSize(kWidth, std::max(kHeight, label->heightForWidth(textWidth) + 2 * kTextPadding));
+    int textHeight = label->heightForWidth(textWidth);
+    if (detail) {
+        detail->ensurePolished();
+        textHeight += lines->spacing() + detail->heightForWidth(textWidth);
+    }
+    toast->setFixedSize(kWidth, std::max(kHeight, textHeight + 2 * kTextPadding));
     return toast;
 }
 
-void AppToaster::add(NotificationKind kind, const QString& text)
+void AppToaster::add(NotificationKind kind, const QString& text, const QString& description)
 {
     const quint64 id = m_nextId++;
-    QWidget* widget = makeToast(kind, text);
-    m_toasts.push_front({ id, kind, text, widget });
+    QWidget* widget = makeToast(kind, text, description);
+    m_toasts.push_front({ id, kind, text, description, widget });
     // Older toasts beyond the visible count leave the screen at once.
     while (m_toasts.size() > kVisible) {
         delete m_toasts.back().widget;
@@ -114,6 +137,14 @@ QStringList AppToaster::visibleTexts() const
     QStringList out;
     for (const Toast& t : m_toasts)
         out << t.text;
+    return out;
+}
+
+QStringList AppToaster::visibleDescriptions() const
+{
+    QStringList out;
+    for (const Toast& t : m_toasts)
+        out << t.description;
     return out;
 }
 

@@ -27,15 +27,18 @@ public:
 
     explicit AppToaster(QWidget* window);
 
-    void error(const QString& text);
-    void success(const QString& text);
-    void show(NotificationKind kind, const QString& text);
+    void error(const QString& text, const QString& description = {});
+    void success(const QString& text, const QString& description = {});
+    // A description is a second, smaller line under the text: why it failed, where things are.
+    void show(NotificationKind kind, const QString& text, const QString& description = {});
 
     // Replaces the timer; the default is a QTimer per toast.
     void setScheduler(ToastScheduler scheduler) { m_scheduler = std::move(scheduler); }
 
     // The texts on screen, newest first.
     QStringList visibleTexts() const;
+    // Their description lines, empty for a toast of one line.
+    QStringList visibleDescriptions() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,13 +48,14 @@ private:
         quint64 id;
         NotificationKind kind;
         QString text;
+        QString description;
         QWidget* widget;
     };
 
-    void add(NotificationKind kind, const QString& text);
+    void add(NotificationKind kind, const QString& text, const QString& description);
     void remove(quint64 id);
     void relayout();
-    QWidget* makeToast(NotificationKind kind, const QString& text);
+    QWidget* makeToast(NotificationKind kind, const QString& text, const QString& description);
 
     std::list<Toast> m_toasts; // newest first
     quint64 m_nextId = 1;

@@ -202,20 +202,20 @@ void AppSession::quit()
     app().quit();
 }
 
-void ToastNotifier::success(const QString& text)
+void ToastNotifier::success(const QString& text, const QString& description)
 {
     if (m_toaster)
-        m_toaster->success(text);
+        m_toaster->success(text, description);
     else
-        qInfo().noquote() << text;
+        qInfo().noquote() << text << description;
 }
 
-void ToastNotifier::error(const QString& text)
+void ToastNotifier::error(const QString& text, const QString& description)
 {
     if (m_toaster)
-        m_toaster->error(text);
+        m_toaster->error(text, description);
     else
-        qWarning().noquote() << text;
+        qWarning().noquote() << text << description;
 }
 
 namespace {
@@ -346,6 +346,14 @@ app::AppSteps workspaceSteps(workspace::Workspace& ws)
     };
     steps.ensureWorkspace = [w](const std::string& dir, Done done) {
         finish<QString>(w->api.ensureWorkspace(QString::fromStdString(dir)), std::move(done));
+    };
+    steps.lockWorkspace = [w](const std::string& dir) -> std::optional<std::string> {
+        std::optional<workspace::WorkspaceLock::Holder> holder = w->lock.acquire(QString::fromStdString(dir));
+        if (!holder)
+            return std::nullopt;
+        if (holder->pid == 0)
+            return std::string("another program");
+        return "process " + std::to_string(holder->pid) + " on " + holder->host.toStdString();
     };
     steps.reloadWorkspaceLists = [w](Done done) {
         auto recents = w->recents.reload();

@@ -57,8 +57,10 @@ private:
 class ToastNotifier : public workspace::Notifier {
 public:
     void setToaster(AppToaster* toaster) { m_toaster = toaster; }
-    void success(const QString& text) override;
-    void error(const QString& text) override;
+    void success(const QString& text) override { success(text, {}); }
+    void error(const QString& text) override { error(text, {}); }
+    void success(const QString& text, const QString& description) override;
+    void error(const QString& text, const QString& description) override;
 
 private:
     QPointer<AppToaster> m_toaster;

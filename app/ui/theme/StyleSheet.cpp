@@ -152,6 +152,7 @@ QMenu[slot="context-menu-content"][checkable="true"]::item { padding-left: 32px;
 
 [slot="toast"] { background: @popover@; color: @popover-foreground@; border: 1px solid @border@; border-radius: 8px; }
 [slot="toast-text"] { font-size: 13px; font-weight: 500; color: @popover-foreground@; background: transparent; }
+[slot="toast-description"] { font-size: 12px; color: @muted-foreground@; background: transparent; }
 
 [slot="sidebar-container"], [slot="sidebar-inner"] { background: @sidebar@; color: @sidebar-foreground@; }
 [slot="sidebar-container"][side="left"] { border-right: 1px solid @sidebar-border@; }
@@ -218,6 +219,7 @@ const std::pair<const char*, const char*> kPartClasses[] = {
     { "custom-drag-image", "QLabel" },
     { "toast", "QWidget" },
     { "toast-text", "QLabel" },
+    { "toast-description", "QLabel" },
     { "sidebar-container", "QWidget" },
     { "sidebar-inner", "QWidget" },
     { "sidebar-inset", "QWidget" },

@@ -132,6 +132,38 @@ TEST_F(AppToasterTest, ALongPathIsShownWholeAndPushesTheNextToastDown)
         toaster->grab().save(qEnvironmentVariable("BRIVO_SHOTS") + "/toasts.png");
 }
 
+TEST_F(AppToasterTest, ADescriptionIsASmallerSecondLineThatTheToastGrowsToHold)
+{
+    for (bool dark : { false, true }) {
+        Theme::instance().apply(dark);
+        toaster->error("Failed to save file", "No space left on device");
+        toaster->error("Another program changed \"Plans\"",
+            "Its version stays in /home/someone/Documents/Brivo/Drafts/Plans.brivo. Your edits are saved in "
+            "/home/someone/Documents/Brivo/Drafts/Plans (conflicting copy).brivo.");
+        QApplication::processEvents();
+        EXPECT_EQ(toaster->visibleTexts(),
+            QStringList({ "Another program changed \"Plans\"", "Failed to save file" }));
+        EXPECT_EQ(toaster->visibleDescriptions()[1], "No space left on device");
+        for (QLabel* detail : toaster->findChildren<QLabel*>("toast-description")) {
+            auto* text = detail->parentWidget()->findChild<QLabel*>("toast-text");
+            ASSERT_NE(text, nullptr);
+            EXPECT_GE(detail->y(), text->geometry().bottom());
+            EXPECT_LT(detail->font().pixelSize(), text->font().pixelSize());
+            // Nothing of it is cut off: the toast grew to hold both lines.
+            const QRect needed
+                = QFontMetrics(detail->font())
+                      .boundingRect(QRect(0, 0, detail->width(), 10000), Qt::TextWordWrap, detail->text());
+            EXPECT_LE(needed.height(), detail->height());
+            EXPECT_LE(detail->geometry().bottom(), detail->parentWidget()->height());
+        }
+        if (qEnvironmentVariableIsSet("BRIVO_SHOTS"))
+            toaster->grab().save(qEnvironmentVariable("BRIVO_SHOTS")
+                + (dark ? "/toasts-described-dark.png" : "/toasts-described.png"));
+        clock.advance(AppToaster::kDuration);
+    }
+    Theme::instance().apply(false);
+}
+
 TEST_F(AppToasterTest, SafeFromAnyThread)
 {
     std::thread worker([this] { toaster->error("Failed to duplicate file."); });
