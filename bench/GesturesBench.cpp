@@ -394,11 +394,22 @@ void BM_CopyPaste(benchmark::State& state)
 BENCHMARK(BM_CopyPaste)->Apply(edits);
 BENCHMARK(BM_CopyPaste)->Apply(largeEdits);
 
-// A drag of the whole selection by its first shape, in four steps of 8 pixels.
+// A shape in the middle of the page shown at 100 % around it, in the window's coordinates:
+// a grab there is a grab of a shape however many there are, away from the selection's handles.
+QPoint grabPoint(Program& p)
+{
+    const Shape& grabbed = static_cast<const Shape&>(*p.page().children[p.page().children.size() / 2]);
+    const Point centre { grabbed.left + grabbed.width / 2, grabbed.top + grabbed.height / 2 };
+    p.editor().setScale(1);
+    p.editor().scrollCenterTo(centre);
+    p.settle();
+    return p.inWindow(centre);
+}
+
+// A drag of the whole selection by a shape in four steps of 8 pixels.
 void dragSelection(Program& p, int steps)
 {
-    const Shape& first = static_cast<const Shape&>(*p.page().children.front());
-    const QPoint from = p.inWindow({ first.left + first.width / 2, first.top + first.height / 2 });
+    const QPoint from = grabPoint(p);
     p.mouse(QTest::MousePress, from);
     for (int i = 1; i <= steps; ++i)
         p.mouse(QTest::MouseMove, from + QPoint(8 * i, 8 * i));
@@ -421,13 +432,7 @@ void BM_DragMoveStep(benchmark::State& state)
     }
     const size_t base = p.undoSteps();
     selectAll(p);
-    // A shape in the middle of the page, away from the selection's handles, at 100 %: a
-    // grab there is a grab of a shape however many there are.
-    const Shape& grabbed = static_cast<const Shape&>(*p.page().children[size_t(n) / 2]);
-    p.editor().setScale(1);
-    p.editor().scrollCenterTo(Point { grabbed.left + grabbed.width / 2, grabbed.top + grabbed.height / 2 });
-    p.settle();
-    const QPoint from = p.inWindow({ grabbed.left + grabbed.width / 2, grabbed.top + grabbed.height / 2 });
+    const QPoint from = grabPoint(p);
     p.mouse(QTest::MousePress, from);
     // Past the drag threshold first: the moves timed are moves of the shapes.
     const int before = p.frames();
