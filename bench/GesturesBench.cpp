@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
@@ -166,13 +167,23 @@ public:
         return result->ok();
     }
 
-    // Runs the event loop until the canvas has painted after the `before`th frame, or until
-    // nothing is left to do for a step that changes no pixel.
-    void waitForFrame(int before)
+    // Runs the event loop until the canvas has painted after the `before`th frame. A step
+    // that may change no pixel (`orIdle`) also ends when nothing is left to do; any other
+    // gives up after ten seconds.
+    void waitForFrame(int before, bool orIdle = false)
     {
         QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance();
         QCoreApplication::sendPostedEvents();
-        while (m_frames.frames == before && events->processEvents(QEventLoop::AllEvents)) { }
+        if (orIdle) {
+            while (m_frames.frames == before && events->processEvents(QEventLoop::AllEvents)) { }
+            return;
+        }
+        QTimer wake;
+        wake.start(5);
+        QElapsedTimer waited;
+        waited.start();
+        while (m_frames.frames == before && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
     }
     int frames() const { return m_frames.frames; }
     // A command, to its painted window.
@@ -208,7 +219,8 @@ public:
             QTest::mouseEvent(action, window(), Qt::NoButton, {}, at);
         else
             QTest::mouseEvent(action, window(), Qt::LeftButton, {}, at);
-        waitForFrame(before);
+        // A press or a release may change no pixel.
+        waitForFrame(before, action != QTest::MouseMove);
     }
 
 private:
@@ -382,11 +394,22 @@ void BM_CopyPaste(benchmark::State& state)
 BENCHMARK(BM_CopyPaste)->Apply(edits);
 BENCHMARK(BM_CopyPaste)->Apply(largeEdits);
 
-// A drag of the whole selection by its first shape, in four steps of 8 pixels.
+// A shape in the middle of the page shown at 100 % around it, in the window's coordinates:
+// a grab there is a grab of a shape however many there are, away from the selection's handles.
+QPoint grabPoint(Program& p)
+{
+    const Shape& grabbed = static_cast<const Shape&>(*p.page().children[p.page().children.size() / 2]);
+    const Point centre { grabbed.left + grabbed.width / 2, grabbed.top + grabbed.height / 2 };
+    p.editor().setScale(1);
+    p.editor().scrollCenterTo(centre);
+    p.settle();
+    return p.inWindow(centre);
+}
+
+// A drag of the whole selection by a shape in four steps of 8 pixels.
 void dragSelection(Program& p, int steps)
 {
-    const Shape& first = static_cast<const Shape&>(*p.page().children.front());
-    const QPoint from = p.inWindow({ first.left + first.width / 2, first.top + first.height / 2 });
+    const QPoint from = grabPoint(p);
     p.mouse(QTest::MousePress, from);
     for (int i = 1; i <= steps; ++i)
         p.mouse(QTest::MouseMove, from + QPoint(8 * i, 8 * i));
@@ -398,7 +421,7 @@ void BM_DragMove(benchmark::State& state) { runGesture(state, { selectAll, [](Pr
 BENCHMARK(BM_DragMove)->Apply(edits);
 BENCHMARK(BM_DragMove)->Apply(largeEdits);
 
-// One pointer move of a drag of the whole selection, to its frame.
+// One pointer move of a drag of the whole selection, to its frame, at 100 %.
 void BM_DragMoveStep(benchmark::State& state)
 {
     Program& p = program();
@@ -409,11 +432,16 @@ void BM_DragMoveStep(benchmark::State& state)
     }
     const size_t base = p.undoSteps();
     selectAll(p);
-    const Shape& first = static_cast<const Shape&>(*p.page().children.front());
-    const QPoint from = p.inWindow({ first.left + first.width / 2, first.top + first.height / 2 });
+    const QPoint from = grabPoint(p);
     p.mouse(QTest::MousePress, from);
     // Past the drag threshold first: the moves timed are moves of the shapes.
+    const int before = p.frames();
     p.mouse(QTest::MouseMove, from + QPoint(10, 10));
+    if (p.frames() == before) {
+        p.mouse(QTest::MouseRelease, from + QPoint(10, 10));
+        state.SkipWithError("the drag painted nothing");
+        return;
+    }
     int step = 0;
     for (auto _ : state) {
         const QPoint at = from + QPoint(10 + 3 * (step % 40), 10 + 2 * (step % 40));

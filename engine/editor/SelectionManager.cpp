@@ -5,6 +5,7 @@
 #include "engine/model/shapes/Page.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace brivo {
 
@@ -23,6 +24,15 @@ void visitSelectable(Shape& shape, const std::function<void(Shape&)>& fn)
     }
 }
 
+std::unordered_set<const Shape*> members(const std::vector<ShapePtr>& list)
+{
+    std::unordered_set<const Shape*> out;
+    out.reserve(list.size());
+    for (const ShapePtr& s : list)
+        out.insert(s.get());
+    return out;
+}
+
 } // namespace
 
 SelectionManager::SelectionManager(Editor& editor)
@@ -38,8 +48,10 @@ void SelectionManager::select(const std::vector<ShapePtr>& list, bool clear)
 {
     if (clear)
         shapes.clear();
+    // A set of what is in: asking the list for each of thousands of shapes cost its size squared.
+    std::unordered_set<const Shape*> in = members(shapes);
     for (const ShapePtr& s : list) {
-        if (s && !isSelected(*s))
+        if (s && in.insert(s.get()).second)
             shapes.push_back(s);
     }
     emitChange();
@@ -55,9 +67,10 @@ void SelectionManager::selectArea(double x1, double y1, double x2, double y2, bo
         const double px = editor.canvas.px;
         // Only the trees that reach the rectangle are walked, topmost first as the page's visit does.
         const auto tops = editor.getShapesInRect(rect);
+        std::unordered_set<const Shape*> in = members(shapes);
         for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
             visitSelectable(**it, [&](Shape& s) {
-                if (s.visible && s.enable && s.overlapRect(px, rect) && !isSelected(s))
+                if (s.visible && s.enable && s.overlapRect(px, rect) && in.insert(&s).second)
                     shapes.push_back(std::static_pointer_cast<Shape>(s.self()));
             });
         }
@@ -84,9 +97,8 @@ void SelectionManager::selectAll()
 
 void SelectionManager::deselect(const std::vector<ShapePtr>& list)
 {
-    std::erase_if(shapes, [&](const ShapePtr& s) {
-        return std::any_of(list.begin(), list.end(), [&](const ShapePtr& d) { return d.get() == s.get(); });
-    });
+    const std::unordered_set<const Shape*> out = members(list);
+    std::erase_if(shapes, [&](const ShapePtr& s) { return out.count(s.get()) > 0; });
     emitChange();
 }
 

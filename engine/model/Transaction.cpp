@@ -211,11 +211,12 @@ void Transaction::flushChildren()
         }
         editChildren(parent->children, edits.size(), allInsert, allRemove, edits);
     }
-    // What each edit alone would have told the store, in the same order.
-    for (const Queued& q : queued) {
-        store.update(*q.parent);
+    // What each edit alone would have told the store. A parent's update walks its whole
+    // subtree, so each parent hears once, after its list is final.
+    for (Obj* parent : parents)
+        store.update(*parent);
+    for (const Queued& q : queued)
         store.update(*q.obj);
-    }
 }
 
 bool Transaction::appendObj(const ObjPtr& obj)

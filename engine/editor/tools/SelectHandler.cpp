@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 
 namespace brivo {
 
@@ -362,14 +363,25 @@ void SelectHandler::drawSelection(Editor& editor)
     // Ordered as a pre-order walk with children last to first would meet
     // them, without walking the page: the cost follows the selection.
     std::vector<std::pair<std::vector<long>, Shape*>> order;
+    // Each parent's children are numbered once: a search per shape made a whole selected page
+    // cost its size squared on every frame.
+    std::unordered_map<const Obj*, std::unordered_map<const Obj*, long>> places;
+    const auto placeOf = [&](const Obj& node) {
+        auto [it, made] = places.try_emplace(node.parent);
+        if (made) {
+            const auto& siblings = node.parent->children;
+            it->second.reserve(siblings.size());
+            for (size_t i = 0; i < siblings.size(); ++i)
+                it->second.try_emplace(siblings[i].get(), long(i));
+        }
+        auto at = it->second.find(&node);
+        return at == it->second.end() ? long(node.parent->children.size()) : at->second;
+    };
     for (const ShapePtr& s : selection.getShapes()) {
         std::vector<long> key;
         Obj* node = s.get();
         while (node && node != page && node->parent) {
-            const auto& siblings = node->parent->children;
-            const auto at = std::find_if(
-                siblings.begin(), siblings.end(), [&](const ObjPtr& c) { return c.get() == node; });
-            key.push_back(-long(at - siblings.begin()));
+            key.push_back(-placeOf(*node));
             node = node->parent;
         }
         if (node != page)
