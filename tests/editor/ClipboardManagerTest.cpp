@@ -140,7 +140,7 @@ TEST_F(ClipboardManagerTest, PicturesOfEveryFormatArePastedThroughTheLoader)
         ASSERT_TRUE(image);
         EXPECT_LT(image->imageWidth, 3000);
         EXPECT_NEAR(image->imageWidth / image->imageHeight, 1.5, 0.01);
-        EXPECT_FALSE(decodeDataUrlImage(image->imageData)->image.isNull());
+        EXPECT_FALSE(decodeDataUrlImage(image->imageData)->pixels().isNull());
     }
 }
 
@@ -161,7 +161,7 @@ TEST_F(ClipboardManagerTest, PastedPicturesKeepNothingTheyNameOutsideThemselves)
         EXPECT_FALSE(stored.contains(files.path("").toUtf8())) << stored.constData();
         for (const char* name : { "relative.png", "x.png", "pipe#x", "xml-stylesheet" })
             EXPECT_FALSE(stored.contains(name)) << stored.constData();
-        EXPECT_FALSE(testing::showsRed(decodeDataUrlImage(url)->image));
+        EXPECT_FALSE(testing::showsRed(decodeDataUrlImage(url)->pixels()));
     }
     EXPECT_FALSE(files.pipeOpened());
 }
