@@ -3,6 +3,7 @@
 
 #include "Program.h"
 #include "app/ui/dialogs/ExportImageDialog.h"
+#include "app/ui/editor/EditorPane.h"
 #include "app/ui/kit/Button.h"
 #include "engine/editor/Editor.h"
 #include "engine/model/shapes/Box.h"
