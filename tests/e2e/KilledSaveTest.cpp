@@ -26,12 +26,6 @@ namespace {
 const char* homeVariable = "BRIVO_KILL_HOME";
 const int shapeCount = 2000;
 
-void say(const std::string& line)
-{
-    std::printf("kill-child: %s\n", line.c_str());
-    std::fflush(stdout);
-}
-
 // The child: starts the program on the given home, reports the document it opened, then
 // draws a box and saves it with the save key, over and over, until it is killed.
 TEST(KilledSaveChild, DrawsAndSavesUntilKilled)
@@ -39,14 +33,7 @@ TEST(KilledSaveChild, DrawsAndSavesUntilKilled)
     const QString homePath = qEnvironmentVariable(homeVariable);
     if (homePath.isEmpty())
         GTEST_SKIP() << "runs only as the child of KilledSave";
-    // The program's own application object, so that the fonts are registered once, by the
-    // program, as when it runs alone.
-    static int argc = 1;
-    static char name[] = "brivo";
-    static char* argv[] = { name, nullptr };
-    static auto* application = new QApplication(argc, argv);
-    (void)application;
-    QCoreApplication::setApplicationName("app.brivo");
+    startChildApplication();
     Home home(homePath);
     TestClock clock;
     Program program(home, clock);
@@ -58,11 +45,11 @@ TEST(KilledSaveChild, DrawsAndSavesUntilKilled)
         },
         20000);
     if (!opened) {
-        say("not opened: " + program.toasts().join(" | ").toStdString());
+        tellParent("kill-child", "not opened: " + program.toasts().join(" | ").toStdString());
         FAIL();
     }
     int shapes = int(program.page().children.size());
-    say("opened " + std::to_string(shapes));
+    tellParent("kill-child", "opened " + std::to_string(shapes));
     // The boxes go near the middle of the view, over the document.
     const QPoint topLeft = program.canvas().rect().center();
     for (int i = 0;; ++i) {
@@ -71,17 +58,17 @@ TEST(KilledSaveChild, DrawsAndSavesUntilKilled)
         const QPoint at = topLeft + QPoint((i % 8) * 20, (i % 5) * 20);
         program.drag(at, at + QPoint(40, 30));
         if (int(program.page().children.size()) != shapes + 1) {
-            say("no box drawn");
+            tellParent("kill-child", "no box drawn");
             FAIL();
         }
         ++shapes;
-        say("save " + std::to_string(shapes));
+        tellParent("kill-child", "save " + std::to_string(shapes));
         program.key(Qt::Key_S, Qt::ControlModifier);
         if (!QTest::qWaitFor([&] { return !program.app().stores().editor.modified(); }, 20000)) {
-            say("not saved: " + program.toasts().join(" | ").toStdString());
+            tellParent("kill-child", "not saved: " + program.toasts().join(" | ").toStdString());
             FAIL();
         }
-        say("saved " + std::to_string(shapes));
+        tellParent("kill-child", "saved " + std::to_string(shapes));
     }
 }
 

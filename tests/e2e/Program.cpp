@@ -20,6 +20,7 @@
 #include "host/services/EventHub.h"
 #include "host/services/Services.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +30,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -513,6 +515,22 @@ bool hasColor(const QImage& image, QColor color, int tolerance)
                 return true;
     }
     return false;
+}
+
+void startChildApplication()
+{
+    static int argc = 1;
+    static char name[] = "brivo";
+    static char* argv[] = { name, nullptr };
+    static auto* application = new QApplication(argc, argv);
+    (void)application;
+    QCoreApplication::setApplicationName("app.brivo");
+}
+
+void tellParent(const char* who, const std::string& line)
+{
+    std::printf("%s: %s\n", who, line.c_str());
+    std::fflush(stdout);
 }
 
 } // namespace brivo::e2e

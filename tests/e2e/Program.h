@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QMimeData;
 class QWidget;
@@ -163,5 +164,11 @@ std::vector<Json> shapesOf(const Json& node);
 double differingShare(const QImage& a, const QImage& b, int tolerance);
 // Whether `image` holds a pixel within `tolerance` of `color` in every channel.
 bool hasColor(const QImage& image, QColor color, int tolerance = 8);
+
+// In a test program started as a child by another test: the program's own application
+// object, made once (the fonts are registered once, by the program, as when it runs alone).
+void startChildApplication();
+// A line for the parent test, which reads the child's output: "<who>: <line>".
+void tellParent(const char* who, const std::string& line);
 
 } // namespace brivo::e2e

@@ -18,12 +18,6 @@ namespace {
 
 const char* signalHomeVariable = "BRIVO_SIGNAL_HOME";
 
-void saySignal(const std::string& line)
-{
-    std::printf("signal-child: %s\n", line.c_str());
-    std::fflush(stdout);
-}
-
 // The child: one edit that the auto-saver has not written (its clock stands still), then
 // it waits for the program to ask the host to end the process.
 TEST(QuitSignalChild, EditsAndWaitsForTheSignal)
@@ -31,12 +25,7 @@ TEST(QuitSignalChild, EditsAndWaitsForTheSignal)
     const QString homePath = qEnvironmentVariable(signalHomeVariable);
     if (homePath.isEmpty())
         GTEST_SKIP() << "runs only as the child of QuitSignal";
-    static int argc = 1;
-    static char name[] = "brivo";
-    static char* argv[] = { name, nullptr };
-    static auto* application = new QApplication(argc, argv);
-    (void)application;
-    QCoreApplication::setApplicationName("app.brivo");
+    startChildApplication();
     Home home(homePath);
     TestClock clock;
     Program program(home, clock);
@@ -48,9 +37,9 @@ TEST(QuitSignalChild, EditsAndWaitsForTheSignal)
     program.drag(at, at + QPoint(80, 60));
     ASSERT_EQ(program.page().children.size(), 1u);
     ASSERT_TRUE(program.app().stores().editor.modified());
-    saySignal("edited " + program.workingFile().toStdString());
+    tellParent("signal-child", "edited " + program.workingFile().toStdString());
     ASSERT_TRUE(QTest::qWaitFor([&] { return program.exitCode().has_value(); }, 20000));
-    saySignal("exit " + std::to_string(*program.exitCode()));
+    tellParent("signal-child", "exit " + std::to_string(*program.exitCode()));
 }
 
 TEST(QuitSignal, TermAndHangUpSaveTheLastEditBeforeTheProcessEnds)

@@ -21,12 +21,6 @@ namespace {
 const char* lockHomeVariable = "BRIVO_LOCK_HOME";
 const char* roleVariable = "BRIVO_LOCK_ROLE";
 
-void sayLock(const std::string& line)
-{
-    std::printf("lock-child: %s\n", line.c_str());
-    std::fflush(stdout);
-}
-
 QMessageBox* visibleMessageBox()
 {
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -40,33 +34,28 @@ TEST(TwoProgramsChild, StartsOnTheWorkspace)
     const QString homePath = qEnvironmentVariable(lockHomeVariable);
     if (homePath.isEmpty())
         GTEST_SKIP() << "runs only as the child of TwoPrograms";
-    static int argc = 1;
-    static char name[] = "brivo";
-    static char* argv[] = { name, nullptr };
-    static auto* application = new QApplication(argc, argv);
-    (void)application;
-    QCoreApplication::setApplicationName("app.brivo");
+    startChildApplication();
     Home home(homePath);
     TestClock clock;
     Program program(home, clock);
     (void)program.start();
     if (qEnvironmentVariable(roleVariable) == "first") {
         ASSERT_TRUE(program.waitForFolderView());
-        sayLock("holding " + std::to_string(QCoreApplication::applicationPid()));
+        tellParent("lock-child", "holding " + std::to_string(QCoreApplication::applicationPid()));
         // Until the parent ends it.
         (void)QTest::qWaitFor([] { return false; }, 120000);
         return;
     }
     QMessageBox* box = nullptr;
     if (QTest::qWaitFor([&] { return (box = visibleMessageBox()) != nullptr; }, 5000)) {
-        sayLock("told " + box->text().simplified().toStdString());
+        tellParent("lock-child", "told " + box->text().simplified().toStdString());
         box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
         ASSERT_TRUE(QTest::qWaitFor([&] { return program.exitCode().has_value(); }, 10000));
-        sayLock("exit " + std::to_string(*program.exitCode()));
+        tellParent("lock-child", "exit " + std::to_string(*program.exitCode()));
         return;
     }
     ASSERT_TRUE(program.waitForFolderView());
-    sayLock("started " + std::to_string(QCoreApplication::applicationPid()));
+    tellParent("lock-child", "started " + std::to_string(QCoreApplication::applicationPid()));
     // Holds on until the parent has looked at the lock.
     (void)QTest::qWaitFor([&] { return QFile::exists(homePath + "/done"); }, 60000);
 }

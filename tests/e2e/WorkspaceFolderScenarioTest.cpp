@@ -152,12 +152,7 @@ TEST(ReadOnlyMountChild, ADocumentOnAReadOnlyMountOpensLocked)
     if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0
         || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         GTEST_SKIP() << "no private mount here";
-    static int argc = 1;
-    static char name[] = "brivo";
-    static char* argv[] = { name, nullptr };
-    static auto* application = new QApplication(argc, argv);
-    (void)application;
-    QCoreApplication::setApplicationName("app.brivo");
+    startChildApplication();
     Home home;
     TestClock clock;
     const QString mounted = home.workspace() + "/Mounted";
