@@ -4,6 +4,7 @@
 // that input to the painted window. Undo and redo of each edit are timed the same way. The page
 // is shown fitted, as it opens.
 
+#include "BenchRuns.h"
 #include "app/core/App.h"
 #include "app/core/CommandManager.h"
 #include "app/core/StartApp.h"
@@ -320,12 +321,17 @@ void runGesture(benchmark::State& state, const Gesture& gesture)
 
 // Every gesture at both sizes; the edits also as undo (phase 1) and redo (phase 2). The large
 // page gets one iteration: what is slow there is slow by seconds.
+// A run that only shows the gestures end well (the test stages) takes smaller pages.
+int shapesFor(int n)
+{
+    return bench::smokeRun() ? n / 50 : n;
+}
 void sizes(benchmark::internal::Benchmark* b, int n, bool undoable)
 {
     b->ArgNames({ "shapes", "phase" });
     for (int phase = Do; phase <= (undoable ? Redo : Do); ++phase)
-        b->Args({ n, phase });
-    b->Iterations(n > 10000 ? 1 : 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+        b->Args({ shapesFor(n), phase });
+    b->Iterations(bench::iterations(n > 10000 ? 1 : 3))->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 void edits(benchmark::internal::Benchmark* b) { sizes(b, 10000, true); }
 void views(benchmark::internal::Benchmark* b) { sizes(b, 10000, false); }
@@ -456,9 +462,9 @@ void BM_DragMoveStep(benchmark::State& state)
 }
 BENCHMARK(BM_DragMoveStep)
     ->ArgName("shapes")
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Iterations(10)
+    ->Arg(shapesFor(10000))
+    ->Arg(shapesFor(100000))
+    ->Iterations(bench::iterations(10))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
