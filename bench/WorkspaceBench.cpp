@@ -97,6 +97,13 @@ struct Commands {
     FileCommands commands { *s.api, explorer, favorites, recents, session, notifier };
     QString file = s.ws + "/Drafts/big.brivo";
 
+    // The stores' last writes run on after the benchmark's loop and reach the storage.
+    ~Commands()
+    {
+        while (!storage.idle())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
+    }
+
     explicit Commands(int shapes)
     {
         QFile out(file);

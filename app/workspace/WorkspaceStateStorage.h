@@ -24,6 +24,9 @@ public:
     Task<> setItem(QString name, std::string text);
     Task<> removeItem(QString name);
 
+    // Whether every write and removal asked for has run: the storage must outlive them.
+    bool idle() const { return !m_lastWrite.isValid() || m_lastWrite.isDone(); }
+
     // The workspace folder now (empty when none is set).
     QString workspaceDir() const { return m_workspaceDir ? m_workspaceDir() : QString(); }
 

@@ -5,16 +5,19 @@
 #include "Program.h"
 #include "app/ui/headers/FolderHeader.h"
 #include "app/ui/kit/Button.h"
+#include "app/ui/kit/Sidebar.h"
 #include "app/ui/kit/SidebarProvider.h"
 #include "app/ui/screen/AppRoot.h"
 #include "app/ui/theme/Theme.h"
 #include "host/MainWindow.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QTest>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 namespace brivo::e2e {
@@ -156,15 +159,17 @@ TEST_F(FocusRingScenario, NoRingAfterThePointerOneAfterTab)
     expectNoRing("Close Sidebar");
     p.clickOn(*open);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !open->isVisible(); }, 3000));
-    // The sidebar has slid in once the folder's header stands beside it.
+    // Its slide has ended.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return p.root().folderHeader()->mapTo(&p.window(), QPoint(0, 0)).x()
-                == ui::kit::SidebarProvider::sidebarWidth;
+            for (auto* sidebar : p.window().findChildren<ui::kit::Sidebar*>())
+                if (sidebar->gapAnimation()->state() == QAbstractAnimation::Running)
+                    return false;
+            return true;
         },
         3000));
     expectNoRing("Open Sidebar");
-    p.window().grab().save(QDir::currentPath() + "/focus-after-pointer-light.png");
+    p.window().grab().save(QStringLiteral(QT_TESTCASE_BUILDDIR "/focus-after-pointer-light.png"));
 
     // Tab gives the keyboard's focus, which shows.
     p.window().activateWindow();
@@ -177,13 +182,13 @@ TEST_F(FocusRingScenario, NoRingAfterThePointerOneAfterTab)
         ringed = focused && drawsRing(*focused);
     }
     EXPECT_TRUE(ringed) << "Tab reaches a button and rings it";
-    p.window().grab().save(QDir::currentPath() + "/focus-after-tab-light.png");
+    p.window().grab().save(QStringLiteral(QT_TESTCASE_BUILDDIR "/focus-after-tab-light.png"));
     p.key(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     Program::settle();
     auto* focused = qobject_cast<ui::kit::Button*>(QApplication::focusWidget());
     ASSERT_NE(focused, nullptr);
     EXPECT_TRUE(drawsRing(*focused)) << "dark";
-    p.window().grab().save(QDir::currentPath() + "/focus-after-tab-dark.png");
+    p.window().grab().save(QStringLiteral(QT_TESTCASE_BUILDDIR "/focus-after-tab-dark.png"));
 }
 
 } // namespace
