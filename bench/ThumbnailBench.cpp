@@ -45,7 +45,8 @@ using namespace brivo;
 namespace {
 
 constexpr int documentCount = 20;
-constexpr qsizetype documentBytes = qsizetype(20) << 20;
+// A run that only shows it ends well (the test stages) reads smaller documents.
+const qsizetype documentBytes = qsizetype(bench::smokeRun() ? 1 : 20) << 20;
 
 using bench::wait;
 using bench::waitUntil;
