@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStandardPaths>
@@ -262,6 +263,9 @@ void BM_InputToFrameWhileLargeThumbnailsBuild(benchmark::State& state)
         QCoreApplication::processEvents();
 
         std::atomic<bool> stop { false };
+        // A key event made first on another thread would make the keyboard device there,
+        // as a child of the application it cannot have.
+        (void)QInputDevice::primaryKeyboard();
         std::thread input([&] {
             while (!stop.load()) {
                 {
