@@ -493,7 +493,7 @@ void Editor::repaint(bool withSelection)
             onRepaint.emit({});
         return;
     }
-    painter_->paint();
+    painter_->paint(backing_);
     backingContext_->clearPainted();
     if (currentPage_) {
         if (withSelection)

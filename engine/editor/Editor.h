@@ -236,6 +236,9 @@ public:
     // Top-level shapes of the current page whose drawn area (with their
     // descendants) meets rect, in paint order (bottom first).
     std::vector<ShapePtr> getShapesInRect(const Rect& rect);
+    // The index those are found through, with the areas it holds and what
+    // changed since the last flush; the page painter follows it.
+    ShapeIndex& shapeIndex() { return *index_; }
 
     // "darwin", "win32", "linux" or "unknown", from the platform built for;
     // tests may pretend another one.
@@ -247,7 +250,6 @@ public:
 private:
     // What follows every load: index, recordings and history start afresh.
     void afterLoad();
-    friend class PagePainter;
 
     void onObjInitialize(Obj& obj);
     void onObjFinalize(Obj& obj);

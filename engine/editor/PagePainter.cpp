@@ -1,9 +1,11 @@
 #include "engine/editor/PagePainter.h"
 
-#include "engine/editor/CanvasImage.h"
 #include "engine/editor/Editor.h"
 #include "engine/editor/EditorHost.h"
 #include "engine/editor/ShapeIndex.h"
+#include "engine/editor/painter/PageBands.h"
+#include "engine/editor/painter/ShapePixelJobs.h"
+#include "engine/editor/painter/WorkerPool.h"
 #include "engine/model/Geometry.h"
 #include "engine/model/shapes/Doc.h"
 #include "engine/model/shapes/Frame.h"
@@ -13,68 +15,15 @@
 #include "engine/render/shapes/ShapeRecording.h"
 
 #include <QThread>
-#include <QThreadPool>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstring>
-#include <exception>
-#include <mutex>
 
 namespace brivo {
 
-namespace {
-
-// A pixel shift is only exact when it is whole.
-std::optional<int> wholePixels(double v)
-{
-    const double r = std::round(v);
-    if (std::abs(v - r) > 1e-7 || std::abs(r) > 1e6)
-        return std::nullopt;
-    return int(r);
-}
-
-// Moves the image content by (dx, dy) pixels; what is uncovered keeps old pixels.
-void scrollImage(QImage& image, int dx, int dy)
-{
-    const int w = image.width(), h = image.height();
-    const qsizetype bpl = image.bytesPerLine();
-    uchar* bits = image.bits();
-    const int rows = h - std::abs(dy);
-    const int cols = w - std::abs(dx);
-    if (rows <= 0 || cols <= 0)
-        return;
-    const int srcX = dx < 0 ? -dx : 0, dstX = dx > 0 ? dx : 0;
-    auto moveRow = [&](int srcY, int dstY) {
-        std::memmove(bits + dstY * bpl + dstX * 4, bits + srcY * bpl + srcX * 4, size_t(cols) * 4);
-    };
-    if (dy > 0) {
-        for (int y = h - 1; y >= dy; --y)
-            moveRow(y - dy, y);
-    } else {
-        for (int y = 0; y < rows; ++y)
-            moveRow(y - dy, y);
-    }
-}
-
-// A second painter's canvas draws as the page's does: its style, view and colours.
-void takeView(Canvas& to, const Canvas& from)
-{
-    static_cast<CanvasStyle&>(to) = static_cast<const CanvasStyle&>(from);
-    to.origin = from.origin;
-    to.scale = from.scale;
-    to.colorVariables = from.colorVariables;
-}
-
-} // namespace
-
-QRect PagePainter::viewRect() const
-{
-    return QRect(QPoint(0, 0), viewSize_);
-}
-
 PagePainter::PagePainter(Editor& editor)
     : editor_(editor)
+    , pixelPainters_(1)
+    , bands_(std::make_unique<PageBands>())
 { }
 
 PagePainter::~PagePainter() = default;
@@ -82,7 +31,7 @@ PagePainter::~PagePainter() = default;
 void PagePainter::invalidate()
 {
     owner_.check();
-    valid_ = false;
+    page_.invalidate();
 }
 
 void PagePainter::dropShapePixels()
@@ -97,6 +46,7 @@ void PagePainter::freeRetiredPixels()
 {
     if (!retiredPixels_)
         return;
+    // The task owns what it frees; no one waits for it.
     if (workers_)
         workers_->start([old = std::move(retiredPixels_)]() mutable { old.reset(); });
     retiredPixels_.reset();
@@ -107,14 +57,14 @@ void PagePainter::forgetRecordings()
     recorded_.clear();
     mirrorTops_.clear();
     dropShapePixels();
-    valid_ = false;
+    page_.invalidate();
 }
 
 void PagePainter::setKeepShapePixels(bool keep)
 {
     keepShapePixels_ = keep;
     dropShapePixels();
-    valid_ = false;
+    page_.invalidate();
 }
 
 void PagePainter::recolorRecordings()
@@ -122,16 +72,16 @@ void PagePainter::recolorRecordings()
     // Nothing for shapes off screen until they meet the view.
     ++theme_;
     dropShapePixels();
-    valid_ = false;
+    page_.invalidate();
 }
 
-PagePainter::View PagePainter::currentView() const
+KeptPage::View PagePainter::currentView(const QImage& backing) const
 {
-    View v;
+    KeptPage::View v;
     v.origin = editor_.canvas.origin;
     v.scale = editor_.canvas.scale;
-    v.width = editor_.backing_.width();
-    v.height = editor_.backing_.height();
+    v.width = backing.width();
+    v.height = backing.height();
     v.page = editor_.getCurrentPage();
     if (v.page)
         v.pageSize = v.page->size;
@@ -157,14 +107,14 @@ QRect PagePainter::documentToDevice(const Rect& r) const
     const double l = std::min(a[0], b[0]), t = std::min(a[1], b[1]);
     const double rr = std::max(a[0], b[0]), bb = std::max(a[1], b[1]);
     if (!std::isfinite(l) || !std::isfinite(t) || !std::isfinite(rr) || !std::isfinite(bb))
-        return viewRect();
+        return page_.viewRect();
     // Antialiasing reaches into the next pixel.
     const double lim = 1e7;
     const int x1 = int(std::floor(std::clamp(l, -lim, lim))) - 2;
     const int y1 = int(std::floor(std::clamp(t, -lim, lim))) - 2;
     const int x2 = int(std::ceil(std::clamp(rr, -lim, lim))) + 2;
     const int y2 = int(std::ceil(std::clamp(bb, -lim, lim))) + 2;
-    return QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).intersected(viewRect());
+    return QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).intersected(page_.viewRect());
 }
 
 PagePainter::Recorded PagePainter::assess(Shape& top) const
@@ -259,7 +209,7 @@ void PagePainter::record(Shape& top)
         recorded_.erase(it);
         mirrorTops_.erase(&top);
     }
-    top.update(&editor_.renderTarget_);
+    top.update(&editor_.renderTarget());
     top.visit([](Shape& s, Shape*) {
         if (auto* recording = dynamic_cast<ShapeRecording*>(s.memoCanvas.get()))
             recording->memo.compact();
@@ -271,10 +221,10 @@ void PagePainter::record(Shape& top)
     ++stats_.recorded;
     // Some areas are measured only when drawn (a frame's title): the index
     // and the kept pixels follow, or the area would stay unhit and unpainted.
-    const std::optional<Rect> indexed = editor_.index_->areaOf(top);
+    const std::optional<Rect> indexed = editor_.shapeIndex().areaOf(top);
     if (indexed && *indexed != ShapeIndex::subtreeArea(top)) {
-        editor_.index_->markChanged(top);
-        takeChanges(editor_.index_->flush(), &top);
+        editor_.shapeIndex().markChanged(top);
+        takeChanges(editor_.shapeIndex().flush(), &top);
     }
 }
 
@@ -306,63 +256,38 @@ void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, co
     for (const Shape* mirror : mirrorTops_) {
         if (mirror->parent != page)
             continue;
-        if (const std::optional<Rect> area = editor_.index_->areaOf(*mirror))
+        if (const std::optional<Rect> area = editor_.shapeIndex().areaOf(*mirror))
             damage_ += documentToDevice(*area);
     }
 }
 
-void PagePainter::paint()
+void PagePainter::paint(QImage& backing)
 {
     owner_.check();
     stats_ = {};
-    QImage& backing = editor_.backing_;
     if (backing.isNull())
         return;
-    const std::vector<ShapeIndex::Change> changes = editor_.index_->flush();
-    const View view = currentView();
-    if (viewSize_ != backing.size()) {
-        pageContext_.reset();
-        bandPainters_.clear();
-        viewSize_ = backing.size();
-        pageImage_ = transparentCanvasImage(backing.size() + QSize(2 * MARGIN, 2 * MARGIN));
-        pageContext_ = std::make_unique<QPainterContext2D>(pageImage_);
-        pageCanvas_ = std::make_unique<Canvas>(pageContext_.get(), editor_.canvas.ratio, editor_.canvas.px);
-        valid_ = false;
+    const std::vector<ShapeIndex::Change> changes = editor_.shapeIndex().flush();
+    const KeptPage::View view = currentView(backing);
+    if (backing.size() != page_.viewSize()) {
+        // Bands paint on the page's pixels, which are to go.
+        bands_->clear();
+        page_.resize(backing.size(), editor_.canvas);
     }
     // Pixels of another scale are of no use at this one.
-    if (painted_ && painted_->scale != view.scale)
+    if (page_.painted() && page_.painted()->scale != view.scale)
         dropShapePixels();
     shapePixels_.nextFrame();
-    for (PixelPainter& p : pixelPainters_)
+    for (ShapePixelPainter& p : pixelPainters_)
         p.ready = false;
     takeChanges(changes, nullptr);
-    pageCanvas_->origin = editor_.canvas.origin;
-    pageCanvas_->scale = editor_.canvas.scale;
-    pageCanvas_->colorVariables = editor_.canvas.colorVariables;
+    Canvas& pageCanvas = page_.canvas();
+    pageCanvas.origin = editor_.canvas.origin;
+    pageCanvas.scale = editor_.canvas.scale;
+    pageCanvas.colorVariables = editor_.canvas.colorVariables;
 
-    QRegion region;
-    const QRect all = viewRect();
-    const bool dashedGrid = view.showGrid && view.scale >= 0.5;
-    if (!keepPixels_ || !valid_ || !painted_ || painted_->scale != view.scale || painted_->page != view.page
-        || painted_->pageSize != view.pageSize || painted_->showGrid != view.showGrid
-        || painted_->gridSize != view.gridSize || painted_->colors != view.colors) {
-        region = all;
-    } else if (painted_->origin != view.origin) {
-        const double k = view.scale * editor_.canvas.ratio;
-        const auto dx = wholePixels((view.origin[0] - painted_->origin[0]) * k);
-        const auto dy = wholePixels((view.origin[1] - painted_->origin[1]) * k);
-        // Dashes of the minor grid start at the view's edge, so they do not scroll with the page.
-        if (!dx || !dy || dashedGrid || std::abs(*dx) >= all.width() || std::abs(*dy) >= all.height()) {
-            region = all;
-        } else {
-            scrollImage(pageImage_, *dx, *dy);
-            stats_.scrolled = QPoint(*dx, *dy);
-            region = QRegion(all).subtracted(QRegion(all.translated(*dx, *dy)));
-            region += damage_;
-        }
-    } else {
-        region = damage_;
-    }
+    const QRect all = page_.viewRect();
+    QRegion region = page_.moveTo(view, editor_.canvas.ratio, damage_, stats_.scrolled);
     damage_ = QRegion();
     region &= all;
 
@@ -376,62 +301,43 @@ void PagePainter::paint()
         damage_ = QRegion();
     }
     painting_ = QRegion();
-    valid_ = true;
-    painted_ = view;
-
-    const size_t row = size_t(viewSize_.width()) * 4;
-    for (int y = 0; y < viewSize_.height(); ++y)
-        std::memcpy(backing.scanLine(y), pageImage_.constScanLine(y + MARGIN) + MARGIN * 4, row);
+    page_.paintedFor(view);
+    page_.show(backing);
     freeRetiredPixels();
 }
 
 void PagePainter::paintRegion(const QRegion& region)
 {
-    Canvas& canvas = *pageCanvas_;
+    Canvas& canvas = page_.canvas();
     Context2D& ctx = *canvas.context;
-    const bool full = region == QRegion(viewRect());
+    const QImage& image = page_.image();
+    const bool full = region == QRegion(page_.viewRect());
     ctx.save();
     ctx.resetTransform();
     if (!full) {
         ctx.beginPath();
         for (const QRect& r : region)
-            ctx.rect(r.x() + MARGIN, r.y() + MARGIN, r.width(), r.height());
+            ctx.rect(r.x() + KeptPage::MARGIN, r.y() + KeptPage::MARGIN, r.width(), r.height());
         ctx.clip();
     }
     ctx.setGlobalAlpha(1);
     ctx.setFillStyle(canvas.resolveColor(editor_.backgroundColor()));
-    ctx.fillRect(0, 0, pageImage_.width(), pageImage_.height());
-    // The view sits inside a margin, so the image's own edge, where the
-    // rasterizer clips figures, never touches what is shown.
-    ctx.translate(MARGIN, MARGIN);
+    ctx.fillRect(0, 0, image.width(), image.height());
+    // The view sits inside the margin, away from the image's edge.
+    ctx.translate(KeptPage::MARGIN, KeptPage::MARGIN);
     // The shear leans about the document's own origin, so a pan by whole
     // pixels moves every figure by exactly whole pixels. A short thin stroke
-    // that can be seen lies within MARGIN of the view, inside the image.
-    pageContext_->setEdgeStableShear(
-        MARGIN + editor_.canvas.origin[1] * editor_.canvas.scale * editor_.canvas.ratio, MARGIN - 4);
+    // that can be seen lies within the margin of the view, inside the image.
+    page_.context().setEdgeStableShear(
+        KeptPage::MARGIN + editor_.canvas.origin[1] * editor_.canvas.scale * editor_.canvas.ratio,
+        KeptPage::MARGIN - 4);
     Page* page = editor_.getCurrentPage();
     if (page) {
         editor_.drawPageAndGrid(canvas);
         if (page->visible) {
-            std::vector<Shape*> shapes;
-            const QRect bounds = region.boundingRect();
-            if (full || region.rectCount() == 1) {
-                shapes = editor_.index_->query(*page, deviceToDocument(bounds));
-            } else {
-                // Strips of a diagonal pan: the shapes of each, in paint order once.
-                std::unordered_set<const Shape*> seen;
-                std::vector<Shape*> any;
-                for (const QRect& r : region) {
-                    for (Shape* s : editor_.index_->query(*page, deviceToDocument(r))) {
-                        if (seen.insert(s).second)
-                            any.push_back(s);
-                    }
-                }
-                shapes = editor_.index_->query(*page, deviceToDocument(bounds));
-                std::erase_if(shapes, [&](Shape* s) { return !seen.count(s); });
-            }
+            const std::vector<Shape*> shapes = shapesIn(*page, region, full);
             CanvasShapeTarget target(canvas);
-            target.overlay = editor_.host_ ? editor_.host_->overlayHost() : nullptr;
+            target.overlay = editor_.host() ? editor_.host()->overlayHost() : nullptr;
             target.save();
             target.applyViewTransform();
             const size_t recordedBefore = stats_.recorded;
@@ -443,13 +349,30 @@ void PagePainter::paintRegion(const QRegion& region)
             stats_.drawn += shapes.size();
         }
     }
-    pageContext_->clearEdgeStableShear();
+    page_.context().clearEdgeStableShear();
     ctx.restore();
+}
+
+std::vector<Shape*> PagePainter::shapesIn(Page& page, const QRegion& region, bool full)
+{
+    ShapeIndex& index = editor_.shapeIndex();
+    const QRect bounds = region.boundingRect();
+    if (full || region.rectCount() == 1)
+        return index.query(page, deviceToDocument(bounds));
+    // Strips of a diagonal pan: the shapes of each, in paint order once.
+    std::unordered_set<const Shape*> seen;
+    for (const QRect& r : region) {
+        for (Shape* s : index.query(page, deviceToDocument(r)))
+            seen.insert(s);
+    }
+    std::vector<Shape*> shapes = index.query(page, deviceToDocument(bounds));
+    std::erase_if(shapes, [&](Shape* s) { return !seen.count(s); });
+    return shapes;
 }
 
 std::optional<QRect> PagePainter::pixelBounds(Shape& top, const QTransform& transform) const
 {
-    const std::optional<Rect> area = editor_.index_->areaOf(top);
+    const std::optional<Rect> area = editor_.shapeIndex().areaOf(top);
     if (!area)
         return std::nullopt;
     const QRectF device = transform.mapRect(
@@ -463,81 +386,40 @@ std::optional<QRect> PagePainter::pixelBounds(Shape& top, const QTransform& tran
         QPoint(int(std::ceil(device.right())) + 1, int(std::ceil(device.bottom())) + 1));
 }
 
-std::vector<int> PagePainter::bandEdges(
-    const std::vector<Shape*>& shapes, const std::vector<QRect>& rects, size_t drawnWhole) const
-{
-    // Unscaled, thin strokes take the rasterizer's hairline way, whose pixels change under a clip.
-    if (pageContext_->state().transform.type() <= QTransform::TxTranslate)
-        return {};
-    for (const Shape* s : shapes) {
-        const auto recorded = recorded_.find(s);
-        if (recorded == recorded_.end() || recorded->second.mirrors || recorded->second.alone)
-            return {};
-    }
-    // Copies of kept pixels are quick and go on while workers paint more of
-    // them: bands are for many shapes drawn from their recordings, which
-    // fewer are drawn sooner by one thread than shared out.
-    constexpr size_t SHAPES_A_BAND = 64;
-    const size_t most = std::min({ pixelPainters_.size(), drawnWhole / SHAPES_A_BAND,
-        size_t(std::max(0, viewSize_.height() / 32)) });
-    // Each band draws the shapes it meets: fewer bands where too many shapes would be met twice.
-    for (size_t count = most; count >= 2; --count) {
-        std::vector<int> edges(count + 1);
-        for (size_t i = 0; i <= count; ++i)
-            edges[i] = MARGIN + int(qint64(viewSize_.height()) * qint64(i) / qint64(count));
-        // The margins go with the outer bands, as they would with the whole view.
-        edges.front() = 0;
-        edges.back() = pageImage_.height();
-        auto bandOf = [&](int y) {
-            return std::upper_bound(edges.begin() + 1, edges.end() - 1, y) - edges.begin();
-        };
-        size_t crossing = 0;
-        for (const QRect& r : rects)
-            crossing += !r.isEmpty() && bandOf(r.top()) != bandOf(r.bottom());
-        if (crossing * 4 <= shapes.size())
-            return edges;
-    }
-    return {};
-}
+// How a shape is drawn: from pixels kept of it, from pixels to paint (a job) or from its recording.
+struct ShapeWay {
+    const QImage* pixels = nullptr;
+    QPoint at;
+    size_t job = ShapePixelJobs::NONE;
+    bool drawsOthers = true;
+};
 
-void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarget& target, bool banded)
-{
-    // The view transform in page-image pixels.
-    const QTransform transform = pageContext_->state().transform;
-    const bool showDOM = editor_.options.showDOM;
+struct PagePainter::Pass {
+    const std::vector<Shape*>& shapes;
+    CanvasShapeTarget& target;
+    const QTransform transform; // the view's, in page-image pixels
+    const bool showDOM;
+    std::vector<ShapeWay> ways;
+    FirstFailure failure;
+    std::optional<ShapePixelJobs> jobs;
+    std::optional<WorkerPool::Group> workers; // declared last, so it is waited for first
+};
 
-    // Shapes kept as pixels that have none at this transform are painted
-    // into pixels of their own, by workers ahead of the drawing here and by
-    // this thread when it reaches one no worker took yet.
-    enum : int { FREE, TAKEN, DONE, FAILED };
-    struct Job {
-        size_t shape;
-        QRect bounds;
-        std::optional<PixelCache::Pixels> pixels;
-        std::atomic<int> state { FREE };
-        bool settled = false; // kept or not, its reserved room given back
-    };
-    // How each shape is drawn: from pixels kept of it, from pixels to paint or from its recording.
-    struct Way {
-        const QImage* pixels = nullptr;
-        QPoint at;
-        Job* job = nullptr;
-        bool drawsOthers = true;
-    };
-    std::vector<Way> ways(shapes.size());
+std::vector<std::pair<size_t, QRect>> PagePainter::chooseWays(Pass& pass)
+{
     std::vector<std::pair<size_t, QRect>> wanted;
-    for (size_t i = 0; i < shapes.size(); ++i) {
-        Shape* s = shapes[i];
+    for (size_t i = 0; i < pass.shapes.size(); ++i) {
+        Shape* s = pass.shapes[i];
         const auto recorded = recorded_.find(s);
         if (recorded == recorded_.end())
             continue;
-        Way& way = ways[i];
+        ShapeWay& way = pass.ways[i];
         way.drawsOthers = recorded->second.mirrors;
         // Found now, they stay until this frame ends.
-        if (!recorded->second.pixels || (way.pixels = shapePixels_.find(s, transform, way.at)))
+        if (!recorded->second.pixels || (way.pixels = shapePixels_.find(s, pass.transform, way.at)))
             continue;
         shapePixels_.erase(s);
-        const std::optional<QRect> bounds = pixelBounds(*s, transform);
+        const std::optional<QRect> bounds = pixelBounds(*s, pass.transform);
         if (!bounds || !shapePixels_.reserve(*bounds))
             continue;
         // Drawn without overlays, a shape lets go of its link badge: here,
@@ -545,247 +427,154 @@ void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarge
         s->visit([](Shape& shape, Shape*) { shape.finalize(nullptr); });
         wanted.push_back({ i, *bounds });
     }
-    const size_t jobCount = wanted.size();
-    const auto jobs = std::make_unique<Job[]>(jobCount);
-    for (size_t k = 0; k < jobCount; ++k) {
-        jobs[k].shape = wanted[k].first;
-        jobs[k].bounds = wanted[k].second;
-        ways[wanted[k].first].job = &jobs[k];
-    }
+    return wanted;
+}
 
+void PagePainter::startWorkers()
+{
+    // Kept for good: a thread's fonts are loaded once.
+    workers_ = std::make_unique<WorkerPool>(size_t(std::clamp(QThread::idealThreadCount() - 1, 0, 7)));
+    pixelPainters_.resize(workers_->size() + 1);
+}
+
+void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarget& target, bool banded)
+{
+    Pass pass { shapes, target, page_.context().state().transform, editor_.options.showDOM,
+        std::vector<ShapeWay>(shapes.size()), {}, {}, {} };
+    pass.jobs.emplace(shapes, chooseWays(pass), pass.transform, pass.showDOM, pass.failure);
+    ShapePixelJobs& jobs = *pass.jobs;
+    for (size_t k = 0; k < jobs.size(); ++k)
+        pass.ways[jobs.shapeOf(k)].job = k;
+
+    if ((jobs.size() || banded) && !workers_)
+        startWorkers();
+    if (workers_)
+        pass.workers.emplace(*workers_);
     // A worker is worth waking for a few shapes at least.
     constexpr size_t SHAPES_A_WORKER = 8;
-    if ((jobCount || banded) && !workers_) {
-        workers_ = std::make_unique<QThreadPool>();
-        // Kept for good: a thread's fonts are loaded once.
-        workers_->setExpiryTimeout(-1);
-        workers_->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 0, 7));
-        pixelPainters_.resize(size_t(workers_->maxThreadCount()) + 1);
-    }
-    const size_t painters = jobCount ? std::min(pixelPainters_.size(), 1 + jobCount / SHAPES_A_WORKER) : 0;
-    for (size_t i = 0; i < painters; ++i) {
-        PixelPainter& p = pixelPainters_[i];
-        if (!p.context) {
-            QImage none;
-            p.context = std::make_unique<QPainterContext2D>(none);
-            p.context->setPathsShared(true);
-            p.canvas = std::make_unique<Canvas>(p.context.get(), editor_.canvas.ratio, editor_.canvas.px);
-        }
-        if (!p.ready) {
-            takeView(*p.canvas, *pageCanvas_);
-            p.ready = true;
-        }
-    }
-    // Unlike the page, the pixels of a shape never cut its figures, so thin
-    // strokes take the rasterizer's fast way without the page's lean. Each
-    // shape is drawn by one painter alone, and what this thread draws
-    // meanwhile changes nothing a worker reads.
-    std::mutex failing;
-    std::exception_ptr failure;
-    auto paint = [&](Job& job, PixelPainter& p) {
-        int free = FREE;
-        if (!job.state.compare_exchange_strong(free, TAKEN))
-            return;
-        try {
-            job.pixels = PixelCache::render(transform, job.bounds, *p.context, [&] {
-                CanvasShapeTarget shapeTarget(*p.canvas);
-                shapes[job.shape]->draw(shapeTarget, showDOM);
-                return true;
-            });
-            job.state = DONE;
-        } catch (...) {
-            std::lock_guard lock(failing);
-            if (!failure)
-                failure = std::current_exception();
-            job.state = FAILED;
-        }
-        job.state.notify_all();
-    };
-    std::atomic<size_t> next;
-    // Released here, so race checkers, which do not see the pool's own locks,
-    // see all set up above before a worker reads it.
-    next.store(0, std::memory_order_release);
-    // Workers still to tell they are done; not the pool's waitForDone: that
-    // ends its threads, and with them the fonts each one loaded.
-    size_t running = 0;
-    auto joinWorkers = [&] {
-        for (; running; --running)
-            workersDone_.acquire();
-    };
-    for (size_t i = 1; i < painters; ++i, ++running) {
-        workers_->start([&, &p = pixelPainters_[i]] {
-            for (size_t k; (k = next.fetch_add(1)) < jobCount;)
-                paint(jobs[k], p);
-            // The last this thread touches of the frame.
-            workersDone_.release();
-        });
-    }
+    const size_t painters
+        = jobs.size() ? std::min(pixelPainters_.size(), 1 + jobs.size() / SHAPES_A_WORKER) : 0;
+    for (size_t i = 0; i < painters; ++i)
+        pixelPainters_[i].prepare(page_.canvas(), editor_.canvas);
+    // What this thread draws meanwhile changes nothing a worker reads.
+    for (size_t i = 1; i < painters; ++i)
+        pass.workers->start([&jobs, &p = pixelPainters_[i]] { jobs.work(p); });
 
-    // Until then a worker may be drawing any shape.
-    size_t unfinished = 0;
-    auto finishAll = [&] {
-        for (; unfinished < jobCount; ++unfinished) {
-            paint(jobs[unfinished], pixelPainters_[0]);
-            jobs[unfinished].state.wait(TAKEN);
-        }
-    };
-    auto drawAll = [&] {
-        for (size_t i = 0; i < shapes.size(); ++i) {
-            Shape& s = *shapes[i];
-            Way& way = ways[i];
-            if (way.drawsOthers)
-                finishAll();
-            QPoint at = way.at;
-            const QImage* pixels = way.pixels;
-            if (Job* job = way.job) {
-                paint(*job, pixelPainters_[0]);
-                job->state.wait(TAKEN);
-                if (job->state == FAILED)
-                    return;
-                pixels = shapePixels_.keep(&s, std::move(job->pixels), job->bounds, at);
-                job->settled = true;
-                stats_.kept += pixels != nullptr;
-            }
-            if (!pixels) {
-                s.draw(target, showDOM);
-                continue;
-            }
-            if (!pixels->isNull())
-                pageContext_->blit(*pixels, at);
-            ++stats_.copied;
-        }
-    };
-    // For a whole view: the pixels of shapes first, on every thread, then
-    // bands of rows, each drawn by one thread under a clip of its rows, the
-    // same way strips of a pan are.
-    auto drawBanded = [&]() -> bool {
-        // Where each shape paints, in page-image pixels.
-        std::vector<QRect> rects(shapes.size());
-        auto place = [&] {
-            for (size_t i = 0; i < shapes.size(); ++i) {
-                const Way& way = ways[i];
-                if (way.job) {
-                    rects[i] = way.job->bounds;
-                } else if (way.pixels) {
-                    rects[i] = way.pixels->isNull() ? QRect() : QRect(way.at, way.pixels->size());
-                } else if (const std::optional<Rect> area = editor_.index_->areaOf(*shapes[i])) {
-                    rects[i] = documentToDevice(*area).translated(MARGIN, MARGIN);
-                } else {
-                    rects[i] = pageImage_.rect();
-                }
-            }
-        };
-        // Chosen before the pixels of shapes are painted, which text may make a little larger.
-        place();
-        const size_t drawnWhole = size_t(std::count_if(
-            ways.begin(), ways.end(), [](const Way& way) { return !way.job && !way.pixels; }));
-        const std::vector<int> edges = bandEdges(shapes, rects, drawnWhole);
-        if (edges.empty())
-            return false;
-        finishAll();
-        joinWorkers();
-        for (size_t k = 0; k < jobCount; ++k) {
-            Job& job = jobs[k];
-            if (job.state == FAILED)
-                return false;
-            Way& way = ways[job.shape];
-            way.pixels = shapePixels_.keep(shapes[job.shape], std::move(job.pixels), job.bounds, way.at);
-            way.job = nullptr;
-            job.settled = true;
-            stats_.kept += way.pixels != nullptr;
-        }
-        place();
-        const size_t bands = edges.size() - 1;
-        const double anchor = MARGIN + editor_.canvas.origin[1] * editor_.canvas.scale * editor_.canvas.ratio;
-        while (bandPainters_.size() < bands) {
-            BandPainter& b = bandPainters_.emplace_back();
-            b.image = std::make_unique<QImage>(const_cast<uchar*>(pageImage_.constBits()), pageImage_.width(), pageImage_.height(),
-                pageImage_.bytesPerLine(), pageImage_.format());
-            b.context = std::make_unique<QPainterContext2D>(*b.image);
-            // A shape across a band's edge is drawn by two threads at once.
-            b.context->setPathsShared(true);
-            b.canvas = std::make_unique<Canvas>(b.context.get(), editor_.canvas.ratio, editor_.canvas.px);
-        }
-        // Set up here, drawn on: each band draws as the page's own painter would.
-        std::vector<std::unique_ptr<CanvasShapeTarget>> targets(bands);
-        for (size_t b = 0; b < bands; ++b) {
-            BandPainter& p = bandPainters_[b];
-            Context2D& c = *p.context;
-            takeView(*p.canvas, *pageCanvas_);
-            c.save();
-            c.resetTransform();
-            c.beginPath();
-            c.rect(0, edges[b], pageImage_.width(), edges[b + 1] - edges[b]);
-            c.clip();
-            c.beginPath();
-            c.adoptState(pageContext_->state());
-            p.context->setEdgeStableShear(anchor, MARGIN - 4);
-            targets[b] = std::make_unique<CanvasShapeTarget>(*p.canvas);
-            targets[b]->save();
-        }
-        auto finish = [&](size_t b) {
-            targets[b]->restore();
-            bandPainters_[b].context->clearEdgeStableShear();
-            bandPainters_[b].context->restore();
-        };
-        // Drawn without overlays; none of them shows a badge, so each only lets go of a stale one, here.
-        for (size_t i = 0; i < shapes.size(); ++i) {
-            if (!ways[i].pixels)
-                shapes[i]->visit([](Shape& shape, Shape*) { shape.finalize(nullptr); });
-        }
-        auto paintBand = [&](size_t b) {
-            try {
-                const QRect rows(0, edges[b], pageImage_.width(), edges[b + 1] - edges[b]);
-                QPainterContext2D& c = *bandPainters_[b].context;
-                for (size_t i = 0; i < shapes.size(); ++i) {
-                    if (!rects[i].intersects(rows))
-                        continue;
-                    if (const QImage* pixels = ways[i].pixels)
-                        c.blit(*pixels, ways[i].at);
-                    else
-                        shapes[i]->draw(*targets[b], showDOM);
-                }
-            } catch (...) {
-                std::lock_guard lock(failing);
-                if (!failure)
-                    failure = std::current_exception();
-            }
-            finish(b);
-        };
-        std::atomic<bool> set;
-        set.store(true, std::memory_order_release); // as next above
-        for (size_t b = 1; b < bands; ++b, ++running) {
-            workers_->start([&, b] {
-                (void)set.load(std::memory_order_acquire);
-                paintBand(b);
-                workersDone_.release();
-            });
-        }
-        paintBand(0);
-        joinWorkers();
-        for (const Way& way : ways)
-            stats_.copied += way.pixels != nullptr;
-        stats_.bands = bands;
-        return true;
-    };
     try {
-        if (!(banded && workers_ && drawBanded()))
-            drawAll();
+        if (!(banded && workers_ && drawInBands(pass)))
+            drawInOrder(pass);
     } catch (...) {
-        std::lock_guard lock(failing);
-        if (!failure)
-            failure = std::current_exception();
+        pass.failure.catchCurrent();
     }
-    joinWorkers();
-    if (failure) {
-        for (size_t k = 0; k < jobCount; ++k) {
-            if (!jobs[k].settled) {
-                QPoint at;
-                shapePixels_.keep(shapes[jobs[k].shape], std::nullopt, jobs[k].bounds, at);
-            }
+    if (pass.workers)
+        pass.workers->wait();
+    if (pass.failure.happened()) {
+        jobs.giveBackUnkept(shapePixels_);
+        pass.failure.rethrow();
+    }
+}
+
+void PagePainter::drawInOrder(Pass& pass)
+{
+    ShapePixelJobs& jobs = *pass.jobs;
+    ShapePixelPainter& mine = pixelPainters_[0];
+    for (size_t i = 0; i < pass.shapes.size(); ++i) {
+        Shape& s = *pass.shapes[i];
+        const ShapeWay& way = pass.ways[i];
+        // Until then a worker may be drawing any shape.
+        if (way.drawsOthers)
+            jobs.finishAll(mine);
+        QPoint at = way.at;
+        const QImage* pixels = way.pixels;
+        if (way.job != ShapePixelJobs::NONE) {
+            if (!jobs.finish(way.job, mine))
+                return;
+            pixels = jobs.keep(way.job, shapePixels_, at);
+            stats_.kept += pixels != nullptr;
         }
-        std::rethrow_exception(failure);
+        if (!pixels) {
+            s.draw(pass.target, pass.showDOM);
+            continue;
+        }
+        if (!pixels->isNull())
+            page_.context().blit(*pixels, at);
+        ++stats_.copied;
     }
+}
+
+bool PagePainter::mayDrawInBands(const std::vector<Shape*>& shapes) const
+{
+    // Unscaled, thin strokes take the rasterizer's hairline way, whose pixels change under a clip.
+    if (page_.context().state().transform.type() <= QTransform::TxTranslate)
+        return false;
+    for (const Shape* s : shapes) {
+        const auto recorded = recorded_.find(s);
+        if (recorded == recorded_.end() || recorded->second.mirrors || recorded->second.alone)
+            return false;
+    }
+    return true;
+}
+
+std::vector<QRect> PagePainter::placeShapes(const Pass& pass) const
+{
+    std::vector<QRect> rects(pass.shapes.size());
+    for (size_t i = 0; i < pass.shapes.size(); ++i) {
+        const ShapeWay& way = pass.ways[i];
+        if (way.job != ShapePixelJobs::NONE) {
+            rects[i] = pass.jobs->boundsOf(way.job);
+        } else if (way.pixels) {
+            rects[i] = way.pixels->isNull() ? QRect() : QRect(way.at, way.pixels->size());
+        } else if (const std::optional<Rect> area = editor_.shapeIndex().areaOf(*pass.shapes[i])) {
+            rects[i] = documentToDevice(*area).translated(KeptPage::MARGIN, KeptPage::MARGIN);
+        } else {
+            rects[i] = page_.image().rect();
+        }
+    }
+    return rects;
+}
+
+bool PagePainter::drawInBands(Pass& pass)
+{
+    // For a whole view: the pixels of shapes first, on every thread, then the bands.
+    ShapePixelJobs& jobs = *pass.jobs;
+    // Chosen before the pixels of shapes are painted, which text may make a little larger.
+    const size_t drawnWhole = size_t(std::count_if(pass.ways.begin(), pass.ways.end(),
+        [](const ShapeWay& way) { return way.job == ShapePixelJobs::NONE && !way.pixels; }));
+    const std::vector<int> edges = mayDrawInBands(pass.shapes)
+        ? PageBands::edges(
+            placeShapes(pass), drawnWhole, pixelPainters_.size(), page_.viewSize(), page_.image().height())
+        : std::vector<int>();
+    if (edges.empty())
+        return false;
+    jobs.finishAll(pixelPainters_[0]);
+    pass.workers->wait();
+    for (size_t k = 0; k < jobs.size(); ++k) {
+        ShapeWay& way = pass.ways[jobs.shapeOf(k)];
+        if (jobs.failed(k))
+            return false;
+        way.pixels = jobs.keep(k, shapePixels_, way.at);
+        way.job = ShapePixelJobs::NONE;
+        stats_.kept += way.pixels != nullptr;
+    }
+    const std::vector<QRect> rects = placeShapes(pass);
+    bands_->begin(page_, edges, editor_.canvas);
+    // Drawn without overlays; none of them shows a badge, so each only lets go of a stale one, here.
+    std::vector<PageBands::Item> items(pass.shapes.size());
+    for (size_t i = 0; i < pass.shapes.size(); ++i) {
+        const ShapeWay& way = pass.ways[i];
+        items[i] = { pass.shapes[i], way.pixels, way.at, rects[i] };
+        if (!way.pixels)
+            pass.shapes[i]->visit([](Shape& shape, Shape*) { shape.finalize(nullptr); });
+    }
+    for (size_t b = 1; b < bands_->size(); ++b)
+        pass.workers->start(
+            [this, &items, &pass, b] { bands_->paint(b, items, pass.showDOM, pass.failure); });
+    bands_->paint(0, items, pass.showDOM, pass.failure);
+    pass.workers->wait();
+    for (const ShapeWay& way : pass.ways)
+        stats_.copied += way.pixels != nullptr;
+    stats_.bands = bands_->size();
+    return true;
 }
 
 } // namespace brivo

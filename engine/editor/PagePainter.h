@@ -2,29 +2,26 @@
 
 // Paints the current page (background, page area, grid and shapes) for the
 // editor. Only shapes that meet the view are drawn, found through the
-// shape index, and a shape is recorded when it first meets the view or
-// after it changed. The painted page is kept as pixels: a pan scrolls the
-// previous image and paints the uncovered strips, an edit repaints the
-// union of the changed shapes' old and new areas; the result equals a full
-// repaint. Shapes that are slow to draw (hand-drawn figures, text, pictures)
-// are also kept as pixels of their own at the view's scale, so a repaint
-// copies them instead of drawing them again. When many such shapes are to be
-// painted at once (a theme change, a zoom), worker threads paint them while
-// this thread draws the others; when many others are drawn over the whole
-// view, each thread then draws a band of its rows.
+// editor's shape index, and a shape is recorded when it first meets the view
+// or after it changed. The painted page is kept as pixels (KeptPage): a pan
+// scrolls the previous image and paints the uncovered strips, an edit
+// repaints the union of the changed shapes' old and new areas; the result
+// equals a full repaint. Shapes that are slow to draw (hand-drawn figures,
+// text, pictures) are also kept as pixels of their own at the view's scale,
+// so a repaint copies them instead of drawing them again. When many such
+// shapes are to be painted at once (a theme change, a zoom), workers paint
+// them (ShapePixelJobs) while this thread draws the others; when many others
+// are drawn over the whole view, each thread then draws a band of its rows
+// (PageBands).
 //
 // Threads: the painter, its editor and the document belong to the thread
-// that made the editor (the GUI thread). Workers run only inside paint():
-// they read the shapes, their recordings and the view, none of which changes
-// until paint() has waited for every one of them; each writes only its own
-// painter and either the pixels of the shapes it took or the rows of its
-// band. What a worker painted is kept by this thread after the wait. No
-// worker outlives the frame but one freeing pixels let go of, which it owns
-// (docs/threads.md).
+// that made the editor (the GUI thread). Workers run only inside paint() and
+// are waited for before it returns, but one freeing pixels let go of, which
+// it owns (docs/threads.md).
 
 #include "engine/editor/ShapeIndex.h"
+#include "engine/editor/painter/KeptPage.h"
 #include "engine/model/OwnerThread.h"
-#include "engine/model/core.h"
 #include "engine/render/PixelCache.h"
 
 #include <QImage>
@@ -32,22 +29,18 @@
 #include <QRegion>
 #include <memory>
 #include <optional>
-#include <semaphore>
-#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-class QThreadPool;
-
 namespace brivo {
 
-class Canvas;
 class CanvasShapeTarget;
 class Editor;
-class Page;
-class QPainterContext2D;
+class PageBands;
 class Shape;
+class WorkerPool;
+struct ShapePixelPainter;
 
 // Counters of the last paint, for tests and benchmarks.
 struct PagePainterStats {
@@ -67,8 +60,9 @@ public:
     explicit PagePainter(Editor& editor);
     ~PagePainter();
 
-    // Brings the kept page image up to date and copies it into the backing image.
-    void paint();
+    // Brings the kept page image up to date and copies it into backing, the
+    // editor's image of the view.
+    void paint(QImage& backing);
     // The next paint draws everything again (theme, grid, size, page change).
     void invalidate();
     // Every shape is recorded again when it next meets the view.
@@ -78,7 +72,7 @@ public:
     // again only where that would not give what recording gives.
     void recolorRecordings();
     // Not kept between frames; every paint draws the whole view (for comparisons).
-    void setKeepPixels(bool keep) { keepPixels_ = keep; }
+    void setKeepPixels(bool keep) { page_.setKeep(keep); }
     // Whether shapes are kept as pixels of their own; off, every shape is drawn
     // from its recording (for comparisons).
     void setKeepShapePixels(bool keep);
@@ -91,24 +85,13 @@ public:
     const Stats& stats() const { return stats_; }
 
 private:
-    struct View {
-        Point origin { 0, 0 };
-        double scale = 1;
-        int width = 0;
-        int height = 0;
-        const Page* page = nullptr;
-        std::optional<Point> pageSize;
-        bool showGrid = false;
-        Point gridSize { 0, 0 };
-        std::string colors; // background, canvas and grid colours, theme
-        bool operator==(const View&) const = default;
-    };
-    View currentView() const;
+    KeptPage::View currentView(const QImage& backing) const;
     // Lets go of every shape's pixels; what they hold is freed after the frame.
     void dropShapePixels();
     void freeRetiredPixels();
-    // Paints the document area of the device rect region into pageImage_.
+    // Paints the document area of the device rect region into the kept page.
     void paintRegion(const QRegion& region);
+    std::vector<Shape*> shapesIn(Page& page, const QRegion& region, bool full);
     Rect deviceToDocument(const QRect& rect) const;
     QRect documentToDevice(const Rect& rect) const;
     // Records a shape that has no current recording, and the subjects of
@@ -119,12 +102,26 @@ private:
     // Gives the recordings of a shape and its children the colours of the
     // theme; false when one must be made again.
     bool recolor(Shape& top);
+
+    // One pass of drawShapes.
+    struct Pass;
     // Draws the shapes in paint order under the target's view transform:
     // those kept as pixels from them, painting the pixels first where there
     // are none at this scale, many of them on worker threads meanwhile.
     // banded: the whole view is painted and every shape was recorded before
     // this pass, so several threads may draw it at once, each in a band of rows.
     void drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarget& target, bool banded);
+    // How each shape is drawn; the shapes whose pixels are to paint, with their device rects.
+    std::vector<std::pair<size_t, QRect>> chooseWays(Pass& pass);
+    void startWorkers();
+    // One thread, in paint order; stops at a shape whose pixels failed.
+    void drawInOrder(Pass& pass);
+    // Several threads, a band of rows each; false when that is not worth it
+    // or pixels failed, and nothing was drawn.
+    bool drawInBands(Pass& pass);
+    bool mayDrawInBands(const std::vector<Shape*>& shapes) const;
+    // Where each shape of the pass paints, in page-image pixels.
+    std::vector<QRect> placeShapes(const Pass& pass) const;
     // The device pixels a shape's own pixels cover, with room for
     // antialiasing, by its indexed area.
     std::optional<QRect> pixelBounds(Shape& top, const QTransform& transform) const;
@@ -132,18 +129,9 @@ private:
     // areas; of current, being drawn in this pass, only what lies beyond it.
     void takeChanges(const std::vector<ShapeIndex::Change>& changes, const Shape* current);
 
-    static constexpr int MARGIN = 64;
-    QRect viewRect() const;
-
     Editor& editor_;
     OwnerThread owner_;
-    QSize viewSize_;
-    QImage pageImage_; // the view with MARGIN pixels around it
-    std::unique_ptr<QPainterContext2D> pageContext_;
-    std::unique_ptr<Canvas> pageCanvas_;
-    std::optional<View> painted_;
-    bool valid_ = false;
-    bool keepPixels_ = true;
+    KeptPage page_;
     struct Recorded {
         bool pixels = false; // kept as pixels
         bool mirrors = false; // draws other shapes (a mirror), which workers may be drawing
@@ -158,28 +146,10 @@ private:
     PixelCache shapePixels_ { SHAPE_PIXEL_BUDGET };
     std::shared_ptr<void> retiredPixels_; // pixels let go of, to free once a frame is painted
     bool keepShapePixels_ = true;
-    // What paints the pixels of shapes, one for this thread and one for each worker.
-    struct PixelPainter {
-        std::unique_ptr<QPainterContext2D> context;
-        std::unique_ptr<Canvas> canvas;
-        bool ready = false; // has this frame's view and colours
-    };
-    std::vector<PixelPainter> pixelPainters_;
-    // What paints a band of the page image's rows, through an image of its own on the same pixels.
-    struct BandPainter {
-        std::unique_ptr<QImage> image;
-        std::unique_ptr<QPainterContext2D> context;
-        std::unique_ptr<Canvas> canvas;
-    };
-    std::vector<BandPainter> bandPainters_;
-    // Whether the shapes, with their device rects, are worth painting in
-    // bands and may be, drawnWhole of them from their recordings; the band
-    // edges in page-image rows when so.
-    std::vector<int> bandEdges(
-        const std::vector<Shape*>& shapes, const std::vector<QRect>& rects, size_t drawnWhole) const;
-    std::counting_semaphore<> workersDone_ { 0 }; // released by each worker as it finishes its part of a frame
-    std::unique_ptr<QThreadPool> workers_;
-    std::vector<Shape*> visible_;
+    // One for this thread and one for each worker once there are workers.
+    std::vector<ShapePixelPainter> pixelPainters_;
+    std::unique_ptr<PageBands> bands_;
+    std::unique_ptr<WorkerPool> workers_;
     QRegion damage_;
     QRegion painting_; // the region of the pass being painted
     Stats stats_;
