@@ -185,6 +185,7 @@ bool allShown(const ui::FileGrid& grid)
 // the GUI thread ran meanwhile: a long wait in which it hardly ran is the machine's load
 // (or a lock), one in which it ran throughout is work of the program on that thread.
 class Probe : public QWidget {
+    Q_OBJECT
 public:
     struct Post {
         qint64 at; // ns on `clock`
@@ -212,6 +213,14 @@ public:
         Post post { clock.nsecsElapsed(), 0, 0 };
         std::ifstream(m_schedstat) >> post.guiCpu >> post.guiQueued;
         return post;
+    }
+
+    // The input thread's wake-up, by name: an event made there and posted would
+    // reach the GUI thread across Qt's own lock, which the race checker cannot see.
+    Q_INVOKABLE void press()
+    {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+        QCoreApplication::sendEvent(this, &key);
     }
 
 protected:
@@ -272,8 +281,7 @@ void BM_InputToFrameWhileLargeThumbnailsBuild(benchmark::State& state)
                     std::lock_guard lock(probe->mutex);
                     probe->posted.push_back(probe->now());
                 }
-                QCoreApplication::postEvent(
-                    probe, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
+                QMetaObject::invokeMethod(probe, "press", Qt::QueuedConnection);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         });
@@ -332,3 +340,5 @@ BENCHMARK(BM_InputToFrameWhileLargeThumbnailsBuild)
     ->UseRealTime();
 
 } // namespace
+
+#include "ThumbnailBench.moc"

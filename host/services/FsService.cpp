@@ -92,20 +92,13 @@ const std::set<std::string> unavailable = { "open", "read", "seek", "watch", "un
 
 FsService::FsService(std::shared_ptr<FsScope> scope)
     : m_scope(std::move(scope))
-{
-    // One worker keeps the operations in the order they were asked for.
-    m_pool.setMaxThreadCount(1);
-    m_pool.setExpiryTimeout(-1);
-}
+{ }
 
-FsService::~FsService()
-{
-    m_pool.waitForDone();
-}
+FsService::~FsService() = default;
 
 void FsService::waitForIdle()
 {
-    m_pool.waitForDone();
+    m_worker.waitForDone();
 }
 
 void FsService::invoke(const std::string& command, const Json& args, Responder respond)
@@ -114,7 +107,7 @@ void FsService::invoke(const std::string& command, const Json& args, Responder r
         respondLater(respond, HostReply::reject(unavailableCommand(name(), command)));
         return;
     }
-    runInPool(m_pool, std::move(respond), [this, command, args] { return run(command, args); });
+    m_worker.run(std::move(respond), [this, command, args] { return run(command, args); });
 }
 
 Json FsService::run(const std::string& command, const Json& args)

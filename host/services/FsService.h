@@ -17,8 +17,8 @@
 
 #include "host/HostBridge.h"
 #include "host/services/FsScope.h"
+#include "host/services/ServiceSupport.h"
 
-#include <QThreadPool>
 #include <memory>
 
 namespace brivo::host {
@@ -38,7 +38,8 @@ private:
     Json run(const std::string& command, const Json& args);
 
     std::shared_ptr<FsScope> m_scope;
-    QThreadPool m_pool;
+    // Last: its worker uses the scope until it is gone.
+    ServiceWorker m_worker { 1 };
 };
 
 } // namespace brivo::host

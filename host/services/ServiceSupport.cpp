@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QRunnable>
-#include <QThreadPool>
 
 namespace brivo::host {
 
@@ -26,10 +24,50 @@ static HostReply runGuarded(const std::function<Json()>& work)
     }
 }
 
-void runInPool(QThreadPool& pool, Responder respond, std::function<Json()> work)
+ServiceWorker::ServiceWorker(unsigned threads, QObject* parent)
+    : QObject(parent)
+    , m_pool(threads)
+{ }
+
+ServiceWorker::~ServiceWorker()
 {
-    pool.start(
-        [respond = std::move(respond), work = std::move(work)] { respondLater(respond, runGuarded(work)); });
+    m_pool.waitForDone();
+    // Callers may count on an answer to every call, as they had before the service went.
+    std::lock_guard lock(m_answersMutex);
+    for (auto& [respond, reply] : m_answers)
+        respondLater(respond, std::move(reply));
+}
+
+void ServiceWorker::run(Responder respond, std::function<Json()> work)
+{
+    m_pool.start([this, respond = std::move(respond), work = std::move(work)]() mutable {
+        HostReply reply = [&] {
+            try {
+                return HostReply::resolve(work());
+            } catch (const std::exception& e) {
+                return HostReply::reject(e.what());
+            }
+        }();
+        // What the work holds goes on this thread, before the answer is handed over.
+        work = nullptr;
+        {
+            std::lock_guard lock(m_answersMutex);
+            m_answers.emplace_back(std::move(respond), std::move(reply));
+        }
+        QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
+    });
+}
+
+void ServiceWorker::deliver()
+{
+    std::vector<std::pair<Responder, HostReply>> answers;
+    {
+        std::lock_guard lock(m_answersMutex);
+        answers.swap(m_answers);
+    }
+    for (auto& [respond, reply] : answers)
+        if (respond)
+            respond(std::move(reply));
 }
 
 void answerLater(const Responder& respond, const std::function<Json()>& work)

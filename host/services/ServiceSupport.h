@@ -3,15 +3,19 @@
 // Small helpers every service shares: asynchronous answers, argument reading
 // and byte payloads.
 
+#include "engine/model/WorkerPool.h"
 #include "host/HostBridge.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
-
-class QThreadPool;
+#include <utility>
+#include <vector>
 
 namespace brivo::host {
 
@@ -24,9 +28,31 @@ public:
 // Queues `reply` to the GUI thread, so the answer never arrives inside invoke().
 void respondLater(const Responder& respond, HostReply reply);
 
-// Runs `work` on `pool` and queues its answer to the GUI thread. A CommandError
-// (or any std::exception) thrown by `work` becomes a rejection.
-void runInPool(QThreadPool& pool, Responder respond, std::function<Json()> work);
+// Runs a service's blocking work on worker threads and answers on the thread
+// that made it (the GUI thread). Answers cross over under a standard lock and
+// a queued call by name only wakes the owner, so the thread checker sees every
+// hand-over (docs/threads.md).
+class ServiceWorker : public QObject {
+    Q_OBJECT
+public:
+    // `threads` 1 keeps the work in the order it was asked for.
+    explicit ServiceWorker(unsigned threads, QObject* parent = nullptr);
+    // Waits for the work running; answers not yet given are still given, later.
+    ~ServiceWorker() override;
+
+    // Runs `work` on a worker; its result or the text of what it threw goes to `respond`.
+    void run(Responder respond, std::function<Json()> work);
+    // Returns once no work waits or runs; its answers are queued by then.
+    void waitForDone() { m_pool.waitForDone(); }
+
+private:
+    Q_INVOKABLE void deliver();
+
+    std::mutex m_answersMutex;
+    std::vector<std::pair<Responder, HostReply>> m_answers;
+    // Last, so that its workers are gone before what they hand back to.
+    WorkerPool m_pool;
+};
 
 // Runs `work` now and answers later; exceptions become rejections.
 void answerLater(const Responder& respond, const std::function<Json()>& work);

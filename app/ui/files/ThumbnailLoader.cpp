@@ -59,11 +59,9 @@ std::optional<QImage> renderFirstPage(const std::string& documentText, const Thu
 ThumbnailLoader::ThumbnailLoader(workspace::WorkspaceApi* api, QObject* parent)
     : QObject(parent)
     , m_api(api)
-{
-    m_workers.setMaxThreadCount(inFlight);
     // Shape scripts bound their depth against a stack as large as the GUI thread's.
-    m_workers.setStackSize(8u << 20);
-}
+    , m_workers(inFlight, 8u << 20)
+{ }
 
 ThumbnailLoader::~ThumbnailLoader()
 {
@@ -186,24 +184,38 @@ void ThumbnailLoader::build(const Job& job, std::shared_ptr<const std::string> t
         // walks arenas that were never set up.
         malloc_trim(0);
 #endif
-        QMetaObject::invokeMethod(
-            this,
-            [this, job, result = std::move(result), error, skipped] {
-                m_dropped.remove(job.key);
-                --m_active;
-                if (skipped) {
-                    // A card that asked again meanwhile queued the document anew.
-                    if (!isWanted(job.key))
-                        m_waiting.remove(job.key);
-                } else {
-                    if (!error.isEmpty())
-                        qCritical().noquote() << "Failed to load file:" << job.path << error;
-                    finish(job.key, result);
-                }
-                pump();
-            },
-            Qt::QueuedConnection);
+        {
+            std::lock_guard lock(m_finishedMutex);
+            m_finished.push_back({ job, std::move(result), error, skipped });
+        }
+        // By name: a wake-up that carries nothing of ours, so the answer crosses
+        // threads only under the lock, which the thread checker sees.
+        QMetaObject::invokeMethod(this, "takeFinished", Qt::QueuedConnection);
     });
+}
+
+void ThumbnailLoader::takeFinished()
+{
+    m_owner.check();
+    std::vector<Finished> finished;
+    {
+        std::lock_guard lock(m_finishedMutex);
+        finished.swap(m_finished);
+    }
+    for (Finished& f : finished) {
+        m_dropped.remove(f.job.key);
+        --m_active;
+        if (f.skipped) {
+            // A card that asked again meanwhile queued the document anew.
+            if (!isWanted(f.job.key))
+                m_waiting.remove(f.job.key);
+        } else {
+            if (!f.error.isEmpty())
+                qCritical().noquote() << "Failed to load file:" << f.job.path << f.error;
+            finish(f.job.key, f.result);
+        }
+    }
+    pump();
 }
 
 void ThumbnailLoader::finish(const QString& key, const Result& result)

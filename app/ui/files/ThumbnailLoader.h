@@ -2,6 +2,7 @@
 
 #include "app/workspace/FileEntry.h"
 #include "engine/model/OwnerThread.h"
+#include "engine/model/WorkerPool.h"
 
 #include <QCache>
 #include <QHash>
@@ -9,11 +10,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
-#include <QThreadPool>
 #include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -85,15 +86,24 @@ private:
     struct Cached {
         Result result;
     };
+    // A worker's answer, waiting for the GUI thread.
+    struct Finished {
+        Job job;
+        Result result;
+        QString error;
+        bool skipped = false;
+    };
 
     static QString keyOf(const workspace::FileEntry& entry, const ThumbnailLook& look);
     bool isWanted(const QString& key);
     void pump();
     void build(const Job& job, std::shared_ptr<const std::string> text);
     void finish(const QString& key, const Result& result);
+    // Takes the workers' answers; a queued call from a worker only wakes it.
+    Q_INVOKABLE void takeFinished();
 
     // The cache, the queue and the waiters are the GUI thread's; a worker gets a job's
-    // text and look and hands back only its result, through a queued call.
+    // text and look and hands back only its result, under m_finishedMutex.
     OwnerThread m_owner;
     workspace::WorkspaceApi* m_api;
     QCache<QString, Cached> m_cache { cacheBytes };
@@ -103,7 +113,10 @@ private:
     std::deque<Job> m_queue;
     int m_active = 0;
     int m_builds = 0;
-    QThreadPool m_workers;
+    std::mutex m_finishedMutex;
+    std::vector<Finished> m_finished;
+    // Last, so that its workers are gone before what they hand back to.
+    WorkerPool m_workers;
 };
 
 } // namespace brivo::ui
