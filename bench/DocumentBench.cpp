@@ -252,6 +252,11 @@ void BM_DocumentMemory(benchmark::State& state)
         state.counters["allDrawnBytesPerShape"] = double(allDrawn - blank) / n;
         state.counters["allDrawnResidentPerShape"] = (double(residentAllDrawn) - double(residentBlank)) / n;
         state.counters["allDrawnResidentMB"] = double(residentAllDrawn) / 1e6;
+        state.counters["allDrawnKeptPixels"] = double(editor->painter().shapePixels().size());
+        state.counters["allDrawnKeptPixelMB"] = double(editor->painter().shapePixels().bytes()) / 1e6;
+        // What the heap could hand back: blocks freed while drawing but still mapped.
+        malloc_trim(0);
+        state.counters["allDrawnTrimmedResidentMB"] = double(residentBytes()) / 1e6;
         editor.reset();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/model/Atom.h"
 #include "engine/model/core.h"
 #include "engine/render/CanvasStyle.h"
 #include "engine/render/DecodedPictures.h"
@@ -17,11 +18,13 @@
 namespace brivo {
 
 // Recorded steps. Colours are final colour texts (never tokens), dash
-// patterns already scaled by the width, angles in radians.
+// patterns already scaled by the width, angles in radians. Colours, fonts and
+// fill styles take few distinct values: Atoms keep each once for all the
+// recordings of a document instead of a text (and often a heap block) per step.
 namespace op {
 
 struct Stroke {
-    std::string strokeColor;
+    Atom strokeColor;
     double strokeWidth = 1;
     std::vector<double> strokeLineDash;
 };
@@ -38,7 +41,7 @@ struct StrokeRect {
 };
 struct FillRect {
     double alpha;
-    std::string fillColor, fillStyle;
+    Atom fillColor, fillStyle;
     double x, y, w, h;
 };
 struct StrokeRoundRect {
@@ -49,7 +52,7 @@ struct StrokeRoundRect {
 };
 struct FillRoundRect {
     double alpha;
-    std::string fillColor, fillStyle;
+    Atom fillColor, fillStyle;
     double x, y, w, h;
     std::array<double, 4> radius;
 };
@@ -60,7 +63,7 @@ struct StrokeEllipse {
 };
 struct FillEllipse {
     double alpha;
-    std::string fillColor, fillStyle;
+    Atom fillColor, fillStyle;
     double x, y, w, h;
 };
 struct Polyline {
@@ -75,7 +78,7 @@ struct StrokeCurve {
 };
 struct FillCurve {
     double alpha;
-    std::string fillColor, fillStyle;
+    Atom fillColor, fillStyle;
     Path path;
 };
 struct StrokePolygon {
@@ -85,7 +88,7 @@ struct StrokePolygon {
 };
 struct FillPolygon {
     double alpha;
-    std::string fillColor, fillStyle;
+    Atom fillColor, fillStyle;
     Path path;
 };
 struct StrokeArc {
@@ -95,7 +98,7 @@ struct StrokeArc {
 };
 struct FillArc {
     double alpha;
-    std::string fillColor, fillStyle;
+    Atom fillColor, fillStyle;
     double x, y, r, startAngle, endAngle;
 };
 // Path ops keep their items and the path object made from them.
@@ -107,19 +110,19 @@ struct StrokePath {
 };
 struct FillPath {
     double alpha;
-    std::string fillColor, fillStyle;
+    Atom fillColor, fillStyle;
     PathItems path;
     std::shared_ptr<const Path2D> path2d;
 };
+// The outline's path text is path2d->pathData.
 struct StrokeFreehand {
     double alpha;
-    std::string strokeColor;
+    Atom strokeColor;
     std::shared_ptr<const Path2D> path2d;
-    std::string pathData;
 };
 struct FillText {
     double alpha;
-    std::string fontColor, font;
+    Atom fontColor, font;
     double x, y;
     std::string text;
     // Its advance and font extent as recorded, in pixels of font; a negative width when unknown.
