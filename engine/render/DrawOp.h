@@ -23,10 +23,25 @@ namespace brivo {
 // recordings of a document instead of a text (and often a heap block) per step.
 namespace op {
 
+// A dash list kept once for the whole program, as an Atom keeps a text:
+// strokes take few distinct patterns, and most none.
+class DashList {
+public:
+    DashList();
+    DashList(const std::vector<double>& dashes);
+    operator const std::vector<double>&() const { return *dashes_; }
+    const std::vector<double>& values() const { return *dashes_; }
+    friend bool operator==(const DashList& a, const DashList& b) { return a.dashes_ == b.dashes_; }
+    friend bool operator==(const DashList& a, const std::vector<double>& b) { return *a.dashes_ == b; }
+
+private:
+    const std::vector<double>* dashes_;
+};
+
 struct Stroke {
     Atom strokeColor;
     double strokeWidth = 1;
-    std::vector<double> strokeLineDash;
+    DashList strokeLineDash;
 };
 
 struct Line {

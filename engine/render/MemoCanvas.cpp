@@ -12,7 +12,9 @@
 #include "engine/render/ThemeColorVariables.h"
 
 #include <cmath>
+#include <mutex>
 #include <numbers>
+#include <set>
 
 namespace brivo {
 namespace {
@@ -35,6 +37,30 @@ template <class... F> Overloaded(F...) -> Overloaded<F...>;
 enum class FillMode { Plain, Invisible, Rough };
 
 } // namespace
+
+namespace {
+
+// Never emptied, so the lists stay where they are for the program's life;
+// recordings are made on worker threads too.
+const std::vector<double>* internDashes(const std::vector<double>& dashes)
+{
+    static std::mutex mutex;
+    static auto* lists = new std::set<std::vector<double>>;
+    std::lock_guard lock(mutex);
+    return &*lists->insert(dashes).first;
+}
+
+} // namespace
+
+op::DashList::DashList()
+{
+    static const std::vector<double>* const none = internDashes({});
+    dashes_ = none;
+}
+
+op::DashList::DashList(const std::vector<double>& dashes)
+    : dashes_(dashes.empty() ? DashList().dashes_ : internDashes(dashes))
+{ }
 
 const char* drawOpType(const DrawOp& op)
 {
@@ -220,7 +246,7 @@ op::Stroke MemoCanvas::strokeFields() const
     std::vector<double> dash;
     for (double d : strokePattern)
         dash.push_back(d * strokeWidth);
-    return { resolveColor(strokeColor), strokeWidth, std::move(dash) };
+    return { resolveColor(strokeColor), strokeWidth, op::DashList(dash) };
 }
 
 bool MemoCanvas::recordRoughStroke(double seed, bool preserveVertices, bool multiStroke,
