@@ -215,17 +215,21 @@ void BM_DocumentMemory(benchmark::State& state)
             state.counters["storeResidentPerShape"] = (double(residentBytes()) - double(residentBefore)) / n;
         }
         // Opened away from the shapes; the view's own images are allocated
-        // before anything is counted.
-        std::string farAway = text;
-        const std::string origin = "\"pageOrigin\":[0,0]";
-        farAway.replace(farAway.rfind(origin), origin.size(), "\"pageOrigin\":[1000000,1000000]");
+        // before anything is counted. The file text is the benchmark's, and
+        // goes once read, as it goes in the program.
         malloc_trim(0);
         auto editor = std::make_unique<Editor>();
         editor->setSize(1920, 1080);
         editor->setOrigin(1e6, 1e6);
         const size_t blank = heapInUse();
         const size_t residentBlank = residentBytes();
-        editor->loadFromText(farAway);
+        {
+            std::string farAway = text;
+            const std::string origin = "\"pageOrigin\":[0,0]";
+            farAway.replace(farAway.rfind(origin), origin.size(), "\"pageOrigin\":[1000000,1000000]");
+            editor->loadFromText(farAway);
+            state.counters["documentTextMB"] = double(farAway.size()) / 1e6;
+        }
         const size_t opened = heapInUse();
         const size_t residentOpened = residentBytes();
         state.counters["openBytesPerShape"] = double(opened - blank) / n;
@@ -252,6 +256,11 @@ void BM_DocumentMemory(benchmark::State& state)
         state.counters["allDrawnBytesPerShape"] = double(allDrawn - blank) / n;
         state.counters["allDrawnResidentPerShape"] = (double(residentAllDrawn) - double(residentBlank)) / n;
         state.counters["allDrawnResidentMB"] = double(residentAllDrawn) / 1e6;
+        state.counters["allDrawnKeptPixels"] = double(editor->painter().shapePixels().size());
+        state.counters["allDrawnKeptPixelMB"] = double(editor->painter().shapePixels().bytes()) / 1e6;
+        // What the heap could hand back: blocks freed while drawing but still mapped.
+        malloc_trim(0);
+        state.counters["allDrawnTrimmedResidentMB"] = double(residentBytes()) / 1e6;
         editor.reset();
     }
 }

@@ -9,6 +9,7 @@
 #include "engine/editor/PagePainter.h"
 #include "engine/model/JsonWriter.h"
 #include "engine/model/format/DocFormat.h"
+#include "engine/model/operations/Operations.h"
 #include "engine/model/shapes/Connector.h"
 #include "engine/model/shapes/Doc.h"
 #include "engine/model/shapes/Ellipse.h"
@@ -446,6 +447,88 @@ BENCHMARK(BM_EditorZoomRepaint)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(brivo::bench::repetitions(5))
+    ->ReportAggregatesOnly();
+
+} // namespace
+
+namespace {
+
+// A box of some 5 MB of text, 52,000 lines of 100 characters, in a
+// 1920 x 1080 view that shows a few dozen of them, and what a person does
+// next: 0 moves a small box beside it (a repaint of a small area), 1 zooms
+// a step in or out, 2 switches the theme. Each from the change to the
+// painted image.
+void BM_EditorLongText(benchmark::State& state)
+{
+    ensureApplication();
+    const int lines = bench::smokeRun() ? 500 : 52000;
+    std::string text;
+    text.reserve(size_t(lines) * 101);
+    for (int i = 0; i < lines; ++i) {
+        std::string line = "line " + std::to_string(i) + " ";
+        while (line.size() < 100)
+            line += "lorem ipsum dolor sit amet ";
+        line.resize(100);
+        text += line;
+        text += '\n';
+    }
+    installDocumentFormat();
+    auto doc = newDocument();
+    auto& page = doc->children.front();
+    auto box = std::make_shared<Rectangle>();
+    box->left = 10;
+    box->top = 10;
+    box->width = 1200;
+    box->height = lines * 24.0;
+    box->text = convertStringToTextNode(text, "left");
+    box->parent = page.get();
+    page->children.push_back(box);
+    auto mover = std::make_shared<Rectangle>();
+    mover->left = 1400;
+    mover->top = 100;
+    mover->width = 40;
+    mover->height = 30;
+    mover->parent = page.get();
+    page->children.push_back(mover);
+    Editor editor;
+    editor.setSize(1920, 1080);
+    editor.loadFromJSON(doc->toJSON(true));
+    benchmark::DoNotOptimize(editor.backingImage().constBits());
+    // Both themes and both scales met once: what follows is timed.
+    editor.setDarkMode(true);
+    editor.setDarkMode(false);
+    editor.setScale(0.9);
+    editor.setScale(1);
+    benchmark::DoNotOptimize(editor.backingImage().constBits());
+    const ObjPtr pageObj = editor.getCurrentPagePtr();
+    const std::vector<ObjPtr> moved { pageObj ? pageObj->children.back() : nullptr };
+    const double scales[] = { 0.9, 1 };
+    size_t step = 0;
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0: {
+            Transaction tx(editor.store);
+            operations::moveShapes(tx, pageObj, moved, step++ % 2 ? -4 : 4, 0);
+            break;
+        }
+        case 1:
+            editor.setScale(scales[step++ % 2]);
+            break;
+        default:
+            editor.setDarkMode(!editor.getDarkMode());
+        }
+        editor.repaint();
+        benchmark::DoNotOptimize(editor.backingImage().constBits());
+    }
+    state.counters["recorded"] = double(editor.painterStats().recorded);
+    state.counters["textBytes"] = double(text.size());
+}
+BENCHMARK(BM_EditorLongText)
+    ->ArgName("gesture")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(brivo::bench::iterations(10))
+    ->Repetitions(brivo::bench::repetitions(3))
     ->ReportAggregatesOnly();
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/model/Atom.h"
+
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,15 +20,16 @@ inline constexpr const char* CROSS_HATCH = "cross-hatch";
 using ColorVariables = std::unordered_map<std::string, std::string>;
 
 // The nine style fields shared by Canvas and MemoCanvas; colours may be
-// tokens. A snapshot is a plain copy.
+// tokens. A snapshot is a plain copy. Every shape's recording holds one, so
+// the texts are Atoms: one pointer each, no heap block for a long font.
 struct CanvasStyle {
-    std::string strokeColor = "$foreground";
+    Atom strokeColor = atom<"$foreground">();
     double strokeWidth = 1;
     std::vector<double> strokePattern; // in multiples of strokeWidth
-    std::string fillColor = "$background";
-    std::string fillStyle = FillStyle::SOLID;
-    std::string fontColor = "$foreground";
-    std::string font = "13px sans-serif";
+    Atom fillColor = atom<"$background">();
+    Atom fillStyle = atom<"solid">();
+    Atom fontColor = atom<"$foreground">();
+    Atom font = atom<"13px sans-serif">();
     double alpha = 1;
     double roughness = 0;
 };

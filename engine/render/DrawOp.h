@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/model/Atom.h"
 #include "engine/model/core.h"
 #include "engine/render/CanvasStyle.h"
 #include "engine/render/DecodedPictures.h"
@@ -17,13 +18,30 @@
 namespace brivo {
 
 // Recorded steps. Colours are final colour texts (never tokens), dash
-// patterns already scaled by the width, angles in radians.
+// patterns already scaled by the width, angles in radians. Colours, fonts and
+// fill styles take few distinct values: Atoms keep each once for all the
+// recordings of a document instead of a text (and often a heap block) per step.
 namespace op {
 
+// A dash list kept once for the whole program, as an Atom keeps a text:
+// strokes take few distinct patterns, and most none.
+class DashList {
+public:
+    DashList();
+    DashList(const std::vector<double>& dashes);
+    operator const std::vector<double>&() const { return *dashes_; }
+    const std::vector<double>& values() const { return *dashes_; }
+    friend bool operator==(const DashList& a, const DashList& b) { return a.dashes_ == b.dashes_; }
+    friend bool operator==(const DashList& a, const std::vector<double>& b) { return *a.dashes_ == b; }
+
+private:
+    const std::vector<double>* dashes_;
+};
+
 struct Stroke {
-    std::string strokeColor;
+    Atom strokeColor;
     double strokeWidth = 1;
-    std::vector<double> strokeLineDash;
+    DashList strokeLineDash;
 };
 
 struct Line {
@@ -38,7 +56,7 @@ struct StrokeRect {
 };
 struct FillRect {
     double alpha;
-    std::string fillColor, fillStyle;
+    Atom fillColor, fillStyle;
     double x, y, w, h;
 };
 struct StrokeRoundRect {
@@ -49,7 +67,7 @@ struct StrokeRoundRect {
 };
 struct FillRoundRect {
     double alpha;
-    std::string fillColor, fillStyle;
+    Atom fillColor, fillStyle;
     double x, y, w, h;
     std::array<double, 4> radius;
 };
@@ -60,7 +78,7 @@ struct StrokeEllipse {
 };
 struct FillEllipse {
     double alpha;
-    std::string fillColor, fillStyle;
+    Atom fillColor, fillStyle;
     double x, y, w, h;
 };
 struct Polyline {
@@ -75,7 +93,7 @@ struct StrokeCurve {
 };
 struct FillCurve {
     double alpha;
-    std::string fillColor, fillStyle;
+    Atom fillColor, fillStyle;
     Path path;
 };
 struct StrokePolygon {
@@ -85,7 +103,7 @@ struct StrokePolygon {
 };
 struct FillPolygon {
     double alpha;
-    std::string fillColor, fillStyle;
+    Atom fillColor, fillStyle;
     Path path;
 };
 struct StrokeArc {
@@ -95,7 +113,7 @@ struct StrokeArc {
 };
 struct FillArc {
     double alpha;
-    std::string fillColor, fillStyle;
+    Atom fillColor, fillStyle;
     double x, y, r, startAngle, endAngle;
 };
 // Path ops keep their items and the path object made from them.
@@ -107,19 +125,19 @@ struct StrokePath {
 };
 struct FillPath {
     double alpha;
-    std::string fillColor, fillStyle;
+    Atom fillColor, fillStyle;
     PathItems path;
     std::shared_ptr<const Path2D> path2d;
 };
+// The outline's path text is path2d->pathData.
 struct StrokeFreehand {
     double alpha;
-    std::string strokeColor;
+    Atom strokeColor;
     std::shared_ptr<const Path2D> path2d;
-    std::string pathData;
 };
 struct FillText {
     double alpha;
-    std::string fontColor, font;
+    Atom fontColor, font;
     double x, y;
     std::string text;
     // Its advance and font extent as recorded, in pixels of font; a negative width when unknown.

@@ -12,7 +12,9 @@
 #include "engine/render/ThemeColorVariables.h"
 
 #include <cmath>
+#include <mutex>
 #include <numbers>
+#include <set>
 
 namespace brivo {
 namespace {
@@ -35,6 +37,30 @@ template <class... F> Overloaded(F...) -> Overloaded<F...>;
 enum class FillMode { Plain, Invisible, Rough };
 
 } // namespace
+
+namespace {
+
+// Never emptied, so the lists stay where they are for the program's life;
+// recordings are made on worker threads too.
+const std::vector<double>* internDashes(const std::vector<double>& dashes)
+{
+    static std::mutex mutex;
+    static auto* lists = new std::set<std::vector<double>>;
+    std::lock_guard lock(mutex);
+    return &*lists->insert(dashes).first;
+}
+
+} // namespace
+
+op::DashList::DashList()
+{
+    static const std::vector<double>* const none = internDashes({});
+    dashes_ = none;
+}
+
+op::DashList::DashList(const std::vector<double>& dashes)
+    : dashes_(dashes.empty() ? DashList().dashes_ : internDashes(dashes))
+{ }
 
 const char* drawOpType(const DrawOp& op)
 {
@@ -89,10 +115,10 @@ bool paints(const std::string& color)
 }
 
 // Where an op keeps its one colour; null for figures and pictures.
-std::string* colorOf(DrawOp& d)
+Atom* colorOf(DrawOp& d)
 {
     return std::visit(
-        [](auto& o) -> std::string* {
+        [](auto& o) -> Atom* {
             if constexpr (requires { o.stroke.strokeColor; })
                 return &o.stroke.strokeColor;
             else if constexpr (requires { o.fillColor; })
@@ -128,8 +154,8 @@ bool MemoCanvas::recolor(const Canvas& target)
         DrawOp& d = ops[t.op];
         auto* rough = std::get_if<op::Rough>(&d);
         if (!rough) {
-            if (std::string* field = colorOf(d))
-                *field = std::move(color);
+            if (Atom* field = colorOf(d))
+                *field = Atom(color);
             continue;
         }
         const bool fill = t.field == ColorField::FigureFill;
@@ -220,7 +246,7 @@ op::Stroke MemoCanvas::strokeFields() const
     std::vector<double> dash;
     for (double d : strokePattern)
         dash.push_back(d * strokeWidth);
-    return { resolveColor(strokeColor), strokeWidth, std::move(dash) };
+    return { resolveColor(strokeColor), strokeWidth, op::DashList(dash) };
 }
 
 bool MemoCanvas::recordRoughStroke(double seed, bool preserveVertices, bool multiStroke,
@@ -251,7 +277,7 @@ bool MemoCanvas::recordRoughFill(
 
 std::string MemoCanvas::fillSource() const
 {
-    return fillStyle == FillStyle::NONE ? std::string(Color::TRANSPARENT) : fillColor;
+    return fillStyle == FillStyle::NONE ? std::string(Color::TRANSPARENT) : fillColor.str();
 }
 
 MemoCanvas& MemoCanvas::line(double x1, double y1, double x2, double y2, double seed)
@@ -514,7 +540,7 @@ MemoCanvas& MemoCanvas::strokeFreehand(
         options.taperEnd = length * endTaper;
     std::string pathData = coords::getSvgPathFromStroke(getStrokeOutline(points, options));
     ops.push_back(op::StrokeFreehand {
-        alpha, resolveColor(strokeColor), std::make_shared<const Path2D>(pathData), pathData });
+        alpha, Atom(resolveColor(strokeColor)), std::make_shared<const Path2D>(pathData) });
     noteColor(strokeColor);
     return *this;
 }
@@ -661,7 +687,7 @@ void MemoCanvas::draw(Canvas& target) const
                            fill(o.alpha, o.fontColor);
                            c.setFont(o.font);
                            if (o.width >= 0)
-                               c.fillText(o.text, o.x, o.y, { &o.font, o.width, o.ascent, o.descent });
+                               c.fillText(o.text, o.x, o.y, { &o.font.str(), o.width, o.ascent, o.descent });
                            else
                                c.fillText(o.text, o.x, o.y);
                        },

@@ -21,6 +21,22 @@ bool outsideClip(const QPainter& painter, const QRectF& user, double margin)
     return !device.adjusted(-2, -2, 2, 2).intersects(clip);
 }
 
+// Whether a box in user space, grown by margin units, meets no pixel of the
+// device that painting can reach. The view is taken in pixels, however
+// many a logical unit has: too large, never too small.
+bool outsideView(const QPainter& painter, const QRectF& user, double margin)
+{
+    const QPaintDevice* device = painter.device();
+    if (!device)
+        return false;
+    const QTransform& t = painter.transform();
+    QRectF view(0, 0, device->width(), device->height());
+    if (painter.hasClipping())
+        view = view.intersected(t.mapRect(painter.clipBoundingRect()));
+    const QRectF box = t.mapRect(user.adjusted(-margin, -margin, margin, margin));
+    return !box.adjusted(-2, -2, 2, 2).intersects(view);
+}
+
 } // namespace
 
 QPainterContext2D::QPainterContext2D(QImage& image)
@@ -171,6 +187,17 @@ void QPainterContext2D::paintText(const std::string& text, double x, double y)
 {
     if (state().fillColor.alpha() == 0 || !prepare())
         return;
+    // A long text is thousands of lines, most of them out of view: those
+    // measured already are left unshaped, though they count as painted.
+    if (const MeasuredText* m = measuredText()) {
+        const QRectF box(x, y - m->ascent, m->width, m->ascent + m->descent);
+        if (std::isfinite(box.width()) && std::isfinite(box.height())
+            && outsideView(painter, box, box.height())) {
+            if (trackPainted_)
+                paintedText_ |= notePainted(box, box.height() / 2);
+            return;
+        }
+    }
     // Drawn at the size text is measured at and scaled, so the ink matches
     // the layout at every zoom.
     const textLayout::ScaledFont font = textLayout::referenceFont(state().font);

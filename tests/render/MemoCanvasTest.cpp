@@ -209,8 +209,8 @@ TEST(MemoCanvas, FreehandStrokeTapers)
     memo.strokeFreehand(points, 0, 0.5, 0);
     ASSERT_EQ(typesOf(memo), std::vector<std::string> { "strokeFreehand" });
     const auto& freehand = std::get<op::StrokeFreehand>(memo.ops[0]);
-    EXPECT_EQ(freehand.pathData.substr(0, 1), "M");
-    EXPECT_EQ(freehand.pathData.back(), 'Z');
+    EXPECT_EQ(freehand.path2d->pathData.substr(0, 1), "M");
+    EXPECT_EQ(freehand.path2d->pathData.back(), 'Z');
     memo.draw(s.canvas);
     const QImage& img = s.image();
     EXPECT_LE(thicknessAt(img, 16), 3); // the tapered start

@@ -111,5 +111,76 @@ TEST(PaintedTextExtent, AMeasureOfAnotherFontIsNotTaken)
     }
 }
 
+// A long text paints only the lines that meet the view; the lines left out
+// must be those that would have painted nothing there, under any transform
+// and clip, and still count in the painted extent that sizes kept pixels.
+TEST(PaintedTextExtent, LinesOutOfViewChangeNoPixelAndStayInTheExtent)
+{
+    ASSERT_GT(testing::loadTestFonts(), 0);
+    struct View {
+        const char* name;
+        double dx, dy, zoom, turn;
+        QRect clip; // in device pixels; empty for none
+    };
+    const View views[] = {
+        { "plain", 0, 0, 1, 0, {} },
+        { "scrolled into the middle", -3.5, -2400.25, 1, 0, {} },
+        { "zoomed in past the edges", -40, -900, 3.25, 0, {} },
+        { "zoomed out", 5, 5, 0.07, 0, {} },
+        { "turned", 150, -600, 1.5, 0.4, {} },
+        { "clipped to a band", 0, -1200, 1, 0, QRect(0, 37, 400, 41) },
+        { "clipped to a corner", -10, -300, 2, 0, QRect(380, 250, 20, 50) },
+    };
+    MemoCanvas measured;
+    QImage scratch(8, 8, QImage::Format_ARGB32_Premultiplied);
+    QPainterContext2D scratchContext(scratch);
+    Canvas recordingCanvas(&scratchContext);
+    measured.setCanvas(&recordingCanvas);
+    measured.setFontColor("#000000");
+    for (int i = 0; i < 240; ++i) {
+        measured.setFont(i % 3 ? "normal 400 18px Inter" : "italic 400 22px Tessaline");
+        measured.fillText(12, 30 + i * 24.0, "line " + std::to_string(i) + " fjord Wavy jag \u00c5\u0301");
+    }
+    // The same steps with no measure, which are painted wherever they lie.
+    MemoCanvas unmeasured = measured;
+    for (DrawOp& d : unmeasured.ops)
+        std::get<op::FillText>(d).width = -1;
+    for (const View& v : views) {
+        auto paint = [&](const MemoCanvas& memo, QRect* extent) {
+            QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainterContext2D context(image);
+            Canvas canvas(&context);
+            if (!v.clip.isEmpty()) {
+                context.beginPath();
+                context.rect(v.clip.x(), v.clip.y(), v.clip.width(), v.clip.height());
+                context.clip();
+            }
+            context.translate(v.dx, v.dy);
+            context.scale(v.zoom, v.zoom);
+            context.rotate(v.turn);
+            context.setTrackPainted(true);
+            memo.draw(canvas);
+            if (extent)
+                *extent = context.paintedText();
+            context.end();
+            return image;
+        };
+        QRect extent;
+        const QImage culled = paint(measured, &extent);
+        const QImage whole = paint(unmeasured, nullptr);
+        EXPECT_EQ(culled, whole) << v.name;
+        int inked = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                inked += qAlpha(whole.pixel(x, y)) > 0;
+        EXPECT_GT(inked, 0) << v.name;
+        // The first and the last line, wherever they went.
+        const QTransform t = QTransform::fromTranslate(v.dx, v.dy).scale(v.zoom, v.zoom).rotateRadians(v.turn);
+        for (const QPointF& pen : { QPointF(12, 30), QPointF(12, 30 + 239 * 24.0) })
+            EXPECT_TRUE(extent.contains(t.map(pen).toPoint())) << v.name;
+    }
+}
+
 } // namespace
 } // namespace brivo::textLayout

@@ -147,9 +147,9 @@ TEST_F(ZoomIndependence, RecordingIsTheSameAtEveryZoom)
     }
     // Both faces took part.
     EXPECT_TRUE(std::any_of(
-        a.begin(), a.end(), [](auto& t) { return t.font.find("Tessaline") != std::string::npos; }));
-    EXPECT_TRUE(
-        std::any_of(a.begin(), a.end(), [](auto& t) { return t.font.find("Inter") != std::string::npos; }));
+        a.begin(), a.end(), [](auto& t) { return t.font.str().find("Tessaline") != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(
+        a.begin(), a.end(), [](auto& t) { return t.font.str().find("Inter") != std::string::npos; }));
 }
 
 TEST_F(ZoomIndependence, ReplayAtZoomTwoPutsTheInkWhereTheLayoutSaid)
