@@ -146,7 +146,8 @@ private:
 
 // One parent's list after a run of its queued edits that are all removals or all insertions,
 // made in one pass.
-template <typename Edits> void editChildren(std::vector<ObjPtr>& list, const Edits& edits, size_t from, size_t to)
+template <typename Edits>
+void editChildren(std::vector<ObjPtr>& list, const Edits& edits, size_t from, size_t to)
 {
     const size_t count = to - from;
     if (count == 1) {
