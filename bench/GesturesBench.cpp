@@ -448,13 +448,17 @@ void BM_DragMoveStep(benchmark::State& state)
         state.SkipWithError("the drag painted nothing");
         return;
     }
+    // Every step lands somewhere new (the first one too: a move to where the pointer is
+    // changes no pixel and would wait for a frame that never comes).
     int step = 0;
+    const auto stepPoint = [&] { return from + QPoint(10 + 3 * (step % 40 + 1), 10 + 2 * (step % 40 + 1)); };
     for (auto _ : state) {
-        const QPoint at = from + QPoint(10 + 3 * (step % 40), 10 + 2 * (step % 40));
+        const QPoint at = stepPoint();
         ++step;
         state.SetIterationTime(secondsOf([&] { p.mouse(QTest::MouseMove, at); }));
     }
-    p.mouse(QTest::MouseRelease, from + QPoint(10 + 3 * (step % 40), 10 + 2 * (step % 40)));
+    --step;
+    p.mouse(QTest::MouseRelease, stepPoint());
     while (p.undoSteps() > base)
         p.editor().actions.undo();
     p.editor().selection.deselectAll();
@@ -468,10 +472,19 @@ BENCHMARK(BM_DragMoveStep)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// A rubber band from the page's top left corner over every shape, in four moves, released.
+// A rubber band from the canvas's top left corner to its bottom right, in four moves,
+// released: over every shape the window shows. The page's top left corner is shown a little
+// inside the canvas's, so the band starts beside the shapes (a page of 100,000 does not fit
+// the window even at the least zoom, and its corner would grab a shape).
 void BM_RubberBand(benchmark::State& state)
 {
-    runGesture(state, { nullptr, [](Program& p) {
+    runGesture(state, { [](Program& p) {
+                           p.editor().fitToScreen(0.9);
+                           const double margin = 30 / p.editor().canvas.scale;
+                           p.editor().setOrigin(margin, margin);
+                           p.settle();
+                       },
+                           [](Program& p) {
                            const QRect area = p.canvas().rect().adjusted(3, 3, -3, -3);
                            p.mouse(QTest::MousePress, p.canvasInWindow(area.topLeft()));
                            for (int i = 1; i <= 4; ++i)

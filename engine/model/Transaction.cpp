@@ -144,41 +144,14 @@ private:
     std::vector<size_t> tree_;
 };
 
-// One parent's list after its queued edits, all removals or all insertions, made in
-// one pass; a mix is made edit by edit.
+// One parent's list after a run of its queued edits that are all removals or all insertions,
+// made in one pass.
 template <typename Edits>
-void editChildren(std::vector<ObjPtr>& list, size_t count, bool allInsert, bool allRemove, const Edits& edits)
+void editChildren(std::vector<ObjPtr>& list, const Edits& edits, size_t from, size_t to)
 {
-    if (allRemove && count > 1) {
-        std::unordered_set<const Obj*> gone;
-        gone.reserve(count);
-        for (size_t i = 0; i < edits.size(); ++i)
-            gone.insert(edits[i]->obj.get());
-        std::erase_if(list, [&](const ObjPtr& child) { return gone.count(child.get()) > 0; });
-        return;
-    }
-    if (allInsert && count > 1) {
-        const size_t total = list.size() + count;
-        std::vector<ObjPtr> out(total);
-        std::vector<char> taken(total, 0);
-        FreeSlots free(total);
-        for (size_t i = count; i-- > 0;) {
-            // Where it went in the list as it stood then: at most at its end.
-            const size_t at = std::min(edits[i]->position, list.size() + i);
-            const size_t slot = free.take(at);
-            out[slot] = edits[i]->obj;
-            taken[slot] = 1;
-        }
-        size_t next = 0;
-        for (size_t slot = 0; slot < total; ++slot) {
-            if (!taken[slot])
-                out[slot] = std::move(list[next++]);
-        }
-        list = std::move(out);
-        return;
-    }
-    for (size_t i = 0; i < edits.size(); ++i) {
-        const auto& e = *edits[i];
+    const size_t count = to - from;
+    if (count == 1) {
+        const auto& e = *edits[from];
         if (e.insert) {
             list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(e.position, list.size())), e.obj);
         } else if (e.position < list.size() && list[e.position] == e.obj) {
@@ -186,7 +159,33 @@ void editChildren(std::vector<ObjPtr>& list, size_t count, bool allInsert, bool 
         } else if (auto it = std::find(list.begin(), list.end(), e.obj); it != list.end()) {
             list.erase(it);
         }
+        return;
     }
+    if (!edits[from]->insert) {
+        std::unordered_set<const Obj*> gone;
+        gone.reserve(count);
+        for (size_t i = from; i < to; ++i)
+            gone.insert(edits[i]->obj.get());
+        std::erase_if(list, [&](const ObjPtr& child) { return gone.count(child.get()) > 0; });
+        return;
+    }
+    const size_t total = list.size() + count;
+    std::vector<ObjPtr> out(total);
+    std::vector<char> taken(total, 0);
+    FreeSlots free(total);
+    for (size_t i = count; i-- > 0;) {
+        // Where it went in the list as it stood then: at most at its end.
+        const size_t at = std::min(edits[from + i]->position, list.size() + i);
+        const size_t slot = free.take(at);
+        out[slot] = edits[from + i]->obj;
+        taken[slot] = 1;
+    }
+    size_t next = 0;
+    for (size_t slot = 0; slot < total; ++slot) {
+        if (!taken[slot])
+            out[slot] = std::move(list[next++]);
+    }
+    list = std::move(out);
 }
 
 } // namespace
@@ -203,13 +202,15 @@ void Transaction::flushChildren()
     for (const Queued& q : queued)
         byParent[q.parent].push_back(&q);
     for (Obj* parent : parents) {
+        // Runs of removals and of insertions in turn: an undone group puts thousands back
+        // and then takes the group out.
         const auto& edits = byParent[parent];
-        bool allInsert = true, allRemove = true;
-        for (const Queued* q : edits) {
-            allInsert = allInsert && q->insert;
-            allRemove = allRemove && !q->insert;
+        for (size_t from = 0, to = 0; from < edits.size(); from = to) {
+            to = from + 1;
+            while (to < edits.size() && edits[to]->insert == edits[from]->insert)
+                ++to;
+            editChildren(parent->children, edits, from, to);
         }
-        editChildren(parent->children, edits.size(), allInsert, allRemove, edits);
     }
     // What each edit alone would have told the store. A parent's update walks its whole
     // subtree, so each parent hears once, after its list is final.

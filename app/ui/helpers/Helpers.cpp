@@ -51,8 +51,10 @@ MaybeJson commonValue(const std::vector<const Json*>& values, bool byJson, Maybe
                 return fallback;
         return Json::parse(first);
     }
-    if (uniqueValues(values).size() != 1)
-        return fallback;
+    // Against the first only: values that compare equal are one distinct value.
+    for (const Json* v : values)
+        if (!sameValue(values.front(), v))
+            return fallback;
     return *values.front();
 }
 

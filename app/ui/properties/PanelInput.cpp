@@ -1,5 +1,6 @@
 #include "app/ui/properties/PanelInput.h"
 
+#include "engine/model/JsonWriter.h"
 #include "engine/model/shapes/Path.h"
 #include "engine/model/shapes/Shape.h"
 
@@ -42,23 +43,31 @@ bool PanelRecord::isClosedPath() const
 
 MaybeJson shownValue(const PanelInput& input, std::string_view name, const MaybeJson& missingAs)
 {
-    std::vector<Json> values;
-    values.reserve(input.size());
+    // Each record against the first, stopping at the first that differs: a selection of
+    // thousands mostly differs early, and a list of every distinct value cost its size times theirs.
+    MaybeJson first;
+    std::string firstText;
     for (const PanelRecord& record : input) {
         MaybeJson value = record.field(name);
         if (!value)
             value = missingAs;
         if (!value)
             return std::nullopt;
-        values.push_back(std::move(*value));
+        if (!first) {
+            first = std::move(value);
+            if (first->is_structured())
+                firstText = toJsonText(*first);
+            continue;
+        }
+        // Lists and objects compare by their JSON text, values by value; a mix never matches.
+        const bool same = first->is_structured() ? value->is_structured() && toJsonText(*value) == firstText
+                                                 : !value->is_structured() && *value == *first;
+        if (!same)
+            return std::nullopt;
     }
-    std::vector<const Json*> pointers;
-    bool structured = false;
-    for (const Json& v : values) {
-        pointers.push_back(&v);
-        structured = structured || v.is_structured();
-    }
-    return commonValue(pointers, structured);
+    if (first && first->is_structured())
+        return Json::parse(firstText);
+    return first;
 }
 
 std::optional<double> shownNumber(const PanelInput& input, std::string_view name)

@@ -60,18 +60,20 @@ struct Shown {
     Shown(const PanelInput& input, const std::optional<std::string>& tool)
         : input(input)
         , tool(tool)
-    { }
-    bool active(std::initializer_list<const char*> types) const
     {
-        for (const char* type : types) {
-            if (tool && *tool == type)
+        // The types once: every row asks about several, and a selection may hold thousands.
+        for (const PanelRecord& record : input)
+            types.insert(record.type());
+    }
+    bool active(std::initializer_list<const char*> names) const
+    {
+        for (const char* type : names) {
+            if ((tool && *tool == type) || types.count(type))
                 return true;
-            for (const PanelRecord& record : input)
-                if (record.type() == type)
-                    return true;
         }
         return false;
     }
+    std::set<std::string, std::less<>> types;
     bool closedPath() const
     {
         return std::any_of(input.begin(), input.end(), [](const PanelRecord& r) { return r.isClosedPath(); });
