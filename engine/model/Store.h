@@ -20,10 +20,15 @@ struct StoreOptions {
     std::function<void(Obj&)> objUpdater;
 };
 
+class Store;
+
 // Upgrading and repairing of loaded documents, provided by the document format.
 struct DocumentFormat {
     std::function<void(Json&)> migrateDocJson;
     std::function<void(Obj&)> repairDoc;
+    // The same steps straight from the tree, without a migrated copy; false,
+    // the store untouched, when the JSON must be migrated first.
+    std::function<bool(Store&, const Json&)> loadDocJson;
 };
 
 class Store {
@@ -60,6 +65,9 @@ public:
     // one enters. A caller that counted the new tree's objects says how many,
     // which spares a walk over them to make room in the index.
     void setRoot(const ObjPtr& newRoot, std::optional<size_t> objectCount = std::nullopt);
+
+private:
+    void fromMigratedCopy(Json&& json);
 };
 
 } // namespace brivo

@@ -1,7 +1,9 @@
 // The document text reader and writer against the tree ones (parseDocumentText
-// then the store's fromJSON; toJSON then toJsonText): the same objects, field
-// by field, the same text and the same errors, for fixtures, random documents
-// of every type and damaged text.
+// then the store's fromJSON; toJSON then toJsonText), and the store's reading
+// of a JSON tree against the migration of a copy of it: the same objects,
+// field by field, the same text and the same errors, for fixtures, random
+// documents of every type and damaged text. The parsed tree against the JSON
+// library's own parser: the same values of the same kinds.
 
 #include "engine/model/JsonWriter.h"
 #include "engine/model/Store.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
@@ -98,6 +101,22 @@ Outcome viaTree(const std::string& text)
     return openWith(text, [](Store& store, const std::string& t) { store.fromJSON(parseDocumentText(t)); });
 }
 
+// How the store read a tree before it read one straight: a migrated copy,
+// built, checked and repaired step by step.
+Outcome viaMigratedCopy(const std::string& text)
+{
+    return openWith(text, [](Store& store, const std::string& t) {
+        Json json = parseDocumentText(t);
+        if (json.is_object())
+            migrateDocJson(json);
+        ObjPtr built = store.instantiator.createFromJson(json);
+        if (!built || !dynamic_cast<Doc*>(built.get()))
+            throw Error("Not a document");
+        repairDoc(*built);
+        store.setRoot(built);
+    });
+}
+
 Outcome viaText(const std::string& text, bool* fast = nullptr)
 {
     return openWith(text, [fast](Store& store, const std::string& t) {
@@ -109,14 +128,21 @@ Outcome viaText(const std::string& text, bool* fast = nullptr)
 
 void expectSameRead(const std::string& text, bool expectFast = true)
 {
+    const Outcome reference = viaMigratedCopy(text);
     const Outcome tree = viaTree(text);
     bool fast = false;
     const Outcome streamed = viaText(text, &fast);
-    EXPECT_EQ(streamed.error, tree.error) << text.substr(0, 300);
-    EXPECT_EQ(streamed.keptPrevious, tree.keptPrevious) << text.substr(0, 300);
-    EXPECT_EQ(streamed.state, tree.state) << text.substr(0, 300);
+    for (const Outcome* read : { &tree, &streamed }) {
+        const char* way = read == &tree ? "tree: " : "text: ";
+        EXPECT_EQ(read->error, reference.error) << way << text.substr(0, 300);
+        EXPECT_EQ(read->keptPrevious, reference.keptPrevious) << way << text.substr(0, 300);
+        EXPECT_EQ(read->state, reference.state) << way << text.substr(0, 300);
+    }
     if (expectFast && tree.error.empty()) {
         EXPECT_TRUE(fast) << "went the tree reader's way: " << text.substr(0, 300);
+        Store store(shapeInstantiator());
+        EXPECT_TRUE(loadDocumentTree(store, parseDocumentText(text)))
+            << "the tree went through a migrated copy: " << text.substr(0, 300);
     }
 }
 
@@ -278,6 +304,78 @@ TEST_F(DocumentReaderTest, RandomDocumentsOfEveryTypeReadAsTheTreeReaderReadsThe
         const bool fast = text.find("123456789012345678901234567890") == std::string::npos;
         expectSameRead(text, fast);
     }
+}
+
+// Every value with its kind: integers signed or not, doubles to the last bit
+// with the sign of a zero, keys in their order.
+std::string kinds(const Json& json)
+{
+    switch (json.type()) {
+    case Json::value_t::object: {
+        std::string out = "{";
+        for (const auto& [key, value] : json.get_ref<const Json::object_t&>())
+            out += toJsonText(Json(key)) + ":" + kinds(value) + ",";
+        return out + "}";
+    }
+    case Json::value_t::array: {
+        std::string out = "[";
+        for (const Json& item : json)
+            out += kinds(item) + ",";
+        return out + "]";
+    }
+    case Json::value_t::number_integer:
+        return "i" + std::to_string(json.get<int64_t>());
+    case Json::value_t::number_unsigned:
+        return "u" + std::to_string(json.get<uint64_t>());
+    case Json::value_t::number_float: {
+        char digits[40];
+        std::snprintf(digits, sizeof digits, "f%.17g", json.get<double>());
+        return digits;
+    }
+    default:
+        return json.dump();
+    }
+}
+
+TEST_F(DocumentReaderTest, ParsedTreesAreTheJsonLibrarysTrees)
+{
+    std::vector<std::string> texts;
+    for (unsigned seed = 1; seed <= 300; ++seed)
+        texts.push_back(RandomDocument(seed).text());
+    for (const char* value : anyValues) {
+        const std::string v = value;
+        texts.push_back(
+            "{\"a\":" + v + ",\"b\":[" + v + "," + v + "],\"a\":{\"c\":" + v + ",\"c\":" + v + "}}");
+        texts.push_back(" " + v + " ");
+    }
+    const std::string fixture = readFile(std::string(BRIVO_TEST_DATA) + "/shapes/every-shape.json");
+    texts.push_back(fixture);
+    texts.push_back("\xEF\xBB\xBF" + fixture);
+    for (size_t n = 0; n < fixture.size(); n += 211)
+        texts.push_back(fixture.substr(0, n));
+    for (const char* odd :
+        { "{} x", "{}{}", "[1,]", "{\"a\" 1}", "[01]", "[1.]", "[.5]", "[-]", "[+1]", "[NaN]", "[Infinity]",
+            "/* c */ {}", "[\"\\x\"]", "[\"a\tb\"]", "tru", "nul", "[1e400]", "[-0,0]", "[\"\\ud800\"]",
+            "[-9223372036854775808,-9223372036854775809,18446744073709551616]", "[1E+2,1e-2]" })
+        texts.emplace_back(odd);
+    texts.push_back(std::string("{}\0", 3));
+    for (const std::string& text : texts) {
+        std::optional<Json> expected;
+        try {
+            expected = Json::parse(text);
+        } catch (const Json::exception&) { }
+        const std::optional<Json> tape = parseDocumentTape(text);
+        if (!expected) {
+            EXPECT_FALSE(tape) << "the tape read what the JSON library refuses: " << text.substr(0, 300);
+            continue;
+        }
+        EXPECT_EQ(kinds(parseDocumentText(text)), kinds(*expected)) << text.substr(0, 300);
+        if (tape) {
+            EXPECT_EQ(kinds(*tape), kinds(*expected)) << text.substr(0, 300);
+        }
+    }
+    // The tape takes a document of every shape.
+    EXPECT_TRUE(parseDocumentTape(fixture));
 }
 
 TEST_F(DocumentReaderTest, WrittenTextIsTheTreeWritersText)
