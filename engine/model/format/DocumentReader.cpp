@@ -802,13 +802,20 @@ Json treeOf(const element& e)
 }
 
 // Whether the text may hold the number -0, which the JSON library reads as
-// an integer and the tape as a double. Strings are not skipped: a match
-// there only sends the text the slower way.
+// a signed integer and the tape as the unsigned 0. The token stands between
+// what may come before and after a number; strings are not skipped, since
+// such a match inside one only sends the text the slower way.
 bool mayHoldNegativeZero(std::string_view text)
 {
-    for (size_t at = text.find("-0"); at != std::string_view::npos; at = text.find("-0", at + 2)) {
-        const char next = at + 2 < text.size() ? text[at + 2] : ' ';
-        if (next != '.' && next != 'e' && next != 'E' && !(next >= '0' && next <= '9'))
+    const auto before = [](char c) {
+        return c == ':' || c == '[' || c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    };
+    const auto after = [](char c) {
+        return c == ',' || c == ']' || c == '}' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    };
+    for (size_t at = text.find('-'); at != std::string_view::npos; at = text.find('-', at + 1)) {
+        if (at + 1 < text.size() && text[at + 1] == '0' && (at == 0 || before(text[at - 1]))
+            && (at + 2 == text.size() || after(text[at + 2])))
             return true;
     }
     return false;

@@ -353,10 +353,10 @@ TEST_F(DocumentReaderTest, ParsedTreesAreTheJsonLibrarysTrees)
     texts.push_back("\xEF\xBB\xBF" + fixture);
     for (size_t n = 0; n < fixture.size(); n += 211)
         texts.push_back(fixture.substr(0, n));
-    for (const char* odd :
-        { "{} x", "{}{}", "[1,]", "{\"a\" 1}", "[01]", "[1.]", "[.5]", "[-]", "[+1]", "[NaN]", "[Infinity]",
-            "/* c */ {}", "[\"\\x\"]", "[\"a\tb\"]", "tru", "nul", "[1e400]", "[-0,0]", "[\"\\ud800\"]",
-            "[-9223372036854775808,-9223372036854775809,18446744073709551616]", "[1E+2,1e-2]" })
+    for (const char* odd : { "{} x", "{}{}", "[1,]", "{\"a\" 1}", "[01]", "[1.]", "[.5]", "[-]", "[+1]",
+             "[NaN]", "[Infinity]", "/* c */ {}", "[\"\\x\"]", "[\"a\tb\"]", "tru", "nul", "[1e400]",
+             "[-0,0]", "-0", "[\n-0\r]", "{\"a\":-0}", "[\"\\ud800\"]",
+             "[-9223372036854775808,-9223372036854775809,18446744073709551616]", "[1E+2,1e-2]" })
         texts.emplace_back(odd);
     texts.push_back(std::string("{}\0", 3));
     for (const std::string& text : texts) {
@@ -374,8 +374,10 @@ TEST_F(DocumentReaderTest, ParsedTreesAreTheJsonLibrarysTrees)
             EXPECT_EQ(kinds(*tape), kinds(*expected)) << text.substr(0, 300);
         }
     }
-    // The tape takes a document of every shape.
+    // The tape takes a document of every shape, and ids and texts that hold "-0".
     EXPECT_TRUE(parseDocumentTape(fixture));
+    EXPECT_TRUE(parseDocumentTape(
+        R"({"id":"a-0","type":"Doc","children":[{"id":"-0b","type":"Page","name":"x-0 y-0","o":[0,-0.5]}]})"));
 }
 
 TEST_F(DocumentReaderTest, WrittenTextIsTheTreeWritersText)
