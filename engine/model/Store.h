@@ -55,11 +55,12 @@ public:
     ObjPtr getById(const std::string& id) const;
     bool has(const Obj& obj) const;
     Json toJSON() const;
-    // Migrates a copy of json, builds, repairs and indexes it. Fails, keeping
-    // the current document, for an unknown type and for JSON that is not a
+    // Migrates json, builds, repairs and indexes it: straight from the tree
+    // when the format can, else through a migrated copy. Fails, keeping the
+    // current document, for an unknown type and for JSON that is not a
     // document ("Not a document").
     void fromJSON(const Json& json);
-    // The same, migrating json itself instead of a copy.
+    // The same, migrating json itself when a copy would be migrated.
     void fromJSON(Json&& json);
     // The previous tree leaves the index (its finalizer runs) before the new
     // one enters. A caller that counted the new tree's objects says how many,

@@ -9,6 +9,7 @@
 #include "engine/model/Store.h"
 #include "engine/model/format/DocFormat.h"
 #include "engine/model/shapes/Doc.h"
+#include "engine/model/shapes/Rectangle.h"
 #include "engine/model/shapes/Shape.h"
 
 #include <algorithm>
@@ -144,6 +145,23 @@ void expectSameRead(const std::string& text, bool expectFast = true)
         EXPECT_TRUE(loadDocumentTree(store, parseDocumentText(text)))
             << "the tree went through a migrated copy: " << text.substr(0, 300);
     }
+}
+
+// A page of rectangles as a scene is made: objects first, then their tree.
+Json rectanglePageTree()
+{
+    auto doc = newDocument();
+    auto& page = doc->children.front();
+    for (int i = 0; i < 50; ++i) {
+        auto r = std::make_shared<Rectangle>();
+        r->left = i * 40.25;
+        r->top = -i * 0.5;
+        if (i % 2 == 0)
+            r->text = convertStringToTextNode("Box " + std::to_string(i), "center");
+        r->parent = page.get();
+        page->children.push_back(r);
+    }
+    return doc->toJSON(true);
 }
 
 class DocumentReaderTest : public ::testing::Test {
@@ -378,6 +396,50 @@ TEST_F(DocumentReaderTest, ParsedTreesAreTheJsonLibrarysTrees)
     EXPECT_TRUE(parseDocumentTape(fixture));
     EXPECT_TRUE(parseDocumentTape(
         R"({"id":"a-0","type":"Doc","children":[{"id":"-0b","type":"Page","name":"x-0 y-0","o":[0,-0.5]}]})"));
+}
+
+// Trees made in code hold what no text gives: signed integers, a negative
+// zero, numbers that are not finite. Read straight, they read as their
+// migrated copies read.
+TEST_F(DocumentReaderTest, TreesMadeInCodeReadAsTheirMigratedCopies)
+{
+    const Json rich = convertStringToTextNode("a\nb", "center");
+    Json shapes = Json::array();
+    shapes.push_back({ { "type", "Rectangle" }, { "id", "r" }, { "left", int64_t(5) }, { "top", -0.0 },
+        { "width", std::nan("") }, { "height", INFINITY }, { "text", "plain\ntext" },
+        { "horzAlign", "right" }, { "tags", Json::array({ "x", int64_t(-1) }) },
+        { "link", Json::object({ { "k", -0.0 } }) } });
+    shapes.push_back({ { "type", "Ellipse" }, { "id", "e" }, { "text", rich },
+        { "strokePattern", { 1, -0.0 } }, { "reference", "r" } });
+    shapes.push_back({ { "type", "Connector" }, { "id", "c" }, { "tail", "r" }, { "head", "e" },
+        { "tailAnchor", { -1, 2 } }, { "path", Json::array() } });
+    shapes.push_back({ { "type", "Group" }, { "id", "g" },
+        { "children", Json::array({ Json { { "type", "Mirror" }, { "id", "m" }, { "subject", "m" } } }) } });
+    const Json trees[] = {
+        { { "type", "Doc" }, { "id", "d" }, { "pageSize", { int64_t(800), 600.5 } },
+            { "children",
+                Json::array({ Json { { "type", "Page" }, { "id", "p" }, { "children", shapes } },
+                    Json { { "type", "Page" }, { "id", "q" }, { "size", nullptr } } }) } },
+        { { "type", "Doc" }, { "id", "d" } },
+        { { "type", "Doc" }, { "id", "d" }, { "children", Json::array({ Json { { "type", "Page" } } }) } },
+        rectanglePageTree(),
+    };
+    for (const Json& tree : trees) {
+        const std::string text = tree.dump();
+        const Outcome reference = openWith(text, [&](Store& store, const std::string&) {
+            Json copy = tree;
+            migrateDocJson(copy);
+            ObjPtr built = store.instantiator.createFromJson(copy);
+            repairDoc(*built);
+            store.setRoot(built);
+        });
+        bool straight = false;
+        const Outcome read = openWith(
+            text, [&](Store& store, const std::string&) { straight = loadDocumentTree(store, tree); });
+        EXPECT_TRUE(straight) << text.substr(0, 300);
+        EXPECT_EQ(read.error, reference.error) << text.substr(0, 300);
+        EXPECT_EQ(read.state, reference.state) << text.substr(0, 300);
+    }
 }
 
 TEST_F(DocumentReaderTest, WrittenTextIsTheTreeWritersText)
