@@ -145,6 +145,32 @@ BENCHMARK(BM_OpenDocumentTree)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(brivo::bench::iterations(3));
 
+// A document's JSON tree (as a scene, a paste or a duplicate gives one) to
+// the first frame of its first page, as BM_OpenDocument times it.
+void BM_LoadDocumentTree(benchmark::State& state)
+{
+    ensureApplication();
+    const Json tree = rectanglePage(int(state.range(0)))->toJSON(true);
+    Editor editor;
+    editor.setSize(1920, 1080);
+    double afterShown = 0;
+    for (auto _ : state) {
+        editor.loadFromJSON(tree);
+        benchmark::DoNotOptimize(editor.backingImage());
+        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        QCoreApplication::processEvents();
+        afterShown
+            += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
+    }
+    state.counters["afterShownMs"] = afterShown / double(state.iterations());
+}
+BENCHMARK(BM_LoadDocumentTree)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(brivo::bench::iterations(3));
+
 // File text to a document in a store without an editor: the reader alone.
 void BM_ReadDocumentText(benchmark::State& state)
 {

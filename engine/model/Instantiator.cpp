@@ -50,6 +50,15 @@ ObjPtr Instantiator::build(const Json& json, int depth) const
         }
     }
 
+    if (obj->children.empty()) {
+        // The subtree is the object alone: only a reference to itself resolves, and a
+        // table of one entry for each shape of a paste costs more than the rest of it.
+        for (const Field& f : obj->fields().rows()) {
+            if (f.isRef && f.getRef(*obj).isId() && f.getRef(*obj).id() == obj->id)
+                f.setRef(*obj, Ref(obj));
+        }
+        return obj;
+    }
     IdMap idMap;
     obj->traverse([&](Obj& o, Obj*) { idMap.emplace(o.id, o.self()); });
     obj->traverse([&](Obj& o, Obj*) { o.resolveRefs(idMap, false); });

@@ -133,10 +133,21 @@ Json Store::toJSON() const
 
 void Store::fromJSON(const Json& json)
 {
-    fromJSON(Json(json));
+    const DocumentFormat& format = documentFormat();
+    if (format.loadDocJson && format.loadDocJson(*this, json))
+        return;
+    fromMigratedCopy(Json(json));
 }
 
-void Store::fromJSON(Json&& upgraded)
+void Store::fromJSON(Json&& json)
+{
+    const DocumentFormat& format = documentFormat();
+    if (format.loadDocJson && format.loadDocJson(*this, json))
+        return;
+    fromMigratedCopy(std::move(json));
+}
+
+void Store::fromMigratedCopy(Json&& upgraded)
 {
     const DocumentFormat& format = documentFormat();
     if (format.migrateDocJson && upgraded.is_object())

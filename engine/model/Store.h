@@ -20,10 +20,15 @@ struct StoreOptions {
     std::function<void(Obj&)> objUpdater;
 };
 
+class Store;
+
 // Upgrading and repairing of loaded documents, provided by the document format.
 struct DocumentFormat {
     std::function<void(Json&)> migrateDocJson;
     std::function<void(Obj&)> repairDoc;
+    // The same steps straight from the tree, without a migrated copy; false,
+    // the store untouched, when the JSON must be migrated first.
+    std::function<bool(Store&, const Json&)> loadDocJson;
 };
 
 class Store {
@@ -50,16 +55,20 @@ public:
     ObjPtr getById(const std::string& id) const;
     bool has(const Obj& obj) const;
     Json toJSON() const;
-    // Migrates a copy of json, builds, repairs and indexes it. Fails, keeping
-    // the current document, for an unknown type and for JSON that is not a
+    // Migrates json, builds, repairs and indexes it: straight from the tree
+    // when the format can, else through a migrated copy. Fails, keeping the
+    // current document, for an unknown type and for JSON that is not a
     // document ("Not a document").
     void fromJSON(const Json& json);
-    // The same, migrating json itself instead of a copy.
+    // The same, migrating json itself when a copy would be migrated.
     void fromJSON(Json&& json);
     // The previous tree leaves the index (its finalizer runs) before the new
     // one enters. A caller that counted the new tree's objects says how many,
     // which spares a walk over them to make room in the index.
     void setRoot(const ObjPtr& newRoot, std::optional<size_t> objectCount = std::nullopt);
+
+private:
+    void fromMigratedCopy(Json&& json);
 };
 
 } // namespace brivo

@@ -219,6 +219,8 @@ void checkDocumentNesting(std::string_view text)
 Json parseDocumentText(std::string_view text)
 {
     checkDocumentNesting(text);
+    if (std::optional<Json> tree = parseDocumentTape(text))
+        return std::move(*tree);
     try {
         return parseJsonText(text);
     } catch (const Json::parse_error& e) {
@@ -374,6 +376,7 @@ void installDocumentFormat()
                 throw Error("Not a document");
             repairDoc(root);
         };
+        format.loadDocJson = loadDocumentTree;
         Store::setDocumentFormat(std::move(format));
     });
 }

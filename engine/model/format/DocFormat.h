@@ -5,6 +5,7 @@
 
 #include "engine/model/Obj.h"
 
+#include <optional>
 #include <string_view>
 
 namespace brivo {
@@ -30,6 +31,17 @@ void checkDocumentNesting(std::string_view text);
 // integers beyond 64 bits, lone surrogate escapes, numbers past the double's
 // range, text that does not parse).
 bool loadDocumentText(Store& store, std::string_view text);
+
+// Reads a document's JSON tree into the store: the same objects, migration,
+// repair and errors as store.fromJSON of a migrated copy, straight from the
+// tree. False, the store untouched, when the root's migration rebuilds the
+// tree (older documents) or a class reads with a reader of its own.
+bool loadDocumentTree(Store& store, const Json& json);
+
+// The tree parseDocumentText gives, parsed through the reader's tape; none
+// when the text may read differently there (text that does not parse, a
+// number -0, integers beyond 64 bits, lone surrogate escapes ...).
+std::optional<Json> parseDocumentTape(std::string_view text);
 
 // The text of toJsonText(root.toJSON(true)), written straight from the
 // objects without building the JSON tree first. Every class whose JSON is

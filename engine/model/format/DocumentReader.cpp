@@ -5,7 +5,8 @@
 // ("text", "link", scripts ...) become JSON values. What this reader does not
 // take as the tree reader does (text it refuses, older documents whose root
 // migration rebuilds) goes the tree reader's way, so both give the same
-// objects and the same errors.
+// objects and the same errors. The same reader walks a JSON tree of a
+// document, which then needs no migrated copy of itself.
 
 #include "engine/model/Id.h"
 #include "engine/model/Instantiator.h"
@@ -241,10 +242,85 @@ private:
 static_assert(ValueSource<TextValue>);
 static_assert(ValueSource<JsonSource>);
 
+// The trees the reader walks: elements of the parsed text, or the values of
+// a JSON tree. Each gives its kind, its entries and items in their order, and
+// itself as a value source for the read rules.
+class TapeNode {
+public:
+    using Value = TextValue;
+    // A JSON tree's custom readers see the whole object; the text's see their key.
+    static constexpr bool wholeObjectReaders = false;
+
+    TapeNode() = default;
+    explicit TapeNode(const element& e)
+        : e_(e)
+    { }
+
+    bool isObject() const { return e_.type() == element_type::OBJECT; }
+    bool isArray() const { return e_.type() == element_type::ARRAY; }
+    bool isString() const { return e_.type() == element_type::STRING; }
+    std::string_view string() const { return stringOf(e_); }
+    size_t size() const { return arrayOf(e_).size(); }
+    template <typename Visit> void eachEntry(Visit visit) const
+    {
+        for (simdjson::dom::key_value_pair entry : objectOf(e_))
+            visit(std::string_view(entry.key), TapeNode(entry.value));
+    }
+    // Stops when the visitor says false.
+    template <typename Visit> void eachItem(Visit visit) const
+    {
+        for (element item : arrayOf(e_)) {
+            if (!visit(TapeNode(item)))
+                return;
+        }
+    }
+    Value value() const { return TextValue(e_); }
+    std::string text() const { return toJsonText(toJson(e_)); }
+
+private:
+    element e_;
+};
+
+class TreeNode {
+public:
+    using Value = JsonSource;
+    static constexpr bool wholeObjectReaders = true;
+
+    TreeNode() = default;
+    explicit TreeNode(const Json& json)
+        : json_(&json)
+    { }
+
+    bool isObject() const { return json_->is_object(); }
+    bool isArray() const { return json_->is_array(); }
+    bool isString() const { return json_->is_string(); }
+    std::string_view string() const { return json_->get_ref<const std::string&>(); }
+    size_t size() const { return json_->size(); }
+    template <typename Visit> void eachEntry(Visit visit) const
+    {
+        for (const auto& [key, value] : json_->get_ref<const Json::object_t&>())
+            visit(std::string_view(key), TreeNode(value));
+    }
+    template <typename Visit> void eachItem(Visit visit) const
+    {
+        for (const Json& item : json_->get_ref<const Json::array_t&>()) {
+            if (!visit(TreeNode(item)))
+                return;
+        }
+    }
+    Value value() const { return JsonSource(*json_); }
+    std::string text() const { return toJsonText(*json_); }
+
+private:
+    const Json* json_ = nullptr;
+};
+
 // What one class needs for reading, found once per read.
 struct ClassInfo {
     // A field named like an object key needs the tree reader.
     bool plain = true;
+    // A row with a reader of its own.
+    bool custom = false;
     // Fields whose constructor value is not the base default: a missing key
     // sets them to it.
     std::vector<const Field*> resetWhenMissing;
@@ -290,9 +366,11 @@ bool isObjKey(std::string_view key)
     return keyIs(key, "id") || keyIs(key, "type") || keyIs(key, "parent") || keyIs(key, "children");
 }
 
-class TextReader {
+template <typename Node> class TreeReader {
+    using Value = typename Node::Value;
+
 public:
-    explicit TextReader(const Instantiator& instantiator)
+    explicit TreeReader(const Instantiator& instantiator)
         : instantiator_(instantiator)
     { }
 
@@ -302,11 +380,11 @@ public:
     bool needsRepair() const { return needsRepair_; }
     size_t objectsBuilt() const { return built_; }
 
-    std::optional<ObjPtr> readRoot(const element& root)
+    std::optional<ObjPtr> readRoot(const Node& root)
     {
-        if (!migration::keepsTheTree(TextValue(root)))
+        if (!migration::keepsTheTree(root.value()))
             return std::nullopt;
-        rootChildSize_ = migration::childSizeOf(TextValue(root));
+        rootChildSize_ = migration::childSizeOf(root.value());
         size_t pending = 0;
         ObjPtr obj = build(root, 0, pending);
         if (treeWay_)
@@ -330,6 +408,8 @@ private:
                 info.plain = false;
             if (f.name == "size")
                 info.size = &f;
+            if (!f.isRef && f.read.rule() == ReadRule::Custom)
+                info.custom = true;
             if (f.isRef) {
                 info.refs.push_back(&f);
                 if (!f.getRef(fresh).isEmpty())
@@ -344,11 +424,11 @@ private:
     // The constructor of the type a "type" value names, the last one found
     // first: a drawing's objects are mostly of a few types, in runs.
     // Fails as the tree reader fails for a type that is not registered.
-    const Instantiator::Constructor* constructorOf(const element& typeValue)
+    const Instantiator::Constructor* constructorOf(const Node& typeValue)
     {
-        if (typeValue.type() != element_type::STRING)
-            throw Error("No registered type \"" + toJsonText(toJson(typeValue)) + "\" in factory");
-        const std::string_view type = stringOf(typeValue);
+        if (!typeValue.isString())
+            throw Error("No registered type \"" + typeValue.text() + "\" in factory");
+        const std::string_view type = typeValue.string();
         if (lastConstructor_ && type == lastType_)
             return lastConstructor_;
         lastType_.assign(type);
@@ -382,41 +462,39 @@ private:
 
     // pending counts the references of the subtree still held as ids. None,
     // with treeWay_ set, when the text must go the tree reader's way.
-    ObjPtr build(const element& e, int depth, size_t& pending)
+    ObjPtr build(const Node& json, int depth, size_t& pending)
     {
-        if (e.type() != element_type::OBJECT)
+        if (!json.isObject())
             return nullptr;
-        const simdjson::dom::object json = objectOf(e);
         // The entries are walked once: the fields are read from this list
         // unless the object has more entries than it keeps.
         constexpr size_t KEPT_ENTRIES = 16;
         struct Entry {
             std::string_view key;
-            element value;
+            Node value;
         };
         std::array<Entry, KEPT_ENTRIES> entries;
         size_t entryCount = 0;
         bool allKept = true;
-        std::optional<element> typeValue, idValue, children;
-        std::optional<TextValue> horzAlign;
+        std::optional<Node> typeValue, idValue, children;
+        std::optional<Value> horzAlign;
         bool hasSize = false;
-        for (simdjson::dom::key_value_pair entry : json) {
-            const std::string_view key = entry.key;
+        json.eachEntry([&](std::string_view key, const Node& value) {
             if (keyIs(key, "type"))
-                typeValue = entry.value;
+                typeValue = value;
             else if (keyIs(key, "id"))
-                idValue = entry.value;
+                idValue = value;
             else if (keyIs(key, "children"))
-                children = entry.value;
+                children = value;
             else if (keyIs(key, "horzAlign"))
-                horzAlign = TextValue(entry.value);
+                horzAlign = value.value();
             else if (keyIs(key, "size"))
                 hasSize = true;
             if (entryCount < KEPT_ENTRIES)
-                entries[entryCount++] = { key, entry.value };
+                entries[entryCount++] = { key, value };
             else
                 allKept = false;
-        }
+        });
         if (!typeValue)
             return nullptr;
         const Instantiator::Constructor* constructor = constructorOf(*typeValue);
@@ -430,13 +508,12 @@ private:
         }
         ++built_;
         ClassInfo& info = classInfo(constructor, *obj);
-        if (!info.plain) {
+        if (!info.plain || (Node::wholeObjectReaders && info.custom)) {
             treeWay_ = true;
             return nullptr;
         }
         needsRepair_ = needsRepair_ || info.repaired;
-        obj->id
-            = idValue && idValue->type() == element_type::STRING ? std::string(stringOf(*idValue)) : newId();
+        obj->id = idValue && idValue->isString() ? std::string(idValue->string()) : newId();
 
         const FieldTable& table = obj->fields();
         const Field* rows = table.rows().data();
@@ -444,7 +521,7 @@ private:
         size_t nextRow = 0;
         constexpr size_t KEPT_KEYS = 64;
         size_t place = 0;
-        const auto readEntry = [&](std::string_view key, const element& entryValue) {
+        const auto readEntry = [&](std::string_view key, const Node& entryValue) {
             const Field* f;
             if (place < info.lastKeys.size() && sameKey(info.lastKeys[place].name, key)) {
                 f = info.lastKeys[place].field;
@@ -460,7 +537,7 @@ private:
                 return;
             const size_t index = size_t(f - rows);
             seen[index / 64] |= uint64_t(1) << (index % 64);
-            const TextValue value(entryValue);
+            const Value value = entryValue.value();
             if (keyIs(key, "text") && value.isString())
                 readField(*obj, *f, JsonSource(migration::richTextOf(value.string(), horzAlign)));
             else
@@ -470,8 +547,7 @@ private:
             for (size_t i = 0; i < entryCount; ++i)
                 readEntry(entries[i].key, entries[i].value);
         } else {
-            for (simdjson::dom::key_value_pair entry : json)
-                readEntry(entry.key, entry.value);
+            json.eachEntry(readEntry);
         }
         for (const Field* f : info.resetWhenMissing) {
             const size_t index = size_t(f - rows);
@@ -490,19 +566,21 @@ private:
             if (f->getRef(*obj).isId())
                 ++subtreePending;
         }
-        if (children && children->type() == element_type::ARRAY) {
+        if (children && children->isArray()) {
             obj->children.clear();
-            simdjson::dom::array list = arrayOf(*children);
-            obj->children.reserve(list.size());
-            for (element item : list) {
+            obj->children.reserve(children->size());
+            children->eachItem([&](const Node& item) {
                 ObjPtr child = build(item, depth + 1, subtreePending);
                 if (treeWay_)
-                    return nullptr;
+                    return false;
                 if (!child)
-                    throw Error("Invalid child object in \"" + std::string(stringOf(*typeValue)) + "\"");
+                    throw Error("Invalid child object in \"" + std::string(typeValue->string()) + "\"");
                 child->parent = obj.get();
                 obj->children.push_back(std::move(child));
-            }
+                return true;
+            });
+            if (treeWay_)
+                return nullptr;
         }
         if (subtreePending > 0)
             subtreePending = resolve(*obj);
@@ -640,8 +718,10 @@ struct FastRead {
     size_t objects = 0;
 };
 
-// None when the text goes the tree reader's way.
-std::optional<FastRead> readFast(std::string_view text, const Instantiator& instantiator)
+// What read makes of the root of the text's tape, which lives as long as the
+// call; none when the text does not parse so.
+template <typename Read>
+auto onTape(std::string_view text, Read read) -> std::optional<typename decltype(read(element()))::value_type>
 {
     ParserCache& cache = ParserCache::instance();
     std::optional<ParserCache::Lease> lease = cache.take(text);
@@ -656,14 +736,112 @@ std::optional<FastRead> readFast(std::string_view text, const Instantiator& inst
     element root;
     if (lease->parser->parse(lease->input.get(), text.size(), false).get(root) != simdjson::SUCCESS)
         return std::nullopt;
-    TextReader reader(instantiator);
-    std::optional<ObjPtr> built = reader.readRoot(root);
-    if (!built)
-        return std::nullopt;
-    return FastRead { std::move(*built), reader.needsRepair(), reader.objectsBuilt() };
+    return read(root);
+}
+
+// None when the text goes the tree reader's way.
+std::optional<FastRead> readFast(std::string_view text, const Instantiator& instantiator)
+{
+    return onTape(text, [&](const element& root) -> std::optional<FastRead> {
+        TreeReader<TapeNode> reader(instantiator);
+        std::optional<ObjPtr> built = reader.readRoot(TapeNode(root));
+        if (!built)
+            return std::nullopt;
+        return FastRead { std::move(*built), reader.needsRepair(), reader.objectsBuilt() };
+    });
+}
+
+// The root into the store as the tree reader puts it there.
+void adopt(Store& store, FastRead read)
+{
+    if (!read.root || !dynamic_cast<Doc*>(read.root.get()))
+        throw Error("Not a document");
+    // The reader already gave every object its holder as parent; a walk over
+    // a big drawing without connectors would change nothing.
+    if (read.needsRepair) {
+        repairDoc(*read.root);
+        store.setRoot(read.root);
+    } else {
+        store.setRoot(read.root, read.objects);
+    }
+}
+
+// The tree the JSON library's parser makes of e, for a tape whose every
+// number reads as that parser reads it.
+Json treeOf(const element& e)
+{
+    switch (e.type()) {
+    case element_type::ARRAY: {
+        Json out = Json::array();
+        Json::array_t& items = out.get_ref<Json::array_t&>();
+        const simdjson::dom::array list = arrayOf(e);
+        items.reserve(list.size());
+        for (element item : list)
+            items.push_back(treeOf(item));
+        return out;
+    }
+    case element_type::OBJECT: {
+        Json out = Json::object();
+        Json::object_t& entries = out.get_ref<Json::object_t&>();
+        const simdjson::dom::object object = objectOf(e);
+        entries.reserve(object.size());
+        for (simdjson::dom::key_value_pair entry : object) {
+            // A repeated key's later value takes the earlier one's place, as with that parser.
+            auto same = std::find_if(entries.begin(), entries.end(),
+                [&](const auto& kept) { return sameKey(kept.first, entry.key); });
+            if (same != entries.end())
+                same->second = treeOf(entry.value);
+            else
+                entries.emplace_back(std::string(entry.key), treeOf(entry.value));
+        }
+        return out;
+    }
+    default:
+        return toJson(e);
+    }
+}
+
+// Whether the text may hold the number -0, which the JSON library reads as
+// a signed integer and the tape as the unsigned 0. The token stands between
+// what may come before and after a number; strings are not skipped, since
+// such a match inside one only sends the text the slower way.
+bool mayHoldNegativeZero(std::string_view text)
+{
+    const auto before = [](char c) {
+        return c == ':' || c == '[' || c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    };
+    const auto after = [](char c) {
+        return c == ',' || c == ']' || c == '}' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    };
+    for (size_t at = text.find('-'); at != std::string_view::npos; at = text.find('-', at + 1)) {
+        if (at + 1 < text.size() && text[at + 1] == '0' && (at == 0 || before(text[at - 1]))
+            && (at + 2 == text.size() || after(text[at + 2])))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
+
+bool loadDocumentTree(Store& store, const Json& json)
+{
+    TreeReader<TreeNode> reader(store.instantiator);
+    std::optional<ObjPtr> built = reader.readRoot(TreeNode(json));
+    if (!built)
+        return false;
+    adopt(store, FastRead { std::move(*built), reader.needsRepair(), reader.objectsBuilt() });
+    return true;
+}
+
+std::optional<Json> parseDocumentTape(std::string_view text)
+{
+    const std::string_view bom = "\xEF\xBB\xBF";
+    if (text.starts_with(bom))
+        text.remove_prefix(bom.size());
+    if (mayHoldNegativeZero(text))
+        return std::nullopt;
+    return onTape(text, [](const element& root) { return std::optional<Json>(treeOf(root)); });
+}
 
 bool loadDocumentText(Store& store, std::string_view text)
 {
@@ -676,16 +854,7 @@ bool loadDocumentText(Store& store, std::string_view text)
         store.fromJSON(parseDocumentText(text));
         return false;
     }
-    if (!read->root || !dynamic_cast<Doc*>(read->root.get()))
-        throw Error("Not a document");
-    // The reader already gave every object its holder as parent; a walk over
-    // a big drawing without connectors would change nothing.
-    if (read->needsRepair) {
-        repairDoc(*read->root);
-        store.setRoot(read->root);
-    } else {
-        store.setRoot(read->root, read->objects);
-    }
+    adopt(store, std::move(*read));
     return true;
 }
 

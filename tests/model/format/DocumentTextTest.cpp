@@ -1,16 +1,20 @@
 // The document text reader and writer against the tree ones (parseDocumentText
-// then the store's fromJSON; toJSON then toJsonText): the same objects, field
-// by field, the same text and the same errors, for fixtures, random documents
-// of every type and damaged text.
+// then the store's fromJSON; toJSON then toJsonText), and the store's reading
+// of a JSON tree against the migration of a copy of it: the same objects,
+// field by field, the same text and the same errors, for fixtures, random
+// documents of every type and damaged text. The parsed tree against the JSON
+// library's own parser: the same values of the same kinds.
 
 #include "engine/model/JsonWriter.h"
 #include "engine/model/Store.h"
 #include "engine/model/format/DocFormat.h"
 #include "engine/model/shapes/Doc.h"
+#include "engine/model/shapes/Rectangle.h"
 #include "engine/model/shapes/Shape.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
@@ -98,6 +102,22 @@ Outcome viaTree(const std::string& text)
     return openWith(text, [](Store& store, const std::string& t) { store.fromJSON(parseDocumentText(t)); });
 }
 
+// How the store read a tree before it read one straight: a migrated copy,
+// built, checked and repaired step by step.
+Outcome viaMigratedCopy(const std::string& text)
+{
+    return openWith(text, [](Store& store, const std::string& t) {
+        Json json = parseDocumentText(t);
+        if (json.is_object())
+            migrateDocJson(json);
+        ObjPtr built = store.instantiator.createFromJson(json);
+        if (!built || !dynamic_cast<Doc*>(built.get()))
+            throw Error("Not a document");
+        repairDoc(*built);
+        store.setRoot(built);
+    });
+}
+
 Outcome viaText(const std::string& text, bool* fast = nullptr)
 {
     return openWith(text, [fast](Store& store, const std::string& t) {
@@ -109,15 +129,39 @@ Outcome viaText(const std::string& text, bool* fast = nullptr)
 
 void expectSameRead(const std::string& text, bool expectFast = true)
 {
+    const Outcome reference = viaMigratedCopy(text);
     const Outcome tree = viaTree(text);
     bool fast = false;
     const Outcome streamed = viaText(text, &fast);
-    EXPECT_EQ(streamed.error, tree.error) << text.substr(0, 300);
-    EXPECT_EQ(streamed.keptPrevious, tree.keptPrevious) << text.substr(0, 300);
-    EXPECT_EQ(streamed.state, tree.state) << text.substr(0, 300);
+    for (const Outcome* read : { &tree, &streamed }) {
+        const char* way = read == &tree ? "tree: " : "text: ";
+        EXPECT_EQ(read->error, reference.error) << way << text.substr(0, 300);
+        EXPECT_EQ(read->keptPrevious, reference.keptPrevious) << way << text.substr(0, 300);
+        EXPECT_EQ(read->state, reference.state) << way << text.substr(0, 300);
+    }
     if (expectFast && tree.error.empty()) {
         EXPECT_TRUE(fast) << "went the tree reader's way: " << text.substr(0, 300);
+        Store store(shapeInstantiator());
+        EXPECT_TRUE(loadDocumentTree(store, parseDocumentText(text)))
+            << "the tree went through a migrated copy: " << text.substr(0, 300);
     }
+}
+
+// A page of rectangles as a scene is made: objects first, then their tree.
+Json rectanglePageTree()
+{
+    auto doc = newDocument();
+    auto& page = doc->children.front();
+    for (int i = 0; i < 50; ++i) {
+        auto r = std::make_shared<Rectangle>();
+        r->left = i * 40.25;
+        r->top = -i * 0.5;
+        if (i % 2 == 0)
+            r->text = convertStringToTextNode("Box " + std::to_string(i), "center");
+        r->parent = page.get();
+        page->children.push_back(r);
+    }
+    return doc->toJSON(true);
 }
 
 class DocumentReaderTest : public ::testing::Test {
@@ -277,6 +321,124 @@ TEST_F(DocumentReaderTest, RandomDocumentsOfEveryTypeReadAsTheTreeReaderReadsThe
         // Integers beyond 64 bits are left to the tree reader.
         const bool fast = text.find("123456789012345678901234567890") == std::string::npos;
         expectSameRead(text, fast);
+    }
+}
+
+// Every value with its kind: integers signed or not, doubles to the last bit
+// with the sign of a zero, keys in their order.
+std::string kinds(const Json& json)
+{
+    switch (json.type()) {
+    case Json::value_t::object: {
+        std::string out = "{";
+        for (const auto& [key, value] : json.get_ref<const Json::object_t&>())
+            out += toJsonText(Json(key)) + ":" + kinds(value) + ",";
+        return out + "}";
+    }
+    case Json::value_t::array: {
+        std::string out = "[";
+        for (const Json& item : json)
+            out += kinds(item) + ",";
+        return out + "]";
+    }
+    case Json::value_t::number_integer:
+        return "i" + std::to_string(json.get<int64_t>());
+    case Json::value_t::number_unsigned:
+        return "u" + std::to_string(json.get<uint64_t>());
+    case Json::value_t::number_float: {
+        char digits[40];
+        std::snprintf(digits, sizeof digits, "f%.17g", json.get<double>());
+        return digits;
+    }
+    default:
+        return json.dump();
+    }
+}
+
+TEST_F(DocumentReaderTest, ParsedTreesAreTheJsonLibrarysTrees)
+{
+    std::vector<std::string> texts;
+    for (unsigned seed = 1; seed <= 300; ++seed)
+        texts.push_back(RandomDocument(seed).text());
+    for (const char* value : anyValues) {
+        const std::string v = value;
+        texts.push_back(
+            "{\"a\":" + v + ",\"b\":[" + v + "," + v + "],\"a\":{\"c\":" + v + ",\"c\":" + v + "}}");
+        texts.push_back(" " + v + " ");
+    }
+    const std::string fixture = readFile(std::string(BRIVO_TEST_DATA) + "/shapes/every-shape.json");
+    texts.push_back(fixture);
+    texts.push_back("\xEF\xBB\xBF" + fixture);
+    for (size_t n = 0; n < fixture.size(); n += 211)
+        texts.push_back(fixture.substr(0, n));
+    for (const char* odd : { "{} x", "{}{}", "[1,]", "{\"a\" 1}", "[01]", "[1.]", "[.5]", "[-]", "[+1]",
+             "[NaN]", "[Infinity]", "/* c */ {}", "[\"\\x\"]", "[\"a\tb\"]", "tru", "nul", "[1e400]",
+             "[-0,0]", "-0", "[\n-0\r]", "{\"a\":-0}", "[\"\\ud800\"]",
+             "[-9223372036854775808,-9223372036854775809,18446744073709551616]", "[1E+2,1e-2]" })
+        texts.emplace_back(odd);
+    texts.push_back(std::string("{}\0", 3));
+    for (const std::string& text : texts) {
+        std::optional<Json> expected;
+        try {
+            expected = Json::parse(text);
+        } catch (const Json::exception&) { }
+        const std::optional<Json> tape = parseDocumentTape(text);
+        if (!expected) {
+            EXPECT_FALSE(tape) << "the tape read what the JSON library refuses: " << text.substr(0, 300);
+            continue;
+        }
+        EXPECT_EQ(kinds(parseDocumentText(text)), kinds(*expected)) << text.substr(0, 300);
+        if (tape) {
+            EXPECT_EQ(kinds(*tape), kinds(*expected)) << text.substr(0, 300);
+        }
+    }
+    // The tape takes a document of every shape, and ids and texts that hold "-0".
+    EXPECT_TRUE(parseDocumentTape(fixture));
+    EXPECT_TRUE(parseDocumentTape(
+        R"({"id":"a-0","type":"Doc","children":[{"id":"-0b","type":"Page","name":"x-0 y-0","o":[0,-0.5]}]})"));
+}
+
+// Trees made in code hold what no text gives: signed integers, a negative
+// zero, numbers that are not finite. Read straight, they read as their
+// migrated copies read.
+TEST_F(DocumentReaderTest, TreesMadeInCodeReadAsTheirMigratedCopies)
+{
+    const Json rich = convertStringToTextNode("a\nb", "center");
+    Json shapes = Json::array();
+    shapes.push_back({ { "type", "Rectangle" }, { "id", "r" }, { "left", int64_t(5) }, { "top", -0.0 },
+        { "width", std::nan("") }, { "height", INFINITY }, { "text", "plain\ntext" },
+        { "horzAlign", "right" }, { "tags", Json::array({ "x", int64_t(-1) }) },
+        { "link", Json::object({ { "k", -0.0 } }) } });
+    shapes.push_back({ { "type", "Ellipse" }, { "id", "e" }, { "text", rich },
+        { "strokePattern", { 1, -0.0 } }, { "reference", "r" } });
+    shapes.push_back({ { "type", "Connector" }, { "id", "c" }, { "tail", "r" }, { "head", "e" },
+        { "tailAnchor", { -1, 2 } }, { "path", Json::array() } });
+    shapes.push_back({ { "type", "Group" }, { "id", "g" },
+        { "children", Json::array({ Json { { "type", "Mirror" }, { "id", "m" }, { "subject", "m" } } }) } });
+    const Json trees[] = {
+        { { "type", "Doc" }, { "id", "d" }, { "pageSize", { int64_t(800), 600.5 } },
+            { "children",
+                Json::array({ Json { { "type", "Page" }, { "id", "p" }, { "children", shapes } },
+                    Json { { "type", "Page" }, { "id", "q" }, { "size", nullptr } } }) } },
+        { { "type", "Doc" }, { "id", "d" } },
+        { { "type", "Doc" }, { "id", "d" }, { "children", Json::array({ Json { { "type", "Page" } } }) } },
+        rectanglePageTree(),
+    };
+    for (const Json& tree : trees) {
+        const std::string text = tree.dump();
+        const Outcome reference = openWith(text, [&](Store& store, const std::string&) {
+            Json copy = tree;
+            migrateDocJson(copy);
+            ObjPtr built = store.instantiator.createFromJson(copy);
+            repairDoc(*built);
+            store.setRoot(built);
+        });
+        bool straight = false;
+        const Outcome read = openWith(
+            text, [&](Store& store, const std::string&) { straight = loadDocumentTree(store, tree); });
+        EXPECT_TRUE(straight) << text.substr(0, 300);
+        EXPECT_EQ(read.error, reference.error) << text.substr(0, 300);
+        EXPECT_EQ(read.state, reference.state) << text.substr(0, 300);
     }
 }
 
