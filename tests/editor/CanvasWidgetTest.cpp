@@ -28,19 +28,19 @@ public:
     void update(Editor&, const CanvasPointerEvent& e) override { log.push_back("update " + at(e)); }
     void finalize(Editor& editor, const CanvasPointerEvent& e) override
     {
-        log.push_back("finalize " + std::to_string(e.button));
+        log.push_back("finalize " + std::to_string(int(e.button)));
         if (editor.transform.action)
             editor.transform.endAction();
     }
     void pointerDown(Editor& editor, const CanvasPointerEvent& e) override
     {
-        log.push_back("down " + std::to_string(e.button));
+        log.push_back("down " + std::to_string(int(e.button)));
         Handler::pointerDown(editor, e);
     }
     void pointerUp(Editor& editor, const CanvasPointerEvent& e) override
     {
-        if (e.button != -1 || dragging)
-            log.push_back("up " + std::to_string(e.button));
+        if (int(e.button) != -1 || dragging)
+            log.push_back("up " + std::to_string(int(e.button)));
         Handler::pointerUp(editor, e);
     }
     static std::string at(const CanvasPointerEvent& e)
@@ -137,7 +137,7 @@ TEST_F(CanvasWidgetTest, ADragReachesTheToolAndTheEventsInOrder)
     editor().onPointerDown.addListener(
         [&](const CanvasPointerEvent& e) { events.push_back("down " + TraceHandler::at(e)); });
     editor().onPointerUp.addListener(
-        [&](const CanvasPointerEvent& e) { events.push_back("up " + std::to_string(e.button)); });
+        [&](const CanvasPointerEvent& e) { events.push_back("up " + std::to_string(int(e.button))); });
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     QTest::mouseMove(canvas, QPoint(150, 120));
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(200, 140));
@@ -154,7 +154,7 @@ TEST_F(CanvasWidgetTest, ADoubleClickRunsPressReleaseTwiceThenTheDoubleClick)
     std::vector<std::string> events;
     editor().onPointerDown.addListener([&](const CanvasPointerEvent&) { events.push_back("down"); });
     editor().onPointerUp.addListener([&](const CanvasPointerEvent& e) {
-        if (e.button != -1)
+        if (int(e.button) != -1)
             events.push_back("up");
     });
     editor().onDblClick.addListener([&](const DblClickEvent& e) {

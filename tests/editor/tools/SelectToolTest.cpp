@@ -47,7 +47,7 @@ TEST_F(ToolFixture, PressAndDragMovesAnUnselectedBoxInOneMoveStep)
     EXPECT_DOUBLE_EQ(shape("a")->top, 120);
     EXPECT_EQ(undoNames(), (std::vector<std::string> { "move" }));
     EXPECT_EQ(editor().transform.action, nullptr);
-    EXPECT_FALSE(editor().getActiveHandler()->pointerDownUnselectedShape);
+    EXPECT_FALSE(editor().getActiveHandler()->selectionPress().pointerDownUnselectedShape);
     editor().transform.undo();
     EXPECT_DOUBLE_EQ(shape("a")->left, 100);
 }
@@ -172,7 +172,7 @@ TEST_F(ToolFixture, AltDragMovesCopiesInOneDuplicateStep)
     EXPECT_NE(copy->id, "a");
     EXPECT_DOUBLE_EQ(copy->top, 200);
     EXPECT_EQ(undoNames(), (std::vector<std::string> { "duplicate" }));
-    EXPECT_FALSE(editor().getActiveHandler()->duplicatedDragging);
+    EXPECT_FALSE(editor().getActiveHandler()->selectionPress().duplicatedDragging);
     editor().transform.undo();
     EXPECT_EQ(editor().getCurrentPage()->children.size(), 2u);
 }
