@@ -149,6 +149,28 @@ TEST_F(CanvasWidgetTest, ADragReachesTheToolAndTheEventsInOrder)
     EXPECT_EQ(editor().getActiveHandler()->dragging, false);
 }
 
+TEST_F(CanvasWidgetTest, EachPointerEventCarriesTheDocumentPointUnderItAndItsButton)
+{
+    editor().setScale(2);
+    editor().setOrigin(10, -5);
+    using Seen = std::pair<MouseButton, Point>;
+    std::vector<Seen> downs, ups;
+    editor().onPointerDown.addListener([&](const CanvasPointerEvent& e) {
+        downs.push_back({ e.button, e.point });
+    });
+    editor().onPointerUp.addListener([&](const CanvasPointerEvent& e) {
+        ups.push_back({ e.button, e.point });
+    });
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(100, 60));
+    // The tool's drag starts at the point the listeners are given.
+    EXPECT_EQ(editor().getActiveHandler()->dragStartPoint, (Point { 40, 35 }));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(120, 80));
+    QTest::mousePress(canvas, Qt::RightButton, Qt::NoModifier, QPoint(2, 4));
+    QTest::mouseRelease(canvas, Qt::RightButton, Qt::NoModifier, QPoint(2, 4));
+    EXPECT_EQ(downs, (std::vector<Seen> { { Mouse::BUTTON1, { 40, 35 } }, { Mouse::BUTTON3, { -9, 7 } } }));
+    EXPECT_EQ(ups, (std::vector<Seen> { { Mouse::BUTTON1, { 50, 45 } }, { Mouse::BUTTON3, { -9, 7 } } }));
+}
+
 TEST_F(CanvasWidgetTest, ADoubleClickRunsPressReleaseTwiceThenTheDoubleClick)
 {
     std::vector<std::string> events;

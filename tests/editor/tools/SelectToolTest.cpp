@@ -99,6 +99,49 @@ TEST_F(ToolFixture, ABandReleasedOutsideTheCanvasSelectsNothing)
     EXPECT_FALSE(editor().getActiveHandler()->dragging);
 }
 
+TEST_F(ToolFixture, EscapeEndsABandAndItsReleaseSelectsNothing)
+{
+    load(twoBoxes);
+    press({ 50, 50 });
+    moveTo({ 450, 250 });
+    EXPECT_TRUE(editor().getActiveHandler()->dragging);
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    EXPECT_FALSE(editor().getActiveHandler()->dragging);
+    release({ 450, 250 });
+    EXPECT_TRUE(selectedIds().empty());
+}
+
+TEST_F(ToolFixture, ThePressTellsTheHandlesWhatItMeansUntilItsRelease)
+{
+    load(twoBoxes);
+    const auto meaning = [&] { return editor().getActiveHandler()->selectionPress(); };
+    // A press that selects the shape: its handles wait for the release.
+    press({ 150, 150 });
+    EXPECT_TRUE(meaning().pointerDownUnselectedShape);
+    moveTo({ 160, 160 });
+    EXPECT_TRUE(meaning().pointerDownUnselectedShape);
+    release({ 160, 160 });
+    EXPECT_FALSE(meaning().pointerDownUnselectedShape);
+    // On the selected shape the press means nothing for them.
+    press({ 170, 170 });
+    EXPECT_FALSE(meaning().pointerDownUnselectedShape);
+    release({ 170, 170 });
+    // Copies are dragged from an Alt-press to the release, or to another button's press.
+    for (const bool otherButton : { false, true }) {
+        press({ 170, 170 }, Qt::AltModifier);
+        moveTo({ 170, 200 }, Qt::AltModifier);
+        EXPECT_TRUE(meaning().duplicatedDragging) << otherButton;
+        if (otherButton) {
+            press({ 170, 200 }, Qt::AltModifier, Qt::RightButton);
+            EXPECT_FALSE(meaning().duplicatedDragging);
+            release({ 170, 200 }, Qt::AltModifier, Qt::RightButton);
+        }
+        release({ 170, 200 }, Qt::AltModifier);
+        EXPECT_FALSE(meaning().duplicatedDragging) << otherButton;
+        EXPECT_FALSE(meaning().pointerDownUnselectedShape) << otherButton;
+    }
+}
+
 TEST_F(ToolFixture, APressOnAMultiSelectionHandleKeepsTheSelection)
 {
     load(twoBoxes);
