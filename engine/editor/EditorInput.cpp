@@ -40,7 +40,7 @@ Modifiers modifiersOf(Qt::KeyboardModifiers mods)
 #endif
 }
 
-int buttonNumber(Qt::MouseButton button)
+MouseButton buttonOf(Qt::MouseButton button)
 {
     switch (button) {
     case Qt::LeftButton:
@@ -50,9 +50,9 @@ int buttonNumber(Qt::MouseButton button)
     case Qt::RightButton:
         return Mouse::BUTTON3;
     case Qt::BackButton:
-        return 3;
+        return MouseButton::Back;
     case Qt::ForwardButton:
-        return 4;
+        return MouseButton::Forward;
     default:
         // Buttons without a number release as a lost release does.
         return Mouse::LOST_RELEASE;
@@ -118,7 +118,7 @@ void EditorInput::recover()
     try {
         pendingDblClick_.reset();
         if (editor.getActiveHandler())
-            editor.getActiveHandler()->reset();
+            editor.getActiveHandler()->cancel(editor);
         // What the tool did before it failed stays one undoable step.
         if (editor.transform.action)
             editor.transform.endAction();
@@ -137,7 +137,7 @@ CanvasPointerEvent EditorInput::toCanvasPointerEvent(const PointerInput& input) 
     source.ctrlKey = input.ctrlKey;
     source.metaKey = input.metaKey;
     const double r = editor.canvas.ratio;
-    return CanvasPointerEvent(input.offsetX * r, input.offsetY * r, source);
+    return CanvasPointerEvent(editor.canvas, input.offsetX * r, input.offsetY * r, source);
 }
 
 CanvasPointerEvent EditorInput::touchToCanvasPointerEvent(const TouchInput& input) const
@@ -152,7 +152,7 @@ CanvasPointerEvent EditorInput::touchToCanvasPointerEvent(const TouchInput& inpu
         p = input.touches[0];
     }
     const double r = editor.canvas.ratio;
-    return CanvasPointerEvent(p[0] * r, p[1] * r, source);
+    return CanvasPointerEvent(editor.canvas, p[0] * r, p[1] * r, source);
 }
 
 bool EditorInput::panning() const
@@ -178,6 +178,10 @@ void EditorInput::pointerDown(const PointerInput& input)
         downX_ = input.offsetX;
         downY_ = input.offsetY;
     } else if (!isPinching_ && !spaceKeyDown_ && editor.getActiveHandler()) {
+        // A press need not follow a move to its point (a touch, a click after
+        // the view moved under a still pointer): as a move first, it brings
+        // what the tool keeps from hovering (snap, handle, cursor) to this
+        // point before the press acts on it.
         editor.getActiveHandler()->pointerMove(editor, e);
         if (editor.getActiveHandler())
             editor.getActiveHandler()->pointerDown(editor, e);
@@ -279,8 +283,7 @@ void EditorInput::dblClick(const PointerInput& input)
         return;
     editor.focus();
     editor.selection.deselectAll();
-    const CanvasPointerEvent e = toCanvasPointerEvent(input);
-    const Point p = editor.canvas.globalCoordTransformRev({ e.x, e.y });
+    const Point p = toCanvasPointerEvent(input).point;
     Page* page = editor.getCurrentPage();
     if (!page)
         return;
@@ -318,8 +321,9 @@ void EditorInput::wheel(const WheelInput& input)
     const double k = editor.getSize()[1] / (editor.canvas.ratio * 4);
     if (input.ctrlKey || input.metaKey) {
         if (dy != 0 && k > 0) {
-            const Point a = editor.canvas.globalCoordTransformRev({ e.x, e.y });
+            const Point& a = e.point;
             editor.setScale(editor.getScale() * (1 + dy / k));
+            // The point under the pointer in the new view: it moves back to a.
             const Point b = editor.canvas.globalCoordTransformRev({ e.x, e.y });
             editor.moveOrigin(b[0] - a[0], b[1] - a[1]);
         }
@@ -396,7 +400,7 @@ PointerInput EditorInput::pointerInput(const QMouseEvent& event)
     PointerInput input;
     input.offsetX = event.position().x();
     input.offsetY = event.position().y();
-    input.button = buttonNumber(event.button());
+    input.button = buttonOf(event.button());
     input.anyButtonHeld = event.buttons() != Qt::NoButton;
     const Modifiers m = modifiersOf(event.modifiers());
     input.shiftKey = m.shift;

@@ -30,7 +30,7 @@ class Editor;
 struct PointerInput {
     double offsetX = 0;
     double offsetY = 0;
-    int button = 0; // 0 left, 1 middle, 2 right; Mouse::LOST_RELEASE on moves
+    MouseButton button = Mouse::BUTTON1; // Mouse::LOST_RELEASE on moves
     bool anyButtonHeld = false; // the button mask is not 0
     bool shiftKey = false;
     bool altKey = false;
@@ -77,7 +77,7 @@ public:
     void keyDown(const KeyEvent& event);
     void keyUp(const KeyEvent& event);
     // The canvas lost the focus (window deactivated) in the middle of a
-    // press: the release steps run with button -1 and any open action ends.
+    // press: the release steps run with Mouse::LOST_RELEASE and any open action ends.
     void focusLost();
 
     // Qt events of the canvas widget; ratio is applied by the editor.

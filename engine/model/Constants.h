@@ -28,14 +28,16 @@ inline constexpr std::string_view POINTER = "pointer";
 inline constexpr std::string_view ANGLE_PLACEHOLDER = "{{angle}}";
 } // namespace Cursor
 
-// Pointer-event button numbers.
+// Pointer-event buttons, numbered as the platform numbers them.
+enum class MouseButton : int { Left = 0, Middle = 1, Right = 2, Back = 3, Forward = 4, LostRelease = -1 };
+
 namespace Mouse {
-inline constexpr int BUTTON1 = 0;
-inline constexpr int BUTTON2 = 1;
-inline constexpr int BUTTON3 = 2;
+inline constexpr MouseButton BUTTON1 = MouseButton::Left;
+inline constexpr MouseButton BUTTON2 = MouseButton::Middle;
+inline constexpr MouseButton BUTTON3 = MouseButton::Right;
 // The button of a release the canvas never saw (made outside it, or the
 // focus went): its steps run with the next move without buttons.
-inline constexpr int LOST_RELEASE = -1;
+inline constexpr MouseButton LOST_RELEASE = MouseButton::LostRelease;
 } // namespace Mouse
 
 // Colour tokens, resolved per theme by the drawing layer.

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "engine/model/Constants.h"
+#include "engine/model/core.h"
+
 #include <optional>
 
 namespace brivo {
 
+class Canvas;
+
 // What the editor reads off a platform pointer or touch event.
 struct PointerEventSource {
-    int button = 0;
+    MouseButton button = MouseButton::Left;
     bool shiftKey = false;
     bool altKey = false;
     bool ctrlKey = false;
@@ -16,9 +21,10 @@ struct PointerEventSource {
 
 // A pointer event in canvas pixels, handed to tools and manipulators.
 struct CanvasPointerEvent {
-    CanvasPointerEvent(double x, double y, const PointerEventSource& source)
+    CanvasPointerEvent(double x, double y, const Point& point, const PointerEventSource& source)
         : x(x)
         , y(y)
+        , point(point)
         , button(source.button)
         , shiftDown(source.shiftKey)
         , altDown(source.altKey)
@@ -26,10 +32,15 @@ struct CanvasPointerEvent {
         , modDown(source.metaKey || source.ctrlKey)
         , touchDistance(source.touchDistance.value_or(0))
     { }
+    // The document point is where the canvas's view puts (x, y) now.
+    CanvasPointerEvent(const Canvas& canvas, double x, double y, const PointerEventSource& source);
 
     double x;
     double y;
-    int button;
+    // The document point under (x, y), computed once where the event is
+    // made: every receiver of one press works with the same point.
+    Point point;
+    MouseButton button;
     bool shiftDown;
     bool altDown;
     bool ctrlDown;

@@ -28,19 +28,19 @@ public:
     void update(Editor&, const CanvasPointerEvent& e) override { log.push_back("update " + at(e)); }
     void finalize(Editor& editor, const CanvasPointerEvent& e) override
     {
-        log.push_back("finalize " + std::to_string(e.button));
+        log.push_back("finalize " + std::to_string(int(e.button)));
         if (editor.transform.action)
             editor.transform.endAction();
     }
     void pointerDown(Editor& editor, const CanvasPointerEvent& e) override
     {
-        log.push_back("down " + std::to_string(e.button));
+        log.push_back("down " + std::to_string(int(e.button)));
         Handler::pointerDown(editor, e);
     }
     void pointerUp(Editor& editor, const CanvasPointerEvent& e) override
     {
-        if (e.button != -1 || dragging)
-            log.push_back("up " + std::to_string(e.button));
+        if (int(e.button) != -1 || dragging)
+            log.push_back("up " + std::to_string(int(e.button)));
         Handler::pointerUp(editor, e);
     }
     static std::string at(const CanvasPointerEvent& e)
@@ -137,7 +137,7 @@ TEST_F(CanvasWidgetTest, ADragReachesTheToolAndTheEventsInOrder)
     editor().onPointerDown.addListener(
         [&](const CanvasPointerEvent& e) { events.push_back("down " + TraceHandler::at(e)); });
     editor().onPointerUp.addListener(
-        [&](const CanvasPointerEvent& e) { events.push_back("up " + std::to_string(e.button)); });
+        [&](const CanvasPointerEvent& e) { events.push_back("up " + std::to_string(int(e.button))); });
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     QTest::mouseMove(canvas, QPoint(150, 120));
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(200, 140));
@@ -149,12 +149,34 @@ TEST_F(CanvasWidgetTest, ADragReachesTheToolAndTheEventsInOrder)
     EXPECT_EQ(editor().getActiveHandler()->dragging, false);
 }
 
+TEST_F(CanvasWidgetTest, EachPointerEventCarriesTheDocumentPointUnderItAndItsButton)
+{
+    editor().setScale(2);
+    editor().setOrigin(10, -5);
+    using Seen = std::pair<MouseButton, Point>;
+    std::vector<Seen> downs, ups;
+    editor().onPointerDown.addListener([&](const CanvasPointerEvent& e) {
+        downs.push_back({ e.button, e.point });
+    });
+    editor().onPointerUp.addListener([&](const CanvasPointerEvent& e) {
+        ups.push_back({ e.button, e.point });
+    });
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(100, 60));
+    // The tool's drag starts at the point the listeners are given.
+    EXPECT_EQ(editor().getActiveHandler()->dragStartPoint, (Point { 40, 35 }));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(120, 80));
+    QTest::mousePress(canvas, Qt::RightButton, Qt::NoModifier, QPoint(2, 4));
+    QTest::mouseRelease(canvas, Qt::RightButton, Qt::NoModifier, QPoint(2, 4));
+    EXPECT_EQ(downs, (std::vector<Seen> { { Mouse::BUTTON1, { 40, 35 } }, { Mouse::BUTTON3, { -9, 7 } } }));
+    EXPECT_EQ(ups, (std::vector<Seen> { { Mouse::BUTTON1, { 50, 45 } }, { Mouse::BUTTON3, { -9, 7 } } }));
+}
+
 TEST_F(CanvasWidgetTest, ADoubleClickRunsPressReleaseTwiceThenTheDoubleClick)
 {
     std::vector<std::string> events;
     editor().onPointerDown.addListener([&](const CanvasPointerEvent&) { events.push_back("down"); });
     editor().onPointerUp.addListener([&](const CanvasPointerEvent& e) {
-        if (e.button != -1)
+        if (int(e.button) != -1)
             events.push_back("up");
     });
     editor().onDblClick.addListener([&](const DblClickEvent& e) {

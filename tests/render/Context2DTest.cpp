@@ -361,10 +361,10 @@ TEST(Canvas, StyleStateStack)
 TEST(CanvasPointerEvent, CopiesTheSource)
 {
     PointerEventSource source;
-    source.button = 2;
+    source.button = Mouse::BUTTON3;
     source.metaKey = true;
-    CanvasPointerEvent e(3, 4, source);
-    EXPECT_EQ(e.button, 2);
+    CanvasPointerEvent e(3, 4, { 3, 4 }, source);
+    EXPECT_EQ(int(e.button), 2);
     EXPECT_TRUE(e.modDown);
     EXPECT_FALSE(e.ctrlDown);
     EXPECT_FALSE(e.leftButtonDown);

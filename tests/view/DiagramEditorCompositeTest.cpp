@@ -426,7 +426,8 @@ TEST_F(InplaceClickThroughTest, AClickOnChromeClosesTheEditorAndReachesIt)
 TEST_F(InplaceClickThroughTest, APressInAnotherWindowKeepsTheEditorAndOneOnTheCanvasOnlyClosesIt)
 {
     std::vector<int> presses;
-    editor().onPointerDown.addListener([&](const CanvasPointerEvent& e) { presses.push_back(e.button); });
+    editor().onPointerDown.addListener(
+        [&](const CanvasPointerEvent& e) { presses.push_back(int(e.button)); });
     doubleClick(&canvas(), QPoint(180, 140));
     settle();
     ASSERT_TRUE(view->textInplaceEditor().isOpen());

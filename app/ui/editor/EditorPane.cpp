@@ -163,7 +163,7 @@ EditorPane::EditorPane(
     view.onFileDrop = [this](const FileDropEvent& drop) {
         guarded("Error handling file drop:", [&] {
             if (drop.dataTransfer)
-                dropImage(*drop.dataTransfer, drop.event.x, drop.event.y);
+                dropImage(*drop.dataTransfer, drop.event.point);
         });
     };
     m_composite->setOnTextInplaceEditorMount([this](RichTextSurface& surface) { m_richText = &surface; });
@@ -328,7 +328,7 @@ void EditorPane::initializeShape(Shape& shape)
     });
 }
 
-void EditorPane::dropImage(const QMimeData& data, double canvasX, double canvasY)
+void EditorPane::dropImage(const QMimeData& data, const Point& point)
 {
     if (!m_editor)
         return;
@@ -340,7 +340,6 @@ void EditorPane::dropImage(const QMimeData& data, double canvasX, double canvasY
     static const QStringList supported = { "image/png", "image/jpeg", "image/webp", "image/svg+xml" };
     if (!supported.contains(mime))
         return;
-    const Point point = m_editor->canvas.globalCoordTransformRev({ canvasX, canvasY });
     ImageFile file = ImageFile::fromPath(path);
     file.mimeType = mime;
     std::shared_ptr<Image> image;

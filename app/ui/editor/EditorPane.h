@@ -62,7 +62,7 @@ public:
     // The shape-initialisation step: the type's preset over what the factory set.
     void initializeShape(Shape& shape);
     // The application's image drop: exactly one PNG, JPEG, WebP or SVG file.
-    void dropImage(const QMimeData& data, double canvasX, double canvasY);
+    void dropImage(const QMimeData& data, const Point& point);
     void refuse(const QString& reason);
     // The panel's changes: the same fields for all, or one record per shape; either is one step.
     void changeProps(const Json& props);

@@ -36,22 +36,25 @@ void Controller::finalize(Editor& editor, Shape&, const CanvasPointerEvent&)
         editor.transform.endAction();
 }
 
-bool Controller::pointerDownUnselectedShape(const Editor& editor)
+SelectionPress Controller::selectionPress(const Editor& editor)
 {
     const Handler* tool = editor.getActiveHandler();
-    return tool && tool->pointerDownUnselectedShape;
+    return tool ? tool->selectionPress() : SelectionPress {};
+}
+
+bool Controller::pointerDownUnselectedShape(const Editor& editor)
+{
+    return selectionPress(editor).pointerDownUnselectedShape;
 }
 
 bool Controller::duplicatedDragging(const Editor& editor)
 {
-    const Handler* tool = editor.getActiveHandler();
-    return tool && tool->duplicatedDragging;
+    return selectionPress(editor).duplicatedDragging;
 }
 
 bool Controller::mouseIn(Editor& editor, Shape& shape, const CanvasPointerEvent& e)
 {
-    const Point p = editor.canvas.globalCoordTransformRev({ e.x, e.y });
-    return shape.visible && shape.enable && shape.containsPoint(editor.canvas.px, p);
+    return shape.visible && shape.enable && shape.containsPoint(editor.canvas.px, e.point);
 }
 
 std::optional<CursorRequest> Controller::mouseCursor(Editor&, Shape&, const CanvasPointerEvent&)
@@ -66,7 +69,7 @@ bool Controller::pointerDown(Editor& editor, Shape& shape, const CanvasPointerEv
     reset();
     dragging = true;
     dragStartPointCCS = { e.x, e.y };
-    dragStartPointGCS = editor.canvas.globalCoordTransformRev(dragStartPointCCS);
+    dragStartPointGCS = e.point;
     dragStartPoint = shape.localCoordTransformRev(dragStartPointGCS, true);
     dragPrevPoint = dragPoint = dragStartPoint;
     dragPrevPointGCS = dragPointGCS = dragStartPointGCS;
@@ -101,7 +104,7 @@ bool Controller::pointerMove(Editor& editor, Shape& shape, const CanvasPointerEv
     dragPrevPoint = dragPoint;
     dragPrevPointGCS = dragPointGCS;
     dragPrevPointCCS = dragPointCCS;
-    setDragPointGCS(editor, shape, editor.canvas.globalCoordTransformRev({ e.x, e.y }));
+    setDragPointGCS(editor, shape, e.point);
     dragPointCCS = { e.x, e.y };
     update(editor, shape, e);
     editor.repaint();

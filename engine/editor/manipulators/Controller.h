@@ -7,6 +7,7 @@
 // on Escape. A press already runs one update with every delta 0.
 
 #include "engine/editor/KeyEvent.h"
+#include "engine/editor/tools/SelectionPress.h"
 #include "engine/model/core.h"
 #include "engine/render/CanvasPointerEvent.h"
 
@@ -78,7 +79,8 @@ public:
     // other two systems and every delta, as a pointer move does.
     void setDragPointGCS(Editor& editor, Shape& shape, const Point& gcs);
 
-    // What the active tool's press means for the handles (see Handler).
+    // What the active tool's press means for the handles, asked of the tool.
+    static SelectionPress selectionPress(const Editor& editor);
     static bool pointerDownUnselectedShape(const Editor& editor);
     static bool duplicatedDragging(const Editor& editor);
 };

@@ -28,8 +28,7 @@ bool PathMidpointController::mouseIn(Editor& editor, Shape& shape, const CanvasP
 {
     auto* path = dynamic_cast<PathShape*>(&shape);
     return path
-        && findPathMidpointHandle(editor.canvas, *path, canvasToLocal(editor.canvas, shape, { e.x, e.y }))
-        >= 0;
+        && findPathMidpointHandle(editor.canvas, *path, shape.localCoordTransformRev(e.point, true)) >= 0;
 }
 
 std::optional<CursorRequest> PathMidpointController::mouseCursor(Editor&, Shape&, const CanvasPointerEvent&)

@@ -51,8 +51,7 @@ bool PathPointController::mouseIn(Editor& editor, Shape& shape, const CanvasPoin
     auto* path = dynamic_cast<PathShape*>(&shape);
     if (!path)
         return false;
-    const int i
-        = findPathPointHandle(editor.canvas, *path, canvasToLocal(editor.canvas, shape, { e.x, e.y }));
+    const int i = findPathPointHandle(editor.canvas, *path, shape.localCoordTransformRev(e.point, true));
     if (i < 0)
         return false;
     return !options.exceptEndPoints || (i != 0 && i != int(path->path.size()) - 1);

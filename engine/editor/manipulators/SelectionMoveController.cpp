@@ -34,9 +34,8 @@ bool SelectionMoveController::mouseIn(Editor& editor, Shape& shape, const Canvas
 {
     if (!dynamic_cast<Page*>(&shape))
         return false;
-    const Point p = editor.canvas.globalCoordTransformRev({ e.x, e.y });
     for (const ShapePtr& s : editor.selection.getShapes())
-        if (s->visible && s->enable && s->containsPoint(editor.canvas.px, p))
+        if (s->visible && s->enable && s->containsPoint(editor.canvas.px, e.point))
             return true;
     return false;
 }

@@ -59,7 +59,7 @@ void BoxFactoryHandler::onActionPerformed(Editor& editor)
 
 void BoxFactoryHandler::updateHovering(Editor& editor, const CanvasPointerEvent& e)
 {
-    snapper.snap(editor, editor.canvas.globalCoordTransformRev({ e.x, e.y }));
+    snapper.snap(editor, e.point);
 }
 
 void BoxFactoryHandler::initialize(Editor& editor, const CanvasPointerEvent&)

@@ -55,7 +55,7 @@ void ConnectorFactoryHandler::onActionPerformed(Editor& editor)
 
 void ConnectorFactoryHandler::updateHovering(Editor& editor, const CanvasPointerEvent& e)
 {
-    snapper.snap(editor, editor.canvas.globalCoordTransformRev({ e.x, e.y }));
+    snapper.snap(editor, e.point);
 }
 
 void ConnectorFactoryHandler::initialize(Editor& editor, const CanvasPointerEvent&)

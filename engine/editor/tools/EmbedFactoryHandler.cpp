@@ -30,7 +30,7 @@ void EmbedFactoryHandler::onActionPerformed(Editor& editor)
 
 void EmbedFactoryHandler::updateHovering(Editor& editor, const CanvasPointerEvent& e)
 {
-    snapper.snap(editor, editor.canvas.globalCoordTransformRev({ e.x, e.y }));
+    snapper.snap(editor, e.point);
 }
 
 void EmbedFactoryHandler::initialize(Editor& editor, const CanvasPointerEvent&)

@@ -38,19 +38,19 @@ void Handler::deactivate(Editor& editor)
     onDeactivate(editor);
 }
 
-bool Handler::startDrag(Editor& editor, const CanvasPointerEvent& e)
+bool Handler::startDrag(Editor&, const CanvasPointerEvent& e)
 {
     if (e.button != Mouse::BUTTON1)
         return false;
     dragging = true;
-    dragStartPoint = editor.canvas.globalCoordTransformRev({ e.x, e.y });
+    dragStartPoint = e.point;
     dragPoint = dragStartPoint;
     return true;
 }
 
-void Handler::followDrag(Editor& editor, const CanvasPointerEvent& e)
+void Handler::followDrag(Editor&, const CanvasPointerEvent& e)
 {
-    dragPoint = editor.canvas.globalCoordTransformRev({ e.x, e.y });
+    dragPoint = e.point;
 }
 
 bool Handler::endsDrag(const CanvasPointerEvent& e) const
@@ -96,7 +96,7 @@ bool Handler::keyDown(Editor& editor, const KeyEvent& e)
     if (e.key == "Escape" && dragging) {
         editor.transform.cancelAction();
         editor.repaint();
-        reset();
+        cancel(editor);
         complete(editor);
     }
     return false;

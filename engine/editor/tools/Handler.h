@@ -6,6 +6,7 @@
 // rest to small hooks with empty bodies.
 
 #include "engine/editor/KeyEvent.h"
+#include "engine/editor/tools/SelectionPress.h"
 #include "engine/model/core.h"
 #include "engine/render/CanvasPointerEvent.h"
 
@@ -32,16 +33,13 @@ public:
     bool dragging = false;
     Point dragStartPoint { -1, -1 }; // document points
     Point dragPoint { -1, -1 };
-    // What the current press means for the handles of the selected shapes;
-    // the controllers read it, the Select tool sets it. The press selected a
-    // shape that was not selected: its handles wait for the release, its
-    // body drags at once.
-    bool pointerDownUnselectedShape = false;
-    // The press copied the selection in place and the copies are dragged:
-    // resize, rotate, anchor and path handles stay inactive.
-    bool duplicatedDragging = false;
 
     virtual void reset();
+    // Ends the gesture under way without its release (Escape, or a step of
+    // the tool that failed); the caller settles the open action.
+    virtual void cancel(Editor&) { reset(); }
+    // The controllers' one question to the active tool.
+    virtual SelectionPress selectionPress() const { return {}; }
     // One use ended: back to the default tool unless the tool is locked.
     virtual void complete(Editor& editor);
     virtual void activate(Editor& editor);
@@ -57,7 +55,7 @@ public:
     // A lost release (Mouse::LOST_RELEASE) ends a drag like a left one.
     virtual void pointerUp(Editor& editor, const CanvasPointerEvent& e);
     virtual void pointerMove(Editor& editor, const CanvasPointerEvent& e);
-    // Escape while dragging cancels the open action. Returns false.
+    // Escape while dragging cancels the open action and the gesture. Returns false.
     virtual bool keyDown(Editor& editor, const KeyEvent& e);
     virtual void keyUp(Editor&, const KeyEvent&) { }
     virtual void drawSelection(Editor&) { }

@@ -56,7 +56,7 @@ void LineFactoryHandler::onDeactivate(Editor& editor)
     // with a floating end or below the minimum length.
     if (shape && editor.transform.action) {
         editor.transform.transact([&](Transaction& tx) { operations::setPath(tx, shape, points); });
-        finalize(editor, CanvasPointerEvent(0, 0, {}));
+        finalize(editor, CanvasPointerEvent(0, 0, { 0, 0 }, {}));
     }
     reset();
     editor.setCursor("default");
@@ -69,7 +69,7 @@ void LineFactoryHandler::onActionPerformed(Editor& editor)
 
 void LineFactoryHandler::updateHovering(Editor& editor, const CanvasPointerEvent& e)
 {
-    snapper.snap(editor, editor.canvas.globalCoordTransformRev({ e.x, e.y }));
+    snapper.snap(editor, e.point);
 }
 
 void LineFactoryHandler::initialize(Editor& editor, const CanvasPointerEvent&)
@@ -122,7 +122,7 @@ void LineFactoryHandler::finalize(Editor& editor, const CanvasPointerEvent&)
 
 void LineFactoryHandler::finish(Editor& editor)
 {
-    finalize(editor, CanvasPointerEvent(0, 0, {}));
+    finalize(editor, CanvasPointerEvent(0, 0, { 0, 0 }, {}));
     reset();
     complete(editor);
 }
@@ -136,7 +136,7 @@ void LineFactoryHandler::finishMultipointMode(Editor& editor)
             editor.resolveConstraints(tx, page);
         });
     }
-    finalize(editor, CanvasPointerEvent(0, 0, {}));
+    finalize(editor, CanvasPointerEvent(0, 0, { 0, 0 }, {}));
     editor.repaint();
     reset();
     complete(editor);
@@ -144,7 +144,7 @@ void LineFactoryHandler::finishMultipointMode(Editor& editor)
 
 void LineFactoryHandler::pointerDown(Editor& editor, const CanvasPointerEvent& e)
 {
-    if (e.button != 0)
+    if (e.button != Mouse::BUTTON1)
         return;
     if (multiPointMode) {
         if (closed) {
@@ -161,7 +161,7 @@ void LineFactoryHandler::pointerDown(Editor& editor, const CanvasPointerEvent& e
         }
     } else {
         dragging = true;
-        dragStartPoint = editor.canvas.globalCoordTransformRev({ e.x, e.y });
+        dragStartPoint = e.point;
         dragPoint = dragStartPoint;
         initialize(editor, e);
     }
@@ -172,7 +172,7 @@ void LineFactoryHandler::pointerMove(Editor& editor, const CanvasPointerEvent& e
 {
     if (dragging) {
         draggingMoved = true;
-        dragPoint = editor.canvas.globalCoordTransformRev({ e.x, e.y });
+        dragPoint = e.point;
         closed = points.size() > 2 && geometry::distance(dragPoint, points.front()) <= SNAP_DISTANCE;
         if (closed)
             dragPoint = points.front();

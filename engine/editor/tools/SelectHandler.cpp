@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <unordered_map>
 
 namespace brivo {
@@ -57,14 +58,24 @@ void applyCursor(Editor& editor, const std::optional<CursorRequest>& cursor)
         editor.setCursor(Cursor::DEFAULT);
 }
 
-Point documentPoint(Editor& editor, const CanvasPointerEvent& e)
+// The release as the selection's controllers take it: the one that took
+// the press receives its release.
+void releaseManipulators(Editor& editor, const CanvasPointerEvent& e)
 {
-    return editor.canvas.globalCoordTransformRev({ e.x, e.y });
+    std::optional<CursorRequest> cursor;
+    forSelection(editor, [&](Manipulator& m, Shape& s, bool) {
+        if (m.mouseIn(editor, s, e))
+            cursor = m.mouseCursor(editor, s, e);
+        m.pointerUp(editor, s, e);
+    });
+    applyCursor(editor, cursor);
 }
 
 } // namespace
 
-// One kind of gesture, from the left press that chose it to the release.
+// One kind of gesture, from the left press that entered it to the release,
+// which hands the tool back to Idle. Each state keeps what its gesture
+// needs; entering takes the press's own arguments, so it is not virtual.
 class SelectHandler::State {
 public:
     explicit State(SelectHandler& tool)
@@ -72,22 +83,33 @@ public:
     { }
     virtual ~State() = default;
 
-    // Drawn over the page on every move: the shape under a free pointer is outlined.
-    virtual void drawFeedback(Editor& editor, const CanvasPointerEvent& e)
+    // The pointer moved; dragged: a manipulator moved the selection with it.
+    virtual void move(Editor&, const CanvasPointerEvent&, bool /*dragged*/) { }
+    // Paints the gesture's feedback over the page and changes nothing:
+    // the shape under a free pointer is outlined.
+    virtual void draw(Editor& editor, const CanvasPointerEvent& e) const
     {
         if (e.leftButtonDown)
             return;
-        ShapePtr hover = editor.getShapeAt(documentPoint(editor, e));
+        ShapePtr hover = editor.getShapeAt(e.point);
         if (hover && !editor.selection.isSelected(*hover))
             drawShapeHovering(editor, *hover, e);
     }
-    // Release steps: before the manipulators have the release, after them,
-    // and once the canvas is repainted.
-    virtual void releasing(Editor&, const CanvasPointerEvent&, const Point&) { }
-    virtual void released(Editor&) { }
-    virtual void ended(Editor&, const Point&) { }
+    // Another button was pressed: the state that holds from now on.
+    virtual State& otherPress() { return *this; }
+    // Ends the gesture; handOn gives the release to the selection's
+    // controllers, between the state's own steps.
+    virtual void release(Editor& editor, const CanvasPointerEvent&, const std::function<void()>& handOn)
+    {
+        handOn();
+        toIdle(editor);
+    }
+    // Escape, or a tool step that failed: the state that holds from now on.
+    virtual State& cancel(Editor&) { return *this; }
+    virtual SelectionPress press() const { return {}; }
 
 protected:
+    void toIdle(Editor& editor);
     SelectHandler& tool;
 };
 
@@ -97,29 +119,94 @@ public:
     using State::State;
 };
 
+void SelectHandler::State::toIdle(Editor& editor)
+{
+    editor.repaint();
+    tool.state_ = tool.idle_.get();
+}
+
 // A press on a shape or on a multi-selection's handle: the manipulator
 // drags; a Shift-click on a selected shape deselects it unless it was dragged.
 class SelectHandler::PointingShape : public SelectHandler::State {
 public:
     using State::State;
-    void released(Editor& editor) override
+
+    // target: the shape under the press, if any.
+    void enter(Editor& editor, const ShapePtr& target, bool shift)
     {
-        if (tool.deselectOnPointerUp.empty())
+        clear();
+        tool.state_ = this;
+        if (!target)
             return;
-        editor.selection.deselect(tool.deselectOnPointerUp);
-        tool.deselectOnPointerUp.clear();
+        SelectionManager& selection = editor.selection;
+        if (shift) {
+            if (selection.isSelected(*target))
+                deselectOnPointerUp_.push_back(target);
+            else
+                selection.select(target, false);
+        } else if (!selection.isSelected(*target)) {
+            selection.select(target);
+            pointerDownUnselectedShape_ = true;
+        }
     }
+    void clear()
+    {
+        deselectOnPointerUp_.clear();
+        pointerDownUnselectedShape_ = false;
+    }
+    void move(Editor&, const CanvasPointerEvent&, bool dragged) override
+    {
+        if (dragged)
+            deselectOnPointerUp_.clear();
+    }
+    State& otherPress() override
+    {
+        pointerDownUnselectedShape_ = false;
+        return *this;
+    }
+    void release(Editor& editor, const CanvasPointerEvent&, const std::function<void()>& handOn) override
+    {
+        // The handles are live again for the controllers' release.
+        pointerDownUnselectedShape_ = false;
+        handOn();
+        if (!deselectOnPointerUp_.empty()) {
+            editor.selection.deselect(deselectOnPointerUp_);
+            deselectOnPointerUp_.clear();
+        }
+        toIdle(editor);
+    }
+    SelectionPress press() const override { return { pointerDownUnselectedShape_, false }; }
+
+private:
+    // Shift-pressed while selected: deselected at the release unless dragged.
+    std::vector<ShapePtr> deselectOnPointerUp_;
+    // The press selected the shape: its handles wait for the release.
+    bool pointerDownUnselectedShape_ = false;
 };
 
 // A rubber band from a press on empty canvas: selects what it overlaps.
+// Its corners are the tool's drag, so the tool reports dragging meanwhile.
 class SelectHandler::Brushing : public SelectHandler::State {
 public:
     using State::State;
-    void drawFeedback(Editor& editor, const CanvasPointerEvent& e) override
+
+    void enter(Editor& editor, const CanvasPointerEvent& e)
+    {
+        if (!e.shiftDown)
+            editor.selection.deselectAll();
+        tool.startDrag(editor, e);
+        editor.onDragStart.emit({ nullptr, tool.dragStartPoint });
+        tool.state_ = this;
+    }
+    void move(Editor& editor, const CanvasPointerEvent& e, bool) override
     {
         tool.followDrag(editor, e);
+        editor.onDrag.emit({ nullptr, tool.dragPoint });
+    }
+    void draw(Editor& editor, const CanvasPointerEvent& e) const override
+    {
         const Point& a = tool.dragStartPoint;
-        const Point& b = tool.dragPoint;
+        const Point& b = e.point;
         drawBand(editor.canvas, editor.canvas.globalCoordTransform(a), { e.x, e.y });
         const Rect band { Point { std::min(a[0], b[0]), std::min(a[1], b[1]) },
             Point { std::max(a[0], b[0]), std::max(a[1], b[1]) } };
@@ -130,21 +217,20 @@ public:
                     drawShapeHovering(editor, s, e);
             });
         }
-        editor.onDrag.emit({ nullptr, b });
     }
-    void releasing(Editor& editor, const CanvasPointerEvent& e, const Point& point) override
+    void release(Editor& editor, const CanvasPointerEvent& e, const std::function<void()>& handOn) override
     {
         // A band whose release the canvas never saw selects nothing.
-        if (e.button != Mouse::BUTTON1 || !editor.getCurrentPage())
-            return;
-        const Point& a = tool.dragStartPoint;
-        editor.selection.selectArea(a[0], a[1], point[0], point[1], !e.shiftDown);
-    }
-    void ended(Editor& editor, const Point& point) override
-    {
-        editor.onDragEnd.emit({ nullptr, point });
+        if (e.button == Mouse::BUTTON1 && editor.getCurrentPage()) {
+            const Point& a = tool.dragStartPoint;
+            editor.selection.selectArea(a[0], a[1], e.point[0], e.point[1], !e.shiftDown);
+        }
+        handOn();
+        toIdle(editor);
+        editor.onDragEnd.emit({ nullptr, e.point });
         tool.Handler::reset();
     }
+    State& cancel(Editor&) override { return *tool.idle_; }
 
 private:
     static void drawBand(Canvas& canvas, const Point& a, const Point& b)
@@ -167,9 +253,39 @@ private:
 class SelectHandler::DuplicatingDrag : public SelectHandler::State {
 public:
     using State::State;
-    void ended(Editor& editor, const Point&) override
+
+    // Copies the selection; false (and the state not entered) when there
+    // was nothing to copy or the copy failed.
+    bool enter(Editor& editor, const ShapePtr& target, const Point& point, bool selectedOnPress)
     {
-        tool.duplicatedDragging = false;
+        SelectionManager& selection = editor.selection;
+        // A press on a handle of a selected shape does not copy that shape.
+        if (target && selection.isSelected(*target) && !target->containsPoint(editor.canvas.px, point))
+            selection.deselect({ target });
+        if (selection.size() == 0)
+            return false;
+        try {
+            editor.actions.duplicate(selection.getShapes(), 0, 0);
+        } catch (const std::exception& error) {
+            log::error(std::string("Duplicate failed: ") + error.what());
+            return false;
+        }
+        pointerDownUnselectedShape_ = selectedOnPress;
+        tool.state_ = this;
+        return true;
+    }
+
+    // Another button's press: the copies stay as they are.
+    State& otherPress() override
+    {
+        tool.pointing_->clear();
+        return *tool.pointing_;
+    }
+    void release(Editor& editor, const CanvasPointerEvent&, const std::function<void()>& handOn) override
+    {
+        pointerDownUnselectedShape_ = false;
+        handOn();
+        toIdle(editor);
         Transform& transform = editor.transform;
         // A move left open (its controller lost the release) is finished first,
         // so the history is never rewritten under an open action.
@@ -184,6 +300,10 @@ public:
         else if (latest->name == "duplicate")
             transform.undo();
     }
+    SelectionPress press() const override { return { pointerDownUnselectedShape_, true }; }
+
+private:
+    bool pointerDownUnselectedShape_ = false;
 };
 
 SelectHandler::SelectHandler()
@@ -197,11 +317,15 @@ SelectHandler::SelectHandler()
 
 SelectHandler::~SelectHandler() = default;
 
-void SelectHandler::reset()
+SelectionPress SelectHandler::selectionPress() const
+{
+    return state_->press();
+}
+
+void SelectHandler::cancel(Editor& editor)
 {
     Handler::reset();
-    if (state_ == brushing_.get())
-        state_ = idle_.get();
+    state_ = &state_->cancel(editor);
 }
 
 ShapePtr SelectHandler::getShapeAt(Editor& editor, const CanvasPointerEvent& e)
@@ -213,22 +337,20 @@ ShapePtr SelectHandler::getShapeAt(Editor& editor, const CanvasPointerEvent& e)
         if (m && m->mouseInHandles(editor, *s, e))
             return s;
     }
-    return editor.getShapeAt(documentPoint(editor, e));
+    return editor.getShapeAt(e.point);
 }
 
 void SelectHandler::pointerDown(Editor& editor, const CanvasPointerEvent& e)
 {
     if (!editor.getCurrentPage())
         return;
-    pointerDownUnselectedShape = false;
-    duplicatedDragging = false;
     if (e.button == Mouse::BUTTON1)
-        state_ = &pressLeft(editor, e);
-    else if (state_ == duplicating_.get())
-        state_ = pointing_.get(); // another button's press: the copies stay as they are
+        pressLeft(editor, e);
+    else
+        state_ = &state_->otherPress();
     if (e.button == Mouse::BUTTON3) {
         // The context menu acts on the shape under the pointer, locked or hidden too.
-        ShapePtr target = editor.getShapeAt(documentPoint(editor, e), {}, true);
+        ShapePtr target = editor.getShapeAt(e.point, {}, true);
         if (target && !editor.selection.isSelected(*target))
             editor.selection.select(target);
     }
@@ -243,97 +365,48 @@ void SelectHandler::pointerDown(Editor& editor, const CanvasPointerEvent& e)
     applyCursor(editor, cursor);
 }
 
-SelectHandler::State& SelectHandler::pressLeft(Editor& editor, const CanvasPointerEvent& e)
+void SelectHandler::pressLeft(Editor& editor, const CanvasPointerEvent& e)
 {
+    // Whatever the last gesture left unfinished is dropped, not released.
     Handler::reset();
-    deselectOnPointerUp.clear();
-    SelectionManager& selection = editor.selection;
+    state_ = idle_.get();
     const ShapePtr target = getShapeAt(editor, e);
-    State* next = pointing_.get();
-    if (target) {
-        if (e.shiftDown) {
-            if (selection.isSelected(*target))
-                deselectOnPointerUp.push_back(target);
-            else
-                selection.select(target, false);
-        } else if (!selection.isSelected(*target)) {
-            selection.select(target);
-            pointerDownUnselectedShape = true;
-        }
-    } else {
-        // Beside every shape but on the multi-selection (one of its handles): it takes the press.
-        bool onSelection = false;
-        if (selection.size() > 1)
-            forSelection(
-                editor, [&](Manipulator& m, Shape& s, bool) { onSelection = m.mouseIn(editor, s, e); });
-        if (!onSelection) {
-            if (!e.shiftDown)
-                selection.deselectAll();
-            startDrag(editor, e);
-            editor.onDragStart.emit({ nullptr, dragStartPoint });
-            next = brushing_.get();
-        }
-    }
-    if (e.altDown && !e.modDown && !e.shiftDown && duplicate(editor, target, documentPoint(editor, e)))
-        next = duplicating_.get();
-    return *next;
-}
-
-bool SelectHandler::duplicate(Editor& editor, const ShapePtr& target, const Point& point)
-{
-    SelectionManager& selection = editor.selection;
-    // A press on a handle of a selected shape does not copy that shape.
-    if (target && selection.isSelected(*target) && !target->containsPoint(editor.canvas.px, point))
-        selection.deselect({ target });
-    if (selection.size() == 0)
-        return false;
-    try {
-        editor.actions.duplicate(selection.getShapes(), 0, 0);
-        duplicatedDragging = true;
-    } catch (const std::exception& error) {
-        log::error(std::string("Duplicate failed: ") + error.what());
-    }
-    return duplicatedDragging;
+    // Beside every shape but on the multi-selection (one of its handles): it takes the press.
+    bool onSelection = false;
+    if (!target && editor.selection.size() > 1)
+        forSelection(editor, [&](Manipulator& m, Shape& s, bool) { onSelection = m.mouseIn(editor, s, e); });
+    if (target || onSelection)
+        pointing_->enter(editor, target, e.shiftDown);
+    else
+        brushing_->enter(editor, e);
+    if (e.altDown && !e.modDown && !e.shiftDown)
+        duplicating_->enter(editor, target, e.point, state_->press().pointerDownUnselectedShape);
 }
 
 void SelectHandler::pointerMove(Editor& editor, const CanvasPointerEvent& e)
 {
     editor.repaint(false);
-    if (editor.getCurrentPage()) {
-        state_->drawFeedback(editor, e);
+    const bool onPage = editor.getCurrentPage() != nullptr;
+    if (onPage) {
+        state_->draw(editor, e);
         editor.drawSelection();
     }
+    bool dragged = false;
     std::optional<CursorRequest> cursor;
     forSelection(editor, [&](Manipulator& m, Shape& s, bool one) {
-        if (m.pointerMove(editor, s, e))
-            deselectOnPointerUp.clear();
+        dragged = m.pointerMove(editor, s, e);
         // One shape's manipulator keeps its cursor through a drag that left the shape.
         if (m.mouseIn(editor, s, e) || (one && m.isDragging()))
             cursor = m.mouseCursor(editor, s, e);
     });
     applyCursor(editor, cursor);
+    if (onPage)
+        state_->move(editor, e, dragged);
 }
 
 void SelectHandler::pointerUp(Editor& editor, const CanvasPointerEvent& e)
 {
-    pointerDownUnselectedShape = false;
-    const Point point = documentPoint(editor, e);
-    State& ending = *state_;
-    ending.releasing(editor, e, point);
-
-    // The controller that took the press receives its release.
-    std::optional<CursorRequest> cursor;
-    forSelection(editor, [&](Manipulator& m, Shape& s, bool) {
-        if (m.mouseIn(editor, s, e))
-            cursor = m.mouseCursor(editor, s, e);
-        m.pointerUp(editor, s, e);
-    });
-    applyCursor(editor, cursor);
-    ending.released(editor);
-    editor.repaint();
-
-    state_ = idle_.get();
-    ending.ended(editor, point);
+    state_->release(editor, e, [&] { releaseManipulators(editor, e); });
 }
 
 bool SelectHandler::keyDown(Editor& editor, const KeyEvent& e)
@@ -343,13 +416,12 @@ bool SelectHandler::keyDown(Editor& editor, const KeyEvent& e)
     // The manipulator first: Escape cancels a controller's drag before the selection goes.
     forSelection(editor, [&](Manipulator& m, Shape& s, bool) { m.keyDown(editor, s, e); });
     if (e.key == "Escape") {
-        reset();
+        cancel(editor);
         editor.selection.deselectAll();
         editor.repaint();
     }
     return false;
 }
-
 void SelectHandler::drawSelection(Editor& editor)
 {
     Page* page = editor.getCurrentPage();

@@ -7,7 +7,8 @@
 //
 // A left press decides what the gesture is: pointing a shape (its
 // manipulator takes the drag), brushing a rubber band, or dragging fresh
-// copies. Each is a small state below; every release ends it.
+// copies. Each is a small state below that keeps its own data and ends
+// itself at the release.
 
 #include "engine/editor/tools/Handler.h"
 #include "engine/model/shapes/Shape.h"
@@ -22,15 +23,14 @@ public:
     SelectHandler();
     ~SelectHandler() override;
 
-    // Shift-pressed while selected: deselected at the release unless dragged.
-    std::vector<ShapePtr> deselectOnPointerUp;
-
     // The shape a press acts on: a selected shape whose handles are under
     // the pointer first, else the topmost shape there.
     ShapePtr getShapeAt(Editor& editor, const CanvasPointerEvent& e);
 
-    // Ends a rubber band; copies being dragged still settle at the release.
-    void reset() override;
+    SelectionPress selectionPress() const override;
+    // Ends a rubber band; a Shift-press's deselection and copies being
+    // dragged still settle at the release.
+    void cancel(Editor& editor) override;
     void pointerDown(Editor& editor, const CanvasPointerEvent& e) override;
     void pointerMove(Editor& editor, const CanvasPointerEvent& e) override;
     void pointerUp(Editor& editor, const CanvasPointerEvent& e) override;
@@ -45,13 +45,14 @@ private:
     class Brushing;
     class DuplicatingDrag;
 
-    State& pressLeft(Editor& editor, const CanvasPointerEvent& e);
-    bool duplicate(Editor& editor, const ShapePtr& target, const Point& point);
+    void pressLeft(Editor& editor, const CanvasPointerEvent& e);
 
-    std::unique_ptr<State> idle_;
-    std::unique_ptr<State> pointing_;
-    std::unique_ptr<State> brushing_;
-    std::unique_ptr<State> duplicating_;
+    // One object per state, kept for the tool's life: a state may end
+    // itself while its own step still runs.
+    std::unique_ptr<Idle> idle_;
+    std::unique_ptr<PointingShape> pointing_;
+    std::unique_ptr<Brushing> brushing_;
+    std::unique_ptr<DuplicatingDrag> duplicating_;
     State* state_;
 };
 

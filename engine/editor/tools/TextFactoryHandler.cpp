@@ -29,7 +29,7 @@ void TextFactoryHandler::onActionPerformed(Editor& editor)
 
 void TextFactoryHandler::updateHovering(Editor& editor, const CanvasPointerEvent& e)
 {
-    snapper.snap(editor, editor.canvas.globalCoordTransformRev({ e.x, e.y }));
+    snapper.snap(editor, e.point);
 }
 
 void TextFactoryHandler::initialize(Editor& editor, const CanvasPointerEvent&)

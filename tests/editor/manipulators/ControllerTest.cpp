@@ -32,7 +32,7 @@ public:
     }
     void finalize(Editor&, Shape&, const CanvasPointerEvent& e) override
     {
-        log.push_back(name + " finalize " + std::to_string(e.button));
+        log.push_back(name + " finalize " + std::to_string(int(e.button)));
     }
     void draw(Editor&, Shape&) override
     {
@@ -128,8 +128,8 @@ TEST_F(ControllerTest, OtherButtonsNeverDragAndEscapeWhileIdleIsNotHandled)
     // A release of another button still clears the manipulator's drag.
     press({ 120, 120 });
     PointerEventSource source;
-    source.button = 2;
-    CanvasPointerEvent right(120, 120, source);
+    source.button = Mouse::BUTTON3;
+    CanvasPointerEvent right(editor().canvas, 120, 120, source);
     EXPECT_FALSE(probes.pointerUp(editor(), shape("r"), right));
     EXPECT_EQ(probes.draggingController, nullptr);
     EXPECT_TRUE(first->dragging);

@@ -23,6 +23,9 @@ public:
     { }
     // None: the registered manipulator of the selection, as the Select tool finds it.
     Manipulator* manipulator = nullptr;
+    // What the press means for the handles, answered as the Select tool answers.
+    SelectionPress press;
+    SelectionPress selectionPress() const override { return press; }
 
     Shape* target(Editor& editor) const
     {

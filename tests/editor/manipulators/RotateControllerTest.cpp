@@ -76,10 +76,12 @@ TEST_F(RotateControllerTest, TheHandleTurnsWithTheShapeAndKeepsItsScreenDistance
         EXPECT_NEAR(onScreen[0], (250 + 12 / scale) * scale, 1e-9);
         EXPECT_NEAR(onScreen[1], (50 - 12 / scale) * scale, 1e-9);
         // The hit square stays upright.
-        const CanvasPointerEvent inCorner(onScreen[0] + 7.5, onScreen[1] + 7.5, PointerEventSource {});
+        const CanvasPointerEvent inCorner(
+            editor().canvas, onScreen[0] + 7.5, onScreen[1] + 7.5, PointerEventSource {});
         EXPECT_TRUE(controller->mouseIn(editor(), r, inCorner));
     }
-    const auto cursor = controller->mouseCursor(editor(), r, CanvasPointerEvent(0, 0, PointerEventSource {}));
+    const auto cursor = controller->mouseCursor(
+        editor(), r, CanvasPointerEvent(editor().canvas, 0, 0, PointerEventSource {}));
     ASSERT_TRUE(cursor);
     EXPECT_EQ(cursor->cursor, Cursor::ROTATE);
     EXPECT_EQ(cursor->angle, 45);
@@ -115,12 +117,12 @@ TEST_F(RotateControllerTest, WhoHasARotateHandle)
     }
     load(rectJson("s", 0, 0, 10, 10));
     select({ "s" });
-    editor().getActiveHandler()->pointerDownUnselectedShape = true;
+    tool->press.pointerDownUnselectedShape = true;
     EXPECT_FALSE(controller->active(editor(), shape("s")));
-    editor().getActiveHandler()->pointerDownUnselectedShape = false;
-    editor().getActiveHandler()->duplicatedDragging = true;
+    tool->press.pointerDownUnselectedShape = false;
+    tool->press.duplicatedDragging = true;
     EXPECT_FALSE(controller->active(editor(), shape("s")));
-    editor().getActiveHandler()->duplicatedDragging = false;
+    tool->press.duplicatedDragging = false;
 }
 
 } // namespace

@@ -110,11 +110,11 @@ TEST_F(SelectionSizeControllerTest, HandlesAndCursorsOfTheSelectionCorners)
     for (const Case& c : cases) {
         Controller& controller = *selections.controllers[c.controller];
         EXPECT_TRUE(controller.active(editor(), page));
-        EXPECT_TRUE(
-            controller.mouseIn(editor(), page, CanvasPointerEvent(c.handle[0] + 7, c.handle[1] - 7, {})));
-        EXPECT_FALSE(
-            controller.mouseIn(editor(), page, CanvasPointerEvent(c.handle[0] + 9, c.handle[1], {})));
-        auto cursor = controller.mouseCursor(editor(), page, CanvasPointerEvent(0, 0, {}));
+        EXPECT_TRUE(controller.mouseIn(
+            editor(), page, CanvasPointerEvent(editor().canvas, c.handle[0] + 7, c.handle[1] - 7, {})));
+        EXPECT_FALSE(controller.mouseIn(
+            editor(), page, CanvasPointerEvent(editor().canvas, c.handle[0] + 9, c.handle[1], {})));
+        auto cursor = controller.mouseCursor(editor(), page, CanvasPointerEvent(editor().canvas, 0, 0, {}));
         ASSERT_TRUE(cursor);
         EXPECT_EQ(cursor->cursor, Cursor::RESIZE);
         EXPECT_EQ(cursor->angle, c.angle);

@@ -47,7 +47,7 @@ TEST_F(ToolFixture, PressAndDragMovesAnUnselectedBoxInOneMoveStep)
     EXPECT_DOUBLE_EQ(shape("a")->top, 120);
     EXPECT_EQ(undoNames(), (std::vector<std::string> { "move" }));
     EXPECT_EQ(editor().transform.action, nullptr);
-    EXPECT_FALSE(editor().getActiveHandler()->pointerDownUnselectedShape);
+    EXPECT_FALSE(editor().getActiveHandler()->selectionPress().pointerDownUnselectedShape);
     editor().transform.undo();
     EXPECT_DOUBLE_EQ(shape("a")->left, 100);
 }
@@ -97,6 +97,49 @@ TEST_F(ToolFixture, ABandReleasedOutsideTheCanvasSelectsNothing)
     moveTo({ 460, 260 }, Qt::NoModifier, Qt::NoButton);
     EXPECT_TRUE(selectedIds().empty());
     EXPECT_FALSE(editor().getActiveHandler()->dragging);
+}
+
+TEST_F(ToolFixture, EscapeEndsABandAndItsReleaseSelectsNothing)
+{
+    load(twoBoxes);
+    press({ 50, 50 });
+    moveTo({ 450, 250 });
+    EXPECT_TRUE(editor().getActiveHandler()->dragging);
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    EXPECT_FALSE(editor().getActiveHandler()->dragging);
+    release({ 450, 250 });
+    EXPECT_TRUE(selectedIds().empty());
+}
+
+TEST_F(ToolFixture, ThePressTellsTheHandlesWhatItMeansUntilItsRelease)
+{
+    load(twoBoxes);
+    const auto meaning = [&] { return editor().getActiveHandler()->selectionPress(); };
+    // A press that selects the shape: its handles wait for the release.
+    press({ 150, 150 });
+    EXPECT_TRUE(meaning().pointerDownUnselectedShape);
+    moveTo({ 160, 160 });
+    EXPECT_TRUE(meaning().pointerDownUnselectedShape);
+    release({ 160, 160 });
+    EXPECT_FALSE(meaning().pointerDownUnselectedShape);
+    // On the selected shape the press means nothing for them.
+    press({ 170, 170 });
+    EXPECT_FALSE(meaning().pointerDownUnselectedShape);
+    release({ 170, 170 });
+    // Copies are dragged from an Alt-press to the release, or to another button's press.
+    for (const bool otherButton : { false, true }) {
+        press({ 170, 170 }, Qt::AltModifier);
+        moveTo({ 170, 200 }, Qt::AltModifier);
+        EXPECT_TRUE(meaning().duplicatedDragging) << otherButton;
+        if (otherButton) {
+            press({ 170, 200 }, Qt::AltModifier, Qt::RightButton);
+            EXPECT_FALSE(meaning().duplicatedDragging);
+            release({ 170, 200 }, Qt::AltModifier, Qt::RightButton);
+        }
+        release({ 170, 200 }, Qt::AltModifier);
+        EXPECT_FALSE(meaning().duplicatedDragging) << otherButton;
+        EXPECT_FALSE(meaning().pointerDownUnselectedShape) << otherButton;
+    }
 }
 
 TEST_F(ToolFixture, APressOnAMultiSelectionHandleKeepsTheSelection)
@@ -172,7 +215,7 @@ TEST_F(ToolFixture, AltDragMovesCopiesInOneDuplicateStep)
     EXPECT_NE(copy->id, "a");
     EXPECT_DOUBLE_EQ(copy->top, 200);
     EXPECT_EQ(undoNames(), (std::vector<std::string> { "duplicate" }));
-    EXPECT_FALSE(editor().getActiveHandler()->duplicatedDragging);
+    EXPECT_FALSE(editor().getActiveHandler()->selectionPress().duplicatedDragging);
     editor().transform.undo();
     EXPECT_EQ(editor().getCurrentPage()->children.size(), 2u);
 }
