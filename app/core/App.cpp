@@ -73,7 +73,7 @@ App::App(std::string platform, host::HostBridge& bridge, CoreStores& stores, App
 {
     g_app = this;
     if (m_steps.storesReady)
-        m_steps.storesReady();
+        m_steps.storesReady(*this);
     keymaps = std::make_unique<AppKeymapManager>(this->platform, commands);
     // Released once the editor is handed over.
     keymaps->holdCommands();

@@ -26,14 +26,15 @@ class HostBridge;
 
 namespace brivo::app {
 
+class App;
 class CoreStores;
 class AppKeymapManager;
 
 // What the workspace and the screen contribute to the start-up; any may be left empty.
 struct AppSteps {
-    // Runs once the application's stores exist, before anything else: what the
+    // Runs once the application and its stores exist, before anything else: what the
     // workspace keeps in page storage is read back here.
-    std::function<void()> storesReady;
+    std::function<void(App& app)> storesReady;
     // Creates the workspace folder with Drafts, ".brivo" and ".trash".
     std::function<void(const std::string& dir, Done done)> ensureWorkspace;
     // Takes the workspace's lock for this process; a description of the running program

@@ -9,6 +9,7 @@
 #include "engine/model/shapes/Rectangle.h"
 #include "engine/model/shapes/Text.h"
 #include "engine/render/shapes/ShapeRecording.h"
+#include "engine/render/shapes/ShapeTextMeasure.h"
 #include "engine/render/text/QtFontMetrics.h"
 #include "engine/render/text/TextLayout.h"
 
@@ -55,17 +56,7 @@ std::optional<Rect> boundOfText(const Box& box)
         counts = textLayout::countWrittenText(*written);
     if (!counts)
         counts = textLayout::countText(box.text.get());
-    textLayout::TextShape shape;
-    shape.fontSize = box.fontSize;
-    shape.lineHeight = box.lineHeight;
-    shape.paragraphSpacing = box.paragraphSpacing;
-    shape.wordWrap = box.wordWrap;
-    shape.vertAlign = box.vertAlign;
-    shape.innerLeft = box.innerLeft();
-    shape.innerTop = box.innerTop();
-    shape.innerWidth = box.innerWidth();
-    shape.innerHeight = box.innerHeight();
-    std::optional<Rect> bound = textLayout::textBound(shape, *counts);
+    std::optional<Rect> bound = textLayout::textBound(boxTextShape(box, BoxText::Left), *counts);
     // A text shadow is the text again, moved.
     if (bound && box.shadow) {
         const Point d = box.shadowOffset;

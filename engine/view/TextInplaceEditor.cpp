@@ -7,6 +7,7 @@
 #include "engine/model/shapes/Text.h"
 #include "engine/render/Coords.h"
 #include "engine/render/CssColor.h"
+#include "engine/render/shapes/ShapeTextMeasure.h"
 #include "engine/render/text/RichText.h"
 #include "engine/view/CanvasTextLayout.h"
 #include "engine/view/FloatingPlacement.h"

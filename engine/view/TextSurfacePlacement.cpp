@@ -1,6 +1,5 @@
 #include "engine/view/TextSurfacePlacement.h"
 
-#include "engine/model/shapes/Box.h"
 #include "engine/model/shapes/Shape.h"
 #include "engine/render/Coords.h"
 
@@ -8,27 +7,6 @@
 #include <cmath>
 
 namespace brivo {
-
-textLayout::TextShape boxTextShape(const Box& box)
-{
-    textLayout::TextShape shape;
-    shape.text = box.text;
-    shape.fontFamily = box.fontFamily;
-    shape.fontSize = box.fontSize;
-    shape.fontColor = box.fontColor;
-    shape.fontWeight = box.fontWeight;
-    shape.fontStyle = box.fontStyle;
-    shape.lineHeight = box.lineHeight;
-    shape.paragraphSpacing = box.paragraphSpacing;
-    shape.wordWrap = box.wordWrap;
-    shape.vertAlign = box.vertAlign;
-    shape.innerLeft = box.innerLeft();
-    shape.innerTop = box.innerTop();
-    shape.innerWidth = box.innerWidth();
-    shape.innerHeight = box.innerHeight();
-    shape.seed = box.memoSeed.value_or(1);
-    return shape;
-}
 
 double textTop(const textLayout::TextShape& shape, double textHeight)
 {

@@ -12,12 +12,8 @@
 
 namespace brivo {
 
-class Box;
 class Canvas;
 class Shape;
-
-// The fields of the box that its text layout reads.
-textLayout::TextShape boxTextShape(const Box& box);
 
 struct TextSurfacePlacement {
     QRect rect; // in the canvas widget's pixels

@@ -7,6 +7,7 @@
 #include "engine/render/CssColor.h"
 #include "engine/render/QPainterContext2D.h"
 #include "engine/render/shapes/CanvasShapeTarget.h"
+#include "engine/render/shapes/ShapeTextMeasure.h"
 #include "engine/view/CanvasTextLayout.h"
 #include "engine/view/RichTextSurface.h"
 #include "engine/view/TextSurfacePlacement.h"

@@ -9,9 +9,11 @@
 #include "app/ui/kit/Sidebar.h"
 #include "app/ui/kit/SidebarProvider.h"
 #include "app/ui/notifications/AppToaster.h"
+#include "app/ui/notifications/ToastNotifier.h"
 #include "app/ui/screen/AppRoot.h"
-#include "app/ui/screen/WorkspaceGlue.h"
+#include "app/workspace/AppSession.h"
 #include "app/workspace/Workspace.h"
+#include "app/workspace/WorkspaceSteps.h"
 #include "engine/editor/Editor.h"
 #include "host/HostBridge.h"
 #include "host/MainWindow.h"
@@ -50,7 +52,7 @@ struct ScreenParts : QObject {
         };
     }
 
-    AppSession session;
+    workspace::AppSession session;
     ToastNotifier notifier;
     workspace::Workspace workspace;
 };
@@ -93,7 +95,7 @@ app::StartOptions screenStartOptionsWith(host::HostBridge& bridge, QWidget& wind
 {
     auto* parts = new ScreenParts(bridge, &window, std::move(screen.autoSaveClock));
     app::StartOptions options;
-    options.steps = workspaceSteps(parts->workspace);
+    options.steps = workspace::workspaceSteps(parts->workspace, parts->session);
     options.renderRoot = [&bridge, parts](app::App& application, QWidget& windowWidget) {
         app::CoreStores& stores = application.stores();
         workspace::Workspace& ws = parts->workspace;

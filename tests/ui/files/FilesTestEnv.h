@@ -7,7 +7,7 @@
 #include "app/core/CommandManager.h"
 #include "app/ui/files/FilesContext.h"
 #include "app/ui/notifications/AppToaster.h"
-#include "app/ui/screen/WorkspaceGlue.h"
+#include "app/workspace/FileCommandTable.h"
 #include "app/workspace/Notifier.h"
 #include "app/workspace/Workspace.h"
 #include "host/HostBridge.h"
@@ -62,7 +62,7 @@ struct FilesEnv : AppReady {
         brivo::testing::serveHost(bridge, &hostWindow, brivo::testing::stayingOptions());
         session = std::make_unique<workspace::test::StoreSession>(ws);
         workspace = std::make_unique<workspace::Workspace>(bridge, *session, notifier);
-        registerFileCommands(commands, workspace->commands);
+        workspace::registerFileCommands(commands, workspace->commands);
         auto setup = workspace->setup(ws);
         wait([&] { return setup.isDone(); });
     }

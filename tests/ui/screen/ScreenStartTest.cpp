@@ -19,8 +19,8 @@
 #include "app/ui/notifications/AppToaster.h"
 #include "app/ui/screen/AppRoot.h"
 #include "app/ui/screen/Screen.h"
-#include "app/ui/screen/WorkspaceGlue.h"
 #include "app/ui/theme/ThemeTokens.h"
+#include "app/workspace/AppSession.h"
 #include "engine/editor/Editor.h"
 #include "engine/editor/tools/Handler.h"
 #include "engine/model/format/DocFormat.h"
@@ -532,12 +532,13 @@ TEST_F(ScreenStartTest, ADocumentReadAheadIsShownOnlyForTheTextItWasReadFrom)
         before();
         const std::string plain = shownAfter(editor, [&] { editor.loadFromText(c.opened); });
         before();
-        AppSession session(bridge);
+        workspace::AppSession session(bridge);
+        session.attach(application());
         session.prepareDocumentText(c.readAhead);
         EXPECT_EQ(shownAfter(editor, [&] { session.loadDocumentText(c.opened); }), plain) << c.name;
     }
     // Read ahead and never opened: the reading ends with the session.
-    AppSession(bridge).prepareDocumentText(a);
+    workspace::AppSession(bridge).prepareDocumentText(a);
 }
 
 } // namespace

@@ -1,0 +1,66 @@
+# Turns a colour package's light and dark CSS scales into the rows of a C++ table and writes
+# them into a source template, at @LIGHT_ROWS@ and @DARK_ROWS@.
+# cmake -DCOLORS_DIR=<package folder> -DSCALES=<a,b,...> [-DALPHA=ON] -DTEMPLATE=<file.cpp.in>
+#       -DOUTPUT=<file.cpp> -P ColorScales.cmake
+# A step written in hex is the row {"name", "#rrggbb"} (alpha steps {"nameA1", "#rrggbbaa"}); one
+# written in HSL is {"name", hue, saturation, lightness}.
+string(REPLACE "," ";" scales "${SCALES}")
+
+function(read_scale file scale out)
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "Missing colour scale ${file}; run scripts/setup")
+  endif()
+  file(READ "${file}" css)
+  # Newer releases add a display-p3 block of color() values, which is not read.
+  set(hex "#[0-9a-fA-F]+")
+  set(hsl "hsl\\(([0-9.]+), ([0-9.]+)%, ([0-9.]+)%\\)")
+  string(REGEX MATCHALL "--${scale}-a?[0-9]+: (${hex}|${hsl})" rows "${css}")
+  set(entries "")
+  foreach(row ${rows})
+    if(row MATCHES "^--${scale}-(a?)([0-9]+): ${hsl}$")
+      set(name "${scale}${CMAKE_MATCH_2}")
+      set(value "${CMAKE_MATCH_3}, ${CMAKE_MATCH_4}, ${CMAKE_MATCH_5}")
+    elseif(row MATCHES "^--${scale}-(a?)([0-9]+): (${hex})$")
+      string(TOLOWER "${CMAKE_MATCH_3}" value)
+      if(CMAKE_MATCH_1)
+        set(name "${scale}A${CMAKE_MATCH_2}")
+        # Opaque alpha steps come as six digits; the table writes all eight.
+        string(LENGTH "${value}" digits)
+        if(digits EQUAL 7)
+          string(APPEND value "ff")
+        endif()
+      else()
+        set(name "${scale}${CMAKE_MATCH_2}")
+      endif()
+      set(value "\"${value}\"")
+    endif()
+    string(APPEND entries "    {\"${name}\", ${value}},\n")
+  endforeach()
+  list(LENGTH rows count)
+  if(NOT count EQUAL 12)
+    message(FATAL_ERROR "${file}: expected 12 steps, found ${count}")
+  endif()
+  set(${out} "${entries}" PARENT_SCOPE)
+endfunction()
+
+set(LIGHT_ROWS "")
+set(DARK_ROWS "")
+foreach(scale ${scales})
+  read_scale("${COLORS_DIR}/${scale}.css" ${scale} rows)
+  string(APPEND LIGHT_ROWS "${rows}")
+  if(ALPHA)
+    read_scale("${COLORS_DIR}/${scale}-alpha.css" ${scale} rows)
+    string(APPEND LIGHT_ROWS "${rows}")
+  endif()
+  read_scale("${COLORS_DIR}/${scale}-dark.css" ${scale} rows)
+  string(APPEND DARK_ROWS "${rows}")
+  if(ALPHA)
+    read_scale("${COLORS_DIR}/${scale}-dark-alpha.css" ${scale} rows)
+    string(APPEND DARK_ROWS "${rows}")
+  endif()
+endforeach()
+
+# Written only when it changes, so nothing that includes it is built again.
+configure_file("${TEMPLATE}" "${OUTPUT}.tmp" @ONLY)
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")
