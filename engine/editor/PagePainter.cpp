@@ -5,7 +5,7 @@
 #include "engine/editor/ShapeIndex.h"
 #include "engine/editor/painter/PageBands.h"
 #include "engine/editor/painter/ShapePixelJobs.h"
-#include "engine/editor/painter/WorkerPool.h"
+#include "engine/model/WorkerPool.h"
 #include "engine/model/Geometry.h"
 #include "engine/model/shapes/Doc.h"
 #include "engine/model/shapes/Frame.h"
@@ -432,9 +432,13 @@ std::vector<std::pair<size_t, QRect>> PagePainter::chooseWays(Pass& pass)
 
 void PagePainter::startWorkers()
 {
-    // Kept for good: a thread's fonts are loaded once.
-    workers_ = std::make_unique<WorkerPool>(size_t(std::clamp(QThread::idealThreadCount() - 1, 0, 7)));
-    pixelPainters_.resize(workers_->size() + 1);
+    // Kept for good: a thread's fonts are loaded once. On one core this
+    // thread paints alone.
+    workersStarted_ = true;
+    const int threads = std::clamp(QThread::idealThreadCount() - 1, 0, 7);
+    if (threads > 0)
+        workers_ = std::make_unique<WorkerPool>(unsigned(threads));
+    pixelPainters_.resize(threads + 1);
 }
 
 void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarget& target, bool banded)
@@ -446,7 +450,7 @@ void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarge
     for (size_t k = 0; k < jobs.size(); ++k)
         pass.ways[jobs.shapeOf(k)].job = k;
 
-    if ((jobs.size() || banded) && !workers_)
+    if ((jobs.size() || banded) && !workersStarted_)
         startWorkers();
     if (workers_)
         pass.workers.emplace(*workers_);

@@ -150,6 +150,7 @@ private:
     std::vector<ShapePixelPainter> pixelPainters_;
     std::unique_ptr<PageBands> bands_;
     std::unique_ptr<WorkerPool> workers_;
+    bool workersStarted_ = false;
     QRegion damage_;
     QRegion painting_; // the region of the pass being painted
     Stats stats_;

@@ -39,6 +39,29 @@ public:
     void waitForDone();
     unsigned maxThreads() const { return max_; }
 
+    // Jobs waited for together. Its end waits as well, so no job outlives
+    // the locals it was lent, however the caller leaves.
+    class Group {
+    public:
+        explicit Group(WorkerPool& pool)
+            : pool_(pool)
+        { }
+        ~Group() { wait(); }
+        Group(const Group&) = delete;
+        Group& operator=(const Group&) = delete;
+
+        void start(std::function<void()> job);
+        // Until every job started in the group has returned; what they
+        // wrote is then visible.
+        void wait();
+
+    private:
+        WorkerPool& pool_;
+        std::mutex mutex_;
+        std::condition_variable done_;
+        size_t running_ = 0;
+    };
+
 private:
     static void* main(void* pool);
     void run();
@@ -142,6 +165,35 @@ inline void WorkerPool::run()
         if (queue_.empty() && running_ == 0)
             idle_.notify_all();
     }
+}
+
+inline void WorkerPool::Group::start(std::function<void()> job)
+{
+    {
+        std::lock_guard lock(mutex_);
+        ++running_;
+    }
+    try {
+        pool_.start([this, job = std::move(job)]() mutable {
+            job();
+            // What it lent goes before the group may, which can be as soon as the count is told.
+            job = nullptr;
+            std::lock_guard lock(mutex_);
+            --running_;
+            // Under the lock: the waiter cannot end the group before this returns.
+            done_.notify_all();
+        });
+    } catch (...) {
+        std::lock_guard lock(mutex_);
+        --running_;
+        throw;
+    }
+}
+
+inline void WorkerPool::Group::wait()
+{
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return running_ == 0; });
 }
 
 } // namespace brivo

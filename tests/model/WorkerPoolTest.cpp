@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <set>
+#include <memory>
 #include <pthread.h>
 #include <thread>
 #include <vector>
@@ -122,6 +124,74 @@ TEST(WorkerPoolTest, WorkersGetTheStackAskedFor)
     });
     pool.waitForDone();
     EXPECT_GE(got, stack);
+}
+
+
+// What tasks of a group wrote, in plain memory, is all there once its wait
+// returns, and the tasks ran on the pool's threads, not the caller's.
+TEST(WorkerPoolTest, AGroupsWaitSeesAllItsTasksWrote)
+{
+    WorkerPool pool(3);
+    ASSERT_EQ(pool.maxThreads(), 3u);
+    for (int frame = 0; frame < 50; ++frame) {
+        std::vector<int> written(64, 0);
+        std::vector<std::thread::id> ranOn(written.size());
+        {
+            WorkerPool::Group group(pool);
+            for (size_t i = 0; i < written.size(); ++i) {
+                group.start([&, i] {
+                    written[i] = int(i) + frame;
+                    ranOn[i] = std::this_thread::get_id();
+                });
+            }
+            group.wait();
+            for (size_t i = 0; i < written.size(); ++i)
+                ASSERT_EQ(written[i], int(i) + frame) << "frame " << frame;
+            // Waited again with nothing running, it returns at once.
+            group.wait();
+        }
+        const std::set<std::thread::id> threads(ranOn.begin(), ranOn.end());
+        EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
+    }
+}
+
+// A group left without its wait waits at its end, so its tasks are done with
+// what they were lent before the caller goes on.
+TEST(WorkerPoolTest, AGroupWaitsAtItsEnd)
+{
+    WorkerPool pool(2);
+    std::vector<int> finished(4, 0);
+    {
+        std::atomic<bool> release { false };
+        WorkerPool::Group group(pool);
+        for (int& slot : finished) {
+            group.start([&] {
+                release.wait(false);
+                slot = 1;
+            });
+        }
+        release = true;
+        release.notify_all();
+    }
+    for (int slot : finished)
+        EXPECT_EQ(slot, 1);
+}
+
+// Jobs no one waits for (pixels freed after a frame) let go of what they
+// hold by the time the pool ends, run or dropped.
+TEST(WorkerPoolTest, JobsNoOneWaitsForLetGoOfWhatTheyHoldWhenThePoolEnds)
+{
+    for (unsigned threads : { 1u, 4u }) {
+        auto owned = std::make_shared<int>(7);
+        std::weak_ptr<int> seen = owned;
+        {
+            WorkerPool pool(threads);
+            for (int i = 0; i < 20; ++i)
+                pool.start([keep = owned] { (void)*keep; });
+            pool.start([last = std::move(owned)]() mutable { last.reset(); });
+        }
+        EXPECT_TRUE(seen.expired()) << threads << " threads";
+    }
 }
 
 } // namespace
