@@ -566,6 +566,10 @@ void BM_PasteLongText(benchmark::State& state)
     for (auto _ : state) {
         RichTextSurface& surface = openMiddleShape(p);
         state.SetIterationTime(secondsOf([&] { pasteLongText(p, surface); }));
+        // The next opening starts from a short text, as the first did.
+        surface.selectAllText();
+        QTest::keyClick(&surface, Qt::Key_Delete);
+        p.settle();
         closeEditor(p);
         if (p.undoSteps() == base)
             state.SkipWithError("the paste made no undo step");
@@ -576,7 +580,8 @@ void BM_PasteLongText(benchmark::State& state)
 }
 BENCHMARK(BM_PasteLongText)->Iterations(bench::iterations(3))->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// With 5 MB of text in a box at the middle of the page and the page shown at 100 % around it,
+// With 5 MB of text in a box at the middle of the page and the page shown at 100 % around it
+// (pasted as above: the editor is opened once, on a short text),
 // each of these is timed from its input to the painted window: a zoom step of the menu (in
 // and out in turn), a notch of the Ctrl wheel at the window's centre (in and out in turn) and
 // a switch of the theme.
