@@ -15,6 +15,9 @@
 #include "engine/model/shapes/Page.h"
 #include "engine/model/shapes/Rectangle.h"
 #include "engine/view/CanvasWidget.h"
+#include "engine/view/DiagramEditorComposite.h"
+#include "engine/view/RichTextSurface.h"
+#include "engine/view/TextInplaceEditor.h"
 #include "host/HostCommands.h"
 #include "host/MainWindow.h"
 #include "tests/HostTestEnv.h"
@@ -22,11 +25,13 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
@@ -496,6 +501,146 @@ void BM_RubberBand(benchmark::State& state)
 }
 BENCHMARK(BM_RubberBand)->Apply(views);
 BENCHMARK(BM_RubberBand)->Apply(largeViews);
+
+} // namespace
+} // namespace brivo
+
+namespace brivo {
+namespace {
+
+// About 5 MB of plain text in lines of some 100 bytes, as a long log or a book is pasted.
+QString longText()
+{
+    static const char* const words[] = { "diagram", "board", "shape", "arrow", "note", "frame", "line",
+        "text", "colour", "page", "sketch", "layout", "a", "of", "the" };
+    std::string text;
+    const size_t size = bench::smokeRun() ? 100000 : 5000000;
+    text.reserve(size + 128);
+    size_t line = 0, word = 0;
+    while (text.size() < size) {
+        text += words[(word * 7 + line) % 15];
+        ++word;
+        if (text.size() - line >= 96) {
+            text += '\n';
+            line = text.size();
+        } else {
+            text += ' ';
+        }
+    }
+    return QString::fromStdString(text);
+}
+
+// The in-place text editor of the program's view.
+TextInplaceEditor& inplaceEditor(Program& p)
+{
+    return p.canvas().window()->findChild<DiagramEditorComposite*>()->textInplaceEditor();
+}
+
+// The shape in the middle of the page opened for typing, at 100 % around it.
+RichTextSurface& openMiddleShape(Program& p)
+{
+    const ShapePtr shape = asShapePtr(p.page().children[p.page().children.size() / 2]);
+    p.editor().setScale(1);
+    p.editor().scrollCenterTo(Point { shape->left + shape->width / 2, shape->top + shape->height / 2 });
+    TextInplaceEditor& inplace = inplaceEditor(p);
+    inplace.open(shape);
+    p.settle();
+    inplace.surface().setFocus();
+    inplace.surface().selectAllText();
+    p.settle();
+    return inplace.surface();
+}
+
+// Ctrl+V of the long text into the open editor, to the painted window.
+void pasteLongText(Program& p, RichTextSurface& surface)
+{
+    const int before = p.frames();
+    QTest::keyClick(&surface, Qt::Key_V, Qt::ControlModifier);
+    p.waitForFrame(before);
+}
+
+void closeEditor(Program& p)
+{
+    inplaceEditor(p).close();
+    p.settle();
+}
+
+// Ctrl+V of 5 MB of text into a box being edited, to the painted window; each time into a
+// box as the page opened.
+void BM_PasteLongText(benchmark::State& state)
+{
+    Program& p = program();
+    if (!p.show(shapesFor(10000))) {
+        state.SkipWithError("the program did not open the document");
+        return;
+    }
+    QGuiApplication::clipboard()->setText(longText());
+    const size_t base = p.undoSteps();
+    for (auto _ : state) {
+        RichTextSurface& surface = openMiddleShape(p);
+        state.SetIterationTime(secondsOf([&] { pasteLongText(p, surface); }));
+        // The next opening starts from a short text, as the first did.
+        surface.selectAllText();
+        QTest::keyClick(&surface, Qt::Key_Delete);
+        p.settle();
+        closeEditor(p);
+        if (p.undoSteps() == base)
+            state.SkipWithError("the paste made no undo step");
+        while (p.undoSteps() > base)
+            p.editor().actions.undo();
+        p.settle();
+    }
+}
+BENCHMARK(BM_PasteLongText)->Iterations(bench::iterations(3))->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// With 5 MB of text in a box at the middle of the page and the page shown at 100 % around it
+// (pasted as above: the editor is opened once, on a short text),
+// each of these is timed from its input to the painted window: a zoom step of the menu (in
+// and out in turn), a notch of the Ctrl wheel at the window's centre (in and out in turn) and
+// a switch of the theme.
+enum LongTextStep { ZoomStep, WheelNotch, ThemeSwitch };
+void BM_LongTextView(benchmark::State& state)
+{
+    Program& p = program();
+    if (!p.show(shapesFor(10000))) {
+        state.SkipWithError("the program did not open the document");
+        return;
+    }
+    QGuiApplication::clipboard()->setText(longText());
+    const size_t base = p.undoSteps();
+    pasteLongText(p, openMiddleShape(p));
+    closeEditor(p);
+    const auto step = LongTextStep(state.range(0));
+    int turn = 0;
+    for (auto _ : state) {
+        const bool forth = turn++ % 2 == 0;
+        state.SetIterationTime(secondsOf([&] {
+            if (step == ZoomStep) {
+                p.commandToFrame(forth ? "view:zoom-in" : "view:zoom-out");
+            } else if (step == ThemeSwitch) {
+                p.commandToFrame("view:dark-mode");
+            } else {
+                const int before = p.frames();
+                const QPointF at = QRectF(p.canvas().rect()).center();
+                QWheelEvent wheel(at, p.canvas().mapToGlobal(at), {}, QPoint(0, forth ? 120 : -120),
+                    Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(&p.canvas(), &wheel);
+                p.waitForFrame(before);
+            }
+        }));
+    }
+    if (step == ThemeSwitch && turn % 2 == 1)
+        p.command("view:dark-mode");
+    while (p.undoSteps() > base)
+        p.editor().actions.undo();
+    p.settle();
+}
+BENCHMARK(BM_LongTextView)
+    ->ArgName("step")
+    ->DenseRange(ZoomStep, ThemeSwitch)
+    ->Iterations(bench::iterations(6))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace brivo

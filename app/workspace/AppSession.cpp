@@ -11,6 +11,7 @@
 #include "engine/model/shapes/Page.h"
 #include "engine/render/export/Export.h"
 #include "engine/render/export/PageScene.h"
+#include "engine/view/BusyCursor.h"
 #include "host/HostBridge.h"
 
 #include <QThread>
@@ -97,6 +98,7 @@ void AppSession::loadDocumentText(const std::string& text)
     // The first page comes back where it was last scrolled and zoomed to; one never
     // viewed is centred by the editor.
     const std::unique_ptr<Prepared> prepared = std::move(prepared_);
+    const BusyCursor busy(BusyCursor::isLongDocument(text.size()));
     if (prepared && *prepared->text == text) {
         Editor& e = editor();
         // As a load of the text itself does, also when the text is no document.

@@ -428,8 +428,23 @@ void Editor::scrollToCenter()
 void Editor::zoom(double scale)
 {
     const Point center = getCenter();
-    setScale(scale);
-    scrollCenterTo(center);
+    changeView([&] {
+        setScale(scale);
+        scrollCenterTo(center);
+    });
+}
+
+void Editor::changeView(const std::function<void()>& change)
+{
+    // Each half of a view change alone would paint a whole frame the screen never shows.
+    ++repaintHeld_;
+    try {
+        change();
+    } catch (...) {
+        --repaintHeld_;
+        throw;
+    }
+    --repaintHeld_;
     repaint();
 }
 

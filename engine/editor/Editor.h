@@ -29,6 +29,7 @@
 #include "engine/render/shapes/CanvasShapeTarget.h"
 
 #include <QImage>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -170,6 +171,8 @@ public:
     double getScale() const { return canvas.scale; }
     void setScale(double scale);
     void zoom(double scale = 1);
+    // Runs a change of the view (scale and origin together) and paints once, after it.
+    void changeView(const std::function<void()>& change);
     void fitToScreen(double scaleAdjust = 1, double maxScale = 1);
     void scrollCenterTo(std::optional<Point> point = std::nullopt);
     void scrollToCenter();

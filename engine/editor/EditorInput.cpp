@@ -260,10 +260,12 @@ void EditorInput::touchMove(const TouchInput& input)
         return;
     const CanvasPointerEvent e = touchToCanvasPointerEvent(input);
     const double k = e.touchDistance / initialDistance_;
-    const Point a = editor.canvas.globalCoordTransformRev(touchPoint_);
-    editor.setScale(initialScale_ * k);
-    const Point b = editor.canvas.globalCoordTransformRev({ e.x, e.y });
-    editor.moveOrigin(b[0] - a[0], b[1] - a[1]);
+    editor.changeView([&] {
+        const Point a = editor.canvas.globalCoordTransformRev(touchPoint_);
+        editor.setScale(initialScale_ * k);
+        const Point b = editor.canvas.globalCoordTransformRev({ e.x, e.y });
+        editor.moveOrigin(b[0] - a[0], b[1] - a[1]);
+    });
     touchPoint_ = { e.x, e.y };
 }
 
@@ -321,11 +323,13 @@ void EditorInput::wheel(const WheelInput& input)
     const double k = editor.getSize()[1] / (editor.canvas.ratio * 4);
     if (input.ctrlKey || input.metaKey) {
         if (dy != 0 && k > 0) {
-            const Point& a = e.point;
-            editor.setScale(editor.getScale() * (1 + dy / k));
-            // The point under the pointer in the new view: it moves back to a.
-            const Point b = editor.canvas.globalCoordTransformRev({ e.x, e.y });
-            editor.moveOrigin(b[0] - a[0], b[1] - a[1]);
+            editor.changeView([&] {
+                const Point a = e.point;
+                editor.setScale(editor.getScale() * (1 + dy / k));
+                // The point under the pointer in the new view: it moves back to a.
+                const Point b = editor.canvas.globalCoordTransformRev({ e.x, e.y });
+                editor.moveOrigin(b[0] - a[0], b[1] - a[1]);
+            });
         }
     } else if (input.shiftKey && input.deltaX == 0) {
         editor.moveOrigin(dy, dx);

@@ -30,7 +30,7 @@ std::optional<Rect> recordedText(const MemoCanvas& memo, bool& readable)
         const auto* text = std::get_if<op::FillText>(&d);
         if (!text || text->text.empty())
             continue;
-        const TextMetric m = textLayout::measureAtReferenceSize(text->font, text->text);
+        const TextMetric m = textLayout::advanceAtReferenceSize(text->font, text->text);
         const double height = m.ascent + m.descent;
         if (!(height > 0) || !std::isfinite(m.width)) {
             readable = false;

@@ -12,6 +12,8 @@
 #include <QTextLayout>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <unordered_map>
 
 namespace brivo {
 
@@ -35,12 +37,12 @@ public:
 
     void setFont(const std::string& cssFont) override
     {
-        if (textLayout::fontFromCss(cssFont))
+        if (font(cssFont))
             m_state.font = cssFont;
     }
     textLayout::TextMetric textMetric(const std::string& text) override
     {
-        const ::brivo::TextMetric m = textLayout::measureAtReferenceSize(m_state.font, text);
+        const ::brivo::TextMetric m = textLayout::advanceAtReferenceSize(m_state.font, text);
         return { m.width, m.ascent + m.descent, m.ascent, m.descent };
     }
     void storeState() override { m_stack.push_back(m_state); }
@@ -57,7 +59,7 @@ public:
     void setStrokePattern(const std::vector<double>&) override { }
     void fillText(double x, double y, const std::string& text) override
     {
-        std::optional<textLayout::ScaledFont> font = textLayout::fontFromCss(m_state.font);
+        const textLayout::ScaledFont* font = this->font(m_state.font);
         if (!font || !reaches(y, font->scale * textLayout::kReferencePixelSize))
             return;
         m_painter.setTransform(QTransform::fromScale(font->scale, font->scale) * m_base);
@@ -78,6 +80,14 @@ public:
     }
 
 private:
+    // Every run sets its font and draws: a long text is thousands of them in a few fonts.
+    const textLayout::ScaledFont* font(const std::string& cssFont)
+    {
+        auto it = m_fonts.find(cssFont);
+        if (it == m_fonts.end())
+            it = m_fonts.emplace(cssFont, textLayout::fontFromCss(cssFont)).first;
+        return it->second ? &*it->second : nullptr;
+    }
     // Glyphs of a size em on the baseline y stay within two em above it and one below.
     bool reaches(double y, double em) const
     {
@@ -101,6 +111,7 @@ private:
     const CanvasTextLayout::ColorResolver& m_resolve;
     State m_state;
     std::vector<State> m_stack;
+    std::unordered_map<std::string, std::optional<textLayout::ScaledFont>> m_fonts;
     double m_top = -std::numeric_limits<double>::infinity();
     double m_bottom = std::numeric_limits<double>::infinity();
 };
@@ -169,7 +180,14 @@ std::string paragraphAlign(const QTextBlock& block)
 struct CanvasTextLayout::PlacedBlock final : QTextBlockUserData {
     ParagraphPlace place;
     QRectF painted;
+    bool pending = false; // placed, its lines cut when first asked for
 };
+
+namespace {
+// Characters whose lines one change cuts at once; the lines of a long paste past them are
+// cut when the caret, a selection or a click first needs them.
+constexpr int kEagerLayoutLength = 100'000;
+} // namespace
 
 bool CanvasTextLayout::ParagraphPlace::sameLinesAs(const ParagraphPlace& o) const
 {
@@ -235,8 +253,15 @@ bool CanvasTextLayout::hasShape(const textLayout::TextShape& s, double scale) co
         && s.seed == m.seed;
 }
 
-void CanvasTextLayout::documentChanged(int from, int, int charsAdded)
+void CanvasTextLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
+    // The whole document "added" to nothing is no edit (a document never has no characters):
+    // the text edit asks for a layout after a new page size, which plays no part here.
+    const QTextDocument* doc = document();
+    if (doc && from == 0 && charsRemoved == 0 && charsAdded == doc->characterCount()) {
+        relayout(-1, -1);
+        return;
+    }
     relayout(from, from + charsAdded);
 }
 
@@ -276,6 +301,7 @@ void CanvasTextLayout::relayout(int from, int to)
 
     size_t k = 0;
     double bottom = 0;
+    int eager = kEagerLayoutLength;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next(), ++k) {
         ParagraphPlace place;
         if (k < placed.size() && k < breaks.size()) {
@@ -324,7 +350,8 @@ void CanvasTextLayout::relayout(int from, int to)
         const bool changed = block.position() <= to && block.position() + block.length() >= from;
         auto* kept = static_cast<PlacedBlock*>(block.userData());
         const QTextLayout* layout = block.layout();
-        if (!changed && kept && layout && layout->lineCount() > 0 && kept->place.sameLinesAs(place)) {
+        if (!changed && kept && layout && (kept->pending || layout->lineCount() > 0)
+            && kept->place.sameLinesAs(place)) {
             const QPointF position = m_origin + QPointF(place.x * s, place.top * s);
             if (position != layout->position()) {
                 block.layout()->setPosition(position);
@@ -337,8 +364,16 @@ void CanvasTextLayout::relayout(int from, int to)
         }
         if (kept)
             damage |= kept->painted;
-        layoutBlock(block, place);
         auto* placed = new PlacedBlock;
+        if (eager > 0 || !layout) {
+            layoutBlock(block, place);
+            eager -= block.length();
+        } else {
+            // No lines from before stay to be read as this block's.
+            block.layout()->clearLayout();
+            block.layout()->setPosition(m_origin + QPointF(place.x * s, place.top * s));
+            placed->pending = true;
+        }
         placed->painted = paintedRect(place);
         damage |= placed->painted;
         placed->place = std::move(place);
@@ -365,6 +400,16 @@ QRectF CanvasTextLayout::paintedRect(const ParagraphPlace& place) const
     const double width = std::max(m_measure.width, m_shape.innerWidth) + 2 * reach;
     return QRectF(m_origin.x() + (std::min(0.0, place.x) - reach) * s, m_origin.y() + (place.top - reach) * s,
         (width + std::max(0.0, place.x)) * s, (place.height + 2 * reach) * s);
+}
+
+void CanvasTextLayout::ensureLines(const QTextBlock& block) const
+{
+    auto* placed = static_cast<PlacedBlock*>(block.userData());
+    if (!placed || !placed->pending)
+        return;
+    placed->pending = false;
+    // Cutting lines changes no place nor size: only what Qt keeps of the block.
+    const_cast<CanvasTextLayout*>(this)->layoutBlock(block, placed->place);
 }
 
 void CanvasTextLayout::layoutBlock(const QTextBlock& block, const ParagraphPlace& place)
@@ -464,6 +509,11 @@ void CanvasTextLayout::draw(QPainter* painter, const PaintContext& paintContext)
         highlight.setAlpha(std::min(highlight.alpha(), kHighlightAlpha));
         for (QTextBlock block = doc->findBlock(from); block.isValid() && block.position() <= to;
              block = block.next()) {
+            const auto* placed = static_cast<const PlacedBlock*>(block.userData());
+            if (placed && placed->pending && context.clip.isValid()
+                && !context.clip.intersects(placed->painted))
+                continue;
+            ensureLines(block);
             const QTextLayout* layout = block.layout();
             for (int i = 0; i < layout->lineCount(); ++i) {
                 const QTextLine line = layout->lineAt(i);
@@ -498,6 +548,7 @@ void CanvasTextLayout::draw(QPainter* painter, const PaintContext& paintContext)
     painter->setTransform(device);
     if (context.cursorPosition >= 0) {
         const QTextBlock block = doc->findBlock(context.cursorPosition);
+        ensureLines(block);
         if (block.isValid() && block.layout()) {
             const QColor caret = m_resolve ? m_resolve(m_shape.fontColor) : QColor(Qt::black);
             painter->setPen(caret);
@@ -514,18 +565,19 @@ int CanvasTextLayout::hitTest(const QPointF& viewPoint, Qt::HitTestAccuracy accu
     QTextDocument* doc = document();
     if (!doc)
         return -1;
+    auto distance = [&](const QRectF& rect) {
+        return point.y() < rect.top()   ? rect.top() - point.y()
+            : point.y() > rect.bottom() ? point.y() - rect.bottom()
+                                        : 0.0;
+    };
     int best = -1;
     double bestDistance = 1e300;
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    auto searchLines = [&](const QTextBlock& block) {
         const QTextLayout* layout = block.layout();
-        if (!layout)
-            continue;
-        for (int i = 0; i < layout->lineCount(); ++i) {
+        for (int i = 0; layout && i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
             const QRectF rect = line.rect().translated(layout->position());
-            const double dy = point.y() < rect.top() ? rect.top() - point.y()
-                : point.y() > rect.bottom()          ? point.y() - rect.bottom()
-                                                     : 0;
+            const double dy = distance(rect);
             if (accuracy == Qt::ExactHit && (dy > 0 || point.x() < rect.left() || point.x() > rect.right()))
                 continue;
             if (dy < bestDistance) {
@@ -533,6 +585,28 @@ int CanvasTextLayout::hitTest(const QPointF& viewPoint, Qt::HitTestAccuracy accu
                 best = block.position() + line.xToCursor(point.x() - layout->position().x());
             }
         }
+    };
+    // A block whose lines are not cut yet is told by its place; only the nearest is cut.
+    QTextBlock nearestPending;
+    double pendingDistance = 1e300;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const auto* placed = static_cast<const PlacedBlock*>(block.userData());
+        if (!placed || !placed->pending) {
+            searchLines(block);
+            continue;
+        }
+        const double s = m_scale;
+        const QRectF rows(placed->painted.left(), m_origin.y() + placed->place.top * s,
+            placed->painted.width(), placed->place.height * s);
+        const double dy = distance(rows);
+        if (dy < pendingDistance) {
+            pendingDistance = dy;
+            nearestPending = block;
+        }
+    }
+    if (nearestPending.isValid() && pendingDistance <= bestDistance) {
+        ensureLines(nearestPending);
+        searchLines(nearestPending);
     }
     return best;
 }
@@ -571,6 +645,8 @@ QRectF CanvasTextLayout::frameBoundingRect(QTextFrame*) const
 
 QRectF CanvasTextLayout::blockBoundingRect(const QTextBlock& block) const
 {
+    // Qt asks here before it reads a block's lines (moving the caret, showing it).
+    ensureLines(block);
     const QTextLayout* layout = block.layout();
     if (!layout)
         return {};

@@ -80,6 +80,8 @@ private:
     void relayout(int from, int to);
     struct PlacedBlock;
     void layoutBlock(const QTextBlock& block, const ParagraphPlace& place);
+    // Cuts the lines of a block placed without them.
+    void ensureLines(const QTextBlock& block) const;
     // Where a block laid out at place paints, in widget pixels.
     QRectF paintedRect(const ParagraphPlace& place) const;
 

@@ -291,10 +291,14 @@ void setDocumentJson(QTextDocument& document, const Json& doc, const RunStyle& s
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
     document.clear();
+    // Written as one change: the layout answers each change by reading the whole document.
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
     Writer writer(document, style);
     if (const Json* content = child(doc, "content"))
         writer.blocks(*content, 0);
     writer.finish();
+    edit.endEditBlock();
     document.setUndoRedoEnabled(undo);
 }
 
@@ -333,6 +337,8 @@ QTextCharFormat runFormat(const Json& marks, const RunStyle& style)
 void restyleDocument(QTextDocument& document, const RunStyle& style)
 {
     QTextCursor cursor(&document);
+    // One change for the layout to answer, not one per run: each answer reads the whole document.
+    cursor.beginEditBlock();
     for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -343,6 +349,7 @@ void restyleDocument(QTextDocument& document, const RunStyle& style)
         cursor.setPosition(b.position());
         cursor.setBlockCharFormat(runFormat(runMarks(b.charFormat()), style));
     }
+    cursor.endEditBlock();
 }
 
 int blockLevel(const QTextBlock& block)

@@ -1,6 +1,7 @@
 #include "engine/view/RichTextSurface.h"
 
 #include "engine/render/text/RichText.h"
+#include "engine/view/BusyCursor.h"
 #include "engine/view/CanvasTextLayout.h"
 #include "engine/view/RichTextLists.h"
 
@@ -41,6 +42,7 @@ Json normalizeMarks(Json marks)
 
 struct MarkRule {
     const char* mark;
+    char marker; // every match holds it: text without it is not searched
     std::regex typed; // ends at the caret
     std::regex pasted; // anywhere in pasted text
 };
@@ -48,16 +50,16 @@ struct MarkRule {
 const std::vector<MarkRule>& markRules()
 {
     static const std::vector<MarkRule> rules = [] {
-        auto rule = [](const char* mark, const std::string& body) {
-            return MarkRule { mark, std::regex("(?:^|\\s)(" + body + ")$"),
+        auto rule = [](const char* mark, char marker, const std::string& body) {
+            return MarkRule { mark, marker, std::regex("(?:^|\\s)(" + body + ")$"),
                 std::regex("(?:^|\\s)(" + body + ")") };
         };
         return std::vector<MarkRule> {
-            rule("bold", R"(\*\*(?!\s+\*\*)((?:[^*]+))\*\*(?!\s+\*\*))"),
-            rule("bold", R"(__(?!\s+__)((?:[^_]+))__(?!\s+__))"),
-            rule("italic", R"(\*(?!\s+\*)((?:[^*]+))\*(?!\s+\*))"),
-            rule("italic", R"(_(?!\s+_)((?:[^_]+))_(?!\s+_))"),
-            rule("strike", R"(~~(?!\s+~~)((?:[^~]+))~~(?!\s+~~))"),
+            rule("bold", '*', R"(\*\*(?!\s+\*\*)((?:[^*]+))\*\*(?!\s+\*\*))"),
+            rule("bold", '_', R"(__(?!\s+__)((?:[^_]+))__(?!\s+__))"),
+            rule("italic", '*', R"(\*(?!\s+\*)((?:[^*]+))\*(?!\s+\*))"),
+            rule("italic", '_', R"(_(?!\s+_)((?:[^_]+))_(?!\s+_))"),
+            rule("strike", '~', R"(~~(?!\s+~~)((?:[^~]+))~~(?!\s+~~))"),
         };
     }();
     return rules;
@@ -530,10 +532,12 @@ void RichTextSurface::insertFromMimeData(const QMimeData* source)
 {
     if (!source->hasText())
         return;
+    const QString text = source->text();
+    const BusyCursor busy(BusyCursor::isLongText(size_t(text.size())));
     QTextCursor c = textCursor();
     c.beginEditBlock();
     const int from = c.selectionStart();
-    c.insertText(source->text(), richText::runFormat(richText::runMarks(c.charFormat()), m_style));
+    c.insertText(text, richText::runFormat(richText::runMarks(c.charFormat()), m_style));
     const int to = c.position();
     applyPasteRules(from, to);
     c.endEditBlock();
@@ -552,7 +556,8 @@ void RichTextSurface::applyPasteRules(int from, int to)
                     break;
                 const std::string text = b.text().mid(blockFrom, blockTo - blockFrom).toStdString();
                 std::smatch match;
-                if (!std::regex_search(text, match, rule.pasted))
+                if (text.find(rule.marker) == std::string::npos
+                    || !std::regex_search(text, match, rule.pasted))
                     break;
                 const int base = b.position() + blockFrom;
                 const int whole = base + utf16Size(text.substr(0, match.position(1)));

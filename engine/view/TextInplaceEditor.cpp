@@ -150,6 +150,8 @@ void TextInplaceEditor::open(const ShapePtr& shape)
 
     m_state.textShape = shape;
     m_state.scale = m_editor->getScale();
+    // What the last opening left is neither restyled nor laid out again for nothing.
+    m_surface->setContent(Json());
     const textLayout::TextShape text = boxTextShape(*box);
     richText::RunStyle style;
     style.base = text.font();

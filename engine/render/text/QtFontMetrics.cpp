@@ -25,6 +25,11 @@ ScaledFont referenceFont(const CssFont& css)
 
 namespace {
 
+struct MeasuredText {
+    ::brivo::TextMetric metric;
+    bool inked = false; // whether metric holds the ink box
+};
+
 struct ReferenceEntry {
     explicit ReferenceEntry(const ScaledFont& f)
         : metrics(f.font)
@@ -32,11 +37,13 @@ struct ReferenceEntry {
     { }
     QFontMetricsF metrics;
     double scale;
-    std::unordered_map<std::string, ::brivo::TextMetric> texts;
+    std::unordered_map<std::string, MeasuredText> texts;
 };
 
 constexpr size_t kMaxCachedFonts = 256;
-constexpr size_t kMaxCachedTexts = 8192;
+// Bounded by the text kept: a long text measured line by line is measured again at
+// every layout, and every line of it must stay to be found then.
+constexpr size_t kMaxCachedBytes = size_t(16) << 20;
 
 // Counts changes of the font database: a face registered after a family was
 // first measured would otherwise leave its fallback's widths cached.
@@ -50,45 +57,76 @@ unsigned currentFontGeneration()
     return fontGeneration.load();
 }
 
+struct ReferenceCache {
+    std::unordered_map<std::string, std::unique_ptr<ReferenceEntry>> fonts;
+    size_t bytes = 0; // of the texts kept, with what each entry costs besides
+    unsigned generation = 0;
+};
+
+::brivo::TextMetric measure(const std::string& cssFont, const std::string& text, bool ink)
+{
+    // Layout measures word by word, so words and fonts repeat constantly.
+    thread_local ReferenceCache cache;
+    if (const unsigned g = currentFontGeneration(); g != cache.generation) {
+        cache.fonts.clear();
+        cache.bytes = 0;
+        cache.generation = g;
+    }
+    auto it = cache.fonts.find(cssFont);
+    if (it == cache.fonts.end()) {
+        std::optional<ScaledFont> font = fontFromCss(cssFont);
+        if (!font)
+            return {};
+        if (cache.fonts.size() >= kMaxCachedFonts) {
+            cache.fonts.clear();
+            cache.bytes = 0;
+        }
+        it = cache.fonts.emplace(cssFont, std::make_unique<ReferenceEntry>(*font)).first;
+    }
+    ReferenceEntry& e = *it->second;
+    auto cached = e.texts.find(text);
+    if (cached != e.texts.end() && (cached->second.inked || !ink))
+        return cached->second.metric;
+    const QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    ::brivo::TextMetric m;
+    if (cached != e.texts.end()) {
+        m = cached->second.metric;
+    } else {
+        m.width = e.metrics.horizontalAdvance(q) * e.scale;
+        m.ascent = e.metrics.ascent() * e.scale;
+        m.descent = e.metrics.descent() * e.scale;
+        m.height = m.ascent + m.descent;
+    }
+    if (ink && !q.isEmpty()) {
+        const QRectF inkBox = e.metrics.tightBoundingRect(q);
+        m.actualAscent = -inkBox.top() * e.scale;
+        m.actualDescent = inkBox.bottom() * e.scale;
+    }
+    if (cached != e.texts.end()) {
+        cached->second = { m, ink };
+        return m;
+    }
+    const size_t cost = text.size() + 64;
+    if (cache.bytes + cost > kMaxCachedBytes) {
+        for (auto& font : cache.fonts)
+            font.second->texts.clear();
+        cache.bytes = 0;
+    }
+    e.texts.emplace(text, MeasuredText { m, ink });
+    cache.bytes += cost;
+    return m;
+}
+
 } // namespace
 
 ::brivo::TextMetric measureAtReferenceSize(const std::string& cssFont, const std::string& text)
 {
-    // Layout measures word by word, so words and fonts repeat constantly.
-    thread_local std::unordered_map<std::string, std::unique_ptr<ReferenceEntry>> cache;
-    thread_local unsigned generation = 0;
-    if (const unsigned g = currentFontGeneration(); g != generation) {
-        cache.clear();
-        generation = g;
-    }
-    auto it = cache.find(cssFont);
-    if (it == cache.end()) {
-        std::optional<ScaledFont> font = fontFromCss(cssFont);
-        if (!font)
-            return {};
-        if (cache.size() >= kMaxCachedFonts)
-            cache.clear();
-        it = cache.emplace(cssFont, std::make_unique<ReferenceEntry>(*font)).first;
-    }
-    ReferenceEntry& e = *it->second;
-    auto cached = e.texts.find(text);
-    if (cached != e.texts.end())
-        return cached->second;
-    ::brivo::TextMetric m;
-    const QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    m.width = e.metrics.horizontalAdvance(q) * e.scale;
-    m.ascent = e.metrics.ascent() * e.scale;
-    m.descent = e.metrics.descent() * e.scale;
-    m.height = m.ascent + m.descent;
-    if (!q.isEmpty()) {
-        const QRectF ink = e.metrics.tightBoundingRect(q);
-        m.actualAscent = -ink.top() * e.scale;
-        m.actualDescent = ink.bottom() * e.scale;
-    }
-    if (e.texts.size() >= kMaxCachedTexts)
-        e.texts.clear();
-    e.texts.emplace(text, m);
-    return m;
+    return measure(cssFont, text, true);
+}
+
+::brivo::TextMetric advanceAtReferenceSize(const std::string& cssFont, const std::string& text)
+{
+    return measure(cssFont, text, false);
 }
 
 QtFontMetrics::QtFontMetrics()
@@ -111,7 +149,7 @@ TextMetric QtFontMetrics::textMetric(const std::string& text)
 {
     if (m_font.empty())
         return {};
-    const ::brivo::TextMetric m = measureAtReferenceSize(m_font, text);
+    const ::brivo::TextMetric m = advanceAtReferenceSize(m_font, text);
     return { m.width, m.ascent + m.descent, m.ascent, m.descent };
 }
 

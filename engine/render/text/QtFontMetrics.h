@@ -39,6 +39,9 @@ ScaledFont referenceFont(const CssFont& font);
 // reference size; zeros for an invalid font. Shared by every canvas so that
 // drawing, layout and export agree.
 ::brivo::TextMetric measureAtReferenceSize(const std::string& cssFont, const std::string& text);
+// The same without the ink box (left at zero), which costs as much again to find: what
+// layout needs.
+::brivo::TextMetric advanceAtReferenceSize(const std::string& cssFont, const std::string& text);
 
 class QtFontMetrics : public FontMetrics {
 public:

@@ -1,0 +1,175 @@
+// How often the running program paints its page for one step of the view: a zoom key, a
+// notch of the Ctrl wheel and a switch of the theme each paint it once, whatever moves
+// with them; a long paste shows the busy cursor while it works.
+
+#include "Program.h"
+#include "app/ui/editor/EditorPane.h"
+#include "engine/editor/Editor.h"
+#include "engine/model/shapes/Box.h"
+#include "engine/model/shapes/Page.h"
+#include "engine/render/text/RichText.h"
+#include "engine/view/CanvasWidget.h"
+#include "engine/view/DiagramEditorComposite.h"
+#include "engine/view/RichTextSurface.h"
+#include "engine/view/TextInplaceEditor.h"
+#include "host/MainWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QTest>
+#include <QTextDocument>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace brivo::e2e {
+namespace {
+
+// A started program on a new file with a few boxes, the canvas focused.
+struct ViewProgram {
+    Home home;
+    TestClock clock;
+    Program p { home, clock };
+
+    bool start()
+    {
+        if (!p.start() || !p.waitForFolderView() || !p.openNewFile())
+            return false;
+        for (int i = 0; i < 3; ++i) {
+            if (!p.chooseTool("Rectangle"))
+                return false;
+            p.drag({ 100 + 150 * i, 100 }, { 200 + 150 * i, 160 });
+        }
+        if (!p.chooseTool("Select"))
+            return false;
+        p.click({ 700, 500 });
+        Program::settle();
+        return QTest::qWaitFor([&] { return p.canvas().hasFocus(); }, 3000);
+    }
+
+    // The page paints one step of the view costs, once everything it set off has run.
+    int paintsOf(const std::function<void()>& step)
+    {
+        int paints = 0;
+        auto listener = p.editor().onRepaint.addListener([&](const RepaintEvent&) { ++paints; });
+        step();
+        Program::settle();
+        listener.dispose();
+        return paints;
+    }
+};
+
+TEST(ViewPaintsScenario, EachStepOfTheViewPaintsThePageOnce)
+{
+    ViewProgram v;
+    ASSERT_TRUE(v.start());
+    Program& p = v.p;
+    Editor& editor = p.editor();
+    const QPoint inside = p.canvas().rect().center() + QPoint(37, 21);
+    enum Effect { Zooms, Scrolls, Recolours, Any };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        Effect effect;
+    };
+    const Step steps[] = {
+        { "Ctrl+=", [&] { p.key(Qt::Key_Equal, Qt::ControlModifier); }, Zooms },
+        { "Ctrl+-", [&] { p.key(Qt::Key_Minus, Qt::ControlModifier); }, Zooms },
+        { "Ctrl+= again", [&] { p.key(Qt::Key_Equal, Qt::ControlModifier); }, Zooms },
+        { "Ctrl+0", [&] { p.key(Qt::Key_0, Qt::ControlModifier); }, Any },
+        { "Ctrl+wheel up",
+            [&] {
+                p.wheel(inside, { 0, 120 }, Qt::ControlModifier);
+            },
+            Zooms },
+        { "Ctrl+wheel down",
+            [&] {
+                p.wheel(inside, { 0, -120 }, Qt::ControlModifier);
+            },
+            Zooms },
+        { "wheel",
+            [&] {
+                p.wheel(inside, { 0, -120 });
+            },
+            Scrolls },
+        { "theme", [&] { p.app().commands.execute("view:dark-mode"); }, Recolours },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const double scale = editor.getScale();
+        const Point origin = editor.getOrigin();
+        const bool dark = editor.getDarkMode();
+        EXPECT_EQ(v.paintsOf(step.act), 1);
+        // The step did what it is for.
+        if (step.effect == Zooms) {
+            EXPECT_NE(editor.getScale(), scale);
+        } else if (step.effect == Scrolls) {
+            EXPECT_NE(editor.getOrigin(), origin);
+        } else if (step.effect == Recolours) {
+            EXPECT_NE(editor.getDarkMode(), dark);
+        }
+    }
+}
+
+TEST(ViewPaintsScenario, ACtrlWheelNotchKeepsThePointUnderThePointer)
+{
+    ViewProgram v;
+    ASSERT_TRUE(v.start());
+    Program& p = v.p;
+    Editor& editor = p.editor();
+    const QPoint at = p.canvas().rect().center() + QPoint(-120, 64);
+    const double ratio = editor.canvas.ratio;
+    const Point before = editor.canvas.globalCoordTransformRev({ at.x() * ratio, at.y() * ratio });
+    const double scale = editor.getScale();
+    p.wheel(at, { 0, 120 }, Qt::ControlModifier);
+    Program::settle();
+    EXPECT_GT(editor.getScale(), scale);
+    const Point after = editor.canvas.globalCoordTransformRev({ at.x() * ratio, at.y() * ratio });
+    EXPECT_NEAR(after[0], before[0], 1 / editor.getScale());
+    EXPECT_NEAR(after[1], before[1], 1 / editor.getScale());
+}
+
+// The cursor the program shows while the pasted text is taken into the document.
+TEST(ViewPaintsScenario, ALongPasteShowsTheBusyCursorWhileItWorks)
+{
+    ViewProgram v;
+    ASSERT_TRUE(v.start());
+    Program& p = v.p;
+    const auto box = std::dynamic_pointer_cast<Box>(asShapePtr(p.page().children.front()));
+    ASSERT_TRUE(box);
+    TextInplaceEditor& text = p.pane().composite()->textInplaceEditor();
+    struct Case {
+        const char* what;
+        int lines;
+        bool busy;
+    };
+    const Case cases[] = { { "a line", 1, false }, { "a long text", 4000, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p.doubleClickOn(p.canvas(), QPoint(150, 130));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return text.isOpen() && QApplication::focusWidget() == &text.surface(); }, 3000));
+        QString pasted;
+        for (int i = 0; i < c.lines; ++i)
+            pasted += QStringLiteral("line %1 of the pasted text, long enough to wrap\n").arg(i);
+        QApplication::clipboard()->setText(pasted);
+        std::optional<Qt::CursorShape> during;
+        const auto watch = QObject::connect(text.surface().document(), &QTextDocument::contentsChanged, [&] {
+            during = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape()
+                                                       : Qt::ArrowCursor;
+        });
+        p.key(Qt::Key_V, Qt::ControlModifier);
+        Program::settle();
+        QObject::disconnect(watch);
+        ASSERT_TRUE(during);
+        EXPECT_EQ(*during == Qt::WaitCursor, c.busy);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_GE(textLayout::convertTextNodeToString(box->text.get()).size(), size_t(pasted.size()) - 1);
+        p.key(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !text.isOpen(); }, 3000));
+    }
+}
+
+} // namespace
+} // namespace brivo::e2e
