@@ -74,13 +74,26 @@ std::shared_ptr<Doc> rectanglePage(int n)
     return doc;
 }
 
-const std::string& rectangleText(int n)
+std::map<int, std::string>& rectangleTexts()
 {
     static std::map<int, std::string> texts;
-    std::string& text = texts[n];
+    return texts;
+}
+
+const std::string& rectangleText(int n)
+{
+    std::string& text = rectangleTexts()[n];
     if (text.empty())
         text = documentText(*rectanglePage(n));
     return text;
+}
+
+// The text moved out of the cache, for a measure of what the program holds
+// once it read a file, which it does not keep.
+std::string takeRectangleText(int n)
+{
+    rectangleText(n);
+    return std::move(rectangleTexts()[n]);
 }
 
 // Blocks in use from the heap, its own mappings for large blocks, and the object pool.
@@ -221,8 +234,8 @@ void BM_DocumentMemory(benchmark::State& state)
 {
     ensureApplication();
     const int n = int(state.range(0));
-    const std::string& text = rectangleText(n);
     for (auto _ : state) {
+        std::string text = takeRectangleText(n);
         // What the reader keeps for its next read is counted apart.
         malloc_trim(0);
         const size_t cold = heapInUse();
@@ -250,7 +263,7 @@ void BM_DocumentMemory(benchmark::State& state)
         const size_t blank = heapInUse();
         const size_t residentBlank = residentBytes();
         {
-            std::string farAway = text;
+            std::string farAway = std::move(text);
             const std::string origin = "\"pageOrigin\":[0,0]";
             farAway.replace(farAway.rfind(origin), origin.size(), "\"pageOrigin\":[1000000,1000000]");
             editor->loadFromText(farAway);
@@ -294,6 +307,59 @@ BENCHMARK(BM_DocumentMemory)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(brivo::bench::iterations(1));
+
+// The whole document of n rectangles seen at once (about a tenth of its
+// size): a full repaint of the view, and a pan by 50 device pixels a frame.
+Editor& zoomedOutEditor(int n)
+{
+    // Never destroyed: at exit Qt's own statics are gone before ours.
+    static auto& editors = *new std::map<int, std::unique_ptr<Editor>>;
+    std::unique_ptr<Editor>& editor = editors[n];
+    if (!editor) {
+        ensureApplication();
+        editor = std::make_unique<Editor>();
+        editor->setSize(1920, 1080);
+        editor->loadFromText(rectangleText(n));
+        editor->fitToScreen(1, 1);
+        benchmark::DoNotOptimize(editor->backingImage());
+    }
+    return *editor;
+}
+
+void BM_ZoomedOutRepaintAll(benchmark::State& state)
+{
+    Editor& editor = zoomedOutEditor(int(state.range(0)));
+    for (auto _ : state) {
+        editor.repaintAll();
+        benchmark::DoNotOptimize(editor.backingImage().constBits());
+    }
+    state.counters["drawn"] = double(editor.painterStats().drawn);
+    state.counters["copied"] = double(editor.painterStats().copied);
+}
+BENCHMARK(BM_ZoomedOutRepaintAll)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(brivo::bench::repetitions(3))
+    ->ReportAggregatesOnly();
+
+void BM_ZoomedOutPanFrame(benchmark::State& state)
+{
+    Editor& editor = zoomedOutEditor(int(state.range(0)));
+    const double step = 50 / editor.canvas.scale;
+    int frame = 0;
+    size_t drawn = 0;
+    for (auto _ : state) {
+        editor.moveOrigin((frame++ / 20) % 2 ? step : -step, 0);
+        benchmark::DoNotOptimize(editor.backingImage().constBits());
+        drawn += editor.painterStats().drawn;
+    }
+    state.counters["drawn"] = double(drawn) / double(state.iterations());
+}
+BENCHMARK(BM_ZoomedOutPanFrame)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(brivo::bench::repetitions(3))
+    ->ReportAggregatesOnly();
 
 std::uint32_t crc32Of(const QByteArray& bytes)
 {

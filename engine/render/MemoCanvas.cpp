@@ -100,7 +100,8 @@ void MemoCanvas::compact()
 {
     ops.shrink_to_fit();
     tokenColors_.shrink_to_fit();
-    stateStack = {};
+    // Assigning {} would keep the room the snapshots took.
+    std::vector<CanvasStyle>().swap(stateStack);
 }
 
 namespace {
