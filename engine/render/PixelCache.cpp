@@ -54,10 +54,25 @@ std::size_t PixelCache::bytesOf(const QSize& size)
     return std::size_t(size.width()) * std::size_t(size.height()) * 4 + 256;
 }
 
+void PixelCache::unlink(Entry& e)
+{
+    (e.newer ? e.newer->older : newest_) = e.older;
+    (e.older ? e.older->newer : oldest_) = e.newer;
+    e.newer = e.older = nullptr;
+}
+
+void PixelCache::linkFirst(Entry& e)
+{
+    e.older = newest_;
+    e.newer = nullptr;
+    (newest_ ? newest_->newer : oldest_) = &e;
+    newest_ = &e;
+}
+
 void PixelCache::drop(std::unordered_map<const void*, Entry>::iterator it)
 {
     bytes_ -= it->second.bytes;
-    uses_.erase(it->second.use);
+    unlink(it->second);
     entries_.erase(it);
 }
 
@@ -72,7 +87,7 @@ void PixelCache::erase(const void* key)
 void PixelCache::clear()
 {
     entries_.clear();
-    uses_.clear();
+    newest_ = oldest_ = nullptr;
     bytes_ = 0;
 }
 
@@ -83,7 +98,7 @@ std::shared_ptr<void> PixelCache::release()
         return nullptr;
     auto held = std::make_shared<std::unordered_map<const void*, Entry>>(std::move(entries_));
     entries_.clear();
-    uses_.clear();
+    newest_ = oldest_ = nullptr;
     bytes_ = 0;
     return held;
 }
@@ -91,19 +106,18 @@ std::shared_ptr<void> PixelCache::release()
 void PixelCache::setBudget(std::size_t bytes)
 {
     budget_ = bytes;
-    while (bytes_ > budget_ && !uses_.empty())
-        drop(entries_.find(uses_.back()));
+    while (bytes_ > budget_ && oldest_)
+        drop(entries_.find(oldest_->key));
 }
 
 bool PixelCache::makeRoom(std::size_t bytes)
 {
     bytes += reserved_;
-    while (bytes_ + bytes > budget_ && !uses_.empty()) {
-        auto oldest = entries_.find(uses_.back());
+    while (bytes_ + bytes > budget_ && oldest_) {
         // What this frame shows stays.
-        if (oldest->second.frame == frame_)
+        if (oldest_->frame == frame_)
             return false;
-        drop(oldest);
+        drop(entries_.find(oldest_->key));
     }
     return bytes_ + bytes <= budget_;
 }
@@ -114,18 +128,17 @@ const QImage* PixelCache::find(const void* key, const QTransform& transform, QPo
     auto it = entries_.find(key);
     if (it == entries_.end())
         return nullptr;
-    const Pixels& p = it->second.pixels;
+    Entry& e = it->second;
     int dx = 0, dy = 0;
-    if (p.transform.m11() != transform.m11() || p.transform.m12() != transform.m12()
-        || p.transform.m21() != transform.m21() || p.transform.m22() != transform.m22()
-        || p.transform.isAffine() != transform.isAffine() || !transform.isAffine()
-        || !wholeShift(p.transform.dx(), transform.dx(), dx)
-        || !wholeShift(p.transform.dy(), transform.dy(), dy))
+    if (e.m11 != transform.m11() || e.m12 != transform.m12() || e.m21 != transform.m21()
+        || e.m22 != transform.m22() || !transform.isAffine() || !wholeShift(e.dx, transform.dx(), dx)
+        || !wholeShift(e.dy, transform.dy(), dy))
         return nullptr;
-    it->second.frame = frame_;
-    uses_.splice(uses_.begin(), uses_, it->second.use);
-    at = p.at + p.ink.topLeft() + QPoint(dx, dy);
-    return &it->second.painted;
+    e.frame = frame_;
+    unlink(e);
+    linkFirst(e);
+    at = e.at + QPoint(dx, dy);
+    return &e.image;
 }
 
 const QImage* PixelCache::paint(const void* key, const QTransform& transform, const QRect& deviceRect,
@@ -195,31 +208,32 @@ const QImage* PixelCache::keep(
     owner_.check();
     reserved_ -= std::min(reserved_, bytesOf(reservedRect.size()));
     erase(key);
-    if (!pixels)
+    if (!pixels || !pixels->transform.isAffine())
         return nullptr;
     // Text may have taken more room than was reserved.
     const std::size_t bytes = bytesOf(pixels->painted);
     if (!makeRoom(bytes))
         return nullptr;
-    uses_.push_front(key);
     Entry& e = entries_[key];
-    e.pixels = std::move(*pixels);
-    // Copies take only what was painted: less to copy, and the copies of
-    // neighbouring drawings meet less often.
-    if (e.pixels.ink.isEmpty())
-        e.painted = QImage();
-    else if (e.pixels.ink == e.pixels.image.rect())
-        e.painted = e.pixels.image;
-    else
-        e.painted = QImage(e.pixels.image.constScanLine(e.pixels.ink.top()) + e.pixels.ink.left() * 4,
-            e.pixels.ink.width(), e.pixels.ink.height(), e.pixels.image.bytesPerLine(),
-            e.pixels.image.format());
+    // Copied here, whoever painted them: kept pixels made on a worker would
+    // stay among the blocks that worker's heap frees, and hold all of them in memory.
+    if (!pixels->ink.isEmpty())
+        e.image = pixels->image.copy(pixels->ink);
+    e.at = pixels->at + pixels->ink.topLeft();
+    const QTransform& t = pixels->transform;
+    e.m11 = t.m11();
+    e.m12 = t.m12();
+    e.m21 = t.m21();
+    e.m22 = t.m22();
+    e.dx = t.dx();
+    e.dy = t.dy();
     e.bytes = bytes;
     e.frame = frame_;
-    e.use = uses_.begin();
+    e.key = key;
+    linkFirst(e);
     bytes_ += bytes;
-    at = e.pixels.at + e.pixels.ink.topLeft();
-    return &e.painted;
+    at = e.at;
+    return &e.image;
 }
 
 } // namespace brivo

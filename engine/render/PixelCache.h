@@ -14,7 +14,6 @@
 #include <QTransform>
 #include <cstddef>
 #include <functional>
-#include <list>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -76,16 +75,22 @@ public:
     static constexpr qint64 MAX_PIXELS = 512 * 512;
 
 private:
+    // Small drawings are many: an entry holds little besides its pixels.
     struct Entry {
-        Pixels pixels;
-        QImage painted; // the ink of pixels.image, sharing its memory
-        std::size_t bytes = 0;
+        QImage image; // the ink alone
+        QPoint at; // the ink's top-left in device pixels under the transform below
+        double m11, m12, m21, m22, dx, dy; // the (affine) transform painted under
         unsigned long long frame = 0;
-        std::list<const void*>::iterator use;
+        std::size_t bytes = 0;
+        const void* key = nullptr;
+        Entry* newer = nullptr; // the order of use, most recent first
+        Entry* older = nullptr;
     };
     static std::size_t bytesOf(const QSize& size);
     bool makeRoom(std::size_t bytes);
     void drop(std::unordered_map<const void*, Entry>::iterator it);
+    void unlink(Entry& e);
+    void linkFirst(Entry& e);
 
     OwnerThread owner_; // render alone runs on any thread
     std::size_t budget_;
@@ -93,7 +98,8 @@ private:
     std::size_t reserved_ = 0; // for pixels being rendered
     unsigned long long frame_ = 1;
     std::unordered_map<const void*, Entry> entries_;
-    std::list<const void*> uses_; // most recent first
+    Entry* newest_ = nullptr;
+    Entry* oldest_ = nullptr;
 };
 
 } // namespace brivo
