@@ -17,6 +17,9 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace brivo {
 
@@ -304,6 +307,14 @@ void PagePainter::paint(QImage& backing)
     page_.paintedFor(view);
     page_.show(backing);
     freeRetiredPixels();
+#if defined(__GLIBC__)
+    // Shapes recorded or kept by the thousand leave as many blocks freed
+    // among those that stay (the pixels they had before, the layouts made to
+    // record them), which the heap keeps in memory: it gives their pages back
+    // in a few milliseconds, against the hundreds the frame took.
+    if (stats_.recorded + stats_.kept >= MANY_SHAPES)
+        malloc_trim(0);
+#endif
 }
 
 void PagePainter::paintRegion(const QRegion& region)

@@ -80,6 +80,9 @@ public:
     void setShapePixelBudget(size_t bytes) { shapePixels_.setBudget(bytes); }
     const PixelCache& shapePixels() const { return shapePixels_; }
     static constexpr size_t SHAPE_PIXEL_BUDGET = size_t(96) << 20;
+    // Shapes recorded or kept in one paint past which the heap is asked to
+    // give back the pages it freed.
+    static constexpr size_t MANY_SHAPES = 4096;
 
     using Stats = PagePainterStats;
     const Stats& stats() const { return stats_; }
