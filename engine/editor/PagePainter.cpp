@@ -58,6 +58,7 @@ void PagePainter::freeRetiredPixels()
 void PagePainter::forgetRecordings()
 {
     recorded_.clear();
+    recordedBytes_ = countedBytes_ = 0;
     mirrorTops_.clear();
     dropShapePixels();
     page_.invalidate();
@@ -169,6 +170,101 @@ bool PagePainter::recolor(Shape& top)
     return done;
 }
 
+size_t PagePainter::recordingBytesOf(Shape& top)
+{
+    size_t n = 0;
+    auto add = [&](const ShapeCanvas* canvas) {
+        if (const auto* recording = dynamic_cast<const ShapeRecording*>(canvas))
+            n += sizeof(ShapeRecording) + recording->memo.bytes();
+    };
+    top.visit([&](Shape& s, Shape*) {
+        add(s.memoCanvas.get());
+        if (const auto* frame = dynamic_cast<Frame*>(&s))
+            add(frame->memoShadowCanvas.get());
+    });
+    return n;
+}
+
+size_t PagePainter::recordingBytes() const
+{
+    size_t n = 0;
+    for (const auto& [shape, recorded] : recorded_)
+        n += recordingBytesOf(*const_cast<Shape*>(shape));
+    return n;
+}
+
+void PagePainter::setRecordingBudget(size_t bytes)
+{
+    owner_.check();
+    recordingBudget_ = bytes;
+    // Counted again at the end of the next paint.
+    countedBytes_ = 0;
+}
+
+void PagePainter::dropFarRecordings()
+{
+    recordedBytes_ = countedBytes_ = recordingBytes();
+    if (recordedBytes_ <= recordingBudget_)
+        return;
+    const Rect view = deviceToDocument(page_.viewRect());
+    const double w = view[1][0] - view[0][0], h = view[1][1] - view[0][1];
+    const Rect near { Point { view[0][0] - w, view[0][1] - h }, Point { view[1][0] + w, view[1][1] + h } };
+    const Point centre { (view[0][0] + view[1][0]) / 2, (view[0][1] + view[1][1]) / 2 };
+    auto isNear = [&](const Shape& shape) {
+        const std::optional<Rect> area = editor_.shapeIndex().areaOf(shape);
+        if (!area)
+            return true;
+        const Rect& a = *area;
+        return a[1][0] >= near[0][0] && a[0][0] <= near[1][0] && a[1][1] >= near[0][1] && a[0][1] <= near[1][1];
+    };
+    // What a mirror near the view shows is in use, wherever it lies.
+    std::unordered_set<const Shape*> shown;
+    for (const Shape* top : mirrorTops_) {
+        if (!isNear(*top))
+            continue;
+        const_cast<Shape*>(top)->visit([&](Shape& s, Shape*) {
+            if (const auto* mirror = dynamic_cast<Mirror*>(&s))
+                if (Shape* subject = mirror->subjectShape()) {
+                    Shape* subjectTop = subject;
+                    for (Shape* up = asShape(subjectTop->parent); up && !dynamic_cast<Page*>(up);
+                         up = asShape(up->parent))
+                        subjectTop = up;
+                    shown.insert(subjectTop);
+                }
+        });
+    }
+    struct Far {
+        Shape* shape;
+        double distance;
+    };
+    std::vector<Far> far;
+    for (const auto& [shape, recorded] : recorded_) {
+        // A mirror records its subjects when it is drawn, not they it.
+        if (recorded.mirrors || shown.contains(shape) || isNear(*shape))
+            continue;
+        const Rect a = *editor_.shapeIndex().areaOf(*shape);
+        const double dx = std::max({ a[0][0] - centre[0], centre[0] - a[1][0], 0.0 });
+        const double dy = std::max({ a[0][1] - centre[1], centre[1] - a[1][1], 0.0 });
+        far.push_back({ const_cast<Shape*>(shape), dx * dx + dy * dy });
+    }
+    std::sort(far.begin(), far.end(), [](const Far& a, const Far& b) { return a.distance > b.distance; });
+    // Down to three quarters, so that the next count waits for as much recorded again.
+    const size_t target = recordingBudget_ / 4 * 3;
+    for (const Far& f : far) {
+        if (recordedBytes_ <= target)
+            break;
+        recordedBytes_ -= std::min(recordedBytes_, recordingBytesOf(*f.shape));
+        f.shape->visit([](Shape& s, Shape*) {
+            s.memoCanvas.reset();
+            if (auto* frame = dynamic_cast<Frame*>(&s))
+                frame->memoShadowCanvas.reset();
+        });
+        recorded_.erase(f.shape);
+        shapePixels_.erase(f.shape);
+    }
+    countedBytes_ = recordedBytes_;
+}
+
 void PagePainter::recordIfNeeded(Shape& top)
 {
     record(top);
@@ -217,6 +313,7 @@ void PagePainter::record(Shape& top)
         if (auto* recording = dynamic_cast<ShapeRecording*>(s.memoCanvas.get()))
             recording->memo.compact();
     });
+    recordedBytes_ += recordingBytesOf(top);
     shapePixels_.erase(&top);
     const Recorded& r = recorded_[&top] = assess(top);
     if (r.mirrors)
@@ -307,6 +404,9 @@ void PagePainter::paint(QImage& backing)
     page_.paintedFor(view);
     page_.show(backing);
     freeRetiredPixels();
+    // Counted again once a quarter of the budget more was recorded.
+    if (recordedBytes_ > recordingBudget_ && recordedBytes_ - countedBytes_ >= recordingBudget_ / 4)
+        dropFarRecordings();
 #if defined(__GLIBC__)
     // Shapes recorded or kept by the thousand leave as many blocks freed
     // among those that stay (the pixels they had before, the layouts made to

@@ -83,6 +83,13 @@ public:
     // Shapes recorded or kept in one paint past which the heap is asked to
     // give back the pages it freed.
     static constexpr size_t MANY_SHAPES = 4096;
+    // Past this many bytes of recordings, those of shapes far from the view
+    // are let go of, the farthest first; a shape is recorded again when it
+    // next meets the view. What is near the view stays, whatever it holds.
+    void setRecordingBudget(size_t bytes);
+    static constexpr size_t RECORDING_BUDGET = size_t(64) << 20;
+    // About the bytes the recordings of shapes hold, counted anew.
+    size_t recordingBytes() const;
 
     using Stats = PagePainterStats;
     const Stats& stats() const { return stats_; }
@@ -105,6 +112,10 @@ private:
     // Gives the recordings of a shape and its children the colours of the
     // theme; false when one must be made again.
     bool recolor(Shape& top);
+    static size_t recordingBytesOf(Shape& top);
+    // Within the budget again, by letting go of the recordings of shapes
+    // beyond a view's width or height from the view.
+    void dropFarRecordings();
 
     // One pass of drawShapes.
     struct Pass;
@@ -146,6 +157,9 @@ private:
     std::unordered_set<const Shape*> mirrorTops_; // recorded shapes that hold mirrors
     std::vector<const Shape*> recordingSubjects_;
     unsigned theme_ = 0; // counts theme changes
+    size_t recordingBudget_ = RECORDING_BUDGET;
+    size_t recordedBytes_ = 0; // as last counted, and what was recorded since: never less than held
+    size_t countedBytes_ = 0; // as last counted
     PixelCache shapePixels_ { SHAPE_PIXEL_BUDGET };
     std::shared_ptr<void> retiredPixels_; // pixels let go of, to free once a frame is painted
     bool keepShapePixels_ = true;

@@ -104,6 +104,46 @@ void MemoCanvas::compact()
     std::vector<CanvasStyle>().swap(stateStack);
 }
 
+std::size_t MemoCanvas::bytes() const
+{
+    auto textBytes = [](const std::string& text) { return text.capacity() > 15 ? text.capacity() + 1 : 0; };
+    auto itemBytes = [&](const PathItems& items) {
+        std::size_t n = items.capacity() * sizeof(PathItem);
+        for (const PathItem& item : items)
+            n += textBytes(item.letter) + item.values.capacity() * sizeof(double);
+        return n;
+    };
+    auto pathBytes = [&](const std::shared_ptr<const Path2D>& path) {
+        return path ? sizeof(Path2D) + textBytes(path->pathData) + std::size_t(path->path.elementCount()) * 24
+                + path->closedSubpaths.capacity() * sizeof(int)
+                     : 0;
+    };
+    std::size_t n = ops.capacity() * sizeof(DrawOp) + tokenColors_.capacity() * sizeof(TokenColor)
+        + stateStack.capacity() * sizeof(CanvasStyle);
+    for (const DrawOp& d : ops) {
+        n += std::visit(
+            [&](const auto& o) -> std::size_t {
+                using T = std::decay_t<decltype(o)>;
+                if constexpr (std::is_same_v<T, op::StrokePath> || std::is_same_v<T, op::FillPath>)
+                    return itemBytes(o.path) + pathBytes(o.path2d);
+                else if constexpr (std::is_same_v<T, op::StrokeFreehand>)
+                    return pathBytes(o.path2d);
+                else if constexpr (requires { o.path.capacity(); })
+                    return o.path.capacity() * sizeof(Point);
+                else if constexpr (std::is_same_v<T, op::FillText>)
+                    return textBytes(o.text);
+                else if constexpr (std::is_same_v<T, op::Rough>)
+                    return o.figure ? sizeof(FlatRoughFigure) + o.figure->sets.capacity() * sizeof(FlatRoughFigure::Set)
+                            + o.figure->steps.capacity() + o.figure->numbers.capacity() * sizeof(double)
+                                      : 0;
+                else
+                    return 0;
+            },
+            d);
+    }
+    return n;
+}
+
 namespace {
 
 // Whether a colour paints: the generator leaves out outlines that do not.

@@ -33,6 +33,9 @@ public:
     void clear();
     // Gives back the room the steps grew into, once the recording is complete.
     void compact();
+    // About the bytes the recording holds besides the recorder itself
+    // (figures and pictures counted whole, though others may share them).
+    std::size_t bytes() const;
     void setCanvas(Canvas* canvas);
     // For a theme change: gives every recorded colour that came from a token
     // the value canvas resolves it to, as recording again against canvas

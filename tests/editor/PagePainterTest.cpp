@@ -730,5 +730,63 @@ TEST(PagePainterTest, AMirrorShowsItsSubjectAsItIsNowWhereverTheSubjectLies)
     expectAFreshRepaint(editor, nullptr, "dark");
 }
 
+// Past their budget the recordings of shapes far from the view go, and
+// those near it stay; a shape whose recording went is recorded again when
+// it comes back and paints what a fresh editor paints, a mirror's subject
+// drawn by the mirror among them.
+TEST(PagePainterTest, RecordingsFarFromTheViewGoPastTheirBudgetAndComeBackAlike)
+{
+    ensureWidgetApplication();
+    std::string shapes;
+    for (int i = 0; i < 120; ++i) {
+        std::ostringstream extra;
+        extra << R"("roughness":)" << 1 + i % 3 * 0.5 << R"(,"fillStyle":")" << (i % 2 ? "hachure" : "solid")
+              << R"(","fillColor":"$blue)" << 3 + i % 7 << R"(")";
+        if (i % 3 == 0)
+            extra << R"(,"text":{"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"label )"
+                  << i << R"("}]}]})";
+        shapes += (i ? "," : "") + rectJson("r" + std::to_string(i), i * 150 + 10.5, 20 + i % 4 * 25, 90, 60, extra.str());
+    }
+    // Its subject lies at the far end of the row.
+    shapes += R"(,{"id":"mirror","type":"Mirror","left":20,"top":170,"width":90,"height":60,"subject":"r119"})";
+    Editor editor;
+    editor.setSize(320, 240);
+    editor.loadFromJSON(pageJson(shapes, R"("pageOrigin":[0,0])"));
+    PagePainter& painter = editor.painter();
+    auto recorded = [&](int i) { return shapeById(editor, "r" + std::to_string(i))->memoCanvas != nullptr; };
+    ASSERT_TRUE(recorded(119));
+    const size_t first = painter.recordingBytes();
+    ASSERT_GT(first, 0u);
+    const size_t budget = 4 * first;
+    painter.setRecordingBudget(budget);
+    size_t most = 0;
+    for (int step = 0; step < 88; ++step) {
+        editor.moveOrigin(-200, 0);
+        most = std::max(most, painter.recordingBytes());
+    }
+    EXPECT_FALSE(recorded(0));
+    EXPECT_FALSE(recorded(60));
+    EXPECT_TRUE(recorded(117));
+    EXPECT_TRUE(recorded(118));
+    // Over by at most what was recorded since the last count.
+    EXPECT_LE(most, 2 * budget);
+    expectAFreshRepaint(editor, nullptr, "at the far end");
+    editor.setOrigin(0, 0);
+    EXPECT_TRUE(recorded(0));
+    expectAFreshRepaint(editor, nullptr, "back at the start");
+    // A mirror's subject stays while the mirror is near the view, goes once
+    // both are far and comes back with the mirror.
+    painter.setRecordingBudget(first / 2);
+    editor.repaintAll();
+    EXPECT_TRUE(recorded(119));
+    editor.setOrigin(-6000, 0);
+    EXPECT_FALSE(recorded(0));
+    EXPECT_FALSE(recorded(119));
+    EXPECT_TRUE(recorded(40));
+    editor.setOrigin(0, 0);
+    EXPECT_TRUE(recorded(119));
+    expectAFreshRepaint(editor, nullptr, "the mirror drawn again");
+}
+
 } // namespace
 } // namespace brivo::test

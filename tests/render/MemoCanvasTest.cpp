@@ -379,3 +379,23 @@ TEST(MemoCanvas, RecolorGivesWhatRecordingInTheNewThemeGives)
         EXPECT_EQ(again.image(), light.image()) << at;
     }
 }
+
+// A complete recording keeps its steps and nothing of the room it grew
+// into: no style snapshots, no spare steps.
+TEST(MemoCanvas, CompactingLetsGoOfTheRoomARecordingGrewInto)
+{
+    MemoCanvas memo;
+    for (int i = 0; i < 5; ++i)
+        memo.storeState();
+    for (int i = 0; i < 5; ++i) {
+        memo.restoreState();
+        memo.fillRect(i, 0, i + 10, 10);
+    }
+    const size_t grown = memo.bytes();
+    memo.compact();
+    EXPECT_EQ(memo.stateStack.capacity(), 0u);
+    EXPECT_EQ(memo.ops.capacity(), memo.ops.size());
+    EXPECT_EQ(memo.ops.size(), 5u);
+    EXPECT_LT(memo.bytes(), grown);
+    EXPECT_GE(memo.bytes(), 5 * sizeof(DrawOp));
+}
