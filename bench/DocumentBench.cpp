@@ -297,6 +297,7 @@ void BM_DocumentMemory(benchmark::State& state)
         state.counters["allDrawnResidentMB"] = double(residentAllDrawn) / 1e6;
         state.counters["allDrawnKeptPixels"] = double(editor->painter().shapePixels().size());
         state.counters["allDrawnKeptPixelMB"] = double(editor->painter().shapePixels().bytes()) / 1e6;
+        state.counters["allDrawnRecordingMB"] = double(editor->painter().recordingBytes()) / 1e6;
         // What the heap could hand back: blocks freed while drawing but still mapped.
         malloc_trim(0);
         state.counters["allDrawnTrimmedResidentMB"] = double(residentBytes()) / 1e6;

@@ -139,7 +139,9 @@ Scene& mixedScene(int n)
 void BM_EditorPanFrame(benchmark::State& state)
 {
     Editor& editor = *mixedScene(int(state.range(0))).editor;
-    int step = 0;
+    // Kept from run to run: a run of some other count than 200 frames would
+    // leave the view elsewhere, and the next would pan over other shapes.
+    static int step = 0;
     size_t drawn = 0;
     for (auto _ : state) {
         // Back and forth across the page, 50 pixels a frame.
