@@ -215,9 +215,9 @@ const QImage* PixelCache::keep(
     if (!makeRoom(bytes))
         return nullptr;
     Entry& e = entries_[key];
-    // Copied here, whoever painted them: kept pixels made on a worker would
-    // stay among the blocks that worker's heap frees, and hold all of them in memory.
-    if (!pixels->ink.isEmpty())
+    if (pixels->ink == pixels->image.rect())
+        e.image = std::move(pixels->image);
+    else if (!pixels->ink.isEmpty())
         e.image = pixels->image.copy(pixels->ink);
     e.at = pixels->at + pixels->ink.topLeft();
     const QTransform& t = pixels->transform;
