@@ -215,7 +215,8 @@ void PagePainter::dropFarRecordings()
         if (!area)
             return true;
         const Rect& a = *area;
-        return a[1][0] >= near[0][0] && a[0][0] <= near[1][0] && a[1][1] >= near[0][1] && a[0][1] <= near[1][1];
+        return a[1][0] >= near[0][0] && a[0][0] <= near[1][0] && a[1][1] >= near[0][1]
+            && a[0][1] <= near[1][1];
     };
     // What a mirror near the view shows is in use, wherever it lies.
     std::unordered_set<const Shape*> shown;

@@ -116,7 +116,7 @@ std::size_t MemoCanvas::bytes() const
     auto pathBytes = [&](const std::shared_ptr<const Path2D>& path) {
         return path ? sizeof(Path2D) + textBytes(path->pathData) + std::size_t(path->path.elementCount()) * 24
                 + path->closedSubpaths.capacity() * sizeof(int)
-                     : 0;
+                    : 0;
     };
     std::size_t n = ops.capacity() * sizeof(DrawOp) + tokenColors_.capacity() * sizeof(TokenColor)
         + stateStack.capacity() * sizeof(CanvasStyle);
@@ -133,9 +133,10 @@ std::size_t MemoCanvas::bytes() const
                 else if constexpr (std::is_same_v<T, op::FillText>)
                     return textBytes(o.text);
                 else if constexpr (std::is_same_v<T, op::Rough>)
-                    return o.figure ? sizeof(FlatRoughFigure) + o.figure->sets.capacity() * sizeof(FlatRoughFigure::Set)
+                    return o.figure
+                        ? sizeof(FlatRoughFigure) + o.figure->sets.capacity() * sizeof(FlatRoughFigure::Set)
                             + o.figure->steps.capacity() + o.figure->numbers.capacity() * sizeof(double)
-                                      : 0;
+                        : 0;
                 else
                     return 0;
             },

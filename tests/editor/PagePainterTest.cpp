@@ -743,12 +743,15 @@ TEST(PagePainterTest, RecordingsFarFromTheViewGoPastTheirBudgetAndComeBackAlike)
         extra << R"("roughness":)" << 1 + i % 3 * 0.5 << R"(,"fillStyle":")" << (i % 2 ? "hachure" : "solid")
               << R"(","fillColor":"$blue)" << 3 + i % 7 << R"(")";
         if (i % 3 == 0)
-            extra << R"(,"text":{"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"label )"
-                  << i << R"("}]}]})";
-        shapes += (i ? "," : "") + rectJson("r" + std::to_string(i), i * 150 + 10.5, 20 + i % 4 * 25, 90, 60, extra.str());
+            extra
+                << R"(,"text":{"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"label )"
+                << i << R"("}]}]})";
+        shapes += (i ? "," : "")
+            + rectJson("r" + std::to_string(i), i * 150 + 10.5, 20 + i % 4 * 25, 90, 60, extra.str());
     }
     // Its subject lies at the far end of the row.
-    shapes += R"(,{"id":"mirror","type":"Mirror","left":20,"top":170,"width":90,"height":60,"subject":"r119"})";
+    shapes
+        += R"(,{"id":"mirror","type":"Mirror","left":20,"top":170,"width":90,"height":60,"subject":"r119"})";
     Editor editor;
     editor.setSize(320, 240);
     editor.loadFromJSON(pageJson(shapes, R"("pageOrigin":[0,0])"));
