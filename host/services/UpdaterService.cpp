@@ -1,8 +1,8 @@
 #include "host/services/UpdaterService.h"
 
 #include "host/config/HostConfig.h"
-#include "host/services/UpdateManifest.h"
 #include "host/services/ServiceSupport.h"
+#include "host/services/UpdateManifest.h"
 #include "host/services/UpdateSignature.h"
 
 #include <QCoreApplication>
