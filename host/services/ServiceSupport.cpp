@@ -87,7 +87,8 @@ std::string unknownCommand(const std::string& service, const std::string& comman
 
 const Json& objectMember(const Json& args, const char* key)
 {
-    static const Json empty = Json::object();
+    // Never destroyed: service workers read it, and one may still run while the process ends.
+    static const Json& empty = *new Json(Json::object());
     if (!args.is_object())
         return empty;
     auto it = args.find(key);

@@ -1,6 +1,7 @@
 #include "host/services/UpdaterService.h"
 
 #include "host/config/HostConfig.h"
+#include "host/services/ServiceSupport.h"
 #include "host/services/UpdateManifest.h"
 #include "host/services/UpdateSignature.h"
 
@@ -18,8 +19,9 @@
 #include <QSslSocket>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThreadPool>
+#include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -107,6 +109,9 @@ struct UpdaterService::Private {
     std::unique_ptr<QNetworkAccessManager> network = std::make_unique<QNetworkAccessManager>();
     std::map<int, Update> updates;
     int nextRid = 1;
+    // After the network, so that it goes first: it waits for the work it runs, and the
+    // answers it leaves find the network gone and are dropped.
+    ServiceWorker workers { unsigned(std::max(1, QThread::idealThreadCount())) };
 
     ~Private()
     {
@@ -129,21 +134,18 @@ struct UpdaterService::Private {
         later([respond, error] { respond(HostReply::reject(error)); });
     }
 
-    // Blocking work off the GUI thread; `done` runs back on it.
-    template <typename Work, typename Done> void inPool(Work work, Done done) const
+    // Blocking work off the GUI thread, on copies of what it needs; `done` runs back on it,
+    // unless the service has gone.
+    template <typename Work, typename Done> void inPool(Work work, Done done)
     {
-        QPointer<QObject> context = guiContext();
-        QThreadPool::globalInstance()->start(
-            [context, work = std::move(work), done = std::move(done)]() mutable {
-                std::string error;
-                try {
-                    work();
-                } catch (const std::exception& e) {
-                    error = e.what();
-                }
+        workers.run(
+            [context = QPointer<QObject>(guiContext()), done = std::move(done)](HostReply reply) {
                 if (context)
-                    QMetaObject::invokeMethod(
-                        context, [done = std::move(done), error] { done(error); }, Qt::QueuedConnection);
+                    done(reply.ok ? std::string() : reply.errorText());
+            },
+            [work = std::move(work)]() mutable {
+                work();
+                return Json();
             });
     }
 

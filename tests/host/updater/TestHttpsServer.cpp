@@ -1,9 +1,14 @@
 #include "TestHttpsServer.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QSslKey>
 #include <QSslSocket>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace brivo::test {
 
@@ -27,22 +32,38 @@ authorityKeyIdentifier = keyid
 subjectKeyIdentifier = hash
 )";
 
-QString runOpenssl(const QString& folder, const QStringList& arguments)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start("openssl", arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
-        return "openssl " + arguments.join(' ') + " failed: " + process.errorString() + " "
-            + QString::fromUtf8(process.readAllStandardError());
-    return {};
-}
-
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// posix_spawn rather than QProcess: the thread checker's runtime cannot follow the clone()
+// QProcess starts its child with (it aborts in the child), and this fixture runs under it.
+QString runOpenssl(const QString& folder, const QStringList& arguments)
+{
+    std::vector<QByteArray> texts { "openssl" };
+    for (const QString& argument : arguments)
+        texts.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    const QByteArray errors = QFile::encodeName(folder + "/openssl.err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, QFile::encodeName(folder).constData());
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = 0;
+    const int error = posix_spawnp(&child, "openssl", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (error == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return {};
+    return "openssl " + arguments.join(' ') + " failed: "
+        + (error ? QString::fromLocal8Bit(std::strerror(error)) : QString("exit status %1").arg(status)) + " "
+        + QString::fromUtf8(readFile(folder + "/openssl.err"));
 }
 
 QByteArray reason(int status)

@@ -515,6 +515,26 @@ TEST_F(UpdaterServiceTest, DownloadThenInstallUsesTheVerifiedBytes)
     EXPECT_EQ(readFile(programPath()), package);
 }
 
+// The install runs on a worker and answers through the service: a service that goes first
+// must neither answer nor be called back, and leaves the program whole, old or new.
+TEST_F(UpdaterServiceTest, AServiceGoneBeforeItsInstallAnswersGivesNoAnswer)
+{
+    const QByteArray package = QByteArray("installed as the service went\n").repeated(20000);
+    auto service = makeService();
+    const int rid = offer(*service, package, key.signatureSetting(package));
+    const auto downloaded = call(*service, "download", { { "rid", rid } });
+    ASSERT_TRUE(downloaded && downloaded->ok) << (downloaded ? downloaded->errorText() : "no answer");
+
+    int answers = 0;
+    service->invoke("install", { { "rid", rid } }, [&answers](HostReply) { ++answers; });
+    service.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers, 0);
+    const QByteArray program = readFile(programPath());
+    EXPECT_TRUE(program == kOldProgram || program == package) << program.left(40).toStdString();
+}
+
 TEST_F(UpdaterServiceTest, FetchesNothingButHttps)
 {
     {
