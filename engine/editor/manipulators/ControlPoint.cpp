@@ -124,12 +124,22 @@ namespace {
 // The open scope of the thread that paints; overlays are painted on one thread at a time.
 thread_local OutlineScope::Gathered* openScope = nullptr;
 
+// Whether the shape or one above it turns: otherwise its local points are the document's.
+bool turned(const Shape& shape)
+{
+    for (const Shape* s = &shape; s; s = s->parentShape())
+        if (s->rotate != 0)
+            return true;
+    return false;
+}
+
 Path mappedOutline(const Canvas& canvas, const Shape& shape, const Path& points)
 {
     Path mapped;
     mapped.reserve(points.size());
+    const bool turns = turned(shape);
     for (const Point& p : points)
-        mapped.push_back(canvas.globalCoordTransform(shape.localCoordTransform(p, true)));
+        mapped.push_back(canvas.globalCoordTransform(turns ? shape.localCoordTransform(p, true) : p));
     return mapped;
 }
 
