@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <utility>
 
 namespace brivo {
 
@@ -503,6 +504,15 @@ void Editor::repaint(bool withSelection)
         return;
     // This frame is the one asked for: it shows everything done so far.
     repaintPending_ = false;
+    struct Painting {
+        bool& on;
+        bool was;
+        explicit Painting(bool& flag)
+            : on(flag)
+            , was(std::exchange(flag, true))
+        { }
+        ~Painting() { on = was; }
+    } painting(painting_);
     if (backing_.isNull()) {
         if (currentPage_ && withSelection)
             drawSelection();
@@ -553,8 +563,9 @@ void Editor::flushRepaint()
 
 void Editor::flushPending() const
 {
-    // Whoever looks at what was painted sees the edits made so far.
-    if (repaintPending_)
+    // Whoever looks at what was painted sees the edits made so far; what the listeners of a
+    // paint ask for comes after it.
+    if (repaintPending_ && !painting_)
         const_cast<Editor*>(this)->repaint();
 }
 

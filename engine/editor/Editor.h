@@ -286,6 +286,7 @@ private:
     // requestRepaint's paint is still to come; its call is queued on the event loop.
     bool repaintPending_ = false;
     bool repaintQueued_ = false;
+    bool painting_ = false;
     std::unique_ptr<QObject> repaintContext_;
     std::string cursor_ = "default";
     CanvasShapeTarget renderTarget_;
