@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <utility>
 
 namespace brivo {
 
@@ -86,13 +87,13 @@ Editor::Editor(EditorHost* host, EditorOptions givenOptions, std::vector<EditorP
     backingContext_->setTrackPainted(true);
     autoScroller.setEnabled(options.allowAutoScroll);
 
-    selection.onChange.addListener([this](const std::vector<ShapePtr>&) { repaint(); });
-    transform.onTransaction.addListener([this](const Transaction&) { repaint(); });
+    selection.onChange.addListener([this](const std::vector<ShapePtr>&) { requestRepaint(); });
+    transform.onTransaction.addListener([this](const Transaction&) { requestRepaint(); });
     auto afterHistory = [this](const Action&) {
         if (activeHandler_)
             activeHandler_->onActionPerformed(*this);
         checkCurrentPage();
-        repaint();
+        requestRepaint();
     };
     transform.onUndo.addListener(afterHistory);
     transform.onRedo.addListener(afterHistory);
@@ -501,6 +502,17 @@ void Editor::repaint(bool withSelection)
 {
     if (repaintHeld_ > 0)
         return;
+    // This frame is the one asked for: it shows everything done so far.
+    repaintPending_ = false;
+    struct Painting {
+        bool& on;
+        bool was;
+        explicit Painting(bool& flag)
+            : on(flag)
+            , was(std::exchange(flag, true))
+        { }
+        ~Painting() { on = was; }
+    } painting(painting_);
     if (backing_.isNull()) {
         if (currentPage_ && withSelection)
             drawSelection();
@@ -518,6 +530,51 @@ void Editor::repaint(bool withSelection)
     showBacking();
 }
 
+void Editor::requestRepaint()
+{
+    if (repaintHeld_ > 0)
+        return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!host_ || !app || QThread::currentThread() != app->thread()) {
+        repaint();
+        return;
+    }
+    repaintPending_ = true;
+    if (repaintQueued_)
+        return;
+    if (!repaintContext_)
+        repaintContext_ = std::make_unique<QObject>();
+    repaintQueued_ = true;
+    // Posted, it runs before the loop waits or paints the window again.
+    QMetaObject::invokeMethod(
+        repaintContext_.get(),
+        [this] {
+            repaintQueued_ = false;
+            flushRepaint();
+        },
+        Qt::QueuedConnection);
+}
+
+void Editor::flushRepaint()
+{
+    if (repaintPending_)
+        repaint();
+}
+
+void Editor::flushPending() const
+{
+    // Whoever looks at what was painted sees the edits made so far; what the listeners of a
+    // paint ask for comes after it.
+    if (repaintPending_ && !painting_)
+        const_cast<Editor*>(this)->repaint();
+}
+
+const QImage& Editor::backingImage() const
+{
+    flushPending();
+    return backing_;
+}
+
 void Editor::repaintAll()
 {
     painter_->invalidate();
@@ -526,6 +583,7 @@ void Editor::repaintAll()
 
 QRect Editor::overlayBounds() const
 {
+    flushPending();
     return backingContext_->painted();
 }
 
@@ -541,6 +599,7 @@ void Editor::resolveConstraints(Transaction& tx, const ObjPtr& page)
 
 const PagePainterStats& Editor::painterStats() const
 {
+    flushPending();
     return painter_->stats();
 }
 

@@ -190,7 +190,13 @@ public:
     void setActiveHandlerLock(bool lock);
 
     // painting
+    // Paints now; tools draw their overlays over what it leaves.
     void repaint(bool drawSelection = true);
+    // A paint once the input or command at hand is handled: the edits and selection changes
+    // of one gesture make one paint, whatever they number. Without a screen it paints now.
+    void requestRepaint();
+    // The paint asked for and not yet done, now.
+    void flushRepaint();
     // Paints the whole view again, not only what changed (fonts arrived, tests).
     void repaintAll();
     void clearBackground(Canvas& canvas);
@@ -198,8 +204,9 @@ public:
     void drawSelection();
     // The colour clearBackground fills with.
     std::string backgroundColor() const;
-    // The backing image as it stands (page, grid, selection and tool overlays).
-    const QImage& backingImage() const { return backing_; }
+    // The backing image as it stands (page, grid, selection and tool overlays), the paint
+    // asked for done.
+    const QImage& backingImage() const;
     // What the last repaint drew and recorded.
     const PagePainterStats& painterStats() const;
     PagePainter& painter() { return *painter_; }
@@ -259,6 +266,7 @@ private:
     void onObjUpdate(Obj& obj);
     Rect pageRect(const Page& page) const;
     void resizeBacking(int width, int height);
+    void flushPending() const;
     void showBacking();
 
     std::map<std::string, EditorPlugin> plugins_;
@@ -275,6 +283,11 @@ private:
     std::shared_ptr<Page> currentPage_;
     // While above 0, repaint() waits for the one that follows.
     int repaintHeld_ = 0;
+    // requestRepaint's paint is still to come; its call is queued on the event loop.
+    bool repaintPending_ = false;
+    bool repaintQueued_ = false;
+    bool painting_ = false;
+    std::unique_ptr<QObject> repaintContext_;
     std::string cursor_ = "default";
     CanvasShapeTarget renderTarget_;
     std::unique_ptr<ShapeRecording> measureRecording_;

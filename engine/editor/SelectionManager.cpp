@@ -24,6 +24,15 @@ void visitSelectable(Shape& shape, const std::function<void(Shape&)>& fn)
     }
 }
 
+// Whether the shape or one above it turns.
+bool turned(const Shape& shape)
+{
+    for (const Shape* s = &shape; s; s = s->parentShape())
+        if (s->rotate != 0)
+            return true;
+    return false;
+}
+
 std::unordered_set<const Shape*> members(const std::vector<ShapePtr>& list)
 {
     std::unordered_set<const Shape*> out;
@@ -114,10 +123,12 @@ Rect SelectionManager::getBoundingRect(const Canvas*) const
 {
     std::optional<Rect> box;
     for (const ShapePtr& s : shapes) {
-        Path points = s->localCoordTransformPath(s->getOutline(), true);
-        if (points.empty())
+        // Unturned, the local points are the document's: no copy of them is needed.
+        const Path outline = s->getOutline();
+        if (outline.empty())
             continue;
-        const Rect r = geometry::boundingRect(points);
+        const Rect r = turned(*s) ? geometry::boundingRect(s->localCoordTransformPath(outline, true))
+                                  : geometry::boundingRect(outline);
         box = box ? geometry::unionRect(*box, r) : r;
     }
     return box ? *box : Rect { Point { 0, 0 }, Point { 0, 0 } };

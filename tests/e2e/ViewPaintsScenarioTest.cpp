@@ -1,11 +1,13 @@
 // How often the running program paints its page for one step of the view: a zoom key, a
 // notch of the Ctrl wheel and a switch of the theme each paint it once, whatever moves
-// with them; a long paste shows the busy cursor while it works.
+// with them, and so does each edit of the selection, from the keys or the pointer; a long
+// paste shows the busy cursor while it works.
 
 #include "Program.h"
 #include "app/ui/editor/EditorPane.h"
 #include "engine/editor/Editor.h"
 #include "engine/model/shapes/Box.h"
+#include "engine/model/shapes/Group.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/render/text/RichText.h"
 #include "engine/view/CanvasWidget.h"
@@ -110,6 +112,85 @@ TEST(ViewPaintsScenario, EachStepOfTheViewPaintsThePageOnce)
             EXPECT_NE(editor.getDarkMode(), dark);
         }
     }
+}
+
+// An edit changes the page and the selection in several steps, and each step asks for a
+// paint: the page is painted once for all of them.
+TEST(ViewPaintsScenario, EachEditOfTheSelectionPaintsThePageOnce)
+{
+    ViewProgram v;
+    ASSERT_TRUE(v.start());
+    Program& p = v.p;
+    Editor& editor = p.editor();
+    const auto shapes = [&] { return p.page().children.size(); };
+    const auto selected = [&] { return editor.selection.size(); };
+    const auto firstLeft = [&] { return asShapePtr(p.page().children.front())->left; };
+    const auto grouped = [&] {
+        return shapes() == 1 && dynamic_cast<Group*>(p.page().children.front().get()) != nullptr;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::function<bool()> done;
+    };
+    double left = 0;
+    const Step steps[] = {
+        { "select all", [&] { p.key(Qt::Key_A, Qt::ControlModifier); }, [&] { return selected() == 3; } },
+        { "nudge",
+            [&] {
+                left = firstLeft();
+                p.key(Qt::Key_Right);
+            },
+            [&] { return firstLeft() == left + 1; } },
+        { "group", [&] { p.key(Qt::Key_G, Qt::ControlModifier); }, [&] { return grouped() && selected() == 1; } },
+        { "ungroup", [&] { p.key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier); },
+            [&] { return shapes() == 3 && selected() == 3; } },
+        { "undo", [&] { p.key(Qt::Key_Z, Qt::ControlModifier); }, grouped },
+        { "redo", [&] { p.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); },
+            [&] { return shapes() == 3; } },
+        { "select all again", [&] { p.key(Qt::Key_A, Qt::ControlModifier); }, [&] { return selected() == 3; } },
+        { "align left",
+            [&] { p.key(Qt::Key_A, Qt::AltModifier); },
+            [&] {
+                for (const ObjPtr& child : p.page().children)
+                    if (asShapePtr(child)->left != firstLeft())
+                        return false;
+                return true;
+            } },
+        { "duplicate", [&] { p.key(Qt::Key_D, Qt::ControlModifier); },
+            [&] { return shapes() == 6 && selected() == 3; } },
+        { "delete", [&] { p.key(Qt::Key_Delete); }, [&] { return shapes() == 3 && selected() == 0; } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(v.paintsOf(step.act), 1);
+        EXPECT_TRUE(step.done());
+    }
+
+    // A step of a drag of the selection, and the release of a rubber band that selects.
+    p.key(Qt::Key_A, Qt::ControlModifier);
+    Program::settle();
+    const QPoint grab(150, 130);
+    p.moveTo(grab);
+    p.press(grab);
+    p.moveTo(grab + QPoint(10, 10));
+    Program::settle();
+    left = firstLeft();
+    EXPECT_EQ(v.paintsOf([&] { p.moveTo(grab + QPoint(20, 16)); }), 1) << "a drag step";
+    EXPECT_GT(firstLeft(), left);
+    p.release(grab + QPoint(20, 16));
+    Program::settle();
+    p.key(Qt::Key_Escape);
+    Program::settle();
+    ASSERT_EQ(selected(), 0u);
+    const QPoint corner(40, 40);
+    p.moveTo(corner);
+    p.press(corner);
+    p.moveTo(corner + QPoint(300, 120));
+    p.moveTo(corner + QPoint(600, 200));
+    Program::settle();
+    EXPECT_EQ(v.paintsOf([&] { p.release(corner + QPoint(600, 200)); }), 1) << "a rubber band's release";
+    EXPECT_EQ(selected(), 3u);
 }
 
 TEST(ViewPaintsScenario, ACtrlWheelNotchKeepsThePointUnderThePointer)

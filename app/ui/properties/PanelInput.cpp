@@ -6,6 +6,39 @@
 
 namespace brivo::ui {
 
+namespace {
+
+// True when both members surely hold the value their JSON forms would compare equal by (the
+// kinds whose JSON is the member as it is); false when that is not known without the JSON.
+bool surelySame(const Field& a, const Obj& x, const Field& b, const Obj& y)
+{
+    if (!a.member || !b.member || a.memberKind != b.memberKind || a.isRef || b.isRef)
+        return false;
+    void* m = a.member(const_cast<Obj&>(x));
+    void* n = b.member(const_cast<Obj&>(y));
+    switch (a.memberKind) {
+    case MemberKind::Number:
+        return *static_cast<const double*>(m) == *static_cast<const double*>(n);
+    case MemberKind::Boolean:
+        return *static_cast<const bool*>(m) == *static_cast<const bool*>(n);
+    case MemberKind::String:
+        return *static_cast<const std::string*>(m) == *static_cast<const std::string*>(n);
+    case MemberKind::Atom:
+        return *static_cast<const Atom*>(m) == *static_cast<const Atom*>(n);
+    // One shared list is one text.
+    case MemberKind::NumberList:
+        return static_cast<const NumberList*>(m)->sameAs(*static_cast<const NumberList*>(n));
+    case MemberKind::BooleanList:
+        return static_cast<const BooleanList*>(m)->sameAs(*static_cast<const BooleanList*>(n));
+    case MemberKind::StringList:
+        return static_cast<const StringList*>(m)->sameAs(*static_cast<const StringList*>(n));
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 PanelRecord::PanelRecord(std::shared_ptr<Shape> shape)
     : m_shape(std::move(shape))
 { }
@@ -43,29 +76,43 @@ bool PanelRecord::isClosedPath() const
 
 MaybeJson shownValue(const PanelInput& input, std::string_view name, const MaybeJson& missingAs)
 {
+    if (input.empty())
+        return std::nullopt;
+    const auto valueOf = [&](const PanelRecord& record) {
+        MaybeJson value = record.field(name);
+        return value ? value : missingAs;
+    };
     // Each record against the first, stopping at the first that differs: a selection of
     // thousands mostly differs early, and a list of every distinct value cost its size times theirs.
-    MaybeJson first;
-    std::string firstText;
-    for (const PanelRecord& record : input) {
-        MaybeJson value = record.field(name);
-        if (!value)
-            value = missingAs;
+    const MaybeJson first = valueOf(input.front());
+    if (!first)
+        return std::nullopt;
+    const std::string firstText = first->is_structured() ? toJsonText(*first) : std::string();
+    // A shape's member against the first shape's, without a JSON value each, where that tells.
+    const Shape* firstShape = input.front().shape().get();
+    const Field* firstField = firstShape ? firstShape->fields().find(name) : nullptr;
+    const FieldTable* table = nullptr;
+    const Field* field = nullptr;
+    for (size_t i = 1; i < input.size(); ++i) {
+        const PanelRecord& record = input[i];
+        if (const Shape* shape = record.shape().get(); shape && firstField) {
+            if (&shape->fields() != table) {
+                table = &shape->fields();
+                field = table->find(name);
+            }
+            if (field && surelySame(*firstField, *firstShape, *field, *shape))
+                continue;
+        }
+        const MaybeJson value = valueOf(record);
         if (!value)
             return std::nullopt;
-        if (!first) {
-            first = std::move(value);
-            if (first->is_structured())
-                firstText = toJsonText(*first);
-            continue;
-        }
         // Lists and objects compare by their JSON text, values by value; a mix never matches.
         const bool same = first->is_structured() ? value->is_structured() && toJsonText(*value) == firstText
                                                  : !value->is_structured() && *value == *first;
         if (!same)
             return std::nullopt;
     }
-    if (first && first->is_structured())
+    if (first->is_structured())
         return Json::parse(firstText);
     return first;
 }

@@ -6,7 +6,11 @@
 #include "engine/render/Canvas.h"
 #include "engine/render/CanvasStyle.h"
 
+#include <QRectF>
+#include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace brivo {
 namespace {
@@ -115,14 +119,84 @@ void drawDashedGuideLine(Canvas& canvas, const Point& a, const Point& b)
     canvas.restoreState();
 }
 
-void drawShapeOutline(
-    Canvas& canvas, const Shape& shape, const Path& points, std::string_view lineType, bool filled)
+namespace {
+
+// The open scope of the thread that paints; overlays are painted on one thread at a time.
+thread_local OutlineScope::Gathered* openScope = nullptr;
+
+// Whether the shape or one above it turns: otherwise its local points are the document's.
+bool turned(const Shape& shape)
+{
+    for (const Shape* s = &shape; s; s = s->parentShape())
+        if (s->rotate != 0)
+            return true;
+    return false;
+}
+
+Path mappedOutline(const Canvas& canvas, const Shape& shape, const Path& points)
 {
     Path mapped;
     mapped.reserve(points.size());
+    const bool turns = turned(shape);
     for (const Point& p : points)
-        mapped.push_back(canvas.globalCoordTransform(shape.localCoordTransform(p, true)));
+        mapped.push_back(canvas.globalCoordTransform(turns ? shape.localCoordTransform(p, true) : p));
+    return mapped;
+}
+
+} // namespace
+
+struct OutlineScope::Gathered {
+    Canvas& canvas;
+    QRectF shown;
+    // The outlines each shape had drawn, with their widths.
+    std::unordered_map<const Shape*, std::vector<std::pair<double, Path>>> drawn;
+    Gathered* outer = nullptr;
+
+    // True when the outline needs no stroke: it was drawn already or falls beside the canvas.
+    bool skips(const Canvas& on, const Shape& shape, const Path& mapped, double width)
+    {
+        if (&on != &canvas)
+            return false;
+        if (mapped.empty())
+            return true;
+        double x0 = mapped[0][0], x1 = x0, y0 = mapped[0][1], y1 = y0;
+        for (const Point& p : mapped) {
+            x0 = std::min(x0, p[0]);
+            x1 = std::max(x1, p[0]);
+            y0 = std::min(y0, p[1]);
+            y1 = std::max(y1, p[1]);
+        }
+        const double m = width;
+        if (!(x1 + m >= shown.left() && x0 - m <= shown.right() && y1 + m >= shown.top()
+                && y0 - m <= shown.bottom()))
+            return true;
+        auto& mine = drawn[&shape];
+        for (const auto& [w, outline] : mine)
+            if (w == width && outline == mapped)
+                return true;
+        mine.emplace_back(width, mapped);
+        return false;
+    }
+};
+
+OutlineScope::OutlineScope(Canvas& canvas, const Point& size)
+    : gathered_(std::make_unique<Gathered>(Gathered { canvas, QRectF(0, 0, size[0], size[1]), {}, openScope }))
+{
+    openScope = gathered_.get();
+}
+
+OutlineScope::~OutlineScope()
+{
+    openScope = gathered_->outer;
+}
+
+void drawShapeOutline(
+    Canvas& canvas, const Shape& shape, const Path& points, std::string_view lineType, bool filled)
+{
     const bool curve = lineType == "curve";
+    const Path mapped = mappedOutline(canvas, shape, points);
+    if (openScope && !curve && !filled && openScope->skips(canvas, shape, mapped, OVERLAY_STROKE_WIDTH * canvas.px))
+        return;
     canvas.storeState();
     setOverlayStyle(canvas);
     if (filled) {
@@ -137,6 +211,21 @@ void drawShapeOutline(
         canvas.strokeCurve(mapped);
     else
         canvas.polyline(mapped);
+    canvas.restoreState();
+}
+
+void drawHoveringOutline(Canvas& canvas, const Shape& shape, const Path& points, double width)
+{
+    const Path outline = mappedOutline(canvas, shape, points);
+    if (openScope && openScope->skips(canvas, shape, outline, canvas.px * width))
+        return;
+    canvas.storeState();
+    canvas.setStrokeColor(std::string(Color::SELECTION))
+        .setStrokeWidth(canvas.px * width)
+        .setStrokePattern({})
+        .setRoughness(0)
+        .setAlpha(1);
+    canvas.polyline(outline);
     canvas.restoreState();
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/model/core.h"
 
+#include <memory>
 #include <string_view>
 
 namespace brivo {
@@ -37,5 +38,25 @@ void drawDashedGuideLine(Canvas& canvas, const Point& a, const Point& b);
 // points are in the shape's local frame; lineType is "straight" or "curve".
 void drawShapeOutline(Canvas& canvas, const Shape& shape, const Path& points,
     std::string_view lineType = "straight", bool filled = false);
+
+// The outline of a shape under the pointer, `width` screen pixels wide; points as above.
+void drawHoveringOutline(Canvas& canvas, const Shape& shape, const Path& points, double width);
+
+// While one is open on a canvas, a plain outline (straight, not filled) that a shape had
+// drawn on it already, or that falls beside its pixels, is not stroked again: a selection of
+// thousands strokes each shown outline once.
+class OutlineScope {
+public:
+    // size: the canvas's pixels; outlines beyond them are left out.
+    OutlineScope(Canvas& canvas, const Point& size);
+    ~OutlineScope();
+    OutlineScope(const OutlineScope&) = delete;
+    OutlineScope& operator=(const OutlineScope&) = delete;
+
+    struct Gathered;
+
+private:
+    std::unique_ptr<Gathered> gathered_;
+};
 
 } // namespace brivo

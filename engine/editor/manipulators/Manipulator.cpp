@@ -100,19 +100,7 @@ void Manipulator::draw(Editor& editor, Shape& shape)
 
 void Manipulator::drawHovering(Editor& editor, Shape& shape, const CanvasPointerEvent& e, double width)
 {
-    Canvas& canvas = editor.canvas;
-    Path outline;
-    outline.reserve(shape.getOutline().size());
-    for (const Point& p : shape.getOutline())
-        outline.push_back(canvas.globalCoordTransform(shape.localCoordTransform(p, true)));
-    canvas.storeState();
-    canvas.setStrokeColor(std::string(Color::SELECTION))
-        .setStrokeWidth(canvas.px * width)
-        .setStrokePattern({})
-        .setRoughness(0)
-        .setAlpha(1);
-    canvas.polyline(outline);
-    canvas.restoreState();
+    drawHoveringOutline(editor.canvas, shape, shape.getOutline(), width);
     for (const auto& c : controllers)
         if (c->active(editor, shape))
             c->drawHovering(editor, shape, e);

@@ -1,6 +1,7 @@
 #include "engine/editor/tools/SelectHandler.h"
 
 #include "engine/editor/Editor.h"
+#include "engine/editor/manipulators/ControlPoint.h"
 #include "engine/editor/manipulators/Manipulator.h"
 #include "engine/editor/manipulators/ManipulatorManager.h"
 #include "engine/model/Constants.h"
@@ -211,6 +212,7 @@ public:
         const Rect band { Point { std::min(a[0], b[0]), std::min(a[1], b[1]) },
             Point { std::max(a[0], b[0]), std::max(a[1], b[1]) } };
         // Only the shapes near the band are tested, whatever the page holds.
+        OutlineScope outlines(editor.canvas, editor.getSize());
         for (const ShapePtr& top : editor.getShapesInRect(band)) {
             top->visit([&](Shape& s, Shape*) {
                 if (s.visible && s.enable && s.overlapRect(editor.canvas.px, band))
@@ -385,11 +387,17 @@ void SelectHandler::pressLeft(Editor& editor, const CanvasPointerEvent& e)
 
 void SelectHandler::pointerMove(Editor& editor, const CanvasPointerEvent& e)
 {
-    editor.repaint(false);
     const bool onPage = editor.getCurrentPage() != nullptr;
-    if (onPage) {
-        state_->draw(editor, e);
-        editor.drawSelection();
+    // A controller that drags paints its frame after moving the shapes: one painted before
+    // would never be seen.
+    bool controllerPaints = false;
+    forSelection(editor, [&](Manipulator& m, Shape&, bool) { controllerPaints = m.isDragging(); });
+    if (!controllerPaints) {
+        editor.repaint(false);
+        if (onPage) {
+            state_->draw(editor, e);
+            editor.drawSelection();
+        }
     }
     bool dragged = false;
     std::optional<CursorRequest> cursor;
@@ -430,6 +438,8 @@ void SelectHandler::drawSelection(Editor& editor)
     SelectionManager& selection = editor.selection;
     if (selection.size() == 0)
         return;
+    // The multi-selection outlines each shape as the shape's own handles do: one stroke each.
+    OutlineScope outlines(editor.canvas, editor.getSize());
     if (selection.size() > 1)
         forSelection(editor, [&](Manipulator& m, Shape& s, bool) { m.draw(editor, s); });
     // Ordered as a pre-order walk with children last to first would meet
