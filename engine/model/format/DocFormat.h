@@ -38,6 +38,20 @@ bool loadDocumentText(Store& store, std::string_view text);
 // tree (older documents) or a class reads with a reader of its own.
 bool loadDocumentTree(Store& store, const Json& json);
 
+// From which size a document is read on several threads, and the least
+// size of each piece: texts in bytes, trees in shapes of the first page.
+// Tests set them small to read small documents so.
+struct PieceSizes {
+    size_t text = 0;
+    size_t textPiece = 0;
+    size_t shapes = 0;
+    size_t shapesPiece = 0;
+};
+void setPieceSizes(const PieceSizes& sizes);
+PieceSizes pieceSizes();
+// Reads so far that were read in pieces.
+size_t readsInPieces();
+
 // The tree parseDocumentText gives, parsed through the reader's tape; none
 // when the text may read differently there (text that does not parse, a
 // number -0, integers beyond 64 bits, lone surrogate escapes ...).
