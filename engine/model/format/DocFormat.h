@@ -38,14 +38,11 @@ bool loadDocumentText(Store& store, std::string_view text);
 // tree (older documents) or a class reads with a reader of its own.
 bool loadDocumentTree(Store& store, const Json& json);
 
-// From which size a document is read on several threads, and the least
-// size of each piece: texts in bytes, trees in shapes of the first page.
-// Tests set them small to read small documents so.
+// From how many bytes a document text is read on several threads, and the
+// least size of each piece. Tests set them small to read small texts so.
 struct PieceSizes {
     size_t text = 0;
     size_t textPiece = 0;
-    size_t shapes = 0;
-    size_t shapesPiece = 0;
 };
 void setPieceSizes(const PieceSizes& sizes);
 PieceSizes pieceSizes();

@@ -385,12 +385,10 @@ struct ShapeRun {
     std::exception_ptr error;
 };
 
-// Shapes of the first page read on other threads, which go in at `at` in the
-// list the reader sees, in place of its `skip` shapes from there. `take`
-// returns once all of them were read.
+// Shapes of the first page read on other threads, which go in before the
+// page's shape at `at` in the list the reader sees.
 struct Splice {
     size_t at = 0;
-    size_t skip = 0;
     std::function<std::vector<ShapeRun>&()> take;
 };
 
@@ -532,7 +530,7 @@ private:
             }
             total += run.shapes.size();
         }
-        page.children.reserve(listed - splice_->skip + total);
+        page.children.reserve(listed + total);
         for (ShapeRun& run : runs) {
             for (ObjPtr& shape : run.shapes) {
                 shape->parent = &page;
@@ -678,8 +676,6 @@ private:
                 if (splicing && at == splice_->at
                     && !spliceIn(*obj, subtreePending, listed, typeValue->string()))
                     return false;
-                if (splicing && at >= splice_->at && at - splice_->at < splice_->skip)
-                    return true;
                 ObjPtr child = build(item, depth + 1, subtreePending, splice_ && depth == 0 && at == 0);
                 if (stopped())
                     return false;
@@ -869,10 +865,11 @@ std::optional<FastRead> readFast(std::string_view text, const Instantiator& inst
 }
 
 // A big drawing's shapes are read on several threads: the first page's list
-// of shapes is cut between two shapes into pieces, each parsed and built by
-// a thread of its own, while this thread reads the text around them and puts
-// the pieces' shapes in at their place. On one thread the fresh memory of the
-// parse and of the objects alone took seconds for a million shapes.
+// of shapes is cut between two shapes into pieces, each parsed and built on
+// the first thread free, this one included; this thread then reads the text
+// around them and puts the pieces' shapes in at their place. On one thread
+// the fresh memory of the parse and of the objects alone took seconds for a
+// million shapes.
 namespace pieces {
 
 // Between two shapes as the writer writes them: a "{" before a quote is never
@@ -882,9 +879,7 @@ namespace pieces {
 constexpr std::string_view CUT = "},{\"id\":\"";
 
 std::atomic<size_t> minText { size_t(8) << 20 };
-std::atomic<size_t> minTextPiece { size_t(2) << 20 };
-std::atomic<size_t> minShapes { 20000 };
-std::atomic<size_t> minShapesPiece { 2000 };
+std::atomic<size_t> minTextPiece { size_t(1) << 20 };
 std::atomic<size_t> readsInPieces { 0 };
 // How far the first cut is looked for.
 constexpr size_t FIRST_CUT_WITHIN = size_t(1) << 20;
@@ -980,45 +975,87 @@ std::optional<FirstCut> firstCut(std::string_view text)
     return std::nullopt;
 }
 
-// The commas the pieces lie between; fewer than three when the text is not cut.
+// The text of the shape's "parent" after a cut, when the writer put it
+// right after the shape's id and type; empty when it is not there. Shapes
+// of the page name it; those of a group inside it name the group.
+std::string_view parentAfter(std::string_view text, size_t comma)
+{
+    // Past the closing quote of a text without escapes that starts at `from`.
+    const auto pastText = [&](size_t from) {
+        for (size_t i = from; i < text.size(); ++i) {
+            if (text[i] == '\\')
+                return std::string_view::npos;
+            if (text[i] == '"')
+                return i + 1;
+        }
+        return std::string_view::npos;
+    };
+    constexpr std::string_view TYPE = ",\"type\":\"";
+    constexpr std::string_view PARENT = ",\"parent\":\"";
+    size_t at = pastText(comma + CUT.size() - 1);
+    if (at == std::string_view::npos || text.compare(at, TYPE.size(), TYPE) != 0)
+        return {};
+    at = pastText(at + TYPE.size());
+    if (at == std::string_view::npos || text.compare(at, PARENT.size(), PARENT) != 0)
+        return {};
+    const size_t end = pastText(at + PARENT.size());
+    return end == std::string_view::npos ? std::string_view() : text.substr(at, end - at);
+}
+
+// The commas the pieces lie between, the first one first; fewer than three
+// when the text is not cut. The text after the last one is read with the
+// text around the pieces. Where the shapes name their parent, a cut before a
+// shape that names another one is passed over.
 std::vector<size_t> cuts(std::string_view text, size_t first, size_t count)
 {
     std::vector<size_t> commas { first };
-    const size_t last = text.rfind(CUT);
-    if (last == std::string_view::npos || last + 1 <= first)
-        return {};
-    const size_t end = last + 1;
-    for (size_t j = 1; j < count; ++j) {
-        const size_t at = text.find(CUT, first + (end - first) / count * j);
-        if (at == std::string_view::npos || at + 1 >= end)
+    const std::string_view parent = parentAfter(text, first);
+    for (size_t j = 1; j <= count; ++j) {
+        size_t at = text.find(CUT, std::max(first + (text.size() - first) / (count + 1) * j, commas.back() + 1));
+        while (at != std::string_view::npos && !parent.empty() && parentAfter(text, at + 1) != parent)
+            at = text.find(CUT, at + 1);
+        if (at == std::string_view::npos)
             break;
-        if (at + 1 > commas.back())
-            commas.push_back(at + 1);
+        commas.push_back(at + 1);
     }
-    commas.push_back(end);
     return commas;
 }
+
+// One thread's parser and padded copy of its pieces, used for each of them
+// in turn: fresh memory for every piece cost more than the parse.
+struct PieceParser {
+    simdjson::dom::parser parser;
+    std::unique_ptr<char[]> input;
+    size_t capacity = 0;
+};
 
 // The shapes between two commas, parsed as a list of their own. A piece that
 // does not parse stays unparsed: the whole text then goes the usual way,
 // which tells why it does not parse.
-void readPiece(std::string_view piece, const Instantiator& instantiator, ShapeRun& run) noexcept
+void readPiece(
+    std::string_view piece, const Instantiator& instantiator, PieceParser& parser, ShapeRun& run) noexcept
 {
     try {
         const size_t size = piece.size() + 2;
-        std::unique_ptr<char[]> input(new (std::nothrow) char[size + simdjson::SIMDJSON_PADDING]);
-        if (!input)
-            return;
-        adviseLarge(input.get(), size);
+        if (parser.capacity < size) {
+            // Some room to spare: the pieces are about as long as each other.
+            const size_t capacity = size + size / 8;
+            parser.input.reset(new (std::nothrow) char[capacity + simdjson::SIMDJSON_PADDING]);
+            parser.capacity = parser.input ? capacity : 0;
+            // Its shapes lie three levels deeper in the whole text.
+            if (!parser.input || parser.parser.allocate(capacity, MAX_JSON_DEPTH - 3) != simdjson::SUCCESS) {
+                parser.capacity = 0;
+                return;
+            }
+            adviseLarge(parser.input.get(), capacity);
+        }
+        char* input = parser.input.get();
         input[0] = '[';
-        std::memcpy(input.get() + 1, piece.data(), piece.size());
+        std::memcpy(input + 1, piece.data(), piece.size());
         input[size - 1] = ']';
-        std::memset(input.get() + size, 0, simdjson::SIMDJSON_PADDING);
-        simdjson::dom::parser parser;
+        std::memset(input + size, 0, simdjson::SIMDJSON_PADDING);
         element list;
-        // Its shapes lie three levels deeper in the whole text.
-        if (parser.allocate(size, MAX_JSON_DEPTH - 3) != simdjson::SUCCESS
-            || parser.parse(input.get(), size, false).get(list) != simdjson::SUCCESS)
+        if (parser.parser.parse(input, size, false).get(list) != simdjson::SUCCESS)
             return;
         run.parsed = true;
         TreeReader<TapeNode> reader(instantiator);
@@ -1041,7 +1078,7 @@ std::optional<std::optional<FastRead>> read(std::string_view text, const Instant
         return std::nullopt;
     const size_t threads = pool->maxThreads() + 1;
     const std::vector<size_t> commas = cuts(text, first->comma,
-        std::clamp<size_t>(text.size() / std::max<size_t>(minTextPiece, 1), 2, 4 * threads));
+        std::clamp<size_t>(text.size() / std::max<size_t>(minTextPiece, 1), 2, 8 * threads));
     if (commas.size() < 3)
         return std::nullopt;
 
@@ -1049,128 +1086,52 @@ std::optional<std::optional<FastRead>> read(std::string_view text, const Instant
     std::atomic<size_t> next { 0 };
     // This thread takes pieces too: the pool may be busy with another read.
     const auto work = [&] {
-        for (size_t j; (j = next.fetch_add(1, std::memory_order_relaxed)) < runs.size();)
-            readPiece(text.substr(commas[j] + 1, commas[j + 1] - commas[j] - 1), instantiator, runs[j]);
+        std::optional<PieceParser> parser;
+        for (size_t j; (j = next.fetch_add(1, std::memory_order_relaxed)) < runs.size();) {
+            if (!parser)
+                parser.emplace();
+            readPiece(
+                text.substr(commas[j] + 1, commas[j + 1] - commas[j] - 1), instantiator, *parser, runs[j]);
+        }
     };
-    WorkerPool::Group group(*pool);
-    for (size_t t = 0; t + 1 < std::min(threads, runs.size()); ++t)
-        group.start(work);
-    const auto finish = [&]() -> std::vector<ShapeRun>& {
+    {
+        WorkerPool::Group group(*pool);
+        for (size_t t = 0; t + 1 < std::min(threads, runs.size()); ++t)
+            group.start(work);
         work();
-        group.wait();
-        return runs;
-    };
-    const Splice splice { first->before, 0, finish };
+    }
+    // The pieces up to the first that does not parse lie in the page's list:
+    // each one that parses ends where the next begins. The text from there
+    // on (other pages' shapes, or text that does not parse) is read here.
+    const auto unparsed
+        = std::find_if(runs.begin(), runs.end(), [](const ShapeRun& run) { return !run.parsed; });
+    const size_t taken = size_t(unparsed - runs.begin());
+    if (taken == 0)
+        return std::nullopt;
+    runs.erase(unparsed, runs.end());
+    const Splice splice { first->before, [&]() -> std::vector<ShapeRun>& { return runs; } };
     std::string outer;
-    outer.reserve(commas.front() + (text.size() - commas.back()));
+    outer.reserve(commas.front() + (text.size() - commas[taken]));
     outer.append(text.substr(0, commas.front()));
-    outer.append(text.substr(commas.back()));
+    outer.append(text.substr(commas[taken]));
     struct Outcome {
         bool retry = false;
         std::optional<FastRead> read;
     };
-    try {
-        std::optional<Outcome> outcome = onTape(outer, [&](const element& root) -> std::optional<Outcome> {
-            TreeReader<TapeNode> reader(instantiator, &splice);
-            std::optional<ObjPtr> built = reader.readRoot(TapeNode(root));
-            if (reader.retry())
-                return Outcome { true, std::nullopt };
-            if (!built)
-                return Outcome {};
-            return Outcome { false,
-                FastRead { std::move(*built), reader.needsRepair(), reader.objectsBuilt() } };
-        });
-        if (!outcome || outcome->retry)
-            return std::nullopt;
-        readsInPieces.fetch_add(1);
-        return std::move(outcome->read);
-    } catch (...) {
-        // The whole text's parse fails before anything is built.
-        finish();
-        for (const ShapeRun& run : runs) {
-            if (!run.parsed)
-                return std::nullopt;
-        }
-        throw;
-    }
-}
-
-// The first page's shapes of a document's tree when the root has the shape
-// the reader keeps.
-const Json::array_t* pageShapes(const Json& root)
-{
-    if (!root.is_object())
-        return nullptr;
-    auto pages = root.find("children");
-    if (pages == root.end() || !pages->is_array() || pages->empty() || !pages->front().is_object())
-        return nullptr;
-    auto shapes = pages->front().find("children");
-    if (shapes == pages->front().end() || !shapes->is_array())
-        return nullptr;
-    return &shapes->get_ref<const Json::array_t&>();
-}
-
-struct TreeItems {
-    const Json* first;
-    const Json* last;
-    template <typename Visit> void eachItem(Visit visit) const
-    {
-        for (const Json* item = first; item != last; ++item) {
-            if (!visit(TreeNode(*item)))
-                return;
-        }
-    }
-};
-
-// A tree's first page read as a text is: its shapes in ranges on several
-// threads. Outer none: the tree is read on this thread.
-std::optional<std::optional<FastRead>> read(const Json& json, const Instantiator& instantiator)
-{
-    if (ObjectPool::threadScoped())
+    // Text that does not parse is read whole, which says why.
+    std::optional<Outcome> outcome = onTape(outer, [&](const element& root) -> std::optional<Outcome> {
+        TreeReader<TapeNode> reader(instantiator, &splice);
+        std::optional<ObjPtr> built = reader.readRoot(TapeNode(root));
+        if (reader.retry())
+            return Outcome { true, std::nullopt };
+        if (!built)
+            return Outcome {};
+        return Outcome { false, FastRead { std::move(*built), reader.needsRepair(), reader.objectsBuilt() } };
+    });
+    if (!outcome || outcome->retry)
         return std::nullopt;
-    const Json::array_t* shapes = pageShapes(json);
-    if (!shapes || shapes->size() < std::max<size_t>(minShapes.load(), 2))
-        return std::nullopt;
-    WorkerPool* pool = readers();
-    if (!pool)
-        return std::nullopt;
-    const size_t threads = pool->maxThreads() + 1;
-    const size_t count
-        = std::clamp<size_t>(shapes->size() / std::max<size_t>(minShapesPiece, 1), 2, 4 * threads);
-    std::vector<ShapeRun> runs(count);
-    std::atomic<size_t> next { 0 };
-    const Json* items = shapes->data();
-    const auto work = [&] {
-        for (size_t j; (j = next.fetch_add(1, std::memory_order_relaxed)) < runs.size();) {
-            ShapeRun& run = runs[j];
-            run.parsed = true;
-            try {
-                TreeReader<TreeNode> reader(instantiator);
-                reader.readShapes(TreeItems { items + shapes->size() * j / count,
-                                      items + shapes->size() * (j + 1) / count },
-                    run);
-            } catch (...) {
-                run = ShapeRun();
-            }
-        }
-    };
-    WorkerPool::Group group(*pool);
-    for (size_t t = 0; t + 1 < std::min(threads, runs.size()); ++t)
-        group.start(work);
-    const auto finish = [&]() -> std::vector<ShapeRun>& {
-        work();
-        group.wait();
-        return runs;
-    };
-    const Splice splice { 0, shapes->size(), finish };
-    TreeReader<TreeNode> reader(instantiator, &splice);
-    std::optional<ObjPtr> built = reader.readRoot(TreeNode(json));
-    if (reader.retry())
-        return std::nullopt;
-    if (!built)
-        return std::optional<FastRead>();
     readsInPieces.fetch_add(1);
-    return FastRead { std::move(*built), reader.needsRepair(), reader.objectsBuilt() };
+    return std::move(outcome->read);
 }
 
 } // namespace pieces
@@ -1251,13 +1212,11 @@ void setPieceSizes(const PieceSizes& sizes)
 {
     pieces::minText = sizes.text;
     pieces::minTextPiece = sizes.textPiece;
-    pieces::minShapes = sizes.shapes;
-    pieces::minShapesPiece = sizes.shapesPiece;
 }
 
 PieceSizes pieceSizes()
 {
-    return { pieces::minText, pieces::minTextPiece, pieces::minShapes, pieces::minShapesPiece };
+    return { pieces::minText, pieces::minTextPiece };
 }
 
 size_t readsInPieces()
@@ -1267,12 +1226,6 @@ size_t readsInPieces()
 
 bool loadDocumentTree(Store& store, const Json& json)
 {
-    if (std::optional<std::optional<FastRead>> inPieces = pieces::read(json, store.instantiator)) {
-        if (!*inPieces)
-            return false;
-        adopt(store, std::move(**inPieces));
-        return true;
-    }
     TreeReader<TreeNode> reader(store.instantiator);
     std::optional<ObjPtr> built = reader.readRoot(TreeNode(json));
     if (!built)

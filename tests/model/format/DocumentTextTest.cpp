@@ -730,7 +730,7 @@ protected:
     {
         DocumentReaderTest::SetUp();
         saved_ = pieceSizes();
-        setPieceSizes({ 1, 1, 2, 1 });
+        setPieceSizes({ 1, 1 });
     }
     void TearDown() override { setPieceSizes(saved_); }
 
@@ -749,8 +749,8 @@ private:
 
 // A page as the writer writes it: rectangles with and without texts, groups
 // with shapes inside, connectors and a mirror whose ends lie far from them in
-// the list, and a second page.
-std::string piecesDocument()
+// the list, and maybe a second page.
+std::string piecesDocument(bool secondPage = true)
 {
     std::string shapes;
     for (int i = 0; i < 120; ++i) {
@@ -771,14 +771,20 @@ std::string piecesDocument()
     }
     return R"({"id":"d","type":"Doc","parent":null,"pageSize":[800,600],"children":[)"
            R"({"id":"p","type":"Page","parent":"d","name":"one","children":[)"
-        + shapes + R"(],"pageOrigin":[0,0]},{"id":"q","type":"Page","children":[{"id":"t","type":"Text"},)"
-        + R"({"id":"u","type":"Text"}]}],"version":2})";
+        + shapes + R"(],"pageOrigin":[0,0]})"
+        + (secondPage ? R"(,{"id":"q","type":"Page","children":[{"id":"t","type":"Text"},{"id":"u","type":"Text"}]})"
+                      : "")
+        + R"(],"version":2})";
 }
 
 TEST_F(DocumentPiecesTest, DocumentsReadInPiecesAsTheTreeReaderReadsThem)
 {
     const std::string text = piecesDocument();
-    EXPECT_EQ(piecesWhile([&] { expectSameRead(text); }) > 0, severalCores());
+    EXPECT_EQ(piecesWhile([&] {
+        expectSameRead(text);
+        expectSameRead(piecesDocument(false));
+    }) == 2,
+        severalCores());
     // Written by the writer: every id first.
     Store store(shapeInstantiator());
     loadDocumentText(store, text);
@@ -837,8 +843,11 @@ TEST_F(DocumentPiecesTest, DamagedDocumentsFailInPiecesAsWhole)
     std::string listFirst = text;
     listFirst.insert(text.find(R"({"id":"p")"), "[],");
     damaged.push_back(listFirst);
-    for (const std::string& t : damaged)
-        expectSameRead(t);
+    EXPECT_EQ(piecesWhile([&] {
+        for (const std::string& t : damaged)
+            expectSameRead(t);
+    }) > 0,
+        severalCores());
     for (size_t n = 0; n < text.size(); n += 101)
         expectSameRead(text.substr(0, n));
 }
