@@ -878,7 +878,8 @@ namespace pieces {
 // own, and the first cut is found by walking the text from its start.
 constexpr std::string_view CUT = "},{\"id\":\"";
 
-std::atomic<size_t> minText { size_t(8) << 20 };
+// Below it, under load, waking the other threads cost what they saved.
+std::atomic<size_t> minText { size_t(32) << 20 };
 std::atomic<size_t> minTextPiece { size_t(1) << 20 };
 std::atomic<size_t> readsInPieces { 0 };
 // How far the first cut is looked for.
