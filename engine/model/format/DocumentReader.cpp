@@ -891,8 +891,9 @@ WorkerPool* readers()
     static const unsigned threads = std::min(std::thread::hardware_concurrency(), 8u);
     if (threads < 2)
         return nullptr;
-    // Never destroyed: its threads wait for work until the process ends.
-    static WorkerPool* pool = new WorkerPool(threads - 1);
+    // Never destroyed: its threads wait for work until the process ends. A
+    // piece nests as deep as the text allows, with the stack of a main thread.
+    static WorkerPool* pool = new WorkerPool(threads - 1, size_t(8) << 20);
     return pool;
 }
 

@@ -827,6 +827,13 @@ TEST_F(DocumentPiecesTest, DamagedDocumentsFailInPiecesAsWhole)
         // An earlier shape of an unknown type, a later text that does not parse.
         unknownType.substr(0, unknownType.size() * 9 / 10),
     };
+    // Deeper than a document may nest, inside a piece.
+    std::string deep;
+    for (int i = 0; i < 300; ++i)
+        deep += "{\"id\":\"g" + std::to_string(i) + "\",\"type\":\"Group\",\"children\":[";
+    for (int i = 0; i < 300; ++i)
+        deep += "]}";
+    damaged.push_back(replaced(60, deep));
     std::string lateBrace = text;
     lateBrace.replace(shapeAt(100), 1, "{{");
     lateBrace.replace(shapeAt(2) + 19, 9, "Blob");
