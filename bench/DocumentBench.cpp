@@ -120,6 +120,7 @@ void BM_OpenDocument(benchmark::State& state)
     Editor editor;
     editor.setSize(1920, 1080);
     double afterShown = 0;
+    const size_t piecesBefore = readsInPieces();
     for (auto _ : state) {
         editor.loadFromText(text);
         benchmark::DoNotOptimize(editor.backingImage());
@@ -134,6 +135,8 @@ void BM_OpenDocument(benchmark::State& state)
     state.counters["bytes"] = double(text.size());
     state.counters["recorded"] = double(editor.painterStats().recorded);
     state.counters["afterShownMs"] = afterShown / double(state.iterations());
+    // 1 when every open read its shapes on several threads.
+    state.counters["inPieces"] = double(readsInPieces() - piecesBefore) / double(state.iterations());
 }
 BENCHMARK(BM_OpenDocument)
     ->Arg(100000)
@@ -189,10 +192,12 @@ void BM_ReadDocumentText(benchmark::State& state)
 {
     const std::string& text = rectangleText(int(state.range(0)));
     Store store(shapeInstantiator());
+    const size_t piecesBefore = readsInPieces();
     for (auto _ : state) {
         loadDocumentText(store, text);
         benchmark::DoNotOptimize(store.root);
     }
+    state.counters["inPieces"] = double(readsInPieces() - piecesBefore) / double(state.iterations());
 }
 BENCHMARK(BM_ReadDocumentText)
     ->Arg(100000)

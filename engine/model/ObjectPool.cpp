@@ -324,6 +324,11 @@ void ObjectPool::deallocate(void* block, size_t size, size_t alignment) noexcept
         ::operator delete(block, std::align_val_t(alignment));
 }
 
+bool ObjectPool::threadScoped()
+{
+    return threadPool != nullptr;
+}
+
 size_t ObjectPool::bytesInUse()
 {
     return pool().inUse();

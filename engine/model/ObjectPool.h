@@ -23,6 +23,9 @@ public:
     static void* allocate(size_t size, size_t alignment);
     static void deallocate(void* block, size_t size, size_t alignment) noexcept;
 
+    // Whether blocks taken on this thread come from an ObjectPoolThreadScope's pool.
+    static bool threadScoped();
+
     // Bytes of pooled blocks handed out and not yet returned.
     static size_t bytesInUse();
 

@@ -38,6 +38,17 @@ bool loadDocumentText(Store& store, std::string_view text);
 // tree (older documents) or a class reads with a reader of its own.
 bool loadDocumentTree(Store& store, const Json& json);
 
+// From how many bytes a document text is read on several threads, and the
+// least size of each piece. Tests set them small to read small texts so.
+struct PieceSizes {
+    size_t text = 0;
+    size_t textPiece = 0;
+};
+void setPieceSizes(const PieceSizes& sizes);
+PieceSizes pieceSizes();
+// Reads so far that were read in pieces.
+size_t readsInPieces();
+
 // The tree parseDocumentText gives, parsed through the reader's tape; none
 // when the text may read differently there (text that does not parse, a
 // number -0, integers beyond 64 bits, lone surrogate escapes ...).

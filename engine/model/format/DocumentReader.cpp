@@ -11,8 +11,10 @@
 #include "engine/model/Id.h"
 #include "engine/model/Instantiator.h"
 #include "engine/model/JsonWriter.h"
+#include "engine/model/ObjectPool.h"
 #include "engine/model/ReadRules.h"
 #include "engine/model/Store.h"
+#include "engine/model/WorkerPool.h"
 #include "engine/model/format/DocFormat.h"
 #include "engine/model/format/Migration.h"
 #include "engine/model/shapes/Connector.h"
@@ -20,10 +22,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <mutex>
 #include <simdjson.h>
+#include <thread>
 #include <unordered_map>
 
 #if defined(__linux__)
@@ -366,12 +372,33 @@ bool isObjKey(std::string_view key)
     return keyIs(key, "id") || keyIs(key, "type") || keyIs(key, "parent") || keyIs(key, "children");
 }
 
+// What one piece of a page's shapes read elsewhere gave: its shapes, and
+// where it stopped when it did not read to its end.
+struct ShapeRun {
+    std::vector<ObjPtr> shapes;
+    size_t pending = 0;
+    size_t objects = 0;
+    bool parsed = false;
+    bool needsRepair = false;
+    bool treeWay = false;
+    bool invalidChild = false;
+    std::exception_ptr error;
+};
+
+// Shapes of the first page read on other threads, which go in before the
+// page's shape at `at` in the list the reader sees.
+struct Splice {
+    size_t at = 0;
+    std::function<std::vector<ShapeRun>&()> take;
+};
+
 template <typename Node> class TreeReader {
     using Value = typename Node::Value;
 
 public:
-    explicit TreeReader(const Instantiator& instantiator)
+    explicit TreeReader(const Instantiator& instantiator, const Splice* splice = nullptr)
         : instantiator_(instantiator)
+        , splice_(splice)
     { }
 
     // The tree of the document's root; none when the text must go the tree
@@ -379,6 +406,9 @@ public:
     // Whether the tree built has anything for repairDoc to change.
     bool needsRepair() const { return needsRepair_; }
     size_t objectsBuilt() const { return built_; }
+    // The spliced shapes could not go in as the whole text would have read
+    // them: the text must be read whole.
+    bool retry() const { return retry_; }
 
     std::optional<ObjPtr> readRoot(const Node& root)
     {
@@ -387,9 +417,33 @@ public:
         rootChildSize_ = migration::childSizeOf(root.value());
         size_t pending = 0;
         ObjPtr obj = build(root, 0, pending);
-        if (treeWay_)
+        if (stopped())
             return std::nullopt;
         return obj;
+    }
+
+    // The items of a list read as the shapes of a page, up to the first
+    // that fails.
+    template <typename Items> void readShapes(const Items& list, ShapeRun& run)
+    {
+        try {
+            list.eachItem([&](const Node& item) {
+                ObjPtr shape = build(item, 2, run.pending);
+                if (stopped())
+                    return false;
+                if (!shape) {
+                    run.invalidChild = true;
+                    return false;
+                }
+                run.shapes.push_back(std::move(shape));
+                return true;
+            });
+        } catch (...) {
+            run.error = std::current_exception();
+        }
+        run.treeWay = treeWay_;
+        run.needsRepair = needsRepair_;
+        run.objects = built_;
     }
 
 private:
@@ -460,9 +514,47 @@ private:
         return f;
     }
 
+    bool stopped() const { return treeWay_ || retry_; }
+
+    // The shapes read elsewhere, after the page's first `splice_->at`.
+    bool spliceIn(Obj& page, size_t& pending, size_t listed, std::string_view pageType)
+    {
+        spliced_ = true;
+        std::vector<ShapeRun>& runs = splice_->take();
+        size_t total = 0;
+        for (const ShapeRun& run : runs) {
+            // The whole text would not parse: its reader says why.
+            if (!run.parsed) {
+                retry_ = true;
+                return false;
+            }
+            total += run.shapes.size();
+        }
+        page.children.reserve(listed + total);
+        for (ShapeRun& run : runs) {
+            for (ObjPtr& shape : run.shapes) {
+                shape->parent = &page;
+                page.children.push_back(std::move(shape));
+            }
+            pending += run.pending;
+            built_ += run.objects;
+            needsRepair_ = needsRepair_ || run.needsRepair;
+            if (run.error)
+                std::rethrow_exception(run.error);
+            if (run.invalidChild)
+                throw Error("Invalid child object in \"" + std::string(pageType) + "\"");
+            if (run.treeWay) {
+                treeWay_ = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
     // pending counts the references of the subtree still held as ids. None,
     // with treeWay_ set, when the text must go the tree reader's way.
-    ObjPtr build(const Node& json, int depth, size_t& pending)
+    // splicePoint: the object is the root's first child, where the splice goes.
+    ObjPtr build(const Node& json, int depth, size_t& pending, bool splicePoint = false)
     {
         if (!json.isObject())
             return nullptr;
@@ -479,14 +571,16 @@ private:
         std::optional<Node> typeValue, idValue, children;
         std::optional<Value> horzAlign;
         bool hasSize = false;
+        int childLists = 0;
         json.eachEntry([&](std::string_view key, const Node& value) {
             if (keyIs(key, "type"))
                 typeValue = value;
             else if (keyIs(key, "id"))
                 idValue = value;
-            else if (keyIs(key, "children"))
+            else if (keyIs(key, "children")) {
                 children = value;
-            else if (keyIs(key, "horzAlign"))
+                ++childLists;
+            } else if (keyIs(key, "horzAlign"))
                 horzAlign = value.value();
             else if (keyIs(key, "size"))
                 hasSize = true;
@@ -495,6 +589,11 @@ private:
             else
                 allKept = false;
         });
+        // The splice was placed in the first of the lists; the last one counts.
+        if (splice_ && (depth == 0 || splicePoint) && childLists > 1) {
+            retry_ = true;
+            return nullptr;
+        }
         if (!typeValue)
             return nullptr;
         const Instantiator::Constructor* constructor = constructorOf(*typeValue);
@@ -566,12 +665,19 @@ private:
             if (f->getRef(*obj).isId())
                 ++subtreePending;
         }
+        const bool splicing = splicePoint && splice_;
         if (children && children->isArray()) {
             obj->children.clear();
-            obj->children.reserve(children->size());
+            const size_t listed = children->size();
+            obj->children.reserve(listed);
+            size_t index = 0;
             children->eachItem([&](const Node& item) {
-                ObjPtr child = build(item, depth + 1, subtreePending);
-                if (treeWay_)
+                const size_t at = index++;
+                if (splicing && at == splice_->at
+                    && !spliceIn(*obj, subtreePending, listed, typeValue->string()))
+                    return false;
+                ObjPtr child = build(item, depth + 1, subtreePending, splice_ && depth == 0 && at == 0);
+                if (stopped())
                     return false;
                 if (!child)
                     throw Error("Invalid child object in \"" + std::string(typeValue->string()) + "\"");
@@ -579,8 +685,12 @@ private:
                 obj->children.push_back(std::move(child));
                 return true;
             });
-            if (treeWay_)
+            if (stopped())
                 return nullptr;
+        }
+        if (splicing && !spliced_) {
+            retry_ = true;
+            return nullptr;
         }
         if (subtreePending > 0)
             subtreePending = resolve(*obj);
@@ -614,6 +724,9 @@ private:
     }
 
     const Instantiator& instantiator_;
+    const Splice* splice_ = nullptr;
+    bool spliced_ = false;
+    bool retry_ = false;
     std::unordered_map<const Instantiator::Constructor*, ClassInfo> classes_;
     Json rootChildSize_;
     std::string lastType_;
@@ -622,6 +735,25 @@ private:
     bool needsRepair_ = false;
     size_t built_ = 0;
 };
+
+// Fewer, larger pages where the system has them: a fault per 2 MB, not per
+// 4 KB. Only the whole pages inside the block: the allocator's own words stay
+// untouched.
+void adviseLarge(void* start, size_t size)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + page - 1) & ~(page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + size) & ~(page - 1);
+    if (!start || to <= from)
+        return;
+    // Only advice: the memory works the same without it.
+    (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)size;
+#endif
+}
 
 // The parser's buffers take about 15 bytes per byte of text (the padded copy,
 // the structural index, the tape and the strings). One parser is kept for the
@@ -688,25 +820,6 @@ public:
     }
 
 private:
-    // Fewer, larger pages where the system has them: a fault per 2 MB, not
-    // per 4 KB. Only the whole pages inside the block: the allocator's own
-    // words stay untouched.
-    static void adviseLarge(void* start, size_t size)
-    {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-        const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + page - 1) & ~(page - 1);
-        const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + size) & ~(page - 1);
-        if (!start || to <= from)
-            return;
-        // Only advice: the memory works the same without it.
-        (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-        (void)start;
-        (void)size;
-#endif
-    }
-
     std::mutex mutex_;
     Lease kept_;
 };
@@ -750,6 +863,280 @@ std::optional<FastRead> readFast(std::string_view text, const Instantiator& inst
         return FastRead { std::move(*built), reader.needsRepair(), reader.objectsBuilt() };
     });
 }
+
+// A big drawing's shapes are read on several threads: the first page's list
+// of shapes is cut between two shapes into pieces, each parsed and built on
+// the first thread free, this one included; this thread then reads the text
+// around them and puts the pieces' shapes in at their place. On one thread
+// the fresh memory of the parse and of the objects alone took seconds for a
+// million shapes.
+namespace pieces {
+
+// Between two shapes as the writer writes them: a "{" before a quote is never
+// inside a text in valid JSON, so the comma before it separates two objects
+// of one list. Which list is checked: each piece must parse as a list of its
+// own, and the first cut is found by walking the text from its start.
+constexpr std::string_view CUT = "},{\"id\":\"";
+
+// Below it, under load, waking the other threads cost what they saved.
+std::atomic<size_t> minText { size_t(32) << 20 };
+std::atomic<size_t> minTextPiece { size_t(1) << 20 };
+std::atomic<size_t> readsInPieces { 0 };
+// How far the first cut is looked for.
+constexpr size_t FIRST_CUT_WITHIN = size_t(1) << 20;
+
+// The threads that read pieces besides the reading one; none on one core.
+WorkerPool* readers()
+{
+    static const unsigned threads = std::min(std::thread::hardware_concurrency(), 8u);
+    if (threads < 2)
+        return nullptr;
+    // Never destroyed: its threads wait for work until the process ends. A
+    // piece nests as deep as the text allows, with the stack of a main thread.
+    static WorkerPool* pool = new WorkerPool(threads - 1, size_t(8) << 20);
+    return pool;
+}
+
+struct FirstCut {
+    size_t comma = 0;
+    // Shapes of the page before it.
+    size_t before = 0;
+};
+
+// The first cut between two shapes of the root's first child's "children",
+// found by walking the text from its start, strings skipped.
+std::optional<FirstCut> firstCut(std::string_view text)
+{
+    // Depth 1 is the root, 2 its "children", 3 the first child, 4 its "children".
+    int depth = 0;
+    int reached = 0;
+    bool inString = false;
+    bool childrenKey = false;
+    bool rootListBegun = false;
+    size_t stringStart = 0;
+    std::string_view lastString;
+    size_t commas = 0;
+    const size_t end = std::min(text.size(), FIRST_CUT_WITHIN);
+    for (size_t i = 0; i < end; ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"') {
+                inString = false;
+                lastString = text.substr(stringStart, i - stringStart);
+            }
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            stringStart = i + 1;
+            break;
+        case ':':
+            childrenKey = lastString == "children";
+            break;
+        case '{':
+        case '[': {
+            const bool list = c == '[';
+            if (depth == reached) {
+                if (reached == 0 && !list)
+                    reached = 1;
+                else if ((reached == 1 || reached == 3) && list && childrenKey)
+                    ++reached;
+                else if (reached == 2 && !list && !rootListBegun)
+                    reached = 3;
+                else if (reached == 0 || reached == 2)
+                    return std::nullopt;
+            }
+            if (depth == 2 && reached >= 2)
+                rootListBegun = true;
+            ++depth;
+            childrenKey = false;
+            break;
+        }
+        case '}':
+        case ']':
+            if (--depth < reached)
+                return std::nullopt;
+            break;
+        case ',':
+            childrenKey = false;
+            if (depth == 2 && reached >= 2)
+                rootListBegun = true;
+            if (depth == 4 && reached == 4) {
+                if (text.compare(i - 1, CUT.size(), CUT) == 0)
+                    return FirstCut { i, commas + 1 };
+                ++commas;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+// The text of the shape's "parent" after a cut, when the writer put it
+// right after the shape's id and type; empty when it is not there. Shapes
+// of the page name it; those of a group inside it name the group.
+std::string_view parentAfter(std::string_view text, size_t comma)
+{
+    // Past the closing quote of a text without escapes that starts at `from`.
+    const auto pastText = [&](size_t from) {
+        for (size_t i = from; i < text.size(); ++i) {
+            if (text[i] == '\\')
+                return std::string_view::npos;
+            if (text[i] == '"')
+                return i + 1;
+        }
+        return std::string_view::npos;
+    };
+    constexpr std::string_view TYPE = ",\"type\":\"";
+    constexpr std::string_view PARENT = ",\"parent\":\"";
+    size_t at = pastText(comma + CUT.size() - 1);
+    if (at == std::string_view::npos || text.compare(at, TYPE.size(), TYPE) != 0)
+        return {};
+    at = pastText(at + TYPE.size());
+    if (at == std::string_view::npos || text.compare(at, PARENT.size(), PARENT) != 0)
+        return {};
+    const size_t end = pastText(at + PARENT.size());
+    return end == std::string_view::npos ? std::string_view() : text.substr(at, end - at);
+}
+
+// The commas the pieces lie between, the first one first; fewer than three
+// when the text is not cut. The text after the last one is read with the
+// text around the pieces. Where the shapes name their parent, a cut before a
+// shape that names another one is passed over.
+std::vector<size_t> cuts(std::string_view text, size_t first, size_t count)
+{
+    std::vector<size_t> commas { first };
+    const std::string_view parent = parentAfter(text, first);
+    for (size_t j = 1; j <= count; ++j) {
+        size_t at = text.find(CUT, std::max(first + (text.size() - first) / (count + 1) * j, commas.back() + 1));
+        while (at != std::string_view::npos && !parent.empty() && parentAfter(text, at + 1) != parent)
+            at = text.find(CUT, at + 1);
+        if (at == std::string_view::npos)
+            break;
+        commas.push_back(at + 1);
+    }
+    return commas;
+}
+
+// One thread's parser and padded copy of its pieces, used for each of them
+// in turn: fresh memory for every piece cost more than the parse.
+struct PieceParser {
+    simdjson::dom::parser parser;
+    std::unique_ptr<char[]> input;
+    size_t capacity = 0;
+};
+
+// The shapes between two commas, parsed as a list of their own. A piece that
+// does not parse stays unparsed: the whole text then goes the usual way,
+// which tells why it does not parse.
+void readPiece(
+    std::string_view piece, const Instantiator& instantiator, PieceParser& parser, ShapeRun& run) noexcept
+{
+    try {
+        const size_t size = piece.size() + 2;
+        if (parser.capacity < size) {
+            // Some room to spare: the pieces are about as long as each other.
+            const size_t capacity = size + size / 8;
+            parser.input.reset(new (std::nothrow) char[capacity + simdjson::SIMDJSON_PADDING]);
+            parser.capacity = parser.input ? capacity : 0;
+            // Its shapes lie three levels deeper in the whole text.
+            if (!parser.input || parser.parser.allocate(capacity, MAX_JSON_DEPTH - 3) != simdjson::SUCCESS) {
+                parser.capacity = 0;
+                return;
+            }
+            adviseLarge(parser.input.get(), capacity);
+        }
+        char* input = parser.input.get();
+        input[0] = '[';
+        std::memcpy(input + 1, piece.data(), piece.size());
+        input[size - 1] = ']';
+        std::memset(input + size, 0, simdjson::SIMDJSON_PADDING);
+        element list;
+        if (parser.parser.parse(input, size, false).get(list) != simdjson::SUCCESS)
+            return;
+        run.parsed = true;
+        TreeReader<TapeNode> reader(instantiator);
+        reader.readShapes(TapeNode(list), run);
+    } catch (...) {
+        run = ShapeRun();
+    }
+}
+
+// Outer none: the text is read whole. Inner none: it goes the tree reader's way.
+std::optional<std::optional<FastRead>> read(std::string_view text, const Instantiator& instantiator)
+{
+    if (text.size() < minText.load() || ObjectPool::threadScoped())
+        return std::nullopt;
+    WorkerPool* pool = readers();
+    if (!pool)
+        return std::nullopt;
+    const std::optional<FirstCut> first = firstCut(text);
+    if (!first)
+        return std::nullopt;
+    const size_t threads = pool->maxThreads() + 1;
+    const std::vector<size_t> commas = cuts(text, first->comma,
+        std::clamp<size_t>(text.size() / std::max<size_t>(minTextPiece, 1), 2, 8 * threads));
+    if (commas.size() < 3)
+        return std::nullopt;
+
+    std::vector<ShapeRun> runs(commas.size() - 1);
+    std::atomic<size_t> next { 0 };
+    // This thread takes pieces too: the pool may be busy with another read.
+    const auto work = [&] {
+        std::optional<PieceParser> parser;
+        for (size_t j; (j = next.fetch_add(1, std::memory_order_relaxed)) < runs.size();) {
+            if (!parser)
+                parser.emplace();
+            readPiece(
+                text.substr(commas[j] + 1, commas[j + 1] - commas[j] - 1), instantiator, *parser, runs[j]);
+        }
+    };
+    {
+        WorkerPool::Group group(*pool);
+        for (size_t t = 0; t + 1 < std::min(threads, runs.size()); ++t)
+            group.start(work);
+        work();
+    }
+    // The pieces up to the first that does not parse lie in the page's list:
+    // each one that parses ends where the next begins. The text from there
+    // on (other pages' shapes, or text that does not parse) is read here.
+    const auto unparsed
+        = std::find_if(runs.begin(), runs.end(), [](const ShapeRun& run) { return !run.parsed; });
+    const size_t taken = size_t(unparsed - runs.begin());
+    if (taken == 0)
+        return std::nullopt;
+    runs.erase(unparsed, runs.end());
+    const Splice splice { first->before, [&]() -> std::vector<ShapeRun>& { return runs; } };
+    std::string outer;
+    outer.reserve(commas.front() + (text.size() - commas[taken]));
+    outer.append(text.substr(0, commas.front()));
+    outer.append(text.substr(commas[taken]));
+    struct Outcome {
+        bool retry = false;
+        std::optional<FastRead> read;
+    };
+    // Text that does not parse is read whole, which says why.
+    std::optional<Outcome> outcome = onTape(outer, [&](const element& root) -> std::optional<Outcome> {
+        TreeReader<TapeNode> reader(instantiator, &splice);
+        std::optional<ObjPtr> built = reader.readRoot(TapeNode(root));
+        if (reader.retry())
+            return Outcome { true, std::nullopt };
+        if (!built)
+            return Outcome {};
+        return Outcome { false, FastRead { std::move(*built), reader.needsRepair(), reader.objectsBuilt() } };
+    });
+    if (!outcome || outcome->retry)
+        return std::nullopt;
+    readsInPieces.fetch_add(1);
+    return std::move(outcome->read);
+}
+
+} // namespace pieces
 
 // The root into the store as the tree reader puts it there.
 void adopt(Store& store, FastRead read)
@@ -823,6 +1210,22 @@ bool mayHoldNegativeZero(std::string_view text)
 
 } // namespace
 
+void setPieceSizes(const PieceSizes& sizes)
+{
+    pieces::minText = sizes.text;
+    pieces::minTextPiece = sizes.textPiece;
+}
+
+PieceSizes pieceSizes()
+{
+    return { pieces::minText, pieces::minTextPiece };
+}
+
+size_t readsInPieces()
+{
+    return pieces::readsInPieces;
+}
+
 bool loadDocumentTree(Store& store, const Json& json)
 {
     TreeReader<TreeNode> reader(store.instantiator);
@@ -848,8 +1251,12 @@ bool loadDocumentText(Store& store, std::string_view text)
     installDocumentFormat();
     // The tree reader skips a byte order mark too.
     const std::string_view bom = "\xEF\xBB\xBF";
-    std::optional<FastRead> read
-        = readFast(text.substr(text.starts_with(bom) ? bom.size() : 0), store.instantiator);
+    const std::string_view body = text.substr(text.starts_with(bom) ? bom.size() : 0);
+    std::optional<FastRead> read;
+    if (std::optional<std::optional<FastRead>> inPieces = pieces::read(body, store.instantiator))
+        read = std::move(*inPieces);
+    else
+        read = readFast(body, store.instantiator);
     if (!read) {
         store.fromJSON(parseDocumentText(text));
         return false;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
+#include <thread>
 
 namespace brivo {
 namespace {
@@ -247,8 +248,11 @@ const char* const types[] = { "Shape", "Box", "Path", "Line", "Rectangle", "Elli
 
 class RandomDocument {
 public:
-    explicit RandomDocument(unsigned seed)
+    // idFirst: every shape's "id" before its other keys, as the writer puts it.
+    explicit RandomDocument(unsigned seed, bool idFirst = false, int mostShapes = 12)
         : random_(seed)
+        , idFirst_(idFirst)
+        , mostShapes_(mostShapes)
     { }
 
     std::string text()
@@ -264,7 +268,7 @@ public:
                 out += ",\"size\":" + std::string(pick(anyValues));
             if (random_() % 3 == 0)
                 out += ",\"pageOrigin\":[0,0]";
-            out += ",\"children\":[" + shapes(int(random_() % 12), 0) + "]}";
+            out += ",\"children\":[" + shapes(int(random_() % unsigned(mostShapes_)), 0) + "]}";
         }
         return out + "]}";
     }
@@ -299,12 +303,14 @@ private:
         std::vector<std::string> members;
         members.push_back("\"type\":\"" + std::string(pick(types)) + "\"");
         members.push_back("\"id\":\"" + id + "\"");
+        if (idFirst_)
+            std::swap(members[0], members[1]);
         const int n = int(random_() % 14);
         for (int k = 0; k < n; ++k)
             members.push_back("\"" + std::string(pick(keys)) + "\":" + pick(anyValues));
         // Keys in any order: the type may come after everything else.
         if (random_() % 4 == 0)
-            std::shuffle(members.begin(), members.end(), random_);
+            std::shuffle(members.begin() + (idFirst_ ? 1 : 0), members.end(), random_);
         std::string out = "{";
         for (size_t k = 0; k < members.size(); ++k)
             out += (k ? "," : "") + members[k];
@@ -312,6 +318,8 @@ private:
     }
 
     std::mt19937 random_;
+    bool idFirst_;
+    int mostShapes_;
 };
 
 TEST_F(DocumentReaderTest, RandomDocumentsOfEveryTypeReadAsTheTreeReaderReadsThem)
@@ -712,6 +720,143 @@ TEST_F(DocumentReaderTest, WrongTypesInEveryFieldReadAsBefore)
                 + shape + "]}]}");
         }
     }
+}
+
+// Big documents are read on several threads, the first page's shapes in
+// pieces; here pieces of any size, so that small documents are read so.
+class DocumentPiecesTest : public DocumentReaderTest {
+protected:
+    void SetUp() override
+    {
+        DocumentReaderTest::SetUp();
+        saved_ = pieceSizes();
+        setPieceSizes({ 1, 1 });
+    }
+    void TearDown() override { setPieceSizes(saved_); }
+
+    // Reads in pieces while f runs; none where there is one core only.
+    template <typename F> size_t piecesWhile(F f)
+    {
+        const size_t before = readsInPieces();
+        f();
+        return readsInPieces() - before;
+    }
+    static bool severalCores() { return std::thread::hardware_concurrency() > 1; }
+
+private:
+    PieceSizes saved_;
+};
+
+// A page as the writer writes it: rectangles with and without texts, groups
+// with shapes inside, connectors and a mirror whose ends lie far from them in
+// the list, and maybe a second page.
+std::string piecesDocument(bool secondPage = true)
+{
+    std::string shapes;
+    for (int i = 0; i < 120; ++i) {
+        const std::string id = "s" + std::to_string(i);
+        std::string shape = "{\"id\":\"" + id + "\",\"type\":";
+        if (i % 17 == 3)
+            shape += "\"Group\",\"parent\":\"p\",\"children\":[{\"id\":\"" + id
+                + "a\",\"type\":\"Ellipse\",\"left\":1},{\"id\":\"" + id + "b\",\"type\":\"Rectangle\"}]";
+        else if (i % 13 == 5)
+            shape += "\"Connector\",\"tail\":\"s" + std::to_string((i * 7) % 120) + "\",\"head\":\"s"
+                + std::to_string((i * 31 + 50) % 120) + "b\",\"path\":[]";
+        else if (i % 29 == 7)
+            shape += "\"Mirror\",\"subject\":\"s" + std::to_string((i + 60) % 120) + "\"";
+        else
+            shape += "\"Rectangle\",\"parent\":\"p\",\"left\":" + std::to_string(i * 3.25)
+                + ",\"text\":\"Box " + std::to_string(i) + "\\nline\"";
+        shapes += (i ? "," : "") + shape + "}";
+    }
+    return R"({"id":"d","type":"Doc","parent":null,"pageSize":[800,600],"children":[)"
+           R"({"id":"p","type":"Page","parent":"d","name":"one","children":[)"
+        + shapes + R"(],"pageOrigin":[0,0]})"
+        + (secondPage ? R"(,{"id":"q","type":"Page","children":[{"id":"t","type":"Text"},{"id":"u","type":"Text"}]})"
+                      : "")
+        + R"(],"version":2})";
+}
+
+TEST_F(DocumentPiecesTest, DocumentsReadInPiecesAsTheTreeReaderReadsThem)
+{
+    const std::string text = piecesDocument();
+    EXPECT_EQ(piecesWhile([&] {
+        expectSameRead(text);
+        expectSameRead(piecesDocument(false));
+    }) == 2,
+        severalCores());
+    // Written by the writer: every id first.
+    Store store(shapeInstantiator());
+    loadDocumentText(store, text);
+    expectSameRead(documentText(*store.root));
+    expectSameRead(toJsonText(rectanglePageTree()));
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        const std::string random = RandomDocument(seed, true, 40).text();
+        const bool fast = random.find("123456789012345678901234567890") == std::string::npos;
+        expectSameRead(random, fast);
+    }
+}
+
+// Where a piece or the text around the pieces goes wrong: the same error as
+// one read of the whole, also when an earlier shape fails and a later part
+// of the text does not parse, and the shapes of other lists that look like
+// the cuts between two shapes of the page.
+TEST_F(DocumentPiecesTest, DamagedDocumentsFailInPiecesAsWhole)
+{
+    const std::string text = piecesDocument();
+    const auto shapeAt = [&](int i) { return text.find("{\"id\":\"s" + std::to_string(i) + "\""); };
+    const auto replaced = [&](int i, const std::string& what) {
+        std::string out = text;
+        const size_t at = shapeAt(i);
+        return out.replace(at, shapeAt(i + 1) - 1 - at, what);
+    };
+    const std::string unknownType = replaced(60, R"({"id":"x","type":"Blob"})");
+    std::vector<std::string> damaged = {
+        unknownType,
+        replaced(2, R"({"id":"x","type":"Blob"})"),
+        replaced(118, R"({"id":"x","type":7})"),
+        replaced(60, "3"),
+        replaced(61, R"({"id":"x"})"),
+        replaced(60, R"({"id":"x","type":"Rectangle"},1e999999)"),
+        replaced(60,
+            R"({"id":"x","type":"Group","children":[{"id":"y","type":"Rectangle"},{"id":"z","type":"Blob"}]})"),
+        replaced(60,
+            R"({"id":"x","type":"Rectangle","children":[{"id":"y","type":"Ellipse"},{"id":"z","type":"Rectangle"}],"children":[]})"),
+        replaced(60, R"({"id":"x","type":"Rectangle","name":"\"},{\"id\":\""})"),
+        replaced(90, R"({"id":"x","type":"Rectangle","name":"a\x01"})"),
+        // An earlier shape of an unknown type, a later text that does not parse.
+        unknownType.substr(0, unknownType.size() * 9 / 10),
+    };
+    // Deeper than a document may nest, inside a piece.
+    std::string deep;
+    for (int i = 0; i < 300; ++i)
+        deep += "{\"id\":\"g" + std::to_string(i) + "\",\"type\":\"Group\",\"children\":[";
+    for (int i = 0; i < 300; ++i)
+        deep += "]}";
+    damaged.push_back(replaced(60, deep));
+    std::string lateBrace = text;
+    lateBrace.replace(shapeAt(100), 1, "{{");
+    lateBrace.replace(shapeAt(2) + 19, 9, "Blob");
+    damaged.push_back(lateBrace);
+    // The page's list given twice, the cut in the first.
+    std::string twice = text;
+    twice.insert(text.find(R"(,"pageOrigin")"), R"(,"children":[{"id":"only","type":"Ellipse"}])");
+    damaged.push_back(twice);
+    // The root's first child not a page, or not an object.
+    std::string notPage = text;
+    notPage.replace(text.find(R"("type":"Page")"), 13, R"("type":"Group")");
+    // Its shapes move into a new page, which only the tree reader does.
+    expectSameRead(notPage, false);
+    std::string listFirst = text;
+    listFirst.insert(text.find(R"({"id":"p")"), "[],");
+    damaged.push_back(listFirst);
+    EXPECT_EQ(piecesWhile([&] {
+        for (const std::string& t : damaged)
+            expectSameRead(t);
+    }) > 0,
+        severalCores());
+    for (size_t n = 0; n < text.size(); n += 101)
+        expectSameRead(text.substr(0, n));
 }
 
 } // namespace
