@@ -149,15 +149,23 @@ bool MemoCanvas::recolor(const Canvas& target)
 {
     if (otherTokens_)
         return false;
+    // The lines of a long text name one token thousands of times: resolved once.
+    const std::string* lastToken = nullptr;
+    std::optional<Atom> lastColor;
     for (const TokenColor& t : tokenColors_) {
-        std::string color = target.resolveColor(*t.token);
         DrawOp& d = ops[t.op];
         auto* rough = std::get_if<op::Rough>(&d);
         if (!rough) {
-            if (Atom* field = colorOf(d))
-                *field = Atom(color);
+            if (Atom* field = colorOf(d)) {
+                if (!lastColor || t.token != lastToken) {
+                    lastColor = Atom(target.resolveColor(*t.token));
+                    lastToken = t.token;
+                }
+                *field = *lastColor;
+            }
             continue;
         }
+        std::string color = target.resolveColor(*t.token);
         const bool fill = t.field == ColorField::FigureFill;
         if (!fill && color == "none")
             color = "transparent";
@@ -593,9 +601,51 @@ void MemoCanvas::draw(Canvas& target) const
         c.beginPath();
     };
     const std::string transparent = target.resolveColor(std::string(Color::TRANSPARENT));
+    // A long text records thousands of lines, most of them beyond what this paint can
+    // reach: those measured are tested here and left out in one note.
+    std::optional<QRectF> reach;
+    QTransform reachTransform;
+    QRectF leftOut;
+    auto noteLeftOut = [&] {
+        if (!leftOut.isNull())
+            c.noteTextOutOfReach(leftOut);
+        leftOut = QRectF();
+    };
+    auto findReach = [&] {
+        noteLeftOut();
+        reachTransform = c.getTransform();
+        reach = c.reachInUser();
+    };
+    findReach();
+    // Whether o is a measured text that paintText would leave unpainted for lying out of view.
+    auto outOfReach = [&](const op::FillText& o) {
+        if (!reach || o.width < 0 || !(o.ascent + o.descent > 0))
+            return false;
+        if (!(c.getTransform() == reachTransform)) {
+            findReach();
+            if (!reach)
+                return false;
+        }
+        const double h = o.ascent + o.descent;
+        const QRectF box(o.x, o.y - o.ascent, o.width, h);
+        if (!std::isfinite(box.left()) || !std::isfinite(box.top()) || !std::isfinite(box.width())
+            || !std::isfinite(box.height()) || box.adjusted(-h, -h, h, h).intersects(*reach))
+            return false;
+        c.setFillStyle(o.fontColor.str());
+        c.setFont(o.font.str());
+        if (c.font() != o.font.str())
+            return false;
+        if (!o.text.empty() && c.state().font.sizePx > 0 && c.state().fillColor.alpha() > 0)
+            leftOut |= box.adjusted(-h / 2, -h / 2, h / 2, h / 2);
+        return true;
+    };
     for (const DrawOp& drawOp : ops) {
         c.setLineCap("round");
         c.setLineJoin("round");
+        if (const auto* text = std::get_if<op::FillText>(&drawOp); text && outOfReach(*text))
+            continue;
+        // Noted under the transform the texts were left out in.
+        noteLeftOut();
         std::visit(Overloaded {
                        [&](const op::Line& o) {
                            // Not closed: a closed segment would be traced there and
@@ -708,6 +758,7 @@ void MemoCanvas::draw(Canvas& target) const
                            c.clip(FillRule::NonZero);
                            c.drawImage(*o.image, o.x, o.y, o.w, o.h);
                            c.restore();
+                           findReach();
                        },
                        [&](const op::Rough& o) {
                            c.setGlobalAlpha(o.alpha);
@@ -717,6 +768,7 @@ void MemoCanvas::draw(Canvas& target) const
                    },
             drawOp);
     }
+    noteLeftOut();
 }
 
 } // namespace brivo
