@@ -14,6 +14,7 @@
 #include <cmath>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <set>
 
 namespace brivo {
@@ -94,6 +95,7 @@ void MemoCanvas::clear()
     ops.clear();
     tokenColors_.clear();
     otherTokens_ = false;
+    textBlocks_.reset();
 }
 
 void MemoCanvas::compact()
@@ -101,6 +103,61 @@ void MemoCanvas::compact()
     ops.shrink_to_fit();
     tokenColors_.shrink_to_fit();
     stateStack = {};
+    makeTextBlocks();
+}
+
+namespace {
+
+// The box a measured text step paints in, when it has one.
+std::optional<QRectF> measuredBox(const op::FillText& o)
+{
+    const double h = o.ascent + o.descent;
+    if (o.width < 0 || !(h > 0))
+        return std::nullopt;
+    const QRectF box(o.x, o.y - o.ascent, o.width, h);
+    if (!std::isfinite(box.left()) || !std::isfinite(box.top()) || !std::isfinite(box.width())
+        || !std::isfinite(box.height()))
+        return std::nullopt;
+    return box;
+}
+
+} // namespace
+
+void MemoCanvas::makeTextBlocks()
+{
+    // Short texts are tested line by line at no cost worth a block.
+    constexpr size_t fewLines = 256, blockSize = 64;
+    textBlocks_.reset();
+    size_t measured = 0;
+    for (const DrawOp& d : ops)
+        if (const auto* t = std::get_if<op::FillText>(&d); t && t->width >= 0)
+            ++measured;
+    if (measured < fewLines)
+        return;
+    auto made = std::make_shared<TextBlocks>();
+    made->steps = ops.size();
+    const op::FillText* head = nullptr;
+    for (size_t i = 0; i < ops.size(); ++i) {
+        const auto* t = std::get_if<op::FillText>(&ops[i]);
+        const std::optional<QRectF> box = t ? measuredBox(*t) : std::nullopt;
+        if (!box) {
+            head = nullptr;
+            continue;
+        }
+        if (!head || !(t->font == head->font) || !(t->fontColor == head->fontColor)
+            || i - made->blocks.back().first >= blockSize) {
+            head = t;
+            made->blocks.push_back({ std::uint32_t(i), std::uint32_t(i), QRectF(), QRectF() });
+        }
+        TextBlock& b = made->blocks.back();
+        const double h = box->height();
+        b.end = std::uint32_t(i + 1);
+        b.reach |= box->adjusted(-h, -h, h, h);
+        if (!t->text.empty())
+            b.noted |= box->adjusted(-h / 2, -h / 2, h / 2, h / 2);
+    }
+    made->blocks.shrink_to_fit();
+    textBlocks_ = std::move(made);
 }
 
 namespace {
@@ -181,6 +238,9 @@ bool MemoCanvas::recolor(const Canvas& target)
         (fill ? own->fill : own->stroke) = std::move(color);
         rough->figure = std::move(own);
     }
+    // Colours that one theme tells apart another may not, and the other way round.
+    if (textBlocks_)
+        makeTextBlocks();
     return true;
 }
 
@@ -602,46 +662,62 @@ void MemoCanvas::draw(Canvas& target) const
     };
     const std::string transparent = target.resolveColor(std::string(Color::TRANSPARENT));
     // A long text records thousands of lines, most of them beyond what this paint can
-    // reach: those measured are tested here and left out in one note.
+    // reach: those measured are tested here, by the block where blocks are made, and
+    // left out in one note.
     std::optional<QRectF> reach;
-    QTransform reachTransform;
+    bool reachStale = true;
     QRectF leftOut;
     auto noteLeftOut = [&] {
         if (!leftOut.isNull())
             c.noteTextOutOfReach(leftOut);
         leftOut = QRectF();
     };
-    auto findReach = [&] {
-        noteLeftOut();
-        reachTransform = c.getTransform();
-        reach = c.reachInUser();
-    };
-    findReach();
-    // Whether o is a measured text that paintText would leave unpainted for lying out of view.
-    auto outOfReach = [&](const op::FillText& o) {
-        if (!reach || o.width < 0 || !(o.ascent + o.descent > 0))
-            return false;
-        if (!(c.getTransform() == reachTransform)) {
-            findReach();
-            if (!reach)
-                return false;
+    // Found when a text needs it: most recordings hold none.
+    auto hasReach = [&] {
+        if (reachStale) {
+            reach = c.reachInUser();
+            reachStale = false;
         }
-        const double h = o.ascent + o.descent;
-        const QRectF box(o.x, o.y - o.ascent, o.width, h);
-        if (!std::isfinite(box.left()) || !std::isfinite(box.top()) || !std::isfinite(box.width())
-            || !std::isfinite(box.height()) || box.adjusted(-h, -h, h, h).intersects(*reach))
+        return reach.has_value();
+    };
+    // Whether paintText would leave o unpainted for lying out of view, with box as its
+    // extent; noted is what it would count as painted, o's font and colour in force.
+    auto leftUnpainted = [&](const op::FillText& o, const QRectF& box, const QRectF& noted) {
+        if (box.intersects(*reach))
             return false;
         c.setFillStyle(o.fontColor.str());
         c.setFont(o.font.str());
         if (c.font() != o.font.str())
             return false;
-        if (!o.text.empty() && c.state().font.sizePx > 0 && c.state().fillColor.alpha() > 0)
-            leftOut |= box.adjusted(-h / 2, -h / 2, h / 2, h / 2);
+        if (c.state().font.sizePx > 0 && c.state().fillColor.alpha() > 0)
+            leftOut |= noted;
         return true;
     };
-    for (const DrawOp& drawOp : ops) {
+    auto outOfReach = [&](const op::FillText& o) {
+        const std::optional<QRectF> box = measuredBox(o);
+        if (!box || !hasReach())
+            return false;
+        const double h = box->height();
+        return leftUnpainted(o, box->adjusted(-h, -h, h, h),
+            o.text.empty() ? QRectF() : box->adjusted(-h / 2, -h / 2, h / 2, h / 2));
+    };
+    const TextBlock* block = nullptr;
+    const TextBlock* blocksEnd = nullptr;
+    if (textBlocks_ && textBlocks_->steps == ops.size()) {
+        block = textBlocks_->blocks.data();
+        blocksEnd = block + textBlocks_->blocks.size();
+    }
+    for (size_t i = 0; i < ops.size(); ++i) {
+        const DrawOp& drawOp = ops[i];
         c.setLineCap("round");
         c.setLineJoin("round");
+        while (block != blocksEnd && block->first < i)
+            ++block;
+        if (block != blocksEnd && block->first == i && hasReach()
+            && leftUnpainted(std::get<op::FillText>(drawOp), block->reach, block->noted)) {
+            i = block->end - 1;
+            continue;
+        }
         if (const auto* text = std::get_if<op::FillText>(&drawOp); text && outOfReach(*text))
             continue;
         // Noted under the transform the texts were left out in.
@@ -758,7 +834,6 @@ void MemoCanvas::draw(Canvas& target) const
                            c.clip(FillRule::NonZero);
                            c.drawImage(*o.image, o.x, o.y, o.w, o.h);
                            c.restore();
-                           findReach();
                        },
                        [&](const op::Rough& o) {
                            c.setGlobalAlpha(o.alpha);
@@ -767,6 +842,9 @@ void MemoCanvas::draw(Canvas& target) const
                        },
                    },
             drawOp);
+        // A step other than text may change the transform or the clip.
+        if (!std::holds_alternative<op::FillText>(drawOp))
+            reachStale = true;
     }
     noteLeftOut();
 }

@@ -4,6 +4,7 @@
 #include "engine/render/RoughGenerator.h"
 #include "engine/render/TextMetric.h"
 
+#include <QRectF>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -113,6 +114,20 @@ private:
     };
     std::vector<TokenColor> tokenColors_;
     bool otherTokens_ = false;
+
+    // Runs of measured text steps in one font and colour and where they may paint, so
+    // that a replay steps over the lines of a long text beyond its reach a block at a time.
+    struct TextBlock {
+        std::uint32_t first, end; // steps [first, end)
+        QRectF reach; // the steps' boxes, each grown by its height
+        QRectF noted; // the boxes of those with text, each grown by half its height
+    };
+    struct TextBlocks {
+        size_t steps = 0; // ops.size() when made
+        std::vector<TextBlock> blocks;
+    };
+    std::shared_ptr<const TextBlocks> textBlocks_;
+    void makeTextBlocks();
 };
 
 } // namespace brivo
