@@ -137,6 +137,10 @@ void MemoCanvas::makeTextBlocks()
     auto made = std::make_shared<TextBlocks>();
     made->steps = ops.size();
     const op::FillText* head = nullptr;
+    // A block's steps also take their colour from one token or none, so that they
+    // keep one colour through every theme and recolor leaves the blocks as they are.
+    const std::string* headToken = nullptr;
+    auto tokens = tokenColors_.begin();
     for (size_t i = 0; i < ops.size(); ++i) {
         const auto* t = std::get_if<op::FillText>(&ops[i]);
         const std::optional<QRectF> box = t ? measuredBox(*t) : std::nullopt;
@@ -144,9 +148,13 @@ void MemoCanvas::makeTextBlocks()
             head = nullptr;
             continue;
         }
-        if (!head || !(t->font == head->font) || !(t->fontColor == head->fontColor)
+        while (tokens != tokenColors_.end() && tokens->op < i)
+            ++tokens;
+        const std::string* token = tokens != tokenColors_.end() && tokens->op == i ? tokens->token : nullptr;
+        if (!head || !(t->font == head->font) || !(t->fontColor == head->fontColor) || token != headToken
             || i - made->blocks.back().first >= blockSize) {
             head = t;
+            headToken = token;
             made->blocks.push_back({ std::uint32_t(i), std::uint32_t(i), QRectF(), QRectF() });
         }
         TextBlock& b = made->blocks.back();
@@ -238,9 +246,6 @@ bool MemoCanvas::recolor(const Canvas& target)
         (fill ? own->fill : own->stroke) = std::move(color);
         rough->figure = std::move(own);
     }
-    // Colours that one theme tells apart another may not, and the other way round.
-    if (textBlocks_)
-        makeTextBlocks();
     return true;
 }
 

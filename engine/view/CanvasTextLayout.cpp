@@ -220,8 +220,20 @@ CanvasTextLayout::CanvasTextLayout(QTextDocument* document)
 
 void CanvasTextLayout::setShape(const textLayout::TextShape& shape, double scale, QPointF origin)
 {
+    // Lines are laid out from the inner box's top left and to its width: a box that
+    // only grows taller or moves, as one sized to its text does, keeps them.
+    textLayout::TextShape placed = m_shape;
+    placed.innerLeft = shape.innerLeft;
+    placed.innerTop = shape.innerTop;
+    placed.innerHeight = shape.innerHeight;
+    placed.vertAlign = shape.vertAlign;
+    const bool keepsLines = m_laidOut && hasShape(placed, scale > 0 ? scale : 1);
     m_shape = shape;
     m_scale = scale > 0 ? scale : 1;
+    if (keepsLines) {
+        setOrigin(origin);
+        return;
+    }
     m_origin = origin;
     relayout();
 }
@@ -385,6 +397,7 @@ void CanvasTextLayout::relayout(int from, int to)
     if (size != oldSize)
         Q_EMIT documentSizeChanged(size);
     m_inLayout = false;
+    m_laidOut = true;
     if (!damage.isEmpty())
         Q_EMIT update(m_view.mapRect(damage));
 }

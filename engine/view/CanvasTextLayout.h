@@ -94,6 +94,7 @@ private:
     ColorResolver m_resolve;
     QImage m_device; // 72 dpi, so point sizes are pixel sizes
     bool m_inLayout = false;
+    bool m_laidOut = false;
 };
 
 } // namespace brivo
