@@ -271,7 +271,10 @@ void CanvasTextLayout::documentChanged(int from, int charsRemoved, int charsAdde
     // the text edit asks for a layout after a new page size, which plays no part here.
     const QTextDocument* doc = document();
     if (doc && from == 0 && charsRemoved == 0 && charsAdded == doc->characterCount()) {
-        relayout(-1, -1);
+        // Laid out already, with no edit let pass since, it has nothing to do: a surface
+        // resized to a long text would measure all of it again.
+        if (!m_laidOut || m_missedEdit)
+            relayout(-1, -1);
         return;
     }
     relayout(from, from + charsAdded);
@@ -285,9 +288,12 @@ void CanvasTextLayout::relayout()
 void CanvasTextLayout::relayout(int from, int to)
 {
     QTextDocument* doc = document();
-    if (!doc || m_inLayout)
+    if (!doc || m_inLayout) {
+        m_missedEdit = m_missedEdit || m_inLayout;
         return;
+    }
     m_inLayout = true;
+    m_missedEdit = false;
     const QSizeF oldSize = documentSize();
     const double s = m_scale;
     QRectF damage;

@@ -95,6 +95,7 @@ private:
     QImage m_device; // 72 dpi, so point sizes are pixel sizes
     bool m_inLayout = false;
     bool m_laidOut = false;
+    bool m_missedEdit = false; // a change came while laying out
 };
 
 } // namespace brivo
