@@ -270,6 +270,7 @@ void CanvasTextLayout::documentChanged(int from, int charsRemoved, int charsAdde
     // The whole document "added" to nothing is no edit (a document never has no characters):
     // the text edit asks for a layout after a new page size, which plays no part here.
     const QTextDocument* doc = document();
+    m_jsonFresh = m_jsonFresh && doc && from == 0 && charsRemoved == 0 && charsAdded == doc->characterCount();
     if (doc && from == 0 && charsRemoved == 0 && charsAdded == doc->characterCount()) {
         // Laid out already, with no edit let pass since, it has nothing to do: a surface
         // resized to a long text would measure all of it again.
@@ -278,6 +279,15 @@ void CanvasTextLayout::documentChanged(int from, int charsRemoved, int charsAdde
         return;
     }
     relayout(from, from + charsAdded);
+}
+
+const Json* CanvasTextLayout::laidOutDocument() const
+{
+    const QTextDocument* doc = document();
+    if (!m_jsonFresh || !doc || doc->revision() != m_jsonRevision || doc->characterCount() != m_jsonCharacters
+        || doc->blockCount() != m_jsonBlocks)
+        return nullptr;
+    return &m_json;
 }
 
 void CanvasTextLayout::relayout()
@@ -297,7 +307,11 @@ void CanvasTextLayout::relayout(int from, int to)
     const QSizeF oldSize = documentSize();
     const double s = m_scale;
     QRectF damage;
-    const Json json = richText::documentJson(*doc);
+    m_json = richText::documentJson(*doc);
+    m_jsonRevision = doc->revision();
+    m_jsonCharacters = doc->characterCount();
+    m_jsonBlocks = doc->blockCount();
+    const Json& json = m_json;
     m_measure = textLayout::measureText(m_metrics, m_shape, json);
     // Lines are cut where a left-aligned layout cuts them: justification
     // trims the blank that ends a line, which must still be counted.
@@ -404,6 +418,7 @@ void CanvasTextLayout::relayout(int from, int to)
         Q_EMIT documentSizeChanged(size);
     m_inLayout = false;
     m_laidOut = true;
+    m_jsonFresh = !m_missedEdit;
     if (!damage.isEmpty())
         Q_EMIT update(m_view.mapRect(damage));
 }

@@ -209,6 +209,9 @@ void RichTextSurface::setRunStyle(const richText::RunStyle& style)
 
 Json RichTextSurface::getJSON() const
 {
+    // Read once for its layout; a long text takes long to read again.
+    if (const Json* laidOut = m_layout->laidOutDocument())
+        return *laidOut;
     return richText::documentJson(*document());
 }
 
