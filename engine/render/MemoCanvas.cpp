@@ -134,7 +134,7 @@ void MemoCanvas::makeTextBlocks()
             ++measured;
     if (measured < fewLines)
         return;
-    auto made = std::make_shared<TextBlocks>();
+    auto made = std::make_unique<TextBlocks>();
     made->steps = ops.size();
     const op::FillText* head = nullptr;
     // A block's steps also take their colour from one token or none, so that they

@@ -126,7 +126,7 @@ private:
         size_t steps = 0; // ops.size() when made
         std::vector<TextBlock> blocks;
     };
-    std::shared_ptr<const TextBlocks> textBlocks_;
+    std::unique_ptr<const TextBlocks> textBlocks_;
     void makeTextBlocks();
 };
 
