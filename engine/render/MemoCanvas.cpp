@@ -95,7 +95,7 @@ void MemoCanvas::clear()
     ops.clear();
     tokenColors_.clear();
     otherTokens_ = false;
-    textBlocks_.reset();
+    textBlocks_.blocks.reset();
 }
 
 void MemoCanvas::compact()
@@ -127,7 +127,7 @@ void MemoCanvas::makeTextBlocks()
 {
     // Short texts are tested line by line at no cost worth a block.
     constexpr size_t fewLines = 256, blockSize = 64;
-    textBlocks_.reset();
+    textBlocks_.blocks.reset();
     size_t measured = 0;
     for (const DrawOp& d : ops)
         if (const auto* t = std::get_if<op::FillText>(&d); t && t->width >= 0)
@@ -165,7 +165,7 @@ void MemoCanvas::makeTextBlocks()
             b.noted |= box->adjusted(-h / 2, -h / 2, h / 2, h / 2);
     }
     made->blocks.shrink_to_fit();
-    textBlocks_ = std::move(made);
+    textBlocks_.blocks = std::move(made);
 }
 
 namespace {
@@ -708,9 +708,9 @@ void MemoCanvas::draw(Canvas& target) const
     };
     const TextBlock* block = nullptr;
     const TextBlock* blocksEnd = nullptr;
-    if (textBlocks_ && textBlocks_->steps == ops.size()) {
-        block = textBlocks_->blocks.data();
-        blocksEnd = block + textBlocks_->blocks.size();
+    if (const TextBlocks* made = textBlocks_.blocks.get(); made && made->steps == ops.size()) {
+        block = made->blocks.data();
+        blocksEnd = block + made->blocks.size();
     }
     for (size_t i = 0; i < ops.size(); ++i) {
         const DrawOp& drawOp = ops[i];

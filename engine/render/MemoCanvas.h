@@ -126,7 +126,23 @@ private:
         size_t steps = 0; // ops.size() when made
         std::vector<TextBlock> blocks;
     };
-    std::unique_ptr<const TextBlocks> textBlocks_;
+    // One pointer, as most recordings have no blocks; copied with the recording.
+    struct TextBlocksPtr {
+        std::unique_ptr<const TextBlocks> blocks;
+        TextBlocksPtr() = default;
+        TextBlocksPtr(const TextBlocksPtr& o)
+            : blocks(o.blocks ? std::make_unique<const TextBlocks>(*o.blocks) : nullptr)
+        { }
+        TextBlocksPtr(TextBlocksPtr&&) noexcept = default;
+        TextBlocksPtr& operator=(const TextBlocksPtr& o)
+        {
+            if (this != &o)
+                blocks = o.blocks ? std::make_unique<const TextBlocks>(*o.blocks) : nullptr;
+            return *this;
+        }
+        TextBlocksPtr& operator=(TextBlocksPtr&&) noexcept = default;
+    };
+    TextBlocksPtr textBlocks_;
     void makeTextBlocks();
 };
 
