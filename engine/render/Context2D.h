@@ -134,6 +134,13 @@ public:
     // With as many of the picture's pixels as the transform in force shows of it.
     void drawImage(const CanvasImage& image, double x, double y, double w, double h);
     TextMetrics measureText(const std::string& text) const;
+    // Where painting can reach, in user space under the transform in force, with room
+    // for antialiasing; none when that is not known as an upright rect. A replay tests
+    // a long text's lines against it without handing each one to the backend.
+    virtual std::optional<QRectF> reachInUser() const { return std::nullopt; }
+    // Counts measured text left out beyond reachInUser() as painted, as paintText counts
+    // one out of view; user bounds the texts' boxes, each grown by half its height.
+    virtual void noteTextOutOfReach(const QRectF& user) { (void)user; }
 
 protected:
     // Hooks; the state in force is state(). Paths are in user space, that is

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <set>
 
 namespace brivo {
@@ -94,6 +95,7 @@ void MemoCanvas::clear()
     ops.clear();
     tokenColors_.clear();
     otherTokens_ = false;
+    textBlocks_.blocks.reset();
 }
 
 void MemoCanvas::compact()
@@ -102,6 +104,7 @@ void MemoCanvas::compact()
     tokenColors_.shrink_to_fit();
     // Assigning {} would keep the room the snapshots took.
     std::vector<CanvasStyle>().swap(stateStack);
+    makeTextBlocks();
 }
 
 std::size_t MemoCanvas::bytes() const
@@ -120,6 +123,8 @@ std::size_t MemoCanvas::bytes() const
     };
     std::size_t n = ops.capacity() * sizeof(DrawOp) + tokenColors_.capacity() * sizeof(TokenColor)
         + stateStack.capacity() * sizeof(CanvasStyle);
+    if (textBlocks_.blocks)
+        n += sizeof(TextBlocks) + textBlocks_.blocks->blocks.capacity() * sizeof(TextBlock);
     for (const DrawOp& d : ops) {
         n += std::visit(
             [&](const auto& o) -> std::size_t {
@@ -143,6 +148,68 @@ std::size_t MemoCanvas::bytes() const
             d);
     }
     return n;
+}
+
+namespace {
+
+// The box a measured text step paints in, when it has one.
+std::optional<QRectF> measuredBox(const op::FillText& o)
+{
+    const double h = o.ascent + o.descent;
+    if (o.width < 0 || !(h > 0))
+        return std::nullopt;
+    const QRectF box(o.x, o.y - o.ascent, o.width, h);
+    if (!std::isfinite(box.left()) || !std::isfinite(box.top()) || !std::isfinite(box.width())
+        || !std::isfinite(box.height()))
+        return std::nullopt;
+    return box;
+}
+
+} // namespace
+
+void MemoCanvas::makeTextBlocks()
+{
+    // Short texts are tested line by line at no cost worth a block.
+    constexpr size_t fewLines = 256, blockSize = 64;
+    textBlocks_.blocks.reset();
+    size_t measured = 0;
+    for (const DrawOp& d : ops)
+        if (const auto* t = std::get_if<op::FillText>(&d); t && t->width >= 0)
+            ++measured;
+    if (measured < fewLines)
+        return;
+    auto made = std::make_unique<TextBlocks>();
+    made->steps = ops.size();
+    const op::FillText* head = nullptr;
+    // A block's steps also take their colour from one token or none, so that they
+    // keep one colour through every theme and recolor leaves the blocks as they are.
+    const std::string* headToken = nullptr;
+    auto tokens = tokenColors_.begin();
+    for (size_t i = 0; i < ops.size(); ++i) {
+        const auto* t = std::get_if<op::FillText>(&ops[i]);
+        const std::optional<QRectF> box = t ? measuredBox(*t) : std::nullopt;
+        if (!box) {
+            head = nullptr;
+            continue;
+        }
+        while (tokens != tokenColors_.end() && tokens->op < i)
+            ++tokens;
+        const std::string* token = tokens != tokenColors_.end() && tokens->op == i ? tokens->token : nullptr;
+        if (!head || !(t->font == head->font) || !(t->fontColor == head->fontColor) || token != headToken
+            || i - made->blocks.back().first >= blockSize) {
+            head = t;
+            headToken = token;
+            made->blocks.push_back({ std::uint32_t(i), std::uint32_t(i), QRectF(), QRectF() });
+        }
+        TextBlock& b = made->blocks.back();
+        const double h = box->height();
+        b.end = std::uint32_t(i + 1);
+        b.reach |= box->adjusted(-h, -h, h, h);
+        if (!t->text.empty())
+            b.noted |= box->adjusted(-h / 2, -h / 2, h / 2, h / 2);
+    }
+    made->blocks.shrink_to_fit();
+    textBlocks_.blocks = std::move(made);
 }
 
 namespace {
@@ -191,15 +258,23 @@ bool MemoCanvas::recolor(const Canvas& target)
 {
     if (otherTokens_)
         return false;
+    // The lines of a long text name one token thousands of times: resolved once.
+    const std::string* lastToken = nullptr;
+    std::optional<Atom> lastColor;
     for (const TokenColor& t : tokenColors_) {
-        std::string color = target.resolveColor(*t.token);
         DrawOp& d = ops[t.op];
         auto* rough = std::get_if<op::Rough>(&d);
         if (!rough) {
-            if (Atom* field = colorOf(d))
-                *field = Atom(color);
+            if (Atom* field = colorOf(d)) {
+                if (!lastColor || t.token != lastToken) {
+                    lastColor = Atom(target.resolveColor(*t.token));
+                    lastToken = t.token;
+                }
+                *field = *lastColor;
+            }
             continue;
         }
+        std::string color = target.resolveColor(*t.token);
         const bool fill = t.field == ColorField::FigureFill;
         if (!fill && color == "none")
             color = "transparent";
@@ -635,9 +710,67 @@ void MemoCanvas::draw(Canvas& target) const
         c.beginPath();
     };
     const std::string transparent = target.resolveColor(std::string(Color::TRANSPARENT));
-    for (const DrawOp& drawOp : ops) {
+    // A long text records thousands of lines, most of them beyond what this paint can
+    // reach: those measured are tested here, by the block where blocks are made, and
+    // left out in one note.
+    std::optional<QRectF> reach;
+    bool reachStale = true;
+    QRectF leftOut;
+    auto noteLeftOut = [&] {
+        if (!leftOut.isNull())
+            c.noteTextOutOfReach(leftOut);
+        leftOut = QRectF();
+    };
+    // Found when a text needs it: most recordings hold none.
+    auto hasReach = [&] {
+        if (reachStale) {
+            reach = c.reachInUser();
+            reachStale = false;
+        }
+        return reach.has_value();
+    };
+    // Whether paintText would leave o unpainted for lying out of view, with box as its
+    // extent; noted is what it would count as painted, o's font and colour in force.
+    auto leftUnpainted = [&](const op::FillText& o, const QRectF& box, const QRectF& noted) {
+        if (box.intersects(*reach))
+            return false;
+        c.setFillStyle(o.fontColor.str());
+        c.setFont(o.font.str());
+        if (c.font() != o.font.str())
+            return false;
+        if (c.state().font.sizePx > 0 && c.state().fillColor.alpha() > 0)
+            leftOut |= noted;
+        return true;
+    };
+    auto outOfReach = [&](const op::FillText& o) {
+        const std::optional<QRectF> box = measuredBox(o);
+        if (!box || !hasReach())
+            return false;
+        const double h = box->height();
+        return leftUnpainted(o, box->adjusted(-h, -h, h, h),
+            o.text.empty() ? QRectF() : box->adjusted(-h / 2, -h / 2, h / 2, h / 2));
+    };
+    const TextBlock* block = nullptr;
+    const TextBlock* blocksEnd = nullptr;
+    if (const TextBlocks* made = textBlocks_.blocks.get(); made && made->steps == ops.size()) {
+        block = made->blocks.data();
+        blocksEnd = block + made->blocks.size();
+    }
+    for (size_t i = 0; i < ops.size(); ++i) {
+        const DrawOp& drawOp = ops[i];
         c.setLineCap("round");
         c.setLineJoin("round");
+        while (block != blocksEnd && block->first < i)
+            ++block;
+        if (block != blocksEnd && block->first == i && hasReach()
+            && leftUnpainted(std::get<op::FillText>(drawOp), block->reach, block->noted)) {
+            i = block->end - 1;
+            continue;
+        }
+        if (const auto* text = std::get_if<op::FillText>(&drawOp); text && outOfReach(*text))
+            continue;
+        // Noted under the transform the texts were left out in.
+        noteLeftOut();
         std::visit(Overloaded {
                        [&](const op::Line& o) {
                            // Not closed: a closed segment would be traced there and
@@ -758,7 +891,11 @@ void MemoCanvas::draw(Canvas& target) const
                        },
                    },
             drawOp);
+        // A step other than text may change the transform or the clip.
+        if (!std::holds_alternative<op::FillText>(drawOp))
+            reachStale = true;
     }
+    noteLeftOut();
 }
 
 } // namespace brivo

@@ -4,6 +4,7 @@
 #include "engine/render/RoughGenerator.h"
 #include "engine/render/TextMetric.h"
 
+#include <QRectF>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -116,6 +117,36 @@ private:
     };
     std::vector<TokenColor> tokenColors_;
     bool otherTokens_ = false;
+
+    // Runs of measured text steps in one font and colour and where they may paint, so
+    // that a replay steps over the lines of a long text beyond its reach a block at a time.
+    struct TextBlock {
+        std::uint32_t first, end; // steps [first, end)
+        QRectF reach; // the steps' boxes, each grown by its height
+        QRectF noted; // the boxes of those with text, each grown by half its height
+    };
+    struct TextBlocks {
+        size_t steps = 0; // ops.size() when made
+        std::vector<TextBlock> blocks;
+    };
+    // One pointer, as most recordings have no blocks; copied with the recording.
+    struct TextBlocksPtr {
+        std::unique_ptr<const TextBlocks> blocks;
+        TextBlocksPtr() = default;
+        TextBlocksPtr(const TextBlocksPtr& o)
+            : blocks(o.blocks ? std::make_unique<const TextBlocks>(*o.blocks) : nullptr)
+        { }
+        TextBlocksPtr(TextBlocksPtr&&) noexcept = default;
+        TextBlocksPtr& operator=(const TextBlocksPtr& o)
+        {
+            if (this != &o)
+                blocks = o.blocks ? std::make_unique<const TextBlocks>(*o.blocks) : nullptr;
+            return *this;
+        }
+        TextBlocksPtr& operator=(TextBlocksPtr&&) noexcept = default;
+    };
+    TextBlocksPtr textBlocks_;
+    void makeTextBlocks();
 };
 
 } // namespace brivo

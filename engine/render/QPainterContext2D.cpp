@@ -220,6 +220,30 @@ void QPainterContext2D::paintText(const std::string& text, double x, double y)
     }
 }
 
+std::optional<QRectF> QPainterContext2D::reachInUser() const
+{
+    const QPaintDevice* device = painter.isActive() ? painter.device() : nullptr;
+    const QTransform& t = state().transform;
+    if (!device || t.type() > QTransform::TxScale)
+        return std::nullopt;
+    bool invertible = false;
+    const QTransform inverse = t.inverted(&invertible);
+    if (!invertible)
+        return std::nullopt;
+    QRectF view(0, 0, device->width(), device->height());
+    if (painter.hasClipping())
+        view = view.intersected(painter.transform().mapRect(painter.clipBoundingRect()));
+    // The two pixels outsideView grants, and one for the edge shear's lean and rounding.
+    return inverse.mapRect(view.adjusted(-3, -3, 3, 3));
+}
+
+void QPainterContext2D::noteTextOutOfReach(const QRectF& user)
+{
+    // Mapped as paintText maps a text it leaves out, through the transform prepare sets.
+    if (trackPainted_ && prepare())
+        paintedText_ |= notePainted(user);
+}
+
 void QPainterContext2D::paintImage(const QImage& image, double x, double y, double w, double h)
 {
     if (prepare()) {

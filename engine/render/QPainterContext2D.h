@@ -49,6 +49,9 @@ public:
         paintedText_ = QRect();
     }
 
+    std::optional<QRectF> reachInUser() const override;
+    void noteTextOutOfReach(const QRectF& user) override;
+
 protected:
     void paintFill(const QPainterPath& userPath, const Path2D* source) override;
     void paintStroke(const QPainterPath& userPath, const Path2D* source) override;

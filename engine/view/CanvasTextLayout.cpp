@@ -220,8 +220,20 @@ CanvasTextLayout::CanvasTextLayout(QTextDocument* document)
 
 void CanvasTextLayout::setShape(const textLayout::TextShape& shape, double scale, QPointF origin)
 {
+    // Lines are laid out from the inner box's top left and to its width: a box that
+    // only grows taller or moves, as one sized to its text does, keeps them.
+    textLayout::TextShape placed = m_shape;
+    placed.innerLeft = shape.innerLeft;
+    placed.innerTop = shape.innerTop;
+    placed.innerHeight = shape.innerHeight;
+    placed.vertAlign = shape.vertAlign;
+    const bool keepsLines = m_laidOut && hasShape(placed, scale > 0 ? scale : 1);
     m_shape = shape;
     m_scale = scale > 0 ? scale : 1;
+    if (keepsLines) {
+        setOrigin(origin);
+        return;
+    }
     m_origin = origin;
     relayout();
 }
@@ -258,11 +270,24 @@ void CanvasTextLayout::documentChanged(int from, int charsRemoved, int charsAdde
     // The whole document "added" to nothing is no edit (a document never has no characters):
     // the text edit asks for a layout after a new page size, which plays no part here.
     const QTextDocument* doc = document();
+    m_jsonFresh = m_jsonFresh && doc && from == 0 && charsRemoved == 0 && charsAdded == doc->characterCount();
     if (doc && from == 0 && charsRemoved == 0 && charsAdded == doc->characterCount()) {
-        relayout(-1, -1);
+        // Laid out already, with no edit let pass since, it has nothing to do: a surface
+        // resized to a long text would measure all of it again.
+        if (!m_laidOut || m_missedEdit)
+            relayout(-1, -1);
         return;
     }
     relayout(from, from + charsAdded);
+}
+
+const Json* CanvasTextLayout::laidOutDocument() const
+{
+    const QTextDocument* doc = document();
+    if (!m_jsonFresh || !doc || doc->revision() != m_jsonRevision || doc->characterCount() != m_jsonCharacters
+        || doc->blockCount() != m_jsonBlocks)
+        return nullptr;
+    return &m_json;
 }
 
 void CanvasTextLayout::relayout()
@@ -273,13 +298,20 @@ void CanvasTextLayout::relayout()
 void CanvasTextLayout::relayout(int from, int to)
 {
     QTextDocument* doc = document();
-    if (!doc || m_inLayout)
+    if (!doc || m_inLayout) {
+        m_missedEdit = m_missedEdit || m_inLayout;
         return;
+    }
     m_inLayout = true;
+    m_missedEdit = false;
     const QSizeF oldSize = documentSize();
     const double s = m_scale;
     QRectF damage;
-    const Json json = richText::documentJson(*doc);
+    m_json = richText::documentJson(*doc);
+    m_jsonRevision = doc->revision();
+    m_jsonCharacters = doc->characterCount();
+    m_jsonBlocks = doc->blockCount();
+    const Json& json = m_json;
     m_measure = textLayout::measureText(m_metrics, m_shape, json);
     // Lines are cut where a left-aligned layout cuts them: justification
     // trims the blank that ends a line, which must still be counted.
@@ -385,6 +417,8 @@ void CanvasTextLayout::relayout(int from, int to)
     if (size != oldSize)
         Q_EMIT documentSizeChanged(size);
     m_inLayout = false;
+    m_laidOut = true;
+    m_jsonFresh = !m_missedEdit;
     if (!damage.isEmpty())
         Q_EMIT update(m_view.mapRect(damage));
 }

@@ -38,6 +38,8 @@ public:
     const textLayout::TextMeasure& measure() const { return m_measure; }
     // Lays out every block again.
     void relayout();
+    // The document as last laid out, while no change to it has come since; else null.
+    const Json* laidOutDocument() const;
     // Where the laid out text goes in the widget: turned with a turned shape. Layout
     // coordinates stay unturned; painting and hit testing go through it.
     void setViewTransform(const QTransform& transform);
@@ -94,6 +96,12 @@ private:
     ColorResolver m_resolve;
     QImage m_device; // 72 dpi, so point sizes are pixel sizes
     bool m_inLayout = false;
+    bool m_laidOut = false;
+    bool m_missedEdit = false; // a change came while laying out
+    Json m_json; // the document laid out
+    bool m_jsonFresh = false;
+    // What the document was when laid out, for changes not yet reported.
+    int m_jsonRevision = -1, m_jsonCharacters = -1, m_jsonBlocks = -1;
 };
 
 } // namespace brivo

@@ -25,9 +25,16 @@ Json parseProperty(const QTextFormat& format, int property)
 {
     if (!format.hasProperty(property))
         return Json();
-    const std::string text = format.stringProperty(property).toStdString();
-    Json value = Json::parse(text, nullptr, false);
-    return value.is_discarded() ? Json() : value;
+    // The blocks and runs of a long text mostly carry one and the same text: parsed once.
+    thread_local QString lastText;
+    thread_local Json lastValue;
+    const QString text = format.stringProperty(property);
+    if (text != lastText) {
+        Json value = Json::parse(text.toStdString(), nullptr, false);
+        lastValue = value.is_discarded() ? Json() : std::move(value);
+        lastText = text;
+    }
+    return lastValue;
 }
 
 const Json* child(const Json& node, const char* key)

@@ -209,6 +209,9 @@ void RichTextSurface::setRunStyle(const richText::RunStyle& style)
 
 Json RichTextSurface::getJSON() const
 {
+    // Read once for its layout; a long text takes long to read again.
+    if (const Json* laidOut = m_layout->laidOutDocument())
+        return *laidOut;
     return richText::documentJson(*document());
 }
 
@@ -547,7 +550,11 @@ void RichTextSurface::insertFromMimeData(const QMimeData* source)
 void RichTextSurface::applyPasteRules(int from, int to)
 {
     for (QTextBlock b = document()->findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
+        // Read once for the block: conversions only take markers out, so one absent stays absent.
+        const QString blockText = b.text();
         for (const MarkRule& rule : markRules()) {
+            if (!blockText.contains(QLatin1Char(rule.marker)))
+                continue;
             // Each conversion shortens the block, so look again from its start.
             for (int guard = 0; guard < 1000; ++guard) {
                 const int blockFrom = std::max(0, from - b.position());

@@ -206,7 +206,8 @@ void TextInplaceEditor::setStateFromShape()
     Box* box = dynamic_cast<Box*>(m_state.textShape.get());
     if (!box || !m_editor)
         return;
-    const textLayout::TextShape text = boxTextShape(*box);
+    // The surface lays out its own document: a copy of a long text would be thrown away.
+    const textLayout::TextShape text = boxTextShape(*box, BoxText::Left);
     CanvasTextLayout& layout = m_surface->canvasLayout();
     // The document's own change laid it out already unless the box changed.
     if (!layout.hasShape(text, m_state.scale))

@@ -113,14 +113,19 @@ public:
     }
 
 private:
+    // Every field set here, not from a new run: a long text starts a run per line,
+    // and a new run builds a default font only for it to be overwritten.
     void startRun(const FontSettings& font, const Json& marks, double spaceWidth)
     {
-        m_run = PreprocessedRun();
-        m_run.font = font;
+        m_run.text.clear();
         m_run.marks = marks;
+        m_run.font = font;
         m_run.underline = hasMark(marks, "underline");
         m_run.strike = hasMark(marks, "strike");
+        m_run._width = m_run._height = m_run._ascent = m_run._descent = 0;
+        m_run._spaces = 0;
         m_run._spaceWidth = spaceWidth;
+        m_run._gap = 0;
     }
 
     void closeRun()
@@ -133,7 +138,7 @@ private:
         m_run._ascent = m.ascent;
         m_run._descent = m.descent;
         m_line.content.push_back(std::move(m_run));
-        m_run = PreprocessedRun();
+        m_run.text.clear();
     }
 
     void closeLine(bool last)
