@@ -7,6 +7,7 @@
 #include "EditorTestEnv.h"
 #include "engine/editor/ShapeIndex.h"
 #include "engine/editor/tools/Handler.h"
+#include "engine/model/AddressSanitizer.h"
 #include "engine/model/Fields.h"
 #include "engine/model/JsonWriter.h"
 #include "engine/model/shapes/Page.h"
@@ -515,19 +516,42 @@ public:
     CanvasWidget* canvas = nullptr;
 };
 
-TEST(GesturePixelsTest, TheWindowAfterEachGestureShowsWhatAFreshEditorPaints)
+void playEach(const std::vector<Scenario>& runs)
 {
     ensureWidgetApplication();
-    const Scenario runs[] = {
-        { 100, 200, true, 1, { 26, 17 }, 40 },
-        { 102, 200, false, 0.37, { 52, 0 }, 40 },
-        { 103, 200, false, 1.63, { 65, 17 }, 40 },
-        { 109, 200, false, 0, {}, 40 },
-    };
     for (const Scenario& run : runs) {
         GestureSession session(run);
         session.play();
     }
+}
+
+// Each document at a view of its own: 100 %, a fractional zoom below and above it (both
+// scrolled), and the page fitted to the view; one in the dark theme.
+TEST(GesturePixelsTest, TheWindowAfterEachGestureShowsWhatAFreshEditorPaints)
+{
+#ifdef BRIVO_ADDRESS_SANITIZER
+    const int steps = 12; // a step takes ten times as long there
+#else
+    const int steps = 40;
+#endif
+    playEach({
+        { 100, 200, true, 1, { 26, 17 }, steps },
+        { 102, 200, false, 0.37, { 52, 0 }, steps },
+        { 103, 200, false, 1.63, { 65, 17 }, steps },
+        { 109, 200, false, 0, {}, steps },
+    });
+}
+
+// More documents, for a longer look (--gtest_also_run_disabled_tests). Off: a few of them
+// still end in frames whose edges differ by a pixel or a shade from a full repaint.
+TEST(GesturePixelsTest, DISABLED_ManyMoreDocuments)
+{
+    std::vector<Scenario> runs;
+    const double scales[] = { 1, 0, 0.37, 1.63 };
+    for (unsigned seed = 100; seed < 140; ++seed)
+        runs.push_back(
+            { seed, 200, seed % 5 == 0, scales[seed % 4], { seed % 7 * 13.0, seed % 3 * 17.0 }, 40 });
+    playEach(runs);
 }
 
 // A boxed label's stroke at a fractional zoom, its top edge a hundredth of a pixel below the
