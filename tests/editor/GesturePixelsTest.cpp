@@ -279,25 +279,27 @@ public:
         return QPoint(int(std::lround(p[0])), int(std::lround(p[1])));
     }
 
-    // The middle of a shape whose middle is on screen: a selected one when there is a
-    // selection, any top-level one else.
+    // The middle of a shape, well inside the view: mostly of a selected one, else of any
+    // top-level one in view.
     std::optional<QPoint> shapeOnScreen()
     {
-        std::vector<ShapePtr> candidates = editor().selection.getShapes();
-        if (candidates.empty() || uniform(random, 0, 3) == 0) {
-            candidates.clear();
-            for (const ObjPtr& child : editor().getCurrentPage()->children)
-                candidates.push_back(asShapePtr(child));
-        }
         const QRect inside = canvas->rect().adjusted(10, 10, -10, -10);
-        for (int tries = 0; tries < 40 && !candidates.empty(); ++tries) {
-            const ShapePtr& s = candidates[size_t(uniform(random, 0, int(candidates.size()) - 1))];
-            const Rect r = s->getBoundingRect();
-            const QPoint at = onScreen({ (r[0][0] + r[1][0]) / 2, (r[0][1] + r[1][1]) / 2 });
-            if (inside.contains(at))
-                return at;
-        }
-        return std::nullopt;
+        std::vector<QPoint> middles;
+        auto take = [&](const std::vector<ShapePtr>& shapes) {
+            for (const ShapePtr& s : shapes) {
+                const Rect r = s->getBoundingRect();
+                const QPoint at = onScreen({ (r[0][0] + r[1][0]) / 2, (r[0][1] + r[1][1]) / 2 });
+                if (inside.contains(at))
+                    middles.push_back(at);
+            }
+        };
+        if (uniform(random, 0, 3) != 0)
+            take(editor().selection.getShapes());
+        if (middles.empty())
+            take(editor().getShapesInRect(editor().getBoundingRect()));
+        if (middles.empty())
+            return std::nullopt;
+        return middles[size_t(uniform(random, 0, int(middles.size()) - 1))];
     }
 
     // A point on screen over no shape, where a press starts a rubber band.
