@@ -532,7 +532,7 @@ void playEach(const std::vector<Scenario>& runs)
 TEST(GesturePixelsTest, TheWindowAfterEachGestureShowsWhatAFreshEditorPaints)
 {
 #ifdef BRIVO_ADDRESS_SANITIZER
-    const int steps = 12; // a step takes ten times as long there
+    const int steps = 12; // a step takes seven times as long there
 #else
     const int steps = 40;
 #endif
