@@ -12,6 +12,7 @@
 #include <QTextLayout>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -116,9 +117,19 @@ private:
     double m_bottom = std::numeric_limits<double>::infinity();
 };
 
+// Counted from the UTF-8 the document's text was written as: a long text's runs are not
+// converted for their lengths only.
 int utf16Length(const std::string& text)
 {
-    return static_cast<int>(QString::fromStdString(text).size());
+    int length = 0;
+    for (const unsigned char c : text)
+        length += (c & 0xc0) != 0x80 ? 1 + (c >= 0xf0) : 0;
+    return length;
+}
+
+std::unique_ptr<textLayout::FontMetrics> makeMetrics()
+{
+    return std::make_unique<textLayout::QtFontMetrics>();
 }
 
 struct PlacedParagraph {
@@ -312,7 +323,7 @@ void CanvasTextLayout::relayout(int from, int to)
     m_jsonCharacters = doc->characterCount();
     m_jsonBlocks = doc->blockCount();
     const Json& json = m_json;
-    m_measure = textLayout::measureText(m_metrics, m_shape, json);
+    m_measure = textLayout::measureTextInPieces(m_metrics, makeMetrics, m_shape, json);
     // Lines are cut where a left-aligned layout cuts them: justification
     // trims the blank that ends a line, which must still be counted.
     textLayout::TextMeasure breakMeasure;
@@ -324,7 +335,7 @@ void CanvasTextLayout::relayout(int from, int to)
             if (attrs != node.end() && attrs->is_object() && attrs->contains("textAlign"))
                 (*attrs)["textAlign"] = "left";
         });
-        breakMeasure = textLayout::measureText(m_metrics, m_shape, plain);
+        breakMeasure = textLayout::measureTextInPieces(m_metrics, makeMetrics, m_shape, plain);
     }
     std::vector<PlacedParagraph> placed, breaks;
     collectParagraphs(m_measure.preprocessedDoc, m_shape, 0, 0, m_shape.innerWidth, placed);
