@@ -1,9 +1,8 @@
 #include "engine/render/text/TextLayout.h"
 
 #include "engine/model/JsonWriter.h"
-#include "engine/render/text/RichText.h"
-
 #include "engine/model/WorkerPool.h"
+#include "engine/render/text/RichText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -64,8 +63,8 @@ int countBlanks(const std::string& text)
 // What one layout reads throughout: the shape's font and its text are made once, not for
 // every run of a long text.
 struct LayoutContext {
-    LayoutContext(FontMetrics& metrics, const TextShape& shape, bool wordWrap, double indentEm,
-        bool checkFonts = false)
+    LayoutContext(
+        FontMetrics& metrics, const TextShape& shape, bool wordWrap, double indentEm, bool checkFonts = false)
         : metrics(metrics)
         , shape(shape)
         , wordWrap(wordWrap)
@@ -314,7 +313,8 @@ void layoutContainer(LayoutContext& context, const Json& node, double width, Pre
     double start = out.type == "orderedList" ? listStart(out) : 1;
     out.content.reserve(count);
     for (size_t i = 0; i < count; ++i)
-        placeChild(context.shape, indent, i, count, start, layoutNode(context, (*content)[i], childWidth), out);
+        placeChild(
+            context.shape, indent, i, count, start, layoutNode(context, (*content)[i], childWidth), out);
 }
 
 PreprocessedTextNode layoutNode(LayoutContext& context, const Json& node, double width)
@@ -440,9 +440,8 @@ TextMeasure measureText(FontMetrics& metrics, const TextShape& shape, const Json
         shape, preprocessTextNode(metrics, doc, shape, shape.wordWrap, shape.innerWidth, kListIndentEm));
 }
 
-TextMeasure measureTextInPieces(
-    FontMetrics& metrics, const std::function<std::unique_ptr<FontMetrics>()>& makeMetrics,
-    const TextShape& shape, const Json& doc)
+TextMeasure measureTextInPieces(FontMetrics& metrics,
+    const std::function<std::unique_ptr<FontMetrics>()>& makeMetrics, const TextShape& shape, const Json& doc)
 {
     const Json* content = stringField(doc, "type") == "doc" ? field(doc, "content") : nullptr;
     WorkerPool* pool = layoutWorkers();
@@ -479,8 +478,7 @@ TextMeasure measureTextInPieces(
                 std::unique_ptr<FontMetrics> own;
                 try {
                     own = makeMetrics();
-                } catch (...) {
-                }
+                } catch (...) { }
                 if (own)
                     work(*own);
             });

@@ -116,7 +116,8 @@ TextMeasure measureText(FontMetrics& metrics, const TextShape& shape, const Json
 // measures with metrics of its own from makeMetrics, made on its thread. The result is
 // measureText's; a document with a font the metrics may refuse is laid out as by measureText.
 TextMeasure measureTextInPieces(FontMetrics& metrics,
-    const std::function<std::unique_ptr<FontMetrics>()>& makeMetrics, const TextShape& shape, const Json& doc);
+    const std::function<std::unique_ptr<FontMetrics>()>& makeMetrics, const TextShape& shape,
+    const Json& doc);
 
 // What a document holds that bounds where its text paints, counted without
 // laying it out, for shapes not yet drawn.
