@@ -178,9 +178,10 @@ bool endsWithBlank(const std::string& text)
     return !text.empty() && (text.back() == ' ' || text.back() == '\t');
 }
 
-std::string paragraphAlign(const QTextBlock& block)
+// Read from the laid-out paragraph, whose attributes are its block's: not parsed again for
+// every block of a long text.
+std::string paragraphAlign(const Json& attrs)
 {
-    const Json attrs = richText::paragraphAttrs(block);
     auto it = attrs.is_object() ? attrs.find("textAlign") : Json::const_iterator();
     return attrs.is_object() && it != attrs.end() && it->is_string() ? it->get<std::string>() : "left";
 }
@@ -197,7 +198,7 @@ struct CanvasTextLayout::PlacedBlock final : QTextBlockUserData {
 namespace {
 // Characters whose lines one change cuts at once; the lines of a long paste past them are
 // cut when the caret, a selection or a click first needs them.
-constexpr int kEagerLayoutLength = 100'000;
+constexpr int kEagerLayoutLength = 16'384;
 } // namespace
 
 bool CanvasTextLayout::ParagraphPlace::sameLinesAs(const ParagraphPlace& o) const
@@ -355,7 +356,7 @@ void CanvasTextLayout::relayout(int from, int to)
             place.top = p.y;
             place.width = p.width;
             place.height = p.node->_height;
-            place.align = paragraphAlign(block);
+            place.align = paragraphAlign(p.node->attrs);
             double y = p.y;
             for (size_t i = 0; i < lines.size(); ++i) {
                 const textLayout::PreprocessedLine& line = lines[i];
