@@ -77,6 +77,12 @@ struct LayoutContext {
             fontsTaken = metrics.takesFont(baseCss);
     }
 
+    void setFont(const std::string& css)
+    {
+        metrics.setFont(css);
+        fontSet = &css;
+    }
+
     // The font text of a run's font: runs mostly repeat the one before.
     const std::string& cssOf(const FontSettings& font)
     {
@@ -107,6 +113,7 @@ struct LayoutContext {
     // from the document's start knows.
     bool checkFonts;
     bool fontsTaken = true;
+    const std::string* fontSet = nullptr; // the last font given to the metrics
 };
 
 class ParagraphLayout {
@@ -129,7 +136,7 @@ public:
         if (text.empty())
             return;
         FontSettings font = getTextNodeFont(node, m_context.base);
-        m_metrics.setFont(m_context.cssOf(font));
+        m_context.setFont(m_context.cssOf(font));
         double spaceWidth = m_metrics.textMetric(" ").width;
         auto marksIt = node.find("marks");
         Json marks = marksIt != node.end() ? *marksIt : Json();
@@ -199,7 +206,7 @@ private:
         PreprocessedLine& line = m_line;
         if (last && line.content.empty() && m_pieces == 0) {
             // An empty line between hard breaks keeps one line of the shape's font.
-            m_metrics.setFont(m_context.baseCss);
+            m_context.setFont(m_context.baseCss);
             TextMetric m = m_metrics.textMetric("");
             m_h = m_shape.fontSize * m_shape.lineHeight;
             m_a = m.ascent;
@@ -447,6 +454,14 @@ TextMeasure measureTextInPieces(FontMetrics& metrics,
     WorkerPool* pool = layoutWorkers();
     if (!pool || !content || !content->is_array() || content->size() < kMinBlocksInPieces)
         return measureText(metrics, shape, doc);
+    // This thread measures with metrics of its own too, so that the caller's are left as
+    // they came for a layout in one go, or as one leaves them.
+    std::unique_ptr<FontMetrics> mine;
+    try {
+        mine = makeMetrics();
+    } catch (...) { }
+    if (!mine)
+        return measureText(metrics, shape, doc);
 
     // Each block lays out alone at the document's width; only placing them one below the
     // other, done here in order, ties them together.
@@ -454,14 +469,21 @@ TextMeasure measureTextInPieces(FontMetrics& metrics,
     const size_t pieces = (count + kBlocksAPiece - 1) / kBlocksAPiece;
     std::vector<PreprocessedTextNode> blocks(count);
     std::vector<std::exception_ptr> failures(pieces);
+    std::vector<std::string> lastFonts(pieces);
+    std::vector<char> setsFont(pieces, 0);
     std::atomic<size_t> next { 0 };
     std::atomic<bool> refused { false };
     const auto work = [&](FontMetrics& own) {
         LayoutContext context(own, shape, shape.wordWrap, kListIndentEm, true);
         for (size_t j; (j = next.fetch_add(1, std::memory_order_relaxed)) < pieces && context.fontsTaken;) {
+            context.fontSet = nullptr;
             try {
                 for (size_t i = j * kBlocksAPiece; i < std::min(count, (j + 1) * kBlocksAPiece); ++i)
                     blocks[i] = layoutNode(context, (*content)[i], shape.innerWidth);
+                if (context.fontSet) {
+                    lastFonts[j] = *context.fontSet;
+                    setsFont[j] = 1;
+                }
             } catch (...) {
                 failures[j] = std::current_exception();
             }
@@ -482,13 +504,18 @@ TextMeasure measureTextInPieces(FontMetrics& metrics,
                 if (own)
                     work(*own);
             });
-        work(metrics);
+        work(*mine);
     }
     if (refused)
         return measureText(metrics, shape, doc);
     for (const std::exception_ptr& failure : failures)
         if (failure)
             std::rethrow_exception(failure);
+    for (size_t j = pieces; j-- > 0;)
+        if (setsFont[j]) {
+            metrics.setFont(lastFonts[j]);
+            break;
+        }
 
     PreprocessedTextNode root;
     root.type = "doc";

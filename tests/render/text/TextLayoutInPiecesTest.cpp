@@ -215,6 +215,8 @@ TEST(TextLayoutInPieces, HelpersWithoutMetricsLeaveTheirShareToTheOthers)
     for (const auto& [name, maker] : makers) {
         FixedFontMetrics own(0.5, 0.8, 0.2, 1.3);
         expectSameMeasure(expected, measureTextInPieces(own, maker, shape, doc), name);
+        // Left in the font the document set last, as a layout in one go leaves them.
+        EXPECT_EQ(own.textMetric("probe").width, whole.textMetric("probe").width) << name;
     }
 }
 
@@ -229,14 +231,19 @@ TEST(TextLayoutInPieces, AFontTheMetricsRefuseMeasuresInTheFontBeforeIt)
             "left", Json::array({ text("before", textStyle(std::to_string(10 + i % 30) + "px")) }));
         content[i] = paragraph("left", Json::array({ text("refused size", textStyle("1em")) }));
     }
+    // The first block's size is refused too: it measures in the font the metrics came with.
+    content[0] = paragraph("left", Json::array({ text("first", textStyle("1em")) }));
     const TextShape shape = shapes().back();
     FixedFontMetrics whole;
+    whole.setFont("normal 400 40px \"Inter\"");
     const TextMeasure expected = measureText(whole, shape, doc);
     FixedFontMetrics own;
+    own.setFont("normal 400 40px \"Inter\"");
     expectSameMeasure(expected,
         measureTextInPieces(
             own, [] { return std::make_unique<FixedFontMetrics>(); }, shape, doc),
         "refused");
+    EXPECT_EQ(own.textMetric("probe").width, whole.textMetric("probe").width);
 }
 
 TEST(TextLayoutInPieces, RunsPaintInTheirOwnFontsOneAfterAnother)
