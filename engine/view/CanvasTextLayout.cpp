@@ -339,6 +339,8 @@ void CanvasTextLayout::relayout(int from, int to)
         breakMeasure = textLayout::measureTextInPieces(m_metrics, makeMetrics, m_shape, plain);
     }
     std::vector<PlacedParagraph> placed, breaks;
+    placed.reserve(size_t(doc->blockCount()));
+    breaks.reserve(size_t(doc->blockCount()));
     collectParagraphs(m_measure.preprocessedDoc, m_shape, 0, 0, m_shape.innerWidth, placed);
     collectParagraphs(
         (justify ? breakMeasure : m_measure).preprocessedDoc, m_shape, 0, 0, m_shape.innerWidth, breaks);
@@ -358,6 +360,7 @@ void CanvasTextLayout::relayout(int from, int to)
             place.height = p.node->_height;
             place.align = paragraphAlign(p.node->attrs);
             double y = p.y;
+            place.lines.reserve(lines.size());
             for (size_t i = 0; i < lines.size(); ++i) {
                 const textLayout::PreprocessedLine& line = lines[i];
                 LinePlace lp;
