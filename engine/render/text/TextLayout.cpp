@@ -141,6 +141,9 @@ public:
         auto marksIt = node.find("marks");
         Json marks = marksIt != node.end() ? *marksIt : Json();
         startRun(font, marks, spaceWidth);
+        // A run takes its text at once, not doubling through its pieces; a wrapped one takes
+        // no more than a line holds.
+        m_run.text.reserve(std::min(text.size(), size_t(256)));
         for (const std::string& piece : splitWords(text)) {
             TextMetric m = m_metrics.textMetric(piece);
             // A piece wider than the box starts no empty line of its own.
@@ -148,6 +151,7 @@ public:
                 closeRun();
                 closeLine(false);
                 startRun(font, marks, spaceWidth);
+                m_run.text.reserve(std::min(text.size(), size_t(256)));
             }
             m_run.text += piece;
             m_run._spaces += countBlanks(piece);
