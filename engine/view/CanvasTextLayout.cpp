@@ -12,6 +12,7 @@
 #include <QTextLayout>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -116,9 +117,19 @@ private:
     double m_bottom = std::numeric_limits<double>::infinity();
 };
 
+// Counted from the UTF-8 the document's text was written as: a long text's runs are not
+// converted for their lengths only.
 int utf16Length(const std::string& text)
 {
-    return static_cast<int>(QString::fromStdString(text).size());
+    int length = 0;
+    for (const unsigned char c : text)
+        length += (c & 0xc0) != 0x80 ? 1 + (c >= 0xf0) : 0;
+    return length;
+}
+
+std::unique_ptr<textLayout::FontMetrics> makeMetrics()
+{
+    return std::make_unique<textLayout::QtFontMetrics>();
 }
 
 struct PlacedParagraph {
@@ -167,9 +178,10 @@ bool endsWithBlank(const std::string& text)
     return !text.empty() && (text.back() == ' ' || text.back() == '\t');
 }
 
-std::string paragraphAlign(const QTextBlock& block)
+// Read from the laid-out paragraph, whose attributes are its block's: not parsed again for
+// every block of a long text.
+std::string paragraphAlign(const Json& attrs)
 {
-    const Json attrs = richText::paragraphAttrs(block);
     auto it = attrs.is_object() ? attrs.find("textAlign") : Json::const_iterator();
     return attrs.is_object() && it != attrs.end() && it->is_string() ? it->get<std::string>() : "left";
 }
@@ -186,7 +198,7 @@ struct CanvasTextLayout::PlacedBlock final : QTextBlockUserData {
 namespace {
 // Characters whose lines one change cuts at once; the lines of a long paste past them are
 // cut when the caret, a selection or a click first needs them.
-constexpr int kEagerLayoutLength = 100'000;
+constexpr int kEagerLayoutLength = 16'384;
 } // namespace
 
 bool CanvasTextLayout::ParagraphPlace::sameLinesAs(const ParagraphPlace& o) const
@@ -312,7 +324,7 @@ void CanvasTextLayout::relayout(int from, int to)
     m_jsonCharacters = doc->characterCount();
     m_jsonBlocks = doc->blockCount();
     const Json& json = m_json;
-    m_measure = textLayout::measureText(m_metrics, m_shape, json);
+    m_measure = textLayout::measureTextInPieces(m_metrics, makeMetrics, m_shape, json);
     // Lines are cut where a left-aligned layout cuts them: justification
     // trims the blank that ends a line, which must still be counted.
     textLayout::TextMeasure breakMeasure;
@@ -324,9 +336,11 @@ void CanvasTextLayout::relayout(int from, int to)
             if (attrs != node.end() && attrs->is_object() && attrs->contains("textAlign"))
                 (*attrs)["textAlign"] = "left";
         });
-        breakMeasure = textLayout::measureText(m_metrics, m_shape, plain);
+        breakMeasure = textLayout::measureTextInPieces(m_metrics, makeMetrics, m_shape, plain);
     }
     std::vector<PlacedParagraph> placed, breaks;
+    placed.reserve(size_t(doc->blockCount()));
+    breaks.reserve(size_t(doc->blockCount()));
     collectParagraphs(m_measure.preprocessedDoc, m_shape, 0, 0, m_shape.innerWidth, placed);
     collectParagraphs(
         (justify ? breakMeasure : m_measure).preprocessedDoc, m_shape, 0, 0, m_shape.innerWidth, breaks);
@@ -344,8 +358,9 @@ void CanvasTextLayout::relayout(int from, int to)
             place.top = p.y;
             place.width = p.width;
             place.height = p.node->_height;
-            place.align = paragraphAlign(block);
+            place.align = paragraphAlign(p.node->attrs);
             double y = p.y;
+            place.lines.reserve(lines.size());
             for (size_t i = 0; i < lines.size(); ++i) {
                 const textLayout::PreprocessedLine& line = lines[i];
                 LinePlace lp;

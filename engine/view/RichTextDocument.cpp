@@ -183,14 +183,23 @@ struct BlockInfo {
     bool continuation = false;
 };
 
+// Built key by key: a long text is read block by block, and a node made from a list of
+// pairs costs as much again.
+Json typed(const char* type)
+{
+    Json node(Json::value_t::object);
+    node["type"] = type;
+    return node;
+}
+
 Json paragraphJson(const QTextBlock& block)
 {
-    Json node = Json::object({ { "type", "paragraph" } });
+    Json node = typed("paragraph");
     Json attrs = paragraphAttrs(block);
     if (!attrs.is_null())
-        node["attrs"] = attrs;
+        node["attrs"] = std::move(attrs);
     Json content = Json::array();
-    auto addText = [&](const QString& text, const QString& marksText) {
+    auto addText = [&](QStringView text, const QString& marksText) {
         if (text.isEmpty())
             return;
         if (!content.empty()) {
@@ -198,14 +207,14 @@ Json paragraphJson(const QTextBlock& block)
             const bool sameMarks
                 = last.contains("marks") ? marksText == jsonText(last["marks"]) : marksText.isEmpty();
             if (typeOf(last) == "text" && sameMarks) {
-                last["text"] = last["text"].get<std::string>() + text.toStdString();
+                last["text"] = last["text"].get<std::string>() + text.toUtf8().toStdString();
                 return;
             }
         }
-        Json run = Json::object({ { "type", "text" } });
+        Json run = typed("text");
         if (!marksText.isEmpty())
             run["marks"] = Json::parse(marksText.toStdString());
-        run["text"] = text.toStdString();
+        run["text"] = text.toUtf8().toStdString();
         content.push_back(std::move(run));
     };
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -219,11 +228,11 @@ Json paragraphJson(const QTextBlock& block)
         for (qsizetype i = 0; i < text.size(); ++i) {
             if (text[i] != QChar(kHardBreak))
                 continue;
-            addText(text.mid(start, i - start), marksText);
-            content.push_back(Json::object({ { "type", "hardBreak" } }));
+            addText(QStringView(text).mid(start, i - start), marksText);
+            content.push_back(typed("hardBreak"));
             start = i + 1;
         }
-        addText(text.mid(start), marksText);
+        addText(start == 0 ? QStringView(text) : QStringView(text).mid(start), marksText);
     }
     if (!content.empty() || block.blockFormat().hasProperty(EmptyContentProperty))
         node["content"] = std::move(content);
@@ -234,6 +243,7 @@ class Reader {
 public:
     explicit Reader(const QTextDocument& document)
     {
+        m_blocks.reserve(size_t(document.blockCount()));
         for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
             BlockInfo info;
             info.block = b;

@@ -542,13 +542,20 @@ void RichTextSurface::insertFromMimeData(const QMimeData* source)
     const int from = c.selectionStart();
     c.insertText(text, richText::runFormat(richText::runMarks(c.charFormat()), m_style));
     const int to = c.position();
-    applyPasteRules(from, to);
+    applyPasteRules(text, from, to);
     c.endEditBlock();
     setTextCursor(c);
 }
 
-void RichTextSurface::applyPasteRules(int from, int to)
+void RichTextSurface::applyPasteRules(const QString& pasted, int from, int to)
 {
+    // Every rule needs its marker in the pasted range, which holds the pasted text's characters
+    // with its line ends made block ends: a long text without any is not read again.
+    bool marked = false;
+    for (const MarkRule& rule : markRules())
+        marked = marked || pasted.contains(QLatin1Char(rule.marker));
+    if (!marked)
+        return;
     for (QTextBlock b = document()->findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
         // Read once for the block: conversions only take markers out, so one absent stays absent.
         const QString blockText = b.text();

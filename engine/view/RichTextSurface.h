@@ -64,7 +64,7 @@ protected:
 private:
     bool handleShortcut(QKeyEvent& event);
     void applyInputRules();
-    void applyPasteRules(int from, int to);
+    void applyPasteRules(const QString& pasted, int from, int to);
     // Removes the markers [whole, inner) and [innerEnd, wholeEnd) and gives the
     // text between them the mark; returns where the marked text ends.
     int markBetweenMarkers(int whole, int inner, int innerEnd, int wholeEnd, const std::string& mark);

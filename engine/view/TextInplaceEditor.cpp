@@ -85,7 +85,11 @@ TextInplaceEditor::TextInplaceEditor(QWidget* container)
     m_surface->onUpdate = [this] {
         if (!isOpen())
             return;
-        apply(m_surface->getJSON());
+        // The surface's own laid-out document where it has one: a long text is not copied for it.
+        if (const Json* laidOut = m_surface->canvasLayout().laidOutDocument())
+            apply(*laidOut);
+        else
+            apply(m_surface->getJSON());
         placeToolbar();
     };
     m_surface->onKeyDown = [this](QKeyEvent& event) {

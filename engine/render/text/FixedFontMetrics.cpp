@@ -1,6 +1,7 @@
 #include "engine/render/text/FixedFontMetrics.h"
 
 #include <charconv>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -13,7 +14,14 @@ FixedFontMetrics::FixedFontMetrics(double advanceEm, double ascentEm, double des
     , m_boldFactor(boldFactor)
 { }
 
-void FixedFontMetrics::setFont(const std::string& cssFont)
+namespace {
+
+struct FixedFont {
+    double size = 0;
+    bool bold = false;
+};
+
+std::optional<FixedFont> readFont(const std::string& cssFont)
 {
     std::istringstream in(cssFont);
     std::string token;
@@ -23,17 +31,32 @@ void FixedFontMetrics::setFont(const std::string& cssFont)
             double size = 0;
             auto [end, ec] = std::from_chars(token.data(), token.data() + token.size() - 2, size);
             if (ec != std::errc() || end != token.data() + token.size() - 2 || !(size > 0))
-                return; // invalid font: keep the previous one
-            m_size = size;
-            m_bold = bold;
-            ++m_fontCount;
-            return;
+                return std::nullopt;
+            return FixedFont { size, bold };
         }
         int weight = 0;
         auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), weight);
         if (token == "bold" || (ec == std::errc() && end == token.data() + token.size() && weight >= 600))
             bold = true;
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+void FixedFontMetrics::setFont(const std::string& cssFont)
+{
+    const std::optional<FixedFont> font = readFont(cssFont);
+    if (!font)
+        return; // invalid font: keep the previous one
+    m_size = font->size;
+    m_bold = font->bold;
+    ++m_fontCount;
+}
+
+bool FixedFontMetrics::takesFont(const std::string& cssFont)
+{
+    return readFont(cssFont).has_value();
 }
 
 TextMetric FixedFontMetrics::textMetric(const std::string& text)

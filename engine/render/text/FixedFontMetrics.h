@@ -13,6 +13,7 @@ public:
         double advanceEm = 0.5, double ascentEm = 0.8, double descentEm = 0.2, double boldFactor = 1.0);
 
     void setFont(const std::string& cssFont) override;
+    bool takesFont(const std::string& cssFont) override;
     TextMetric textMetric(const std::string& text) override;
 
     double fontSize() const { return m_size; }

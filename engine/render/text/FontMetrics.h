@@ -20,6 +20,8 @@ public:
     virtual ~FontMetrics() = default;
     // A CSS font shorthand such as normal 400 16px "Inter"; an invalid one is ignored.
     virtual void setFont(const std::string& cssFont) = 0;
+    // Whether setFont surely takes the font; false when it may keep the one before, or cannot tell.
+    virtual bool takesFont(const std::string&) { return false; }
     virtual TextMetric textMetric(const std::string& text) = 0;
 };
 

@@ -136,12 +136,17 @@ QtFontMetrics::QtFontMetrics()
 
 QtFontMetrics::~QtFontMetrics() = default;
 
-void QtFontMetrics::setFont(const std::string& cssFont)
+bool QtFontMetrics::takesFont(const std::string& cssFont)
 {
     auto it = m_valid.find(cssFont);
     if (it == m_valid.end())
         it = m_valid.emplace(cssFont, fontFromCss(cssFont).has_value()).first;
-    if (it->second)
+    return it->second;
+}
+
+void QtFontMetrics::setFont(const std::string& cssFont)
+{
+    if (takesFont(cssFont))
         m_font = cssFont; // an invalid font keeps the previous one
 }
 

@@ -49,6 +49,7 @@ public:
     ~QtFontMetrics() override;
 
     void setFont(const std::string& cssFont) override;
+    bool takesFont(const std::string& cssFont) override;
     TextMetric textMetric(const std::string& text) override;
 
 private:

@@ -1,10 +1,14 @@
 #include "engine/render/text/TextLayout.h"
 
 #include "engine/model/JsonWriter.h"
+#include "engine/model/WorkerPool.h"
 #include "engine/render/text/RichText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <thread>
 
 namespace brivo::textLayout {
 
@@ -56,13 +60,69 @@ int countBlanks(const std::string& text)
     return static_cast<int>(std::count(text.begin(), text.end(), ' '));
 }
 
+// What one layout reads throughout: the shape's font and its text are made once, not for
+// every run of a long text.
+struct LayoutContext {
+    LayoutContext(
+        FontMetrics& metrics, const TextShape& shape, bool wordWrap, double indentEm, bool checkFonts = false)
+        : metrics(metrics)
+        , shape(shape)
+        , wordWrap(wordWrap)
+        , indentEm(indentEm)
+        , base(shape.font())
+        , baseCss(toCssFont(base))
+        , checkFonts(checkFonts)
+    {
+        if (checkFonts)
+            fontsTaken = metrics.takesFont(baseCss);
+    }
+
+    void setFont(const std::string& css)
+    {
+        metrics.setFont(css);
+        fontSet = &css;
+    }
+
+    // The font text of a run's font: runs mostly repeat the one before.
+    const std::string& cssOf(const FontSettings& font)
+    {
+        if (font.fontSize == base.fontSize && font.fontFamily == base.fontFamily
+            && font.fontWeight == base.fontWeight && font.fontStyle == base.fontStyle)
+            return baseCss;
+        if (!lastSet || font.fontSize != last.fontSize || font.fontFamily != last.fontFamily
+            || font.fontWeight != last.fontWeight || font.fontStyle != last.fontStyle) {
+            last = font;
+            lastCss = toCssFont(font);
+            lastSet = true;
+            if (checkFonts)
+                fontsTaken = fontsTaken && metrics.takesFont(lastCss);
+        }
+        return lastCss;
+    }
+
+    FontMetrics& metrics;
+    const TextShape& shape;
+    bool wordWrap;
+    double indentEm;
+    FontSettings base;
+    std::string baseCss;
+    FontSettings last;
+    std::string lastCss;
+    bool lastSet = false;
+    // A font the metrics refuse measures in the font set before it, which only a layout
+    // from the document's start knows.
+    bool checkFonts;
+    bool fontsTaken = true;
+    const std::string* fontSet = nullptr; // the last font given to the metrics
+};
+
 class ParagraphLayout {
 public:
-    ParagraphLayout(
-        FontMetrics& metrics, const TextShape& shape, bool wordWrap, double width, PreprocessedTextNode& out)
-        : m_metrics(metrics)
-        , m_shape(shape)
-        , m_wordWrap(wordWrap)
+    ParagraphLayout(LayoutContext& context, double width, PreprocessedTextNode& out)
+        : m_context(context)
+        , m_metrics(context.metrics)
+        , m_shape(context.shape)
+        , m_wordWrap(context.wordWrap)
         , m_width(width)
         , m_out(out)
     {
@@ -75,12 +135,15 @@ public:
         const std::string& text = stringField(node, "text");
         if (text.empty())
             return;
-        FontSettings font = getTextNodeFont(node, m_shape.font());
-        m_metrics.setFont(toCssFont(font));
+        FontSettings font = getTextNodeFont(node, m_context.base);
+        m_context.setFont(m_context.cssOf(font));
         double spaceWidth = m_metrics.textMetric(" ").width;
         auto marksIt = node.find("marks");
         Json marks = marksIt != node.end() ? *marksIt : Json();
         startRun(font, marks, spaceWidth);
+        // A run takes its text at once, not doubling through its pieces; a wrapped one takes
+        // no more than a line holds.
+        m_run.text.reserve(std::min(text.size(), size_t(256)));
         for (const std::string& piece : splitWords(text)) {
             TextMetric m = m_metrics.textMetric(piece);
             // A piece wider than the box starts no empty line of its own.
@@ -88,6 +151,7 @@ public:
                 closeRun();
                 closeLine(false);
                 startRun(font, marks, spaceWidth);
+                m_run.text.reserve(std::min(text.size(), size_t(256)));
             }
             m_run.text += piece;
             m_run._spaces += countBlanks(piece);
@@ -146,7 +210,7 @@ private:
         PreprocessedLine& line = m_line;
         if (last && line.content.empty() && m_pieces == 0) {
             // An empty line between hard breaks keeps one line of the shape's font.
-            m_metrics.setFont(toCssFont(m_shape.font()));
+            m_context.setFont(m_context.baseCss);
             TextMetric m = m_metrics.textMetric("");
             m_h = m_shape.fontSize * m_shape.lineHeight;
             m_a = m.ascent;
@@ -185,6 +249,7 @@ private:
         m_pieces = 0;
     }
 
+    LayoutContext& m_context;
     FontMetrics& m_metrics;
     const TextShape& m_shape;
     bool m_wordWrap;
@@ -197,10 +262,9 @@ private:
     int m_pieces = 0;
 };
 
-void layoutParagraph(FontMetrics& metrics, const Json& node, const TextShape& shape, bool wordWrap,
-    double width, PreprocessedTextNode& out)
+void layoutParagraph(LayoutContext& context, const Json& node, double width, PreprocessedTextNode& out)
 {
-    ParagraphLayout layout(metrics, shape, wordWrap, width, out);
+    ParagraphLayout layout(context, width, out);
     const Json* content = field(node, "content");
     if (content && content->is_array()) {
         for (const Json& child : *content) {
@@ -220,36 +284,63 @@ double listStart(const PreprocessedTextNode& list)
     return start && start->is_number() ? start->get<double>() : 1;
 }
 
-void layoutContainer(FontMetrics& metrics, const Json& node, const TextShape& shape, bool wordWrap,
-    double width, double indentEm, PreprocessedTextNode& out)
+PreprocessedTextNode layoutNode(LayoutContext& context, const Json& node, double width);
+
+// A child laid out takes its place in its container: numbered, indented, summed.
+void placeChild(const TextShape& shape, double indent, size_t i, size_t count, double start,
+    PreprocessedTextNode&& child, PreprocessedTextNode& out)
 {
-    double indent = out.type == "listItem" ? indentEm * shape.fontSize : 0;
+    if (out.type == "bulletList") {
+        child._list = "bullet";
+    } else if (out.type == "orderedList") {
+        child._list = "ordered";
+        child._order = static_cast<double>(i) + start;
+    }
+    if (out.type == "doc" && i + 1 == count)
+        child._height -= shape.paragraphSpacing * shape.fontSize;
+    if (out.type == "listItem") {
+        child._width += indent;
+        child._minWidth += indent;
+    }
+    out._height += child._height;
+    out._width = std::max(out._width, child._width);
+    out._minWidth = std::max(out._minWidth, child._minWidth);
+    out.content.push_back(std::move(child));
+}
+
+double containerIndent(const LayoutContext& context, const PreprocessedTextNode& out)
+{
+    return out.type == "listItem" ? context.indentEm * context.shape.fontSize : 0;
+}
+
+void layoutContainer(LayoutContext& context, const Json& node, double width, PreprocessedTextNode& out)
+{
+    double indent = containerIndent(context, out);
     double childWidth = width - indent;
     const Json* content = field(node, "content");
     if (!content || !content->is_array())
         return;
     size_t count = content->size();
     double start = out.type == "orderedList" ? listStart(out) : 1;
-    for (size_t i = 0; i < count; ++i) {
-        PreprocessedTextNode child
-            = preprocessTextNode(metrics, (*content)[i], shape, wordWrap, childWidth, indentEm);
-        if (out.type == "bulletList") {
-            child._list = "bullet";
-        } else if (out.type == "orderedList") {
-            child._list = "ordered";
-            child._order = static_cast<double>(i) + start;
-        }
-        if (out.type == "doc" && i + 1 == count)
-            child._height -= shape.paragraphSpacing * shape.fontSize;
-        if (out.type == "listItem") {
-            child._width += indent;
-            child._minWidth += indent;
-        }
-        out._height += child._height;
-        out._width = std::max(out._width, child._width);
-        out._minWidth = std::max(out._minWidth, child._minWidth);
-        out.content.push_back(std::move(child));
-    }
+    out.content.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        placeChild(
+            context.shape, indent, i, count, start, layoutNode(context, (*content)[i], childWidth), out);
+}
+
+PreprocessedTextNode layoutNode(LayoutContext& context, const Json& node, double width)
+{
+    PreprocessedTextNode out;
+    out.type = stringField(node, "type");
+    if (const Json* attrs = field(node, "attrs"))
+        out.attrs = *attrs;
+    if (out.isParagraph())
+        layoutParagraph(context, node, width, out);
+    else if (out.isContainer())
+        layoutContainer(context, node, width, out);
+    else
+        out.untouched = node;
+    return out;
 }
 
 } // namespace
@@ -301,24 +392,17 @@ FontSettings getTextNodeFont(const Json& node, const FontSettings& base)
 PreprocessedTextNode preprocessTextNode(FontMetrics& metrics, const Json& node, const TextShape& shape,
     bool wordWrap, double width, double indentEm)
 {
-    PreprocessedTextNode out;
-    out.type = stringField(node, "type");
-    if (const Json* attrs = field(node, "attrs"))
-        out.attrs = *attrs;
-    if (out.isParagraph())
-        layoutParagraph(metrics, node, shape, wordWrap, width, out);
-    else if (out.isContainer())
-        layoutContainer(metrics, node, shape, wordWrap, width, indentEm, out);
-    else
-        out.untouched = node;
-    return out;
+    LayoutContext context(metrics, shape, wordWrap, indentEm);
+    return layoutNode(context, node, width);
 }
 
-TextMeasure measureText(FontMetrics& metrics, const TextShape& shape, const Json& doc)
+namespace {
+
+// The measure of a laid-out document.
+TextMeasure measureLaidOut(const TextShape& shape, PreprocessedTextNode&& doc)
 {
     TextMeasure result;
-    result.preprocessedDoc
-        = preprocessTextNode(metrics, doc, shape, shape.wordWrap, shape.innerWidth, kListIndentEm);
+    result.preprocessedDoc = std::move(doc);
     const PreprocessedTextNode& root = result.preprocessedDoc;
 
     double lastHeight = 0, k = 0;
@@ -342,6 +426,109 @@ TextMeasure measureText(FontMetrics& metrics, const TextShape& shape, const Json
     result.minWidth = root._minWidth;
     result.lineHeight = shape.fontSize * shape.lineHeight;
     return result;
+}
+
+// Below this many blocks, waking other threads costs about what they save.
+constexpr size_t kMinBlocksInPieces = 512;
+constexpr size_t kBlocksAPiece = 128;
+
+// The threads that lay out pieces besides the asking one; none on one core. Never destroyed:
+// its threads wait for work until the process ends.
+WorkerPool* layoutWorkers()
+{
+    static WorkerPool* const pool = []() -> WorkerPool* {
+        const unsigned threads = std::min(std::thread::hardware_concurrency(), 8u);
+        return threads < 2 ? nullptr : new WorkerPool(threads - 1);
+    }();
+    return pool;
+}
+
+} // namespace
+
+TextMeasure measureText(FontMetrics& metrics, const TextShape& shape, const Json& doc)
+{
+    return measureLaidOut(
+        shape, preprocessTextNode(metrics, doc, shape, shape.wordWrap, shape.innerWidth, kListIndentEm));
+}
+
+TextMeasure measureTextInPieces(FontMetrics& metrics,
+    const std::function<std::unique_ptr<FontMetrics>()>& makeMetrics, const TextShape& shape, const Json& doc)
+{
+    const Json* content = stringField(doc, "type") == "doc" ? field(doc, "content") : nullptr;
+    WorkerPool* pool = layoutWorkers();
+    if (!pool || !content || !content->is_array() || content->size() < kMinBlocksInPieces)
+        return measureText(metrics, shape, doc);
+    // This thread measures with metrics of its own too, so that the caller's are left as
+    // they came for a layout in one go, or as one leaves them.
+    std::unique_ptr<FontMetrics> mine;
+    try {
+        mine = makeMetrics();
+    } catch (...) { }
+    if (!mine)
+        return measureText(metrics, shape, doc);
+
+    // Each block lays out alone at the document's width; only placing them one below the
+    // other, done here in order, ties them together.
+    const size_t count = content->size();
+    const size_t pieces = (count + kBlocksAPiece - 1) / kBlocksAPiece;
+    std::vector<PreprocessedTextNode> blocks(count);
+    std::vector<std::exception_ptr> failures(pieces);
+    std::vector<std::string> lastFonts(pieces);
+    std::vector<char> setsFont(pieces, 0);
+    std::atomic<size_t> next { 0 };
+    std::atomic<bool> refused { false };
+    const auto work = [&](FontMetrics& own) {
+        LayoutContext context(own, shape, shape.wordWrap, kListIndentEm, true);
+        for (size_t j; (j = next.fetch_add(1, std::memory_order_relaxed)) < pieces && context.fontsTaken;) {
+            context.fontSet = nullptr;
+            try {
+                for (size_t i = j * kBlocksAPiece; i < std::min(count, (j + 1) * kBlocksAPiece); ++i)
+                    blocks[i] = layoutNode(context, (*content)[i], shape.innerWidth);
+                if (context.fontSet) {
+                    lastFonts[j] = *context.fontSet;
+                    setsFont[j] = 1;
+                }
+            } catch (...) {
+                failures[j] = std::current_exception();
+            }
+        }
+        if (!context.fontsTaken)
+            refused = true;
+    };
+    {
+        WorkerPool::Group group(*pool);
+        const size_t helpers = std::min<size_t>(pool->maxThreads(), pieces - 1);
+        for (size_t t = 0; t < helpers; ++t)
+            group.start([&] {
+                // Made on the worker: Qt's fonts keep their caches per thread.
+                std::unique_ptr<FontMetrics> own;
+                try {
+                    own = makeMetrics();
+                } catch (...) { }
+                if (own)
+                    work(*own);
+            });
+        work(*mine);
+    }
+    if (refused)
+        return measureText(metrics, shape, doc);
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    for (size_t j = pieces; j-- > 0;)
+        if (setsFont[j]) {
+            metrics.setFont(lastFonts[j]);
+            break;
+        }
+
+    PreprocessedTextNode root;
+    root.type = "doc";
+    if (const Json* attrs = field(doc, "attrs"))
+        root.attrs = *attrs;
+    root.content.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        placeChild(shape, 0, i, count, 1, std::move(blocks[i]), root);
+    return measureLaidOut(shape, std::move(root));
 }
 
 namespace {

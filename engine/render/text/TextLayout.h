@@ -6,6 +6,8 @@
 #include "engine/model/core.h"
 #include "engine/render/text/FontMetrics.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,6 +112,12 @@ PreprocessedTextNode preprocessTextNode(FontMetrics& metrics, const Json& node, 
 
 // Lays out doc with the shape's word wrap, inner width and the list indent.
 TextMeasure measureText(FontMetrics& metrics, const TextShape& shape, const Json& doc);
+// The same, a document of many blocks laid out in pieces on several threads: each helper
+// measures with metrics of its own from makeMetrics, made on its thread. The result is
+// measureText's; a document with a font the metrics may refuse is laid out as by measureText.
+TextMeasure measureTextInPieces(FontMetrics& metrics,
+    const std::function<std::unique_ptr<FontMetrics>()>& makeMetrics, const TextShape& shape,
+    const Json& doc);
 
 // What a document holds that bounds where its text paints, counted without
 // laying it out, for shapes not yet drawn.

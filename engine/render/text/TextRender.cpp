@@ -22,10 +22,29 @@ std::vector<std::string> splitAtBlanks(const std::string& text)
     }
 }
 
-void renderRun(TextRecorder& recorder, const PreprocessedRun& run, const TextShape& shape, double x,
-    double baseline, double width, double gap)
+// The font text of the run before: the runs of a long text are thousands in a few fonts, and
+// writing a font's text costs more than drawing a run the painter culls.
+struct RunFonts {
+    FontSettings font;
+    std::string css;
+    bool set = false;
+
+    const std::string& of(const FontSettings& f)
+    {
+        if (!set || f.fontSize != font.fontSize || f.fontFamily != font.fontFamily
+            || f.fontWeight != font.fontWeight || f.fontStyle != font.fontStyle) {
+            font = f;
+            css = toCssFont(f);
+            set = true;
+        }
+        return css;
+    }
+};
+
+void renderRun(TextRecorder& recorder, RunFonts& fonts, const PreprocessedRun& run, const TextShape& shape,
+    double x, double baseline, double width, double gap)
 {
-    recorder.setFont(toCssFont(run.font));
+    recorder.setFont(fonts.of(run.font));
     recorder.setFontColor(run.font.fontColor);
     if (gap > 0) {
         std::vector<std::string> words = splitAtBlanks(run.text);
@@ -54,8 +73,8 @@ void renderRun(TextRecorder& recorder, const PreprocessedRun& run, const TextSha
     }
 }
 
-void renderLine(TextRecorder& recorder, const PreprocessedLine& line, const TextShape& shape, double x,
-    double y, double width)
+void renderLine(TextRecorder& recorder, RunFonts& fonts, const PreprocessedLine& line, const TextShape& shape,
+    double x, double y, double width)
 {
     if (line._align == "right")
         x += width - line._width;
@@ -65,7 +84,7 @@ void renderLine(TextRecorder& recorder, const PreprocessedLine& line, const Text
     for (const PreprocessedRun& run : line.content) {
         double gap = line._last || !std::isfinite(run._gap) ? 0 : run._gap;
         double widened = run._width + gap;
-        renderRun(recorder, run, shape, x, baseline, widened, gap);
+        renderRun(recorder, fonts, run, shape, x, baseline, widened, gap);
         x += widened;
     }
 }
@@ -82,19 +101,12 @@ void renderMarker(TextRecorder& recorder, const PreprocessedTextNode& item, cons
     recorder.fillText(x + indent - markerWidth, lineBaseline(item.content.front().lines.front(), y), marker);
 }
 
-} // namespace
-
-double lineBaseline(const PreprocessedLine& line, double y)
-{
-    return y + (line._height - (line._ascent + line._descent)) / 2 + line._ascent;
-}
-
-void renderTextDocNode(TextRecorder& recorder, const PreprocessedTextNode& node, const TextShape& shape,
-    double x, double y, double width, double indentEm)
+void renderNode(TextRecorder& recorder, RunFonts& fonts, const PreprocessedTextNode& node,
+    const TextShape& shape, double x, double y, double width, double indentEm)
 {
     if (node.isParagraph()) {
         for (const PreprocessedLine& line : node.lines) {
-            renderLine(recorder, line, shape, x, y, width);
+            renderLine(recorder, fonts, line, shape, x, y, width);
             y += line._height;
         }
         return;
@@ -109,9 +121,23 @@ void renderTextDocNode(TextRecorder& recorder, const PreprocessedTextNode& node,
         width -= indent;
     }
     for (const PreprocessedTextNode& child : node.content) {
-        renderTextDocNode(recorder, child, shape, x, y, width, indentEm);
+        renderNode(recorder, fonts, child, shape, x, y, width, indentEm);
         y += child._height;
     }
+}
+
+} // namespace
+
+double lineBaseline(const PreprocessedLine& line, double y)
+{
+    return y + (line._height - (line._ascent + line._descent)) / 2 + line._ascent;
+}
+
+void renderTextDocNode(TextRecorder& recorder, const PreprocessedTextNode& node, const TextShape& shape,
+    double x, double y, double width, double indentEm)
+{
+    RunFonts fonts;
+    renderNode(recorder, fonts, node, shape, x, y, width, indentEm);
 }
 
 void renderTextShape(TextRecorder& recorder, const TextShape& shape)
