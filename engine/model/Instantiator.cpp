@@ -2,6 +2,12 @@
 
 #include "engine/model/Id.h"
 #include "engine/model/JsonWriter.h"
+#include "engine/model/ReadRules.h"
+#include "engine/model/ShapeUtils.h"
+#include "engine/model/Store.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace brivo {
 
@@ -84,6 +90,434 @@ Instantiator& shapeInstantiator()
 {
     static Instantiator instance;
     return instance;
+}
+
+namespace {
+
+template <typename M> M& memberOf(Obj& obj, const Field& f)
+{
+    return *static_cast<M*>(f.member(obj));
+}
+
+template <typename M> const M& memberOf(const Obj& obj, const Field& f)
+{
+    return *static_cast<const M*>(f.member(const_cast<Obj&>(obj)));
+}
+
+// to's member set to from's, for the kinds that have a member.
+void copyMember(const Field& f, const Obj& from, Obj& to)
+{
+    switch (f.memberKind) {
+    case MemberKind::Json:
+        memberOf<Json>(to, f) = memberOf<Json>(from, f);
+        return;
+    case MemberKind::SharedJson:
+        memberOf<SharedJson>(to, f) = memberOf<SharedJson>(from, f);
+        return;
+    case MemberKind::Number:
+        memberOf<double>(to, f) = memberOf<double>(from, f);
+        return;
+    case MemberKind::Boolean:
+        memberOf<bool>(to, f) = memberOf<bool>(from, f);
+        return;
+    case MemberKind::String:
+        memberOf<std::string>(to, f) = memberOf<std::string>(from, f);
+        return;
+    case MemberKind::FreeText:
+        memberOf<FreeText>(to, f) = memberOf<FreeText>(from, f);
+        return;
+    case MemberKind::Atom:
+        memberOf<Atom>(to, f) = memberOf<Atom>(from, f);
+        return;
+    case MemberKind::Point:
+        memberOf<Point>(to, f) = memberOf<Point>(from, f);
+        return;
+    case MemberKind::OptionalPoint:
+        memberOf<std::optional<Point>>(to, f) = memberOf<std::optional<Point>>(from, f);
+        return;
+    case MemberKind::Numbers:
+        memberOf<std::vector<double>>(to, f) = memberOf<std::vector<double>>(from, f);
+        return;
+    case MemberKind::Strings:
+        memberOf<std::vector<std::string>>(to, f) = memberOf<std::vector<std::string>>(from, f);
+        return;
+    case MemberKind::Booleans:
+        memberOf<std::vector<bool>>(to, f) = memberOf<std::vector<bool>>(from, f);
+        return;
+    case MemberKind::NumberList:
+        memberOf<NumberList>(to, f) = memberOf<NumberList>(from, f);
+        return;
+    case MemberKind::BooleanList:
+        memberOf<BooleanList>(to, f) = memberOf<BooleanList>(from, f);
+        return;
+    case MemberKind::StringList:
+        memberOf<StringList>(to, f) = memberOf<StringList>(from, f);
+        return;
+    case MemberKind::Points:
+        memberOf<Path>(to, f) = memberOf<Path>(from, f);
+        return;
+    case MemberKind::Other:
+        return;
+    }
+}
+
+// A fresh object of one type with every field as reading leaves it when the key is absent.
+struct Prototype {
+    ObjPtr obj;
+    bool custom = false; // a reader of its own, which may look at the whole object
+};
+
+class Prototypes {
+public:
+    explicit Prototypes(const Instantiator& instantiator)
+        : instantiator_(instantiator)
+    { }
+
+    const Instantiator::Constructor& constructor(const std::string& type) const
+    {
+        auto it = instantiator_.fnMap.find(type);
+        if (it == instantiator_.fnMap.end())
+            throw Error("No registered type \"" + type + "\" in factory");
+        return it->second;
+    }
+
+    const Prototype& of(const std::string& type)
+    {
+        auto [it, made] = made_.try_emplace(type);
+        if (!made)
+            return it->second;
+        Prototype& p = it->second;
+        {
+            const StoredIds stored;
+            p.obj = constructor(type)();
+        }
+        for (const Field& f : p.obj->fields().rows()) {
+            if (f.isRef)
+                f.setRef(*p.obj, Ref());
+            else if (f.read.rule() == ReadRule::Custom)
+                p.custom = true;
+            else
+                f.set(*p.obj, f.defaultValue);
+        }
+        return p;
+    }
+
+private:
+    const Instantiator& instantiator_;
+    std::unordered_map<std::string, Prototype> made_;
+};
+
+// The key left out of the written object: reading gives the default.
+void readAbsent(const Field& f, Obj& to, const Obj& prototype)
+{
+    if (f.memberKind == MemberKind::Other)
+        f.set(to, f.defaultValue);
+    else
+        copyMember(f, prototype, to);
+}
+
+// Written as toJSON writes it, then read as fromJSON reads it.
+void viaJson(const Field& f, const Obj& from, Obj& to, const Obj& prototype)
+{
+    const Json written = f.written(from);
+    if (written.is_discarded() || jsonTextEquals(written, f.defaultValue))
+        readAbsent(f, to, prototype);
+    else
+        readField(to, f, JsonSource(written));
+}
+
+bool textRule(ReadRule rule)
+{
+    return rule == ReadRule::Any || rule == ReadRule::String || rule == ReadRule::Enum
+        || rule == ReadRule::Color;
+}
+
+// A text that is written (not the default): whether its reader takes it.
+bool takesText(const Field& f, const std::string& text)
+{
+    switch (f.read.rule()) {
+    case ReadRule::Enum: {
+        const auto& table = f.read.table();
+        return std::find(table.begin(), table.end(), text) != table.end();
+    }
+    case ReadRule::Color:
+        return !text.empty() && (text[0] == '#' || text[0] == '$');
+    default:
+        return true;
+    }
+}
+
+// Rules that read a list of the member's own items.
+bool listRule(ReadRule rule, ReadRule own)
+{
+    return rule == own || rule == ReadRule::Any || rule == ReadRule::ArrayAny;
+}
+
+// A list that is written: whether its reader takes it.
+bool takesList(const Field& f, size_t size)
+{
+    const ReadRule rule = f.read.rule();
+    if (rule == ReadRule::Any || rule == ReadRule::ArrayAny || rule == ReadRule::ArrayString)
+        return true;
+    const auto& length = f.read.length();
+    return !length || *length == size;
+}
+
+// Whether cutting leaves the number as it is, to the bit.
+bool cutKeeps(double x, int digits)
+{
+    const double c = shapeUtils::cut(x, digits);
+    return c == x && std::signbit(c) == std::signbit(x);
+}
+
+// The items of a written list against the default's, as their texts compare.
+template <typename List, typename Equal> bool listTextEquals(const List& list, const Json& value, Equal equal)
+{
+    if (!value.is_array() || value.size() != list.size())
+        return false;
+    size_t i = 0;
+    for (const auto& item : list) {
+        if (!equal(item, value[i++]))
+            return false;
+    }
+    return true;
+}
+
+// One value field, as writing and reading it would leave it; the common member kinds
+// without a JSON value in between.
+void copyValue(const Field& f, const Obj& from, Obj& to, const Obj& prototype)
+{
+    const ReadRule rule = f.read.rule();
+    const Json& byDefault = f.defaultValue;
+    switch (f.memberKind) {
+    case MemberKind::Number: {
+        if (rule != ReadRule::Number && rule != ReadRule::Any)
+            break;
+        double value = memberOf<double>(from, f);
+        if (f.cutDigits >= 0)
+            value = shapeUtils::cut(value, f.cutDigits);
+        if (jsonTextEquals(Json(value), byDefault))
+            readAbsent(f, to, prototype);
+        else
+            memberOf<double>(to, f) = value;
+        return;
+    }
+    case MemberKind::Boolean: {
+        if (rule != ReadRule::Boolean && rule != ReadRule::Any)
+            break;
+        const bool value = memberOf<bool>(from, f);
+        if (jsonTextEquals(Json(value), byDefault))
+            readAbsent(f, to, prototype);
+        else
+            memberOf<bool>(to, f) = value;
+        return;
+    }
+    case MemberKind::String:
+    case MemberKind::FreeText:
+    case MemberKind::Atom: {
+        if (!textRule(rule))
+            break;
+        const std::string& text = f.memberKind == MemberKind::String ? memberOf<std::string>(from, f)
+            : f.memberKind == MemberKind::FreeText                   ? memberOf<FreeText>(from, f).str()
+                                                                     : memberOf<Atom>(from, f).str();
+        if ((byDefault.is_string() && jsonStringTextEquals(text, byDefault.get_ref<const std::string&>()))
+            || !takesText(f, text))
+            readAbsent(f, to, prototype);
+        else
+            copyMember(f, from, to);
+        return;
+    }
+    case MemberKind::Json:
+    case MemberKind::SharedJson: {
+        if ((rule != ReadRule::Any && rule != ReadRule::ArrayAny) || f.cutDigits >= 0)
+            break;
+        const Json& value = f.memberKind == MemberKind::Json ? memberOf<Json>(from, f)
+                                                             : memberOf<SharedJson>(from, f).get();
+        if (value.is_discarded() || jsonTextEquals(value, byDefault)
+            || (rule == ReadRule::ArrayAny && !value.is_array()))
+            readAbsent(f, to, prototype);
+        else
+            copyMember(f, from, to);
+        return;
+    }
+    case MemberKind::NumberList: {
+        if (!listRule(rule, ReadRule::ArrayNumber))
+            break;
+        const NumberList& list = memberOf<NumberList>(from, f);
+        // A cut that moves an item makes a list of its own: the long way.
+        if (f.cutDigits >= 0
+            && !std::all_of(list.begin(), list.end(), [&](double x) { return cutKeeps(x, f.cutDigits); }))
+            break;
+        if (listTextEquals(
+                list, byDefault, [](double x, const Json& d) { return jsonTextEquals(Json(x), d); })
+            || !takesList(f, list.size()))
+            readAbsent(f, to, prototype);
+        else
+            copyMember(f, from, to);
+        return;
+    }
+    case MemberKind::BooleanList: {
+        if (!listRule(rule, ReadRule::ArrayBoolean))
+            break;
+        const BooleanList& list = memberOf<BooleanList>(from, f);
+        if (listTextEquals(list, byDefault, [](bool x, const Json& d) { return jsonTextEquals(Json(x), d); })
+            || !takesList(f, list.size()))
+            readAbsent(f, to, prototype);
+        else
+            copyMember(f, from, to);
+        return;
+    }
+    case MemberKind::StringList: {
+        if (!listRule(rule, ReadRule::ArrayString))
+            break;
+        const StringList& list = memberOf<StringList>(from, f);
+        if (listTextEquals(list, byDefault,
+                [](const std::string& x, const Json& d) {
+                    return d.is_string() && jsonStringTextEquals(x, d.get_ref<const std::string&>());
+                })
+            || !takesList(f, list.size()))
+            readAbsent(f, to, prototype);
+        else
+            copyMember(f, from, to);
+        return;
+    }
+    case MemberKind::Points: {
+        if (rule != ReadRule::ArrayPoint || !byDefault.is_array() || !byDefault.empty())
+            break;
+        const Path& path = memberOf<Path>(from, f);
+        if (path.empty()) {
+            readAbsent(f, to, prototype);
+            return;
+        }
+        Path& out = memberOf<Path>(to, f);
+        if (f.cutDigits < 0) {
+            out = path;
+            return;
+        }
+        out.resize(path.size());
+        for (size_t i = 0; i < path.size(); ++i)
+            out[i] = shapeUtils::cutPoint(path[i], f.cutDigits);
+        return;
+    }
+    default:
+        break;
+    }
+    viaJson(f, from, to, prototype);
+}
+
+// A copy of one object's own fields, its references as the ids written for them.
+void copyFields(const Obj& from, Obj& to, const Prototype& prototype)
+{
+    if (prototype.custom) {
+        // Rare enough to take the long way: a reader of its own sees the whole object.
+        to.fromJSON(from.toJSON(true));
+        return;
+    }
+    const Obj& proto = *prototype.obj;
+    for (const Field& f : to.fields().rows()) {
+        if (f.isRef) {
+            // Written as the live target's id or as null, which reads as no reference.
+            const Ref ref = f.getRef(from);
+            if (auto target = ref.object())
+                f.setRef(to, Ref(std::string(target->id)));
+            else
+                f.setRef(to, Ref());
+            continue;
+        }
+        copyValue(f, from, to, proto);
+    }
+}
+
+ObjPtr buildCopy(const Obj& from, int depth, Prototypes& prototypes)
+{
+    const std::string& type = from.type.str();
+    const Instantiator::Constructor& constructor = prototypes.constructor(type);
+    if (depth >= Instantiator::maxDepth)
+        throw Error("Document nested too deeply");
+    const Prototype& prototype = prototypes.of(type);
+    ObjPtr obj;
+    {
+        const StoredIds stored;
+        obj = constructor();
+    }
+    obj->id = from.id;
+    copyFields(from, *obj, prototype);
+    if (!from.children.empty()) {
+        obj->children.clear();
+        obj->children.reserve(from.children.size());
+        for (const ObjPtr& child : from.children) {
+            ObjPtr copy = buildCopy(*child, depth + 1, prototypes);
+            copy->parent = obj.get();
+            obj->children.push_back(std::move(copy));
+        }
+    }
+    // References within each subtree to the copies, as reading a tree links them.
+    if (obj->children.empty()) {
+        for (const Field& f : obj->fields().rows()) {
+            if (f.isRef && f.getRef(*obj).isId() && f.getRef(*obj).id() == obj->id)
+                f.setRef(*obj, Ref(obj));
+        }
+        return obj;
+    }
+    IdMap idMap;
+    obj->traverse([&](Obj& o, Obj*) { idMap.emplace(o.id, o.self()); });
+    obj->traverse([&](Obj& o, Obj*) { o.resolveRefs(idMap, false); });
+    return obj;
+}
+
+bool keepsDocumentLink(const Field& field)
+{
+    return field.name == "reference" || field.name == "subject";
+}
+
+void linkCopy(Obj& obj, const IdMap& copies, const IdMap& kept)
+{
+    for (const Field& f : obj.fields().rows()) {
+        if (!f.isRef)
+            continue;
+        const Ref ref = f.getRef(obj);
+        if (!ref.isId())
+            continue;
+        ObjPtr target;
+        if (keepsDocumentLink(f)) {
+            if (auto it = kept.find(ref.id()); it != kept.end())
+                target = it->second;
+        }
+        if (!target) {
+            if (auto it = copies.find(ref.id()); it != copies.end())
+                target = it->second;
+        }
+        f.setRef(obj, target ? Ref(target) : Ref());
+    }
+}
+
+} // namespace
+
+ObjPtr copyTree(const Instantiator& instantiator, const Obj& obj)
+{
+    Prototypes prototypes(instantiator);
+    return buildCopy(obj, 0, prototypes);
+}
+
+std::vector<ObjPtr> copyShapes(Store& store, const std::vector<ObjPtr>& shapes,
+    const std::function<IdMap(Store&, const std::vector<ObjPtr>&)>& extraRefs)
+{
+    Prototypes prototypes(store.instantiator);
+    std::vector<ObjPtr> top;
+    IdMap copies;
+    for (const ObjPtr& shape : filterTopLevel(shapes)) {
+        ObjPtr obj = buildCopy(*shape, 0, prototypes);
+        obj->traverse([&](Obj& o, Obj*) { copies.emplace(o.id, o.self()); });
+        top.push_back(std::move(obj));
+    }
+    const IdMap kept = extraRefs ? extraRefs(store, top) : IdMap();
+    for (const ObjPtr& obj : top)
+        obj->traverse([&](Obj& o, Obj*) { linkCopy(o, copies, kept); });
+    for (const ObjPtr& obj : top) {
+        obj->traverse([](Obj& o, Obj*) { o.id = newId(); });
+        obj->parent = nullptr;
+    }
+    return top;
 }
 
 } // namespace brivo

@@ -44,6 +44,22 @@ private:
     std::vector<std::string> order_;
 };
 
+class Store;
+
+// Copies of objects made straight from object to object, with the very result that writing
+// them to JSON and reading that back gives: every field cut, defaulted and checked by its
+// reader as it would be, references first written as ids. A copy of 100,000 shapes spends
+// its time on the shapes, not on a JSON tree as large as they are.
+//
+// What instantiator.createFromJson(obj.toJSON(true)) makes: the same ids, references within
+// the subtree resolved to the copies, others left as ids. Throws as reading would for a type
+// the instantiator does not know or a tree nested deeper than it reads.
+ObjPtr copyTree(const Instantiator& instantiator, const Obj& obj);
+
+// What deserializeShapes(store, serializeShapes(shapes), extraRefs) makes (format/ShapeCopy.h).
+std::vector<ObjPtr> copyShapes(Store& store, const std::vector<ObjPtr>& shapes,
+    const std::function<IdMap(Store&, const std::vector<ObjPtr>&)>& extraRefs = {});
+
 // The engine's instantiator. Empty until the shape library registers its
 // eighteen types at engine start.
 Instantiator& shapeInstantiator();

@@ -359,4 +359,9 @@ bool jsonTextEquals(const Json& a, const Json& b)
     return textEquals(a, b);
 }
 
+bool jsonStringTextEquals(const std::string& a, const std::string& b)
+{
+    return stringTextEquals(a, b);
+}
+
 } // namespace brivo
