@@ -61,9 +61,18 @@ std::string ClipboardManager::shapesText(const std::vector<ObjPtr>& objs)
     Json list = Json::array();
     for (Json& json : serializeShapes(objs))
         list.push_back(std::move(json));
-    const std::string json = toJsonText(list);
-    const QByteArray base64 = QByteArray(json.data(), qsizetype(json.size())).toBase64();
-    return std::string(OPEN_TAG) + base64.toStdString() + std::string(CLOSE_TAG);
+    return taggedText(toJsonText(list));
+}
+
+std::string ClipboardManager::taggedText(const std::string& json)
+{
+    const QByteArray base64 = QByteArray::fromRawData(json.data(), qsizetype(json.size())).toBase64();
+    std::string out;
+    out.reserve(OPEN_TAG.size() + size_t(base64.size()) + CLOSE_TAG.size());
+    out += OPEN_TAG;
+    out.append(base64.constData(), size_t(base64.size()));
+    out += CLOSE_TAG;
+    return out;
 }
 
 std::optional<QByteArray> ClipboardManager::decodeBase64(std::string_view text)
@@ -112,10 +121,26 @@ void ClipboardManager::write(
     const std::vector<ObjPtr>& objs, const std::string& text, const Done& done, const Failed& failed)
 {
     std::string content;
-    if (!objs.empty())
-        content = shapesText(objs);
-    else if (!text.empty())
+    // Shapes that read back from their text as from their JSON are kept for the paste, and
+    // their text is written straight from them, without the JSON tree.
+    std::optional<std::vector<ObjPtr>> readable;
+    if (!objs.empty()) {
+        readable = readableShapes(store.instantiator, objs);
+        if (readable) {
+            std::string json = "[";
+            for (const ObjPtr& obj : filterTopLevel(objs)) {
+                if (json.size() > 1)
+                    json += ',';
+                json += documentText(*obj);
+            }
+            json += ']';
+            content = taggedText(json);
+        } else {
+            content = shapesText(objs);
+        }
+    } else if (!text.empty()) {
         content = text;
+    }
     if (!content.empty()) {
         QClipboard* board = clipboard();
         if (!board) {
@@ -124,8 +149,12 @@ void ClipboardManager::write(
                 return failed(error);
             throw error;
         }
+        const QString written = QString::fromStdString(content);
+        written_.reset();
+        if (readable)
+            written_ = Written { written, std::move(*readable) };
         auto* data = new QMimeData();
-        data->setText(QString::fromStdString(content));
+        data->setText(written);
         board->setMimeData(data);
     }
     if (done)
@@ -137,7 +166,12 @@ ClipboardContent ClipboardManager::readMimeData(const QMimeData& data, const Ext
     ClipboardContent content;
     for (const QString& format : data.formats()) {
         if (format == "text/plain") {
-            const std::string text = data.text().toStdString();
+            const QString shown = data.text();
+            if (written_ && shown == written_->text) {
+                content.objs = copyReadShapes(store, written_->shapes, postProcess);
+                continue;
+            }
+            const std::string text = shown.toStdString();
             if (auto tagged = taggedPart(text, OPEN_TAG, CLOSE_TAG, true)) {
                 const std::optional<QByteArray> bytes = decodeBase64(*tagged);
                 if (!bytes)

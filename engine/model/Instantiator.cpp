@@ -207,6 +207,62 @@ private:
     std::unordered_map<std::string, Prototype> made_;
 };
 
+// Whether the JSON text of what a copy reads reads back as that JSON itself, for a copy that
+// stands in for its text read back: numbers that print as null or lose their sign or their
+// kind, texts that print otherwise than they are, and nesting near the reader's limit do not.
+struct TextCheck {
+    bool stable = true;
+
+    void number(double x)
+    {
+        if (!std::isfinite(x) || (x == 0 && std::signbit(x)))
+            stable = false;
+    }
+    void text(const std::string& s)
+    {
+        if (!jsonTextKeepsBytes(s))
+            stable = false;
+    }
+    // typed: read into a member of numbers, where an integer and a double are the same.
+    void value(const Json& v, bool typed, int depth = 0)
+    {
+        switch (v.type()) {
+        case Json::value_t::null:
+        case Json::value_t::boolean:
+            return;
+        case Json::value_t::string:
+            return text(v.get_ref<const std::string&>());
+        case Json::value_t::number_float: {
+            const double x = v.get<double>();
+            number(x);
+            if (!typed && std::trunc(x) == x)
+                stable = false;
+            return;
+        }
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+            if (!typed)
+                stable = false;
+            return;
+        case Json::value_t::array:
+        case Json::value_t::object:
+            if (depth > 64) {
+                stable = false;
+                return;
+            }
+            for (auto it = v.begin(); it != v.end() && stable; ++it) {
+                if (v.is_object())
+                    text(it.key());
+                value(it.value(), typed, depth + 1);
+            }
+            return;
+        default:
+            stable = false;
+            return;
+        }
+    }
+};
+
 // The key left out of the written object: reading gives the default.
 void readAbsent(const Field& f, Obj& to, const Obj& prototype)
 {
@@ -217,13 +273,22 @@ void readAbsent(const Field& f, Obj& to, const Obj& prototype)
 }
 
 // Written as toJSON writes it, then read as fromJSON reads it.
-void viaJson(const Field& f, const Obj& from, Obj& to, const Obj& prototype)
+void viaJson(const Field& f, const Obj& from, Obj& to, const Obj& prototype, TextCheck* check)
 {
     const Json written = f.written(from);
-    if (written.is_discarded() || jsonTextEquals(written, f.defaultValue))
+    if (written.is_discarded() || jsonTextEquals(written, f.defaultValue)) {
+        // Left out of the tree, but a text written straight from the objects holds it.
+        if (check && written.is_discarded())
+            check->stable = false;
         readAbsent(f, to, prototype);
-    else
-        readField(to, f, JsonSource(written));
+        return;
+    }
+    if (check) {
+        const MemberKind kind = f.memberKind;
+        check->value(
+            written, kind != MemberKind::Json && kind != MemberKind::SharedJson && kind != MemberKind::Other);
+    }
+    readField(to, f, JsonSource(written));
 }
 
 bool textRule(ReadRule rule)
@@ -285,7 +350,7 @@ template <typename List, typename Equal> bool listTextEquals(const List& list, c
 
 // One value field, as writing and reading it would leave it; the common member kinds
 // without a JSON value in between.
-void copyValue(const Field& f, const Obj& from, Obj& to, const Obj& prototype)
+void copyValue(const Field& f, const Obj& from, Obj& to, const Obj& prototype, TextCheck* check)
 {
     const ReadRule rule = f.read.rule();
     const Json& byDefault = f.defaultValue;
@@ -296,10 +361,13 @@ void copyValue(const Field& f, const Obj& from, Obj& to, const Obj& prototype)
         double value = memberOf<double>(from, f);
         if (f.cutDigits >= 0)
             value = shapeUtils::cut(value, f.cutDigits);
-        if (jsonTextEquals(Json(value), byDefault))
+        if (jsonTextEquals(Json(value), byDefault)) {
             readAbsent(f, to, prototype);
-        else
-            memberOf<double>(to, f) = value;
+            return;
+        }
+        if (check)
+            check->number(value);
+        memberOf<double>(to, f) = value;
         return;
     }
     case MemberKind::Boolean: {
@@ -320,11 +388,16 @@ void copyValue(const Field& f, const Obj& from, Obj& to, const Obj& prototype)
         const std::string& text = f.memberKind == MemberKind::String ? memberOf<std::string>(from, f)
             : f.memberKind == MemberKind::FreeText                   ? memberOf<FreeText>(from, f).str()
                                                                      : memberOf<Atom>(from, f).str();
-        if ((byDefault.is_string() && jsonStringTextEquals(text, byDefault.get_ref<const std::string&>()))
-            || !takesText(f, text))
+        if (byDefault.is_string() && jsonStringTextEquals(text, byDefault.get_ref<const std::string&>())) {
             readAbsent(f, to, prototype);
-        else
+            return;
+        }
+        if (check)
+            check->text(text);
+        if (takesText(f, text))
             copyMember(f, from, to);
+        else
+            readAbsent(f, to, prototype);
         return;
     }
     case MemberKind::Json:
@@ -333,8 +406,15 @@ void copyValue(const Field& f, const Obj& from, Obj& to, const Obj& prototype)
             break;
         const Json& value = f.memberKind == MemberKind::Json ? memberOf<Json>(from, f)
                                                              : memberOf<SharedJson>(from, f).get();
-        if (value.is_discarded() || jsonTextEquals(value, byDefault)
-            || (rule == ReadRule::ArrayAny && !value.is_array()))
+        if (value.is_discarded() || jsonTextEquals(value, byDefault)) {
+            if (check && value.is_discarded())
+                check->stable = false;
+            readAbsent(f, to, prototype);
+            return;
+        }
+        if (check)
+            check->value(value, false);
+        if (rule == ReadRule::ArrayAny && !value.is_array())
             readAbsent(f, to, prototype);
         else
             copyMember(f, from, to);
@@ -349,11 +429,18 @@ void copyValue(const Field& f, const Obj& from, Obj& to, const Obj& prototype)
             && !std::all_of(list.begin(), list.end(), [&](double x) { return cutKeeps(x, f.cutDigits); }))
             break;
         if (listTextEquals(
-                list, byDefault, [](double x, const Json& d) { return jsonTextEquals(Json(x), d); })
-            || !takesList(f, list.size()))
+                list, byDefault, [](double x, const Json& d) { return jsonTextEquals(Json(x), d); })) {
             readAbsent(f, to, prototype);
-        else
+            return;
+        }
+        if (check) {
+            for (double x : list)
+                check->number(x);
+        }
+        if (takesList(f, list.size()))
             copyMember(f, from, to);
+        else
+            readAbsent(f, to, prototype);
         return;
     }
     case MemberKind::BooleanList: {
@@ -371,14 +458,20 @@ void copyValue(const Field& f, const Obj& from, Obj& to, const Obj& prototype)
         if (!listRule(rule, ReadRule::ArrayString))
             break;
         const StringList& list = memberOf<StringList>(from, f);
-        if (listTextEquals(list, byDefault,
-                [](const std::string& x, const Json& d) {
-                    return d.is_string() && jsonStringTextEquals(x, d.get_ref<const std::string&>());
-                })
-            || !takesList(f, list.size()))
+        if (listTextEquals(list, byDefault, [](const std::string& x, const Json& d) {
+                return d.is_string() && jsonStringTextEquals(x, d.get_ref<const std::string&>());
+            })) {
             readAbsent(f, to, prototype);
-        else
+            return;
+        }
+        if (check) {
+            for (const std::string& x : list)
+                check->text(x);
+        }
+        if (takesList(f, list.size()))
             copyMember(f, from, to);
+        else
+            readAbsent(f, to, prototype);
         return;
     }
     case MemberKind::Points: {
@@ -392,23 +485,33 @@ void copyValue(const Field& f, const Obj& from, Obj& to, const Obj& prototype)
         Path& out = memberOf<Path>(to, f);
         if (f.cutDigits < 0) {
             out = path;
-            return;
+        } else {
+            out.resize(path.size());
+            for (size_t i = 0; i < path.size(); ++i)
+                out[i] = shapeUtils::cutPoint(path[i], f.cutDigits);
         }
-        out.resize(path.size());
-        for (size_t i = 0; i < path.size(); ++i)
-            out[i] = shapeUtils::cutPoint(path[i], f.cutDigits);
+        if (check) {
+            for (const Point& p : out) {
+                check->number(p[0]);
+                check->number(p[1]);
+            }
+        }
         return;
     }
     default:
         break;
     }
-    viaJson(f, from, to, prototype);
+    viaJson(f, from, to, prototype, check);
 }
 
 // A copy of one object's own fields, its references as the ids written for them.
-void copyFields(const Obj& from, Obj& to, const Prototype& prototype)
+void copyFields(const Obj& from, Obj& to, const Prototype& prototype, TextCheck* check)
 {
+    if (check)
+        check->text(from.id);
     if (prototype.custom) {
+        if (check)
+            check->stable = false;
         // Rare enough to take the long way: a reader of its own sees the whole object.
         to.fromJSON(from.toJSON(true));
         return;
@@ -418,17 +521,20 @@ void copyFields(const Obj& from, Obj& to, const Prototype& prototype)
         if (f.isRef) {
             // Written as the live target's id or as null, which reads as no reference.
             const Ref ref = f.getRef(from);
-            if (auto target = ref.object())
+            if (auto target = ref.object()) {
+                if (check)
+                    check->text(target->id);
                 f.setRef(to, Ref(std::string(target->id)));
-            else
+            } else {
                 f.setRef(to, Ref());
+            }
             continue;
         }
-        copyValue(f, from, to, proto);
+        copyValue(f, from, to, proto, check);
     }
 }
 
-ObjPtr buildCopy(const Obj& from, int depth, Prototypes& prototypes)
+ObjPtr buildCopy(const Obj& from, int depth, Prototypes& prototypes, TextCheck* check = nullptr)
 {
     const std::string& type = from.type.str();
     const Instantiator::Constructor& constructor = prototypes.constructor(type);
@@ -441,12 +547,15 @@ ObjPtr buildCopy(const Obj& from, int depth, Prototypes& prototypes)
         obj = constructor();
     }
     obj->id = from.id;
-    copyFields(from, *obj, prototype);
+    // Objects nest two levels deep in their text, which is read to a limit of its own.
+    if (check && depth > 100)
+        check->stable = false;
+    copyFields(from, *obj, prototype, check);
     if (!from.children.empty()) {
         obj->children.clear();
         obj->children.reserve(from.children.size());
         for (const ObjPtr& child : from.children) {
-            ObjPtr copy = buildCopy(*child, depth + 1, prototypes);
+            ObjPtr copy = buildCopy(*child, depth + 1, prototypes, check);
             copy->parent = obj.get();
             obj->children.push_back(std::move(copy));
         }
@@ -499,17 +608,16 @@ ObjPtr copyTree(const Instantiator& instantiator, const Obj& obj)
     return buildCopy(obj, 0, prototypes);
 }
 
-std::vector<ObjPtr> copyShapes(Store& store, const std::vector<ObjPtr>& shapes,
+namespace {
+
+// The steps of deserializeShapes after building: links between the copies, links kept to the
+// document, new ids.
+std::vector<ObjPtr> finishCopies(Store& store, std::vector<ObjPtr> top,
     const std::function<IdMap(Store&, const std::vector<ObjPtr>&)>& extraRefs)
 {
-    Prototypes prototypes(store.instantiator);
-    std::vector<ObjPtr> top;
     IdMap copies;
-    for (const ObjPtr& shape : filterTopLevel(shapes)) {
-        ObjPtr obj = buildCopy(*shape, 0, prototypes);
+    for (const ObjPtr& obj : top)
         obj->traverse([&](Obj& o, Obj*) { copies.emplace(o.id, o.self()); });
-        top.push_back(std::move(obj));
-    }
     const IdMap kept = extraRefs ? extraRefs(store, top) : IdMap();
     for (const ObjPtr& obj : top)
         obj->traverse([&](Obj& o, Obj*) { linkCopy(o, copies, kept); });
@@ -518,6 +626,93 @@ std::vector<ObjPtr> copyShapes(Store& store, const std::vector<ObjPtr>& shapes,
         obj->parent = nullptr;
     }
     return top;
+}
+
+// The same objects again, field by field: a copy that nothing reads or writes in between.
+ObjPtr cloneExactly(const Obj& from, Prototypes& prototypes, std::vector<std::pair<const Obj*, Obj*>>& pairs)
+{
+    ObjPtr obj;
+    {
+        const StoredIds stored;
+        obj = prototypes.constructor(from.type.str())();
+    }
+    obj->id = from.id;
+    for (const Field& f : obj->fields().rows()) {
+        if (f.isRef)
+            continue;
+        if (f.memberKind == MemberKind::Other)
+            f.set(*obj, f.get(from));
+        else
+            copyMember(f, from, *obj);
+    }
+    pairs.emplace_back(&from, obj.get());
+    if (!from.children.empty()) {
+        obj->children.clear();
+        obj->children.reserve(from.children.size());
+        for (const ObjPtr& child : from.children) {
+            ObjPtr copy = cloneExactly(*child, prototypes, pairs);
+            copy->parent = obj.get();
+            obj->children.push_back(std::move(copy));
+        }
+    }
+    return obj;
+}
+
+} // namespace
+
+std::vector<ObjPtr> copyShapes(Store& store, const std::vector<ObjPtr>& shapes,
+    const std::function<IdMap(Store&, const std::vector<ObjPtr>&)>& extraRefs)
+{
+    Prototypes prototypes(store.instantiator);
+    std::vector<ObjPtr> top;
+    for (const ObjPtr& shape : filterTopLevel(shapes))
+        top.push_back(buildCopy(*shape, 0, prototypes));
+    return finishCopies(store, std::move(top), extraRefs);
+}
+
+std::optional<std::vector<ObjPtr>> readableShapes(
+    const Instantiator& instantiator, const std::vector<ObjPtr>& shapes)
+{
+    Prototypes prototypes(instantiator);
+    TextCheck check;
+    std::vector<ObjPtr> out;
+    try {
+        for (const ObjPtr& shape : filterTopLevel(shapes)) {
+            out.push_back(buildCopy(*shape, 0, prototypes, &check));
+            if (!check.stable)
+                return std::nullopt;
+        }
+    } catch (const Error&) {
+        // Reading the text fails the same way, and says so when it is read.
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::vector<ObjPtr> copyReadShapes(Store& store, const std::vector<ObjPtr>& read,
+    const std::function<IdMap(Store&, const std::vector<ObjPtr>&)>& extraRefs)
+{
+    Prototypes prototypes(store.instantiator);
+    std::vector<std::pair<const Obj*, Obj*>> pairs;
+    std::vector<ObjPtr> top;
+    top.reserve(read.size());
+    for (const ObjPtr& obj : read)
+        top.push_back(cloneExactly(*obj, prototypes, pairs));
+    std::unordered_map<const Obj*, Obj*> cloneOf;
+    cloneOf.reserve(pairs.size());
+    for (const auto& [from, to] : pairs)
+        cloneOf.emplace(from, to);
+    for (const auto& [from, to] : pairs) {
+        for (const Field& f : to->fields().rows()) {
+            if (!f.isRef)
+                continue;
+            const Ref ref = f.getRef(*from);
+            const auto target = ref.object();
+            const auto it = target ? cloneOf.find(target.get()) : cloneOf.end();
+            f.setRef(*to, it != cloneOf.end() ? Ref(it->second->self()) : ref);
+        }
+    }
+    return finishCopies(store, std::move(top), extraRefs);
 }
 
 } // namespace brivo

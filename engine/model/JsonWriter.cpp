@@ -364,4 +364,9 @@ bool jsonStringTextEquals(const std::string& a, const std::string& b)
     return stringTextEquals(a, b);
 }
 
+bool jsonTextKeepsBytes(std::string_view text)
+{
+    return validUtf8(text);
+}
+
 } // namespace brivo

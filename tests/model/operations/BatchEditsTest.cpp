@@ -312,6 +312,11 @@ protected:
 
     Json randomNumber()
     {
+        if (tame) {
+            static const double numbers[]
+                = { 0, 1, 12.345678, 1.005, 0.1 + 0.2, 2.675, 1e-7, -3.14159, 0.5, 1.2 };
+            return numbers[pick(std::size(numbers))];
+        }
         static const double numbers[] = { 0, -0.0, 1, 40, 12.345678, 1.005, 0.1 + 0.2, 2.675, 1e-7, -3.14159,
             0.5, 1.2, 1e21, std::nan(""), std::numeric_limits<double>::infinity(),
             -std::numeric_limits<double>::infinity() };
@@ -322,11 +327,11 @@ protected:
     Json randomText(const Field& f)
     {
         static const char* const texts[] = { "", "#ff0000", "$foreground", "center", "left", "bogus",
-            "\xff\xfe broken", "caf\xc3\xa9", "solid", "Inter", "free", "none" };
+            "caf\xc3\xa9 \"quoted\"\n", "solid", "Inter", "free", "none", "\xff\xfe broken" };
         const auto& table = f.read.table();
         if (!table.empty() && pick(2))
             return table[pick(table.size())];
-        return texts[pick(std::size(texts))];
+        return texts[pick(std::size(texts) - (tame ? 1 : 0))];
     }
     Json randomJson(int depth = 0)
     {
@@ -336,7 +341,7 @@ protected:
         case 1:
             return randomNumber();
         case 2:
-            return "text \xff";
+            return tame ? "text" : "text \xff";
         case 3:
             return bool(pick(2));
         case 4: {
@@ -381,7 +386,7 @@ protected:
             return randomText(f);
         case MemberKind::Json:
         case MemberKind::SharedJson:
-            if (pick(8) == 0)
+            if (!tame && pick(8) == 0)
                 return Json(Json::value_t::discarded);
             return randomJson();
         case MemberKind::Point:
@@ -509,6 +514,9 @@ protected:
 
     std::mt19937 random { 2024 };
     Store store { shapeInstantiator() };
+    // Values whose JSON text reads back as that JSON: numbers of the kinds fields hold
+    // anyway, no broken UTF-8.
+    bool tame = false;
 };
 
 TEST_F(StraightCopyTest, CopiesReadAsCopiesThroughJson)
@@ -562,6 +570,51 @@ TEST_F(StraightCopyTest, CopiesAreNewObjectsWithNewIds)
             EXPECT_TRUE(ids.insert(o.id).second);
         });
     }
+}
+
+// The shapes kept for a paste against the text a copy writes, read back as a paste reads it,
+// over documents whose values all read back through text and documents where some do not
+// (for which nothing is kept, and the text is read).
+TEST_F(StraightCopyTest, ShapesKeptForAPasteAreWhatTheirTextReads)
+{
+    int kept = 0, notKept = 0;
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        tame = round % 4 != 0;
+        makeDocument();
+        const ObjPtr page = store.root->children[pick(2)];
+        std::vector<ObjPtr> shapes;
+        for (const ObjPtr& obj : page->traverseSequence()) {
+            if (obj != page && pick(3) == 0)
+                shapes.push_back(obj);
+        }
+        std::shuffle(shapes.begin(), shapes.end(), random);
+        Json list = Json::array();
+        for (Json& record : serializeShapes(shapes))
+            list.push_back(std::move(record));
+        const std::string text = toJsonText(list);
+        const auto read = readableShapes(store.instantiator, shapes);
+        if (!read) {
+            ++notKept;
+            continue;
+        }
+        ++kept;
+        // The text the clipboard then writes, straight from the objects.
+        std::string straight = "[";
+        for (const ObjPtr& obj : filterTopLevel(shapes))
+            straight += (straight.size() > 1 ? "," : "") + documentText(*obj);
+        EXPECT_EQ(straight + "]", text);
+        const Json parsed = parseDocumentText(text);
+        const std::vector<Json> records(parsed.begin(), parsed.end());
+        const std::string throughText = describe(deserializeShapes(store, records, keepStoreReferences));
+        EXPECT_EQ(describe(copyReadShapes(store, *read, keepStoreReferences)), throughText);
+        // Again, as a second paste of the same copy.
+        EXPECT_EQ(describe(copyReadShapes(store, *read, keepStoreReferences)), throughText);
+        EXPECT_EQ(describe(copyReadShapes(store, *read)), describe(deserializeShapes(store, records)));
+    }
+    // Both ways were taken, the kept one mostly.
+    EXPECT_GT(kept, 100);
+    EXPECT_GT(notKept, 10);
 }
 
 } // namespace
