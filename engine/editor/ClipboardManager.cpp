@@ -64,6 +64,21 @@ std::string ClipboardManager::shapesText(const std::vector<ObjPtr>& objs)
     return taggedText(toJsonText(list));
 }
 
+std::optional<std::string> ClipboardManager::listText(const std::vector<ObjPtr>& objs)
+{
+    // The document writer writes one tree at a time: the objects as the children of one
+    // that holds them without becoming their parent, whose own keys are cut off.
+    Obj holder;
+    holder.id.clear();
+    holder.children = objs;
+    const std::string text = documentText(holder);
+    holder.children.clear();
+    constexpr std::string_view head = R"({"id":"","type":"Obj","parent":null,"children":)";
+    if (objs.empty() || !text.starts_with(head) || !text.ends_with("]}"))
+        return std::nullopt;
+    return text.substr(head.size(), text.size() - head.size() - 1);
+}
+
 std::string ClipboardManager::taggedText(const std::string& json)
 {
     const QByteArray base64 = QByteArray::fromRawData(json.data(), qsizetype(json.size())).toBase64();
@@ -126,18 +141,10 @@ void ClipboardManager::write(
     std::optional<std::vector<ObjPtr>> readable;
     if (!objs.empty()) {
         readable = readableShapes(store.instantiator, objs);
-        if (readable) {
-            std::string json = "[";
-            for (const ObjPtr& obj : filterTopLevel(objs)) {
-                if (json.size() > 1)
-                    json += ',';
-                json += documentText(*obj);
-            }
-            json += ']';
-            content = taggedText(json);
-        } else {
-            content = shapesText(objs);
-        }
+        std::optional<std::string> json;
+        if (readable)
+            json = listText(filterTopLevel(objs));
+        content = json ? taggedText(*json) : shapesText(objs);
     } else if (!text.empty()) {
         content = text;
     }

@@ -96,6 +96,7 @@ TEST_F(ClipboardManagerTest, APasteOfOwnShapesReadsAsTheirTextDecoded)
 {
     editor->clipboard.write({ shapeById(*editor, "g"), shapeById(*editor, "t") });
     const std::string written = QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(written, ClipboardManager::shapesText({ shapeById(*editor, "g"), shapeById(*editor, "t") }));
     shapeById(*editor, "t")->left = 77;
     shapeById(*editor, "m")->setField("fillColor", "#123456");
     const ClipboardContent own = read();
