@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace brivo {
 
@@ -94,67 +95,69 @@ Instantiator& shapeInstantiator()
 
 namespace {
 
-template <typename M> M& memberOf(Obj& obj, const Field& f)
+// A member by its place in the object: every object of one class has it at the same place,
+// and a field's own accessor is a call through a function object.
+template <typename M> M& memberOf(Obj& obj, ptrdiff_t at)
 {
-    return *static_cast<M*>(f.member(obj));
+    return *reinterpret_cast<M*>(reinterpret_cast<char*>(&obj) + at);
 }
 
-template <typename M> const M& memberOf(const Obj& obj, const Field& f)
+template <typename M> const M& memberOf(const Obj& obj, ptrdiff_t at)
 {
-    return *static_cast<const M*>(f.member(const_cast<Obj&>(obj)));
+    return *reinterpret_cast<const M*>(reinterpret_cast<const char*>(&obj) + at);
 }
 
 // to's member set to from's, for the kinds that have a member.
-void copyMember(const Field& f, const Obj& from, Obj& to)
+void copyMember(const Field& f, ptrdiff_t at, const Obj& from, Obj& to)
 {
     switch (f.memberKind) {
     case MemberKind::Json:
-        memberOf<Json>(to, f) = memberOf<Json>(from, f);
+        memberOf<Json>(to, at) = memberOf<Json>(from, at);
         return;
     case MemberKind::SharedJson:
-        memberOf<SharedJson>(to, f) = memberOf<SharedJson>(from, f);
+        memberOf<SharedJson>(to, at) = memberOf<SharedJson>(from, at);
         return;
     case MemberKind::Number:
-        memberOf<double>(to, f) = memberOf<double>(from, f);
+        memberOf<double>(to, at) = memberOf<double>(from, at);
         return;
     case MemberKind::Boolean:
-        memberOf<bool>(to, f) = memberOf<bool>(from, f);
+        memberOf<bool>(to, at) = memberOf<bool>(from, at);
         return;
     case MemberKind::String:
-        memberOf<std::string>(to, f) = memberOf<std::string>(from, f);
+        memberOf<std::string>(to, at) = memberOf<std::string>(from, at);
         return;
     case MemberKind::FreeText:
-        memberOf<FreeText>(to, f) = memberOf<FreeText>(from, f);
+        memberOf<FreeText>(to, at) = memberOf<FreeText>(from, at);
         return;
     case MemberKind::Atom:
-        memberOf<Atom>(to, f) = memberOf<Atom>(from, f);
+        memberOf<Atom>(to, at) = memberOf<Atom>(from, at);
         return;
     case MemberKind::Point:
-        memberOf<Point>(to, f) = memberOf<Point>(from, f);
+        memberOf<Point>(to, at) = memberOf<Point>(from, at);
         return;
     case MemberKind::OptionalPoint:
-        memberOf<std::optional<Point>>(to, f) = memberOf<std::optional<Point>>(from, f);
+        memberOf<std::optional<Point>>(to, at) = memberOf<std::optional<Point>>(from, at);
         return;
     case MemberKind::Numbers:
-        memberOf<std::vector<double>>(to, f) = memberOf<std::vector<double>>(from, f);
+        memberOf<std::vector<double>>(to, at) = memberOf<std::vector<double>>(from, at);
         return;
     case MemberKind::Strings:
-        memberOf<std::vector<std::string>>(to, f) = memberOf<std::vector<std::string>>(from, f);
+        memberOf<std::vector<std::string>>(to, at) = memberOf<std::vector<std::string>>(from, at);
         return;
     case MemberKind::Booleans:
-        memberOf<std::vector<bool>>(to, f) = memberOf<std::vector<bool>>(from, f);
+        memberOf<std::vector<bool>>(to, at) = memberOf<std::vector<bool>>(from, at);
         return;
     case MemberKind::NumberList:
-        memberOf<NumberList>(to, f) = memberOf<NumberList>(from, f);
+        memberOf<NumberList>(to, at) = memberOf<NumberList>(from, at);
         return;
     case MemberKind::BooleanList:
-        memberOf<BooleanList>(to, f) = memberOf<BooleanList>(from, f);
+        memberOf<BooleanList>(to, at) = memberOf<BooleanList>(from, at);
         return;
     case MemberKind::StringList:
-        memberOf<StringList>(to, f) = memberOf<StringList>(from, f);
+        memberOf<StringList>(to, at) = memberOf<StringList>(from, at);
         return;
     case MemberKind::Points:
-        memberOf<Path>(to, f) = memberOf<Path>(from, f);
+        memberOf<Path>(to, at) = memberOf<Path>(from, at);
         return;
     case MemberKind::Other:
         return;
@@ -165,6 +168,7 @@ void copyMember(const Field& f, const Obj& from, Obj& to)
 struct Prototype {
     ObjPtr obj;
     bool custom = false; // a reader of its own, which may look at the whole object
+    std::vector<ptrdiff_t> offsets; // of each row's member, -1 for none
 };
 
 class Prototypes {
@@ -192,6 +196,9 @@ public:
             p.obj = constructor(type)();
         }
         for (const Field& f : p.obj->fields().rows()) {
+            p.offsets.push_back(f.member
+                    ? static_cast<const char*>(f.member(*p.obj)) - reinterpret_cast<const char*>(p.obj.get())
+                    : -1);
             if (f.isRef)
                 f.setRef(*p.obj, Ref());
             else if (f.read.rule() == ReadRule::Custom)
@@ -264,23 +271,23 @@ struct TextCheck {
 };
 
 // The key left out of the written object: reading gives the default.
-void readAbsent(const Field& f, Obj& to, const Obj& prototype)
+void readAbsent(const Field& f, ptrdiff_t at, Obj& to, const Obj& prototype)
 {
     if (f.memberKind == MemberKind::Other)
         f.set(to, f.defaultValue);
     else
-        copyMember(f, prototype, to);
+        copyMember(f, at, prototype, to);
 }
 
 // Written as toJSON writes it, then read as fromJSON reads it.
-void viaJson(const Field& f, const Obj& from, Obj& to, const Obj& prototype, TextCheck* check)
+void viaJson(const Field& f, ptrdiff_t at, const Obj& from, Obj& to, const Obj& prototype, TextCheck* check)
 {
     const Json written = f.written(from);
     if (written.is_discarded() || jsonTextEquals(written, f.defaultValue)) {
         // Left out of the tree, but a text written straight from the objects holds it.
         if (check && written.is_discarded())
             check->stable = false;
-        readAbsent(f, to, prototype);
+        readAbsent(f, at, to, prototype);
         return;
     }
     if (check) {
@@ -350,7 +357,7 @@ template <typename List, typename Equal> bool listTextEquals(const List& list, c
 
 // One value field, as writing and reading it would leave it; the common member kinds
 // without a JSON value in between.
-void copyValue(const Field& f, const Obj& from, Obj& to, const Obj& prototype, TextCheck* check)
+void copyValue(const Field& f, ptrdiff_t at, const Obj& from, Obj& to, const Obj& prototype, TextCheck* check)
 {
     const ReadRule rule = f.read.rule();
     const Json& byDefault = f.defaultValue;
@@ -358,26 +365,26 @@ void copyValue(const Field& f, const Obj& from, Obj& to, const Obj& prototype, T
     case MemberKind::Number: {
         if (rule != ReadRule::Number && rule != ReadRule::Any)
             break;
-        double value = memberOf<double>(from, f);
+        double value = memberOf<double>(from, at);
         if (f.cutDigits >= 0)
             value = shapeUtils::cut(value, f.cutDigits);
         if (jsonTextEquals(Json(value), byDefault)) {
-            readAbsent(f, to, prototype);
+            readAbsent(f, at, to, prototype);
             return;
         }
         if (check)
             check->number(value);
-        memberOf<double>(to, f) = value;
+        memberOf<double>(to, at) = value;
         return;
     }
     case MemberKind::Boolean: {
         if (rule != ReadRule::Boolean && rule != ReadRule::Any)
             break;
-        const bool value = memberOf<bool>(from, f);
+        const bool value = memberOf<bool>(from, at);
         if (jsonTextEquals(Json(value), byDefault))
-            readAbsent(f, to, prototype);
+            readAbsent(f, at, to, prototype);
         else
-            memberOf<bool>(to, f) = value;
+            memberOf<bool>(to, at) = value;
         return;
     }
     case MemberKind::String:
@@ -385,52 +392,52 @@ void copyValue(const Field& f, const Obj& from, Obj& to, const Obj& prototype, T
     case MemberKind::Atom: {
         if (!textRule(rule))
             break;
-        const std::string& text = f.memberKind == MemberKind::String ? memberOf<std::string>(from, f)
-            : f.memberKind == MemberKind::FreeText                   ? memberOf<FreeText>(from, f).str()
-                                                                     : memberOf<Atom>(from, f).str();
+        const std::string& text = f.memberKind == MemberKind::String ? memberOf<std::string>(from, at)
+            : f.memberKind == MemberKind::FreeText                   ? memberOf<FreeText>(from, at).str()
+                                                                     : memberOf<Atom>(from, at).str();
         if (byDefault.is_string() && jsonStringTextEquals(text, byDefault.get_ref<const std::string&>())) {
-            readAbsent(f, to, prototype);
+            readAbsent(f, at, to, prototype);
             return;
         }
         if (check)
             check->text(text);
         if (takesText(f, text))
-            copyMember(f, from, to);
+            copyMember(f, at, from, to);
         else
-            readAbsent(f, to, prototype);
+            readAbsent(f, at, to, prototype);
         return;
     }
     case MemberKind::Json:
     case MemberKind::SharedJson: {
         if ((rule != ReadRule::Any && rule != ReadRule::ArrayAny) || f.cutDigits >= 0)
             break;
-        const Json& value = f.memberKind == MemberKind::Json ? memberOf<Json>(from, f)
-                                                             : memberOf<SharedJson>(from, f).get();
+        const Json& value = f.memberKind == MemberKind::Json ? memberOf<Json>(from, at)
+                                                             : memberOf<SharedJson>(from, at).get();
         if (value.is_discarded() || jsonTextEquals(value, byDefault)) {
             if (check && value.is_discarded())
                 check->stable = false;
-            readAbsent(f, to, prototype);
+            readAbsent(f, at, to, prototype);
             return;
         }
         if (check)
             check->value(value, false);
         if (rule == ReadRule::ArrayAny && !value.is_array())
-            readAbsent(f, to, prototype);
+            readAbsent(f, at, to, prototype);
         else
-            copyMember(f, from, to);
+            copyMember(f, at, from, to);
         return;
     }
     case MemberKind::NumberList: {
         if (!listRule(rule, ReadRule::ArrayNumber))
             break;
-        const NumberList& list = memberOf<NumberList>(from, f);
+        const NumberList& list = memberOf<NumberList>(from, at);
         // A cut that moves an item makes a list of its own: the long way.
         if (f.cutDigits >= 0
             && !std::all_of(list.begin(), list.end(), [&](double x) { return cutKeeps(x, f.cutDigits); }))
             break;
         if (listTextEquals(
                 list, byDefault, [](double x, const Json& d) { return jsonTextEquals(Json(x), d); })) {
-            readAbsent(f, to, prototype);
+            readAbsent(f, at, to, prototype);
             return;
         }
         if (check) {
@@ -438,30 +445,30 @@ void copyValue(const Field& f, const Obj& from, Obj& to, const Obj& prototype, T
                 check->number(x);
         }
         if (takesList(f, list.size()))
-            copyMember(f, from, to);
+            copyMember(f, at, from, to);
         else
-            readAbsent(f, to, prototype);
+            readAbsent(f, at, to, prototype);
         return;
     }
     case MemberKind::BooleanList: {
         if (!listRule(rule, ReadRule::ArrayBoolean))
             break;
-        const BooleanList& list = memberOf<BooleanList>(from, f);
+        const BooleanList& list = memberOf<BooleanList>(from, at);
         if (listTextEquals(list, byDefault, [](bool x, const Json& d) { return jsonTextEquals(Json(x), d); })
             || !takesList(f, list.size()))
-            readAbsent(f, to, prototype);
+            readAbsent(f, at, to, prototype);
         else
-            copyMember(f, from, to);
+            copyMember(f, at, from, to);
         return;
     }
     case MemberKind::StringList: {
         if (!listRule(rule, ReadRule::ArrayString))
             break;
-        const StringList& list = memberOf<StringList>(from, f);
+        const StringList& list = memberOf<StringList>(from, at);
         if (listTextEquals(list, byDefault, [](const std::string& x, const Json& d) {
                 return d.is_string() && jsonStringTextEquals(x, d.get_ref<const std::string&>());
             })) {
-            readAbsent(f, to, prototype);
+            readAbsent(f, at, to, prototype);
             return;
         }
         if (check) {
@@ -469,20 +476,20 @@ void copyValue(const Field& f, const Obj& from, Obj& to, const Obj& prototype, T
                 check->text(x);
         }
         if (takesList(f, list.size()))
-            copyMember(f, from, to);
+            copyMember(f, at, from, to);
         else
-            readAbsent(f, to, prototype);
+            readAbsent(f, at, to, prototype);
         return;
     }
     case MemberKind::Points: {
         if (rule != ReadRule::ArrayPoint || !byDefault.is_array() || !byDefault.empty())
             break;
-        const Path& path = memberOf<Path>(from, f);
+        const Path& path = memberOf<Path>(from, at);
         if (path.empty()) {
-            readAbsent(f, to, prototype);
+            readAbsent(f, at, to, prototype);
             return;
         }
-        Path& out = memberOf<Path>(to, f);
+        Path& out = memberOf<Path>(to, at);
         if (f.cutDigits < 0) {
             out = path;
         } else {
@@ -501,7 +508,7 @@ void copyValue(const Field& f, const Obj& from, Obj& to, const Obj& prototype, T
     default:
         break;
     }
-    viaJson(f, from, to, prototype, check);
+    viaJson(f, at, from, to, prototype, check);
 }
 
 // A copy of one object's own fields, its references as the ids written for them.
@@ -509,7 +516,7 @@ void copyFields(const Obj& from, Obj& to, const Prototype& prototype, TextCheck*
 {
     if (check)
         check->text(from.id);
-    if (prototype.custom) {
+    if (prototype.custom || typeid(from) != typeid(to)) {
         if (check)
             check->stable = false;
         // Rare enough to take the long way: a reader of its own sees the whole object.
@@ -517,7 +524,9 @@ void copyFields(const Obj& from, Obj& to, const Prototype& prototype, TextCheck*
         return;
     }
     const Obj& proto = *prototype.obj;
-    for (const Field& f : to.fields().rows()) {
+    const std::vector<Field>& rows = to.fields().rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Field& f = rows[i];
         if (f.isRef) {
             // Written as the live target's id or as null, which reads as no reference.
             const Ref ref = f.getRef(from);
@@ -530,7 +539,7 @@ void copyFields(const Obj& from, Obj& to, const Prototype& prototype, TextCheck*
             }
             continue;
         }
-        copyValue(f, from, to, proto, check);
+        copyValue(f, prototype.offsets[i], from, to, proto, check);
     }
 }
 
@@ -637,13 +646,20 @@ ObjPtr cloneExactly(const Obj& from, Prototypes& prototypes, std::vector<std::pa
         obj = prototypes.constructor(from.type.str())();
     }
     obj->id = from.id;
-    for (const Field& f : obj->fields().rows()) {
-        if (f.isRef)
-            continue;
-        if (f.memberKind == MemberKind::Other)
-            f.set(*obj, f.get(from));
-        else
-            copyMember(f, from, *obj);
+    const std::vector<Field>& rows = obj->fields().rows();
+    const Prototype& prototype = prototypes.of(from.type.str());
+    if (typeid(from) != typeid(*obj)) {
+        obj->fromJSON(from.toJSON(false, true, true));
+    } else {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const Field& f = rows[i];
+            if (f.isRef)
+                continue;
+            if (f.memberKind == MemberKind::Other)
+                f.set(*obj, f.get(from));
+            else
+                copyMember(f, prototype.offsets[i], from, *obj);
+        }
     }
     pairs.emplace_back(&from, obj.get());
     if (!from.children.empty()) {
