@@ -648,7 +648,8 @@ ObjPtr cloneExactly(const Obj& from, Prototypes& prototypes, std::vector<std::pa
     obj->id = from.id;
     const std::vector<Field>& rows = obj->fields().rows();
     const Prototype& prototype = prototypes.of(from.type.str());
-    if (typeid(from) != typeid(*obj)) {
+    const Obj& made = *obj;
+    if (typeid(from) != typeid(made)) {
         obj->fromJSON(from.toJSON(false, true, true));
     } else {
         for (size_t i = 0; i < rows.size(); ++i) {
