@@ -459,12 +459,11 @@ ShapeList Actions::duplicate(const OptionalShapes& shapes, double dx, double dy,
                 throw Error("Cannot insert a shape into itself or its descendants");
         }
     }
-    std::vector<Json> jsons = serializeShapes(objs(list));
-    if (jsons.empty())
-        return {};
     ShapeList copies;
-    for (const ObjPtr& obj : deserializeShapes(editor.store, jsons, keepStoreReferences))
+    for (const ObjPtr& obj : copyShapes(editor.store, objs(list), keepStoreReferences))
         copies.push_back(asShapePtr(obj));
+    if (copies.empty())
+        return {};
     ObjPtr target = parent ? parent : ObjPtr(page);
     act(ActionName::DUPLICATE, page, [&](Transaction& tx) {
         for (auto it = copies.rbegin(); it != copies.rend(); ++it)

@@ -61,9 +61,33 @@ std::string ClipboardManager::shapesText(const std::vector<ObjPtr>& objs)
     Json list = Json::array();
     for (Json& json : serializeShapes(objs))
         list.push_back(std::move(json));
-    const std::string json = toJsonText(list);
-    const QByteArray base64 = QByteArray(json.data(), qsizetype(json.size())).toBase64();
-    return std::string(OPEN_TAG) + base64.toStdString() + std::string(CLOSE_TAG);
+    return taggedText(toJsonText(list));
+}
+
+std::optional<std::string> ClipboardManager::listText(const std::vector<ObjPtr>& objs)
+{
+    // The document writer writes one tree at a time: the objects as the children of one
+    // that holds them without becoming their parent, whose own keys are cut off.
+    Obj holder;
+    holder.id.clear();
+    holder.children = objs;
+    const std::string text = documentText(holder);
+    holder.children.clear();
+    constexpr std::string_view head = R"({"id":"","type":"Obj","parent":null,"children":)";
+    if (objs.empty() || !text.starts_with(head) || !text.ends_with("]}"))
+        return std::nullopt;
+    return text.substr(head.size(), text.size() - head.size() - 1);
+}
+
+std::string ClipboardManager::taggedText(const std::string& json)
+{
+    const QByteArray base64 = QByteArray::fromRawData(json.data(), qsizetype(json.size())).toBase64();
+    std::string out;
+    out.reserve(OPEN_TAG.size() + size_t(base64.size()) + CLOSE_TAG.size());
+    out += OPEN_TAG;
+    out.append(base64.constData(), size_t(base64.size()));
+    out += CLOSE_TAG;
+    return out;
 }
 
 std::optional<QByteArray> ClipboardManager::decodeBase64(std::string_view text)
@@ -112,10 +136,18 @@ void ClipboardManager::write(
     const std::vector<ObjPtr>& objs, const std::string& text, const Done& done, const Failed& failed)
 {
     std::string content;
-    if (!objs.empty())
-        content = shapesText(objs);
-    else if (!text.empty())
+    // Shapes that read back from their text as from their JSON are kept for the paste, and
+    // their text is written straight from them, without the JSON tree.
+    std::optional<std::vector<ObjPtr>> readable;
+    if (!objs.empty()) {
+        readable = readableShapes(store.instantiator, objs);
+        std::optional<std::string> json;
+        if (readable)
+            json = listText(filterTopLevel(objs));
+        content = json ? taggedText(*json) : shapesText(objs);
+    } else if (!text.empty()) {
         content = text;
+    }
     if (!content.empty()) {
         QClipboard* board = clipboard();
         if (!board) {
@@ -124,8 +156,12 @@ void ClipboardManager::write(
                 return failed(error);
             throw error;
         }
+        const QString written = QString::fromStdString(content);
+        written_.reset();
+        if (readable)
+            written_ = Written { written, std::move(*readable) };
         auto* data = new QMimeData();
-        data->setText(QString::fromStdString(content));
+        data->setText(written);
         board->setMimeData(data);
     }
     if (done)
@@ -137,7 +173,12 @@ ClipboardContent ClipboardManager::readMimeData(const QMimeData& data, const Ext
     ClipboardContent content;
     for (const QString& format : data.formats()) {
         if (format == "text/plain") {
-            const std::string text = data.text().toStdString();
+            const QString shown = data.text();
+            if (written_ && shown == written_->text) {
+                content.objs = copyReadShapes(store, written_->shapes, postProcess);
+                continue;
+            }
+            const std::string text = shown.toStdString();
             if (auto tagged = taggedPart(text, OPEN_TAG, CLOSE_TAG, true)) {
                 const std::optional<QByteArray> bytes = decodeBase64(*tagged);
                 if (!bytes)

@@ -59,6 +59,20 @@ public:
 
 private:
     QClipboard* clipboard() const;
+    // The clipboard text of shapes whose JSON text is given.
+    static std::string taggedText(const std::string& json);
+    // The compact JSON text of the list of the objects' JSON, written straight from them;
+    // none when the writer would not give it.
+    static std::optional<std::string> listText(const std::vector<ObjPtr>& objs);
+
+    // The shapes text this manager put on the clipboard last, with the shapes as reading it
+    // builds them: while the clipboard holds that very text, a paste copies them instead of
+    // decoding it.
+    struct Written {
+        QString text;
+        std::vector<ObjPtr> shapes;
+    };
+    std::optional<Written> written_;
 };
 
 } // namespace brivo

@@ -2,9 +2,11 @@
 
 #include "engine/model/core.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <sys/random.h>
 
 namespace brivo {
 
@@ -14,11 +16,41 @@ thread_local int storedIds = 0;
 
 constexpr std::string_view idAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-";
 
-std::random_device& randomSource()
-{
-    static std::random_device device;
-    return device;
-}
+// The kernel's generator, drawn a page at a time: a draw of its own for each id cost more
+// than the rest of making a shape.
+struct RandomBytes {
+    unsigned char bytes[4096];
+    size_t used = sizeof bytes;
+
+    unsigned char next()
+    {
+        if (used == sizeof bytes)
+            refill();
+        return bytes[used++];
+    }
+
+    void refill()
+    {
+        size_t got = 0;
+        while (got < sizeof bytes) {
+            const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+            if (n > 0) {
+                got += size_t(n);
+            } else if (n < 0 && errno != EINTR) {
+                // A kernel without the call: the library's device gives the rest.
+                static thread_local std::random_device device;
+                for (; got < sizeof bytes; got += 4) {
+                    const unsigned bits = device();
+                    for (size_t k = 0; k < 4 && got + k < sizeof bytes; ++k)
+                        bytes[got + k] = static_cast<unsigned char>(bits >> (8 * k));
+                }
+            }
+        }
+        used = 0;
+    }
+};
+
+thread_local RandomBytes randomBytes;
 
 // JavaScript ToInt32.
 int32_t toInt32(double value)
@@ -53,18 +85,8 @@ std::string newId()
     if (storedIds > 0)
         return {};
     std::string id(21, ' ');
-    std::random_device& device = randomSource();
-    unsigned bits = 0;
-    int left = 0;
-    for (char& c : id) {
-        if (left == 0) {
-            bits = device();
-            left = 4;
-        }
-        c = idAlphabet[bits & 63];
-        bits >>= 8;
-        --left;
-    }
+    for (char& c : id)
+        c = idAlphabet[randomBytes.next() & 63];
     return id;
 }
 

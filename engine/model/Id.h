@@ -8,8 +8,8 @@
 namespace brivo {
 
 // 21 characters of the URL-safe alphabet, each from the low 6 bits of one
-// byte of std::random_device (non-deterministic on our Linux toolchains:
-// libstdc++ reads the CPU's hardware generator or the kernel's getrandom).
+// byte of the kernel's random generator (getrandom), kept per thread in a
+// buffer of a few thousand bytes.
 std::string newId();
 
 // While one lives on this thread, newId() gives an empty id: for readers

@@ -6,6 +6,7 @@
 #include "engine/model/ObjectPool.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -43,6 +44,33 @@ private:
     ObjPtr build(const Json& json, int depth) const;
     std::vector<std::string> order_;
 };
+
+class Store;
+
+// Copies of objects made straight from object to object, with the very result that writing
+// them to JSON and reading that back gives: every field cut, defaulted and checked by its
+// reader as it would be, references first written as ids. A copy of 100,000 shapes spends
+// its time on the shapes, not on a JSON tree as large as they are.
+//
+// What instantiator.createFromJson(obj.toJSON(true)) makes: the same ids, references within
+// the subtree resolved to the copies, others left as ids. Throws as reading would for a type
+// the instantiator does not know or a tree nested deeper than it reads.
+ObjPtr copyTree(const Instantiator& instantiator, const Obj& obj);
+
+// What deserializeShapes(store, serializeShapes(shapes), extraRefs) makes (format/ShapeCopy.h).
+std::vector<ObjPtr> copyShapes(Store& store, const std::vector<ObjPtr>& shapes,
+    const std::function<IdMap(Store&, const std::vector<ObjPtr>&)>& extraRefs = {});
+
+// The shapes as reading their JSON text (ClipboardManager's) would build them, with their
+// ids, to be copied by copyReadShapes later: what a copy puts on the clipboard, kept for its
+// paste. None when that text would read back otherwise than the JSON it was written from
+// (numbers that print as null, broken UTF-8, ...) or not at all: the text must be read then.
+std::optional<std::vector<ObjPtr>> readableShapes(
+    const Instantiator& instantiator, const std::vector<ObjPtr>& shapes);
+
+// What deserializeShapes makes of the records whose reading readableShapes gave.
+std::vector<ObjPtr> copyReadShapes(Store& store, const std::vector<ObjPtr>& read,
+    const std::function<IdMap(Store&, const std::vector<ObjPtr>&)>& extraRefs = {});
 
 // The engine's instantiator. Empty until the shape library registers its
 // eighteen types at engine start.

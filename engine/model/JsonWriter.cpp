@@ -359,4 +359,14 @@ bool jsonTextEquals(const Json& a, const Json& b)
     return textEquals(a, b);
 }
 
+bool jsonStringTextEquals(const std::string& a, const std::string& b)
+{
+    return stringTextEquals(a, b);
+}
+
+bool jsonTextKeepsBytes(std::string_view text)
+{
+    return validUtf8(text);
+}
+
 } // namespace brivo

@@ -33,5 +33,9 @@ void appendJsonString(std::string& out, std::string_view text);
 
 // Equal JSON texts, decided without printing.
 bool jsonTextEquals(const Json& a, const Json& b);
+// The same for two strings, without a JSON value for either.
+bool jsonStringTextEquals(const std::string& a, const std::string& b);
+// Whether a string's JSON text reads back as the very same bytes (it is well-formed UTF-8).
+bool jsonTextKeepsBytes(std::string_view text);
 
 } // namespace brivo

@@ -1,6 +1,7 @@
 #include "engine/editor/ClipboardManager.h"
 
 #include "EditorTestEnv.h"
+#include "engine/model/JsonWriter.h"
 #include "engine/model/shapes/Image.h"
 #include "engine/render/shapes/ShapeRecording.h"
 #include "tests/OutsidePictures.h"
@@ -69,6 +70,46 @@ TEST_F(ClipboardManagerTest, AGroupAndItsMemberAreWrittenOnce)
     ASSERT_EQ(content.objs->size(), 1u);
     EXPECT_EQ(content.objs->front()->type, "Group");
     EXPECT_EQ(content.objs->front()->children.size(), 1u);
+}
+
+// The pasted shapes as their records read, ids by their order.
+std::string pastedText(const std::vector<ObjPtr>& objs)
+{
+    Json list = Json::array();
+    for (const ObjPtr& obj : objs)
+        list.push_back(obj->toJSON(true));
+    std::string text = toJsonText(list);
+    int next = 0;
+    for (const ObjPtr& obj : objs) {
+        obj->traverse([&](Obj& o, Obj*) {
+            const std::string name = "#" + std::to_string(next++);
+            for (size_t at = text.find(o.id); at != std::string::npos; at = text.find(o.id, at))
+                text.replace(at, o.id.size(), name);
+        });
+    }
+    return text;
+}
+
+// A paste of what this editor copied reads as the same text decoded does (here made to
+// differ from it by a blank before it), also after the copied shapes changed.
+TEST_F(ClipboardManagerTest, APasteOfOwnShapesReadsAsTheirTextDecoded)
+{
+    editor->clipboard.write({ shapeById(*editor, "g"), shapeById(*editor, "t") });
+    const std::string written = QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(written, ClipboardManager::shapesText({ shapeById(*editor, "g"), shapeById(*editor, "t") }));
+    shapeById(*editor, "t")->left = 77;
+    shapeById(*editor, "m")->setField("fillColor", "#123456");
+    const ClipboardContent own = read();
+    ASSERT_TRUE(own.objs);
+    ASSERT_EQ(own.objs->size(), 2u);
+    EXPECT_EQ(std::static_pointer_cast<Shape>(own.objs->back())->left, 0);
+    setText(" " + written);
+    const ClipboardContent decoded = read();
+    ASSERT_TRUE(decoded.objs);
+    EXPECT_EQ(pastedText(*own.objs), pastedText(*decoded.objs));
+    // Another text on the clipboard is read as that text.
+    setText(written.substr(0, 20));
+    EXPECT_FALSE(read().objs);
 }
 
 TEST_F(ClipboardManagerTest, TextIsReadByWhatItHoldsOnOneLine)

@@ -4,12 +4,17 @@
 
 #include "OperationsFixture.h"
 #include "engine/model/Mutation.h"
+#include "engine/model/format/ShapeCopy.h"
 #include "engine/model/operations/Operations.h"
+#include "engine/model/shapes/Doc.h"
 #include "engine/model/shapes/Group.h"
 #include "engine/model/shapes/Page.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <random>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace brivo {
@@ -295,6 +300,321 @@ TEST_F(BatchEditsTest, UndoAndRedoOfManyChildEditsMatchEachAlone)
         }
         EXPECT_EQ(texts[1], texts[0]);
     }
+}
+
+// Copies made straight from object to object against copies through JSON, over documents
+// of every type whose fields hold anything a field can hold: values to cut, values equal to
+// the default in another form, values the reader refuses, texts of broken UTF-8, references
+// within the copy, to the document, to ids and to nothing.
+class StraightCopyTest : public ::testing::Test {
+protected:
+    void SetUp() override { installDocumentFormat(); }
+
+    Json randomNumber()
+    {
+        if (tame) {
+            static const double numbers[]
+                = { 0, 1, 12.345678, 1.005, 0.1 + 0.2, 2.675, 1e-7, -3.14159, 0.5, 1.2 };
+            return numbers[pick(std::size(numbers))];
+        }
+        static const double numbers[] = { 0, -0.0, 1, 40, 12.345678, 1.005, 0.1 + 0.2, 2.675, 1e-7, -3.14159,
+            0.5, 1.2, 1e21, std::nan(""), std::numeric_limits<double>::infinity(),
+            -std::numeric_limits<double>::infinity() };
+        if (pick(5) == 0)
+            return Json(int(pick(7)));
+        return numbers[pick(std::size(numbers))];
+    }
+    Json randomText(const Field& f)
+    {
+        static const char* const texts[] = { "", "#ff0000", "$foreground", "center", "left", "bogus",
+            "caf\xc3\xa9 \"quoted\"\n", "solid", "Inter", "free", "none", "\xff\xfe broken" };
+        const auto& table = f.read.table();
+        if (!table.empty() && pick(2))
+            return table[pick(table.size())];
+        return texts[pick(std::size(texts) - (tame ? 1 : 0))];
+    }
+    Json randomJson(int depth = 0)
+    {
+        switch (pick(depth > 1 ? 4 : 7)) {
+        case 0:
+            return nullptr;
+        case 1:
+            return randomNumber();
+        case 2:
+            return tame ? "text" : "text \xff";
+        case 3:
+            return bool(pick(2));
+        case 4: {
+            Json list = Json::array();
+            for (size_t i = 0, n = pick(4); i < n; ++i)
+                list.push_back(randomJson(depth + 1));
+            return list;
+        }
+        case 5:
+            return Json::parse(R"({"type":"doc","content":[{"type":"paragraph","attrs":{"textAlign":"left"},)"
+                               R"("content":[{"type":"text","text":"hi"}]}]})");
+        default: {
+            Json object = Json::object();
+            object["b"] = randomJson(depth + 1);
+            object["a"] = randomJson(depth + 1);
+            return object;
+        }
+        }
+    }
+    Json randomList(const std::function<Json()>& item)
+    {
+        Json list = Json::array();
+        for (size_t i = 0, n = pick(6); i < n; ++i)
+            list.push_back(item());
+        return list;
+    }
+    Json randomPoint() { return Json::array({ randomNumber(), randomNumber() }); }
+
+    // A value of the member's kind (or, now and then, the field's default as it is).
+    Json randomValue(const Field& f)
+    {
+        if (pick(4) == 0)
+            return f.defaultValue;
+        switch (f.memberKind) {
+        case MemberKind::Number:
+            return randomNumber();
+        case MemberKind::Boolean:
+            return bool(pick(2));
+        case MemberKind::String:
+        case MemberKind::FreeText:
+        case MemberKind::Atom:
+            return randomText(f);
+        case MemberKind::Json:
+        case MemberKind::SharedJson:
+            if (!tame && pick(8) == 0)
+                return Json(Json::value_t::discarded);
+            return randomJson();
+        case MemberKind::Point:
+            return randomPoint();
+        case MemberKind::OptionalPoint:
+            return pick(3) ? randomPoint() : Json(nullptr);
+        case MemberKind::Points:
+            return randomList([&] { return randomPoint(); });
+        case MemberKind::Numbers:
+        case MemberKind::NumberList:
+            return randomList([&] { return randomNumber(); });
+        case MemberKind::Booleans:
+        case MemberKind::BooleanList:
+            return randomList([&] { return Json(bool(pick(2))); });
+        case MemberKind::Strings:
+        case MemberKind::StringList:
+            return randomList([&] { return randomText(f); });
+        case MemberKind::Other:
+            break;
+        }
+        return randomJson();
+    }
+
+    // A document of two pages holding objects of every type, nested, with random fields;
+    // references are set once every object is there.
+    void makeDocument()
+    {
+        const std::vector<std::string>& types = shapeInstantiator().types();
+        auto doc = std::make_shared<Doc>();
+        std::vector<ObjPtr> all;
+        std::function<ObjPtr(int)> make = [&](int depth) {
+            std::string type;
+            do
+                type = types[pick(types.size())];
+            while (type == "Doc" || type == "Page");
+            ObjPtr obj = shapeInstantiator().createFromJson({ { "type", type } });
+            for (const Field& f : obj->fields().rows()) {
+                if (!f.isRef && pick(3) == 0)
+                    f.set(*obj, randomValue(f));
+            }
+            if (depth < 3 && pick(4) == 0) {
+                for (size_t i = 0, n = 1 + pick(3); i < n; ++i) {
+                    ObjPtr child = make(depth + 1);
+                    child->parent = obj.get();
+                    obj->children.push_back(child);
+                }
+            }
+            all.push_back(obj);
+            return obj;
+        };
+        for (int p = 0; p < 2; ++p) {
+            auto page = std::make_shared<Page>();
+            page->parent = doc.get();
+            doc->children.push_back(page);
+            for (size_t i = 0, n = 4 + pick(8); i < n; ++i) {
+                ObjPtr obj = make(0);
+                obj->parent = page.get();
+                page->children.push_back(obj);
+            }
+        }
+        for (const ObjPtr& obj : all) {
+            for (const Field& f : obj->fields().rows()) {
+                if (!f.isRef || pick(2))
+                    continue;
+                switch (pick(4)) {
+                case 0:
+                    f.setRef(*obj, Ref(all[pick(all.size())]));
+                    break;
+                case 1:
+                    f.setRef(*obj, Ref("no-such-id"));
+                    break;
+                case 2:
+                    f.setRef(*obj, Ref(obj));
+                    break;
+                default:
+                    f.setRef(*obj, Ref());
+                    break;
+                }
+            }
+        }
+        store.setRoot(doc);
+    }
+
+    // The trees as their fields hold them: every value as its member's own JSON (which tells
+    // an integer from a double, and -0 from 0), references by their place among the copies,
+    // or by id when they point elsewhere.
+    static std::string describe(const std::vector<ObjPtr>& roots)
+    {
+        std::unordered_map<const Obj*, size_t> place;
+        for (const ObjPtr& root : roots)
+            root->traverse([&](Obj& o, Obj*) { place.emplace(&o, place.size()); });
+        std::string out;
+        std::function<void(const Obj&, int)> walk = [&](const Obj& obj, int depth) {
+            out += std::string(size_t(depth) * 2, ' ') + obj.type.str() + " #"
+                + std::to_string(place.at(&obj))
+                + (obj.parent
+                        ? " in #" + std::to_string(place.count(obj.parent) ? place.at(obj.parent) : 9999)
+                        : " alone")
+                + "\n";
+            for (const Field& f : obj.fields().rows()) {
+                out += std::string(size_t(depth) * 2 + 2, ' ') + f.name + " ";
+                if (f.isRef) {
+                    const Ref ref = f.getRef(obj);
+                    if (auto target = ref.object())
+                        out += place.count(target.get()) ? "copy #" + std::to_string(place.at(target.get()))
+                                                         : "object " + target->id;
+                    else
+                        out += ref.isId() ? "id " + ref.id() : "none";
+                } else {
+                    const Json value = f.get(obj);
+                    out += value.is_discarded() ? "discarded"
+                                                : value.dump(-1, ' ', false, Json::error_handler_t::replace);
+                }
+                out += "\n";
+            }
+            for (const ObjPtr& child : obj.children)
+                walk(*child, depth + 1);
+        };
+        for (const ObjPtr& root : roots)
+            walk(*root, 0);
+        return out;
+    }
+
+    size_t pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); }
+
+    std::mt19937 random { 2024 };
+    Store store { shapeInstantiator() };
+    // Values whose JSON text reads back as that JSON: numbers of the kinds fields hold
+    // anyway, no broken UTF-8.
+    bool tame = false;
+};
+
+TEST_F(StraightCopyTest, CopiesReadAsCopiesThroughJson)
+{
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        makeDocument();
+        const ObjPtr page = store.root->children[pick(2)];
+        // Any shapes of the page at any depth, some listed inside others.
+        std::vector<ObjPtr> shapes;
+        for (const ObjPtr& obj : page->traverseSequence()) {
+            if (obj != page && pick(3) == 0)
+                shapes.push_back(obj);
+        }
+        std::shuffle(shapes.begin(), shapes.end(), random);
+        const std::string throughJson
+            = describe(deserializeShapes(store, serializeShapes(shapes), keepStoreReferences));
+        EXPECT_EQ(describe(copyShapes(store, shapes, keepStoreReferences)), throughJson);
+        EXPECT_EQ(
+            describe(copyShapes(store, shapes)), describe(deserializeShapes(store, serializeShapes(shapes))));
+        // Whole trees keep their ids and link only within themselves.
+        for (const ObjPtr& root : { store.root, page }) {
+            const ObjPtr straight = copyTree(store.instantiator, *root);
+            const ObjPtr read = store.instantiator.createFromJson(root->toJSON(true));
+            EXPECT_EQ(describe({ straight }), describe({ read }));
+            EXPECT_EQ(toJsonText(straight->toJSON(true)), toJsonText(read->toJSON(true)));
+        }
+    }
+}
+
+// The copies of a duplicate are new objects with new ids and no parent; a copy of a shape
+// and its group is the group's copy alone.
+TEST_F(StraightCopyTest, CopiesAreNewObjectsWithNewIds)
+{
+    makeDocument();
+    const ObjPtr page = store.root->children[0];
+    std::vector<ObjPtr> shapes = page->children;
+    for (const ObjPtr& top : page->children) {
+        if (!top->children.empty())
+            shapes.push_back(top->children.front());
+    }
+    const std::vector<ObjPtr> copies = copyShapes(store, shapes, keepStoreReferences);
+    ASSERT_EQ(copies.size(), page->children.size());
+    std::unordered_set<std::string> ids;
+    for (size_t i = 0; i < copies.size(); ++i) {
+        EXPECT_EQ(copies[i]->parent, nullptr);
+        EXPECT_NE(copies[i], page->children[i]);
+        copies[i]->traverse([&](Obj& o, Obj*) {
+            EXPECT_EQ(o.id.size(), 21u);
+            EXPECT_FALSE(store.idIndex.contains(o.id));
+            EXPECT_TRUE(ids.insert(o.id).second);
+        });
+    }
+}
+
+// The shapes kept for a paste against the text a copy writes, read back as a paste reads it,
+// over documents whose values all read back through text and documents where some do not
+// (for which nothing is kept, and the text is read).
+TEST_F(StraightCopyTest, ShapesKeptForAPasteAreWhatTheirTextReads)
+{
+    int kept = 0, notKept = 0;
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        tame = round % 4 != 0;
+        makeDocument();
+        const ObjPtr page = store.root->children[pick(2)];
+        std::vector<ObjPtr> shapes;
+        for (const ObjPtr& obj : page->traverseSequence()) {
+            if (obj != page && pick(3) == 0)
+                shapes.push_back(obj);
+        }
+        std::shuffle(shapes.begin(), shapes.end(), random);
+        Json list = Json::array();
+        for (Json& record : serializeShapes(shapes))
+            list.push_back(std::move(record));
+        const std::string text = toJsonText(list);
+        const auto read = readableShapes(store.instantiator, shapes);
+        if (!read) {
+            ++notKept;
+            continue;
+        }
+        ++kept;
+        // The text the clipboard then writes, straight from the objects.
+        std::string straight = "[";
+        for (const ObjPtr& obj : filterTopLevel(shapes))
+            straight += (straight.size() > 1 ? "," : "") + documentText(*obj);
+        EXPECT_EQ(straight + "]", text);
+        const Json parsed = parseDocumentText(text);
+        const std::vector<Json> records(parsed.begin(), parsed.end());
+        const std::string throughText = describe(deserializeShapes(store, records, keepStoreReferences));
+        EXPECT_EQ(describe(copyReadShapes(store, *read, keepStoreReferences)), throughText);
+        // Again, as a second paste of the same copy.
+        EXPECT_EQ(describe(copyReadShapes(store, *read, keepStoreReferences)), throughText);
+        EXPECT_EQ(describe(copyReadShapes(store, *read)), describe(deserializeShapes(store, records)));
+    }
+    // Both ways were taken, the kept one mostly.
+    EXPECT_GT(kept, 100);
+    EXPECT_GT(notKept, 10);
 }
 
 } // namespace
