@@ -493,9 +493,10 @@ std::optional<QRect> PagePainter::pixelBounds(Shape& top, const QTransform& tran
     if (!(std::abs(device.left()) < lim && std::abs(device.top()) < lim && std::abs(device.right()) < lim
             && std::abs(device.bottom()) < lim))
         return std::nullopt;
-    // Antialiasing reaches into the next pixel.
-    return QRect(QPoint(int(std::floor(device.left())) - 2, int(std::floor(device.top())) - 2),
-        QPoint(int(std::ceil(device.right())) + 1, int(std::ceil(device.bottom())) + 1));
+    const int room = ShapePixelJobs::ROOM;
+    return QRect(QPoint(int(std::floor(device.left())), int(std::floor(device.top()))),
+        QPoint(int(std::ceil(device.right())) - 1, int(std::ceil(device.bottom())) - 1))
+        .adjusted(-room, -room, room, room);
 }
 
 // How a shape is drawn: from pixels kept of it, from pixels to paint (a job) or from its recording.

@@ -557,10 +557,10 @@ TEST(GesturePixelsTest, DISABLED_ManyMoreDocuments)
 }
 
 // A boxed label's stroke at a fractional zoom, its top edge a hundredth of a pixel below the
-// view: the first frame, painted from the shape's kept pixels, inks the view's last row,
-// outside the shape's indexed area; a frame painted after a scroll there and back culls the
-// shape and leaves the row blank. Off until a shape's kept pixels stay within its area.
-TEST(GesturePixelsTest, DISABLED_AShapeJustBelowTheViewPaintsTheSameAfterAScroll)
+// view. The first frame draws it from its kept pixels, whose thin stroke may ink half a pixel
+// past its edge, into the view's last row; a frame painted after a scroll there and back
+// culls the shape by its indexed area. Both leave the row blank.
+TEST(GesturePixelsTest, AShapeJustBelowTheViewPaintsTheSameAfterAScroll)
 {
     ensureWidgetApplication();
     Editor editor(nullptr, createDefaultEditorOptions());
