@@ -430,6 +430,14 @@ void PagePainter::paintRegion(const QRegion& region)
         ctx.beginPath();
         for (const QRect& r : region)
             ctx.rect(r.x() + KeptPage::MARGIN, r.y() + KeptPage::MARGIN, r.width(), r.height());
+        // Unscaled, short thin strokes take the rasterizer's hairline way, which
+        // cuts their lines at the clip's bounds and so shifts the shades along a
+        // slanting one: a pixel in two far corners of the margin makes those
+        // bounds the whole image's, as when the view is painted whole.
+        if (editor_.canvas.scale * editor_.canvas.ratio == 1) {
+            ctx.rect(0, 0, 1, 1);
+            ctx.rect(image.width() - 1, image.height() - 1, 1, 1);
+        }
         ctx.clip();
     }
     ctx.setGlobalAlpha(1);
