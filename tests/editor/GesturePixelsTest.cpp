@@ -551,8 +551,8 @@ Scenario manyMore(unsigned seed, int steps)
     return { seed, 200, seed % 5 == 0, scales[seed % 4], { seed % 7 * 13.0, seed % 3 * 17.0 }, steps };
 }
 
-// More documents: among them, edges a pixel or a shade off once showed at fractional zooms,
-// fitted and at 0.24, and in a hand-drawn box in the dark theme.
+// More documents, picked for edits whose edges a frame shows a pixel or a shade off when
+// it goes wrong: at fractional zooms (fitted, 0.24) and in a hand-drawn box in the dark theme.
 TEST(GesturePixelsTest, ManyMoreDocuments)
 {
 #ifdef BRIVO_ADDRESS_SANITIZER

@@ -76,9 +76,9 @@ void ShapePixelJobs::paint(Job& job, ShapePixelPainter& painter)
             shapes_[job.shape]->draw(target, showDOM_);
             return true;
         });
-        // The fast way inks up to half a pixel past a thin stroke's edge, where the
-        // shape's area ends and the page culls it: a frame painted without these
-        // pixels there would show none of that ink.
+        // Only what the shape's area covers is kept: the page culls the shape by
+        // that area, and the fast way inks up to half a pixel past a thin
+        // stroke's edge, which a frame that culled the shape would not show.
         if (job.pixels)
             keepWithin(*job.pixels, job.bounds.adjusted(ROOM, ROOM, -ROOM, -ROOM));
         job.state = DONE;
