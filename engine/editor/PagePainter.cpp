@@ -430,6 +430,14 @@ void PagePainter::paintRegion(const QRegion& region)
         ctx.beginPath();
         for (const QRect& r : region)
             ctx.rect(r.x() + KeptPage::MARGIN, r.y() + KeptPage::MARGIN, r.width(), r.height());
+        // Unscaled, short thin strokes take the rasterizer's hairline way, which
+        // cuts their lines at the clip's bounds and so shifts the shades along a
+        // slanting one: a pixel in two far corners of the margin makes those
+        // bounds the whole image's, as when the view is painted whole.
+        if (editor_.canvas.scale * editor_.canvas.ratio == 1) {
+            ctx.rect(0, 0, 1, 1);
+            ctx.rect(image.width() - 1, image.height() - 1, 1, 1);
+        }
         ctx.clip();
     }
     ctx.setGlobalAlpha(1);
@@ -493,9 +501,10 @@ std::optional<QRect> PagePainter::pixelBounds(Shape& top, const QTransform& tran
     if (!(std::abs(device.left()) < lim && std::abs(device.top()) < lim && std::abs(device.right()) < lim
             && std::abs(device.bottom()) < lim))
         return std::nullopt;
-    // Antialiasing reaches into the next pixel.
-    return QRect(QPoint(int(std::floor(device.left())) - 2, int(std::floor(device.top())) - 2),
-        QPoint(int(std::ceil(device.right())) + 1, int(std::ceil(device.bottom())) + 1));
+    const int room = ShapePixelJobs::ROOM;
+    return QRect(QPoint(int(std::floor(device.left())), int(std::floor(device.top()))),
+        QPoint(int(std::ceil(device.right())) - 1, int(std::ceil(device.bottom())) - 1))
+        .adjusted(-room, -room, room, room);
 }
 
 // How a shape is drawn: from pixels kept of it, from pixels to paint (a job) or from its recording.

@@ -5,6 +5,7 @@
 // nothing.
 
 #include "EditorTestEnv.h"
+#include "engine/editor/PagePainter.h"
 #include "engine/editor/ShapeIndex.h"
 #include "engine/editor/tools/Handler.h"
 #include "engine/model/AddressSanitizer.h"
@@ -544,23 +545,41 @@ TEST(GesturePixelsTest, TheWindowAfterEachGestureShowsWhatAFreshEditorPaints)
     });
 }
 
-// More documents, for a longer look (--gtest_also_run_disabled_tests). Off: a few of them
-// still end in frames whose edges differ by a pixel or a shade from a full repaint.
-TEST(GesturePixelsTest, DISABLED_ManyMoreDocuments)
+Scenario manyMore(unsigned seed, int steps)
+{
+    const double scales[] = { 1, 0, 0.37, 1.63 };
+    return { seed, 200, seed % 5 == 0, scales[seed % 4], { seed % 7 * 13.0, seed % 3 * 17.0 }, steps };
+}
+
+// More documents, picked for edits whose edges a frame shows a pixel or a shade off when
+// it goes wrong: at fractional zooms (fitted, 0.24) and in a hand-drawn box in the dark theme.
+TEST(GesturePixelsTest, ManyMoreDocuments)
+{
+#ifdef BRIVO_ADDRESS_SANITIZER
+    const int steps = 12;
+#else
+    const int steps = 40;
+#endif
+    std::vector<Scenario> runs;
+    for (unsigned seed : { 101, 105, 128, 137, 138 })
+        runs.push_back(manyMore(seed, steps));
+    playEach(runs);
+}
+
+// Forty of them, for a longer look (--gtest_also_run_disabled_tests); off for its time.
+TEST(GesturePixelsTest, DISABLED_FortyMoreDocuments)
 {
     std::vector<Scenario> runs;
-    const double scales[] = { 1, 0, 0.37, 1.63 };
     for (unsigned seed = 100; seed < 140; ++seed)
-        runs.push_back(
-            { seed, 200, seed % 5 == 0, scales[seed % 4], { seed % 7 * 13.0, seed % 3 * 17.0 }, 40 });
+        runs.push_back(manyMore(seed, 40));
     playEach(runs);
 }
 
 // A boxed label's stroke at a fractional zoom, its top edge a hundredth of a pixel below the
-// view: the first frame, painted from the shape's kept pixels, inks the view's last row,
-// outside the shape's indexed area; a frame painted after a scroll there and back culls the
-// shape and leaves the row blank. Off until a shape's kept pixels stay within its area.
-TEST(GesturePixelsTest, DISABLED_AShapeJustBelowTheViewPaintsTheSameAfterAScroll)
+// view. The first frame draws it from its kept pixels, whose thin stroke may ink half a pixel
+// past its edge, into the view's last row; a frame painted after a scroll there and back
+// culls the shape by its indexed area. Both leave the row blank.
+TEST(GesturePixelsTest, AShapeJustBelowTheViewPaintsTheSameAfterAScroll)
 {
     ensureWidgetApplication();
     Editor editor(nullptr, createDefaultEditorOptions());
@@ -580,6 +599,60 @@ TEST(GesturePixelsTest, DISABLED_AShapeJustBelowTheViewPaintsTheSameAfterAScroll
     for (int x = 0; x < first.width(); ++x)
         ASSERT_TRUE(top < first.height() || first.pixel(x, first.height() - 1) == blank)
             << "the last row is inked at " << x << ", the shape's area starting at " << top;
+}
+
+// Hand-drawn boxes at 100 %, drawn from their recordings on the page, whose short thin
+// hatching lines cross the edge of the strip a scroll uncovers. The rest of each line stays
+// from the frame before, so the part painted now must match it shade for shade, as in a
+// frame painted whole.
+TEST(GesturePixelsTest, HatchingAcrossTheEdgeOfAScrolledStripPaintsAsAWholeFrame)
+{
+    ensureWidgetApplication();
+    const std::string hatched
+        = R"("fillColor":"$blue2","fillStyle":"hachure","roughness":1.5,"text":)" + textNode("box 15");
+    const std::string shapes
+        = rectJson("h", 386, -7, 54, 55, hatched) + "," + rectJson("v", 455, 150, 54, 55, hatched);
+    const struct {
+        const char* name;
+        Point by;
+    } scrolls[] = { { "down", { 0, 17 } }, { "left", { -40, 0 } } };
+    for (const auto& scroll : scrolls) {
+        Editor editor(nullptr, createDefaultEditorOptions());
+        editor.painter().setKeepShapePixels(false);
+        editor.setSize(480, 360);
+        editor.loadFromJSON(pageJson(shapes, R"("pageOrigin":[0,0])"));
+        editor.repaint(false);
+        editor.moveOrigin(scroll.by[0], scroll.by[1]);
+        editor.repaint(false);
+        ASSERT_FALSE(editor.painterStats().full) << scroll.name;
+        const QImage partial = editor.backingImage().convertToFormat(QImage::Format_RGB32);
+        editor.painter().invalidate();
+        editor.repaint(false);
+        EXPECT_EQ(describe(compare(partial, editor.backingImage().convertToFormat(QImage::Format_RGB32))),
+            "0 pixels differ")
+            << scroll.name;
+    }
+}
+
+// A hand-drawn box's hatching painted whole at two places a whole number of pixels apart,
+// the box across the view's right edge at the first: the kept pixels of a scroll between
+// them are the first frame's. Off: at a few places (the box's left edge at 450 or 452 here,
+// not at 445, 448 or 455) the hatching's left ends differ by a shade.
+TEST(GesturePixelsTest, DISABLED_HatchingPaintsTheSameAtPlacesWholePixelsApart)
+{
+    ensureWidgetApplication();
+    const std::string shapes
+        = rectJson("v", 450, 150, 54, 55, R"("fillColor":"$blue2","fillStyle":"hachure","roughness":1.5)");
+    QImage frames[2];
+    for (int k = 0; k < 2; ++k) {
+        Editor editor(nullptr, createDefaultEditorOptions());
+        editor.painter().setKeepShapePixels(false);
+        editor.setSize(480, 360);
+        editor.loadFromJSON(pageJson(shapes, k ? R"("pageOrigin":[-40,0])" : R"("pageOrigin":[0,0])"));
+        frames[k] = editor.backingImage().convertToFormat(QImage::Format_RGB32);
+    }
+    EXPECT_EQ(describe(compare(frames[0].copy(40, 0, 440, 360), frames[1].copy(0, 0, 440, 360))),
+        "0 pixels differ");
 }
 
 } // namespace gesture_pixels

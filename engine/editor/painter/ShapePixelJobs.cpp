@@ -10,6 +10,22 @@
 
 namespace brivo {
 
+namespace {
+
+// The part of pixels within rect, in device pixels.
+void keepWithin(PixelCache::Pixels& pixels, const QRect& rect)
+{
+    const QRect placed(pixels.at, pixels.image.size());
+    if (pixels.image.isNull() || rect.contains(placed))
+        return;
+    const QRect kept = placed & rect;
+    pixels.image = kept.isEmpty() ? QImage() : pixels.image.copy(kept.translated(-pixels.at));
+    pixels.at = kept.isEmpty() ? pixels.at : kept.topLeft();
+    pixels.ink = QRect(QPoint(0, 0), pixels.image.size());
+}
+
+} // namespace
+
 void ShapePixelPainter::prepare(const Canvas& page, const Canvas& view)
 {
     if (!context) {
@@ -60,6 +76,11 @@ void ShapePixelJobs::paint(Job& job, ShapePixelPainter& painter)
             shapes_[job.shape]->draw(target, showDOM_);
             return true;
         });
+        // Only what the shape's area covers is kept: the page culls the shape by
+        // that area, and the fast way inks up to half a pixel past a thin
+        // stroke's edge, which a frame that culled the shape would not show.
+        if (job.pixels)
+            keepWithin(*job.pixels, job.bounds.adjusted(ROOM, ROOM, -ROOM, -ROOM));
         job.state = DONE;
     } catch (...) {
         failure_.catchCurrent();

@@ -59,6 +59,9 @@ private:
 class ShapePixelJobs {
 public:
     static constexpr size_t NONE = size_t(-1);
+    // Device pixels the bounds of a job reach past the pixels its shape's
+    // area covers, so the image's edge never cuts a stroke.
+    static constexpr int ROOM = 2;
 
     // One job for each (index into shapes, device bounds to paint) of wanted.
     ShapePixelJobs(const std::vector<Shape*>& shapes, const std::vector<std::pair<size_t, QRect>>& wanted,
