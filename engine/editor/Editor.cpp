@@ -90,6 +90,14 @@ Editor::Editor(EditorHost* host, EditorOptions givenOptions, std::vector<EditorP
     selection.onChange.addListener([this](const std::vector<ShapePtr>&) { requestRepaint(); });
     transform.onTransaction.addListener([this](const Transaction&) { requestRepaint(); });
     auto afterHistory = [this](const Action&) {
+        // Shapes the undo or redo took off the page must not be drawn as selected nor reached
+        // by the next edit; the ones brought back are not selected again.
+        std::vector<ShapePtr> gone;
+        for (const ShapePtr& s : selection.getShapes())
+            if (!store.has(*s))
+                gone.push_back(s);
+        if (!gone.empty())
+            selection.deselect(gone);
         if (activeHandler_)
             activeHandler_->onActionPerformed(*this);
         checkCurrentPage();
