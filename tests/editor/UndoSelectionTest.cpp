@@ -136,7 +136,8 @@ public:
     }
 
     // The window as it is against the window once the selection is set anew to the shapes it
-    // holds that are still in the document: no handles or outlines of anything else.
+    // holds that are still in the document: no handles or outlines of anything else. Setting
+    // the selection is a choice of the user's: an undo or redo after it goes by that.
     void expectOnlyLiveSelectionDrawn()
     {
         const QImage before = shown();
@@ -287,20 +288,32 @@ INSTANTIATE_TEST_SUITE_P(Edits, EditAfterUndo,
             } }),
     [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
-TEST_F(DuplicateUndone, RedoBringsTheCopiesBackWithoutSelectingThem)
+TEST_F(DuplicateUndone, RedoSelectsTheCopiesAgainUnlessTheUserChoseOtherShapes)
 {
+    const std::vector<std::string> beforeUndo { copies[0]->id, copies[1]->id, "b" };
     changed = 0;
     key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     for (const ShapePtr& copy : copies)
         EXPECT_TRUE(editor().store.has(*copy));
-    EXPECT_EQ(selectedIds(), std::vector<std::string> { "b" });
-    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(selectedIds(), beforeUndo);
+    EXPECT_EQ(changed, 1);
     expectSoundDocument();
-    expectOnlyLiveSelectionDrawn();
-    // And a later undo takes them away once more, leaving b selected.
+
+    // Undone once more, then the user picks b anew: the selection is the same list as the
+    // undo left, but it is the user's, and the redo leaves it alone.
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(document(), afterUndo);
     EXPECT_EQ(selectedIds(), std::vector<std::string> { "b" });
+    click(250, 200);
+    ASSERT_TRUE(selectedIds().empty());
+    click(310, 110);
+    ASSERT_EQ(selectedIds(), std::vector<std::string> { "b" });
+    changed = 0;
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(editor().store.has(*copies[0]));
+    EXPECT_EQ(selectedIds(), std::vector<std::string> { "b" });
+    EXPECT_EQ(changed, 0);
+    expectOnlyLiveSelectionDrawn();
 }
 
 TEST_F(UndoSelectionTest, ShapesThatStayInTheDocumentStaySelectedWithoutAChange)
@@ -347,7 +360,7 @@ TEST_F(UndoSelectionTest, RedoneDeletionTakesTheShapesOutOfTheSelection)
     EXPECT_EQ(selectedIds(), std::vector<std::string> { "g" });
     EXPECT_EQ(changed, 1);
     expectOnlyLiveSelectionDrawn();
-    // Grouping g with shapes that are gone would pull them back into the tree unindexed.
+    // g alone makes no group; with the shapes that are gone it made one as large as all of them.
     const std::vector<std::string> names = undoNames();
     key(Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(undoNames(), names);
@@ -355,7 +368,7 @@ TEST_F(UndoSelectionTest, RedoneDeletionTakesTheShapesOutOfTheSelection)
     expectSoundDocument();
 }
 
-TEST_F(UndoSelectionTest, UndoneGroupLeavesTheSelectionAndRedoDoesNotSelectItAgain)
+TEST_F(UndoSelectionTest, UndoneGroupLeavesTheSelectionUntilItsRedo)
 {
     click(140, 130);
     click(340, 130, Qt::ShiftModifier);
@@ -368,7 +381,6 @@ TEST_F(UndoSelectionTest, UndoneGroupLeavesTheSelectionAndRedoDoesNotSelectItAga
     EXPECT_EQ(document(), before);
     EXPECT_TRUE(selectedIds().empty());
     EXPECT_EQ(changed, 1);
-    expectOnlyLiveSelectionDrawn();
     // Delete with the group gone deletes nothing and adds no step.
     const std::vector<std::string> names = undoNames();
     key(Qt::Key_Delete);
@@ -377,8 +389,11 @@ TEST_F(UndoSelectionTest, UndoneGroupLeavesTheSelectionAndRedoDoesNotSelectItAga
 
     key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(editor().store.has(*group));
-    EXPECT_TRUE(selectedIds().empty());
+    EXPECT_EQ(selectedIds(), std::vector<std::string> { group->id });
     expectSoundDocument();
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(selectedIds().empty());
+    expectOnlyLiveSelectionDrawn();
 }
 
 } // namespace
