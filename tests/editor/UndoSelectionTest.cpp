@@ -215,7 +215,10 @@ struct EditCase {
     std::function<void(DuplicateUndone&)> check;
 };
 
-void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const EditCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class EditAfterUndo : public DuplicateUndone, public ::testing::WithParamInterface<EditCase> { };
 
