@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <functional>
+#include <memory>
 #include <set>
 
 namespace brivo::test {
@@ -35,9 +36,10 @@ public:
     {
         ensureWidgetApplication();
         QGuiApplication::clipboard()->clear();
-        holder.resize(480, 360);
-        canvas = new CanvasWidget(&holder, optionsWithAppKeys());
-        holder.show();
+        holder = std::make_unique<QWidget>();
+        holder->resize(480, 360);
+        canvas = new CanvasWidget(holder.get(), optionsWithAppKeys());
+        holder->show();
         editor().loadFromJSON(pageJson(rectJson("a", 100, 100, 80, 60) + "," + rectJson("b", 300, 100, 80, 60)
                 + R"(,{"id":"g","type":"Group","left":100,"top":240,"width":200,"height":60,"children":[)"
                 + rectJson("c", 100, 240, 60, 60) + "," + rectJson("d", 240, 240, 60, 60) + "]}",
@@ -152,7 +154,8 @@ public:
         drain();
     }
 
-    QWidget holder;
+    // Made once the application exists: a test may be the first of its process.
+    std::unique_ptr<QWidget> holder;
     CanvasWidget* canvas = nullptr;
     int changed = 0;
     EventEmitter<std::vector<ShapePtr>>::Handle changes;
