@@ -87,9 +87,33 @@ Editor::Editor(EditorHost* host, EditorOptions givenOptions, std::vector<EditorP
     backingContext_->setTrackPainted(true);
     autoScroller.setEnabled(options.allowAutoScroll);
 
-    selection.onChange.addListener([this](const std::vector<ShapePtr>&) { requestRepaint(); });
+    // The selection as it was before an undo or redo took some of its shapes off the page;
+    // any other change of the selection forgets it.
+    struct SetAside {
+        std::vector<ShapePtr> shapes;
+        bool ours = false;
+    };
+    auto aside = std::make_shared<SetAside>();
+    selection.onChange.addListener([this, aside](const std::vector<ShapePtr>&) {
+        if (!aside->ours)
+            aside->shapes.clear();
+        requestRepaint();
+    });
     transform.onTransaction.addListener([this](const Transaction&) { requestRepaint(); });
-    auto afterHistory = [this](const Action&) {
+    auto afterHistory = [this, aside](const Action&) {
+        // Shapes off the page are neither drawn as selected nor reached by the next edit; the
+        // ones a redo or undo brings back are selected again while the user chose nothing else.
+        std::vector<ShapePtr> from = aside->shapes.empty() ? selection.getShapes() : aside->shapes;
+        std::vector<ShapePtr> kept;
+        for (const ShapePtr& s : from)
+            if (store.has(*s))
+                kept.push_back(s);
+        if (kept != selection.getShapes()) {
+            aside->ours = true;
+            selection.select(kept);
+            aside->ours = false;
+        }
+        aside->shapes = kept.size() < from.size() ? std::move(from) : std::vector<ShapePtr> {};
         if (activeHandler_)
             activeHandler_->onActionPerformed(*this);
         checkCurrentPage();

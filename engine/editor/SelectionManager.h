@@ -2,7 +2,8 @@
 
 // The selected shapes of the current page, in selection order, and the
 // event that announces every change. It holds references only: shapes that
-// leave the document stay until an action or a page change clears it.
+// leave the document stay until an action, a page change, or the undo or redo
+// that took them away clears it (the editor does that).
 
 #include "engine/model/EventEmitter.h"
 #include "engine/model/shapes/Shape.h"
