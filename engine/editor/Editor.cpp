@@ -587,6 +587,13 @@ QRect Editor::overlayBounds() const
     return backingContext_->painted();
 }
 
+QImage* Editor::overlayPixels()
+{
+    if (backing_.isNull() || canvas.context != backingContext_.get() || !backingContext_->isActive())
+        return nullptr;
+    return &backing_;
+}
+
 ShapeCanvas* Editor::measureCanvas()
 {
     return measureRecording_.get();

@@ -213,6 +213,9 @@ public:
     // Device bounds of what was drawn over the page (selection, tool
     // overlays) since the page was last painted into the backing image.
     QRect overlayBounds() const;
+    // The pixels the canvas paints on while overlays are drawn straight onto them (no view
+    // transform, nothing else holding them), or null.
+    QImage* overlayPixels();
 
     // cursor
     std::string getCursor() const { return cursor_; }

@@ -212,7 +212,7 @@ public:
         const Rect band { Point { std::min(a[0], b[0]), std::min(a[1], b[1]) },
             Point { std::max(a[0], b[0]), std::max(a[1], b[1]) } };
         // Only the shapes near the band are tested, whatever the page holds.
-        OutlineScope outlines(editor.canvas, editor.getSize());
+        OutlineScope outlines(editor.canvas, editor.getSize(), editor.overlayPixels());
         for (const ShapePtr& top : editor.getShapesInRect(band)) {
             top->visit([&](Shape& s, Shape*) {
                 if (s.visible && s.enable && s.overlapRect(editor.canvas.px, band))
@@ -439,7 +439,7 @@ void SelectHandler::drawSelection(Editor& editor)
     if (selection.size() == 0)
         return;
     // The multi-selection outlines each shape as the shape's own handles do: one stroke each.
-    OutlineScope outlines(editor.canvas, editor.getSize());
+    OutlineScope outlines(editor.canvas, editor.getSize(), editor.overlayPixels());
     if (selection.size() > 1)
         forSelection(editor, [&](Manipulator& m, Shape& s, bool) { m.draw(editor, s); });
     // Ordered as a pre-order walk with children last to first would meet
