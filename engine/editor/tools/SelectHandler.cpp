@@ -372,11 +372,15 @@ void SelectHandler::pressLeft(Editor& editor, const CanvasPointerEvent& e)
     // Whatever the last gesture left unfinished is dropped, not released.
     Handler::reset();
     state_ = idle_.get();
-    const ShapePtr target = getShapeAt(editor, e);
-    // Beside every shape but on the multi-selection (one of its handles): it takes the press.
     bool onSelection = false;
-    if (!target && editor.selection.size() > 1)
-        forSelection(editor, [&](Manipulator& m, Shape& s, bool) { onSelection = m.mouseIn(editor, s, e); });
+    ShapePtr target;
+    {
+        const SelectionManager::BoundsMemo bounds(editor.selection);
+        target = getShapeAt(editor, e);
+        // Beside every shape but on the multi-selection (one of its handles): it takes the press.
+        if (!target && editor.selection.size() > 1)
+            forSelection(editor, [&](Manipulator& m, Shape& s, bool) { onSelection = m.mouseIn(editor, s, e); });
+    }
     if (target || onSelection)
         pointing_->enter(editor, target, e.shiftDown);
     else
@@ -403,6 +407,8 @@ void SelectHandler::pointerMove(Editor& editor, const CanvasPointerEvent& e)
     std::optional<CursorRequest> cursor;
     forSelection(editor, [&](Manipulator& m, Shape& s, bool one) {
         dragged = m.pointerMove(editor, s, e);
+        // The move is done: the handles are asked where they are once.
+        const SelectionManager::BoundsMemo bounds(editor.selection);
         // One shape's manipulator keeps its cursor through a drag that left the shape.
         if (m.mouseIn(editor, s, e) || (one && m.isDragging()))
             cursor = m.mouseCursor(editor, s, e);
@@ -438,6 +444,7 @@ void SelectHandler::drawSelection(Editor& editor)
     SelectionManager& selection = editor.selection;
     if (selection.size() == 0)
         return;
+    const SelectionManager::BoundsMemo bounds(selection);
     // The multi-selection outlines each shape as the shape's own handles do: one stroke each.
     OutlineScope outlines(editor.canvas, editor.getSize(), editor.overlayPixels());
     if (selection.size() > 1)
