@@ -462,8 +462,10 @@ void Editor::fitToScreen(double scaleAdjust, double maxScale)
         s = std::min(s, cssW / w);
     if (h > 0)
         s = std::min(s, cssH / h);
-    setScale(s * scaleAdjust);
-    scrollCenterTo(geometry::center(r));
+    changeView([&] {
+        setScale(s * scaleAdjust);
+        scrollCenterTo(geometry::center(r));
+    });
 }
 
 Handler* Editor::getHandler(const std::string& id) const
@@ -504,6 +506,7 @@ void Editor::repaint(bool withSelection)
         return;
     // This frame is the one asked for: it shows everything done so far.
     repaintPending_ = false;
+    ++paints_;
     struct Painting {
         bool& on;
         bool was;

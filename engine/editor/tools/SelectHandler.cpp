@@ -122,7 +122,9 @@ public:
 
 void SelectHandler::State::toIdle(Editor& editor)
 {
-    editor.repaint();
+    // The controller that took the release painted it; only what changed since needs a frame.
+    if (editor.paints() == tool.releasePaints_ || editor.repaintRequested())
+        editor.repaint();
     tool.state_ = tool.idle_.get();
 }
 
@@ -169,9 +171,14 @@ public:
     {
         // The handles are live again for the controllers' release.
         pointerDownUnselectedShape_ = false;
-        handOn();
-        if (!deselectOnPointerUp_.empty()) {
-            editor.selection.deselect(deselectOnPointerUp_);
+        if (deselectOnPointerUp_.empty()) {
+            handOn();
+        } else {
+            // The release and the deselection that follows it show in one frame.
+            editor.changeView([&] {
+                handOn();
+                editor.selection.deselect(deselectOnPointerUp_);
+            });
             deselectOnPointerUp_.clear();
         }
         toIdle(editor);
@@ -356,14 +363,18 @@ void SelectHandler::pointerDown(Editor& editor, const CanvasPointerEvent& e)
         if (target && !editor.selection.isSelected(*target))
             editor.selection.select(target);
     }
-    editor.repaint(e.button == Mouse::BUTTON3);
 
+    // A controller that takes the press paints its frame; the frame painted before it would
+    // never be seen.
+    const unsigned paints = editor.paints();
     std::optional<CursorRequest> cursor;
     forSelection(editor, [&](Manipulator& m, Shape& s, bool) {
         m.pointerDown(editor, s, e);
         if (m.mouseIn(editor, s, e))
             cursor = m.mouseCursor(editor, s, e);
     });
+    if (editor.paints() == paints)
+        editor.repaint(e.button == Mouse::BUTTON3);
     applyCursor(editor, cursor);
 }
 
@@ -420,6 +431,7 @@ void SelectHandler::pointerMove(Editor& editor, const CanvasPointerEvent& e)
 
 void SelectHandler::pointerUp(Editor& editor, const CanvasPointerEvent& e)
 {
+    releasePaints_ = editor.paints();
     state_->release(editor, e, [&] { releaseManipulators(editor, e); });
 }
 
