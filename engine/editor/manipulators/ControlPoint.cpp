@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QRectF>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -228,8 +229,29 @@ struct OutlineScope::Gathered {
     Canvas& canvas;
     QRectF shown;
     QImage* pixels = nullptr;
-    // The outlines each shape had drawn, with their widths.
-    std::unordered_map<const Shape*, std::vector<std::pair<double, Path>>> drawn;
+    // An outline a shape had drawn, with its width; short ones kept in place.
+    struct Drawn {
+        double width = 0;
+        size_t size = 0;
+        std::array<Point, 5> few {};
+        Path many;
+        Drawn(double width, const Path& outline)
+            : width(width)
+            , size(outline.size())
+        {
+            if (size <= few.size())
+                std::copy(outline.begin(), outline.end(), few.begin());
+            else
+                many = outline;
+        }
+        bool is(double w, const Path& outline) const
+        {
+            if (w != width || outline.size() != size)
+                return false;
+            return size <= few.size() ? std::equal(outline.begin(), outline.end(), few.begin()) : outline == many;
+        }
+    };
+    std::unordered_multimap<const Shape*, Drawn> drawn;
     Gathered* outer = nullptr;
     // The overlay colour, premultiplied, once it is known.
     std::optional<uint32_t> color;
@@ -254,11 +276,11 @@ struct OutlineScope::Gathered {
         if (!(x1 + m >= shown.left() && x0 - m <= shown.right() && y1 + m >= shown.top()
                 && y0 - m <= shown.bottom()))
             return true;
-        auto& mine = drawn[&shape];
-        for (const auto& [w, outline] : mine)
-            if (w == width && outline == mapped)
+        const auto [from, to] = drawn.equal_range(&shape);
+        for (auto it = from; it != to; ++it)
+            if (it->second.is(width, mapped))
                 return true;
-        mine.emplace_back(width, mapped);
+        drawn.emplace(&shape, Drawn(width, mapped));
         return false;
     }
 

@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace brivo {
 
@@ -461,6 +462,29 @@ void SelectHandler::drawSelection(Editor& editor)
     OutlineScope outlines(editor.canvas, editor.getSize(), editor.overlayPixels());
     if (selection.size() > 1)
         forSelection(editor, [&](Manipulator& m, Shape& s, bool) { m.draw(editor, s); });
+    const auto drawOne = [&](Shape& s) {
+        if (Manipulator* m = manipulatorOf(s.type))
+            guarded([&] { m->draw(editor, s); });
+    };
+    // A selection about as large as the page: one walk of the page meets them in order,
+    // cheaper than placing each of them.
+    if (selection.size() * 4 >= page->children.size()) {
+        std::unordered_set<const Obj*> selected;
+        selected.reserve(selection.size());
+        for (const ShapePtr& s : selection.getShapes())
+            selected.insert(s.get());
+        const std::function<void(Obj&)> walk = [&](Obj& node) {
+            if (selected.count(&node))
+                if (Shape* s = asShape(&node))
+                    drawOne(*s);
+            for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
+                const ObjPtr child = *it; // a faulty manipulator must not free what is walked
+                walk(*child);
+            }
+        };
+        walk(*page);
+        return;
+    }
     // Ordered as a pre-order walk with children last to first would meet
     // them, without walking the page: the cost follows the selection.
     std::vector<std::pair<std::vector<long>, Shape*>> order;
@@ -492,8 +516,7 @@ void SelectHandler::drawSelection(Editor& editor)
     }
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [key, s] : order)
-        if (Manipulator* m = manipulatorOf(s->type))
-            guarded([&, s = s] { m->draw(editor, *s); });
+        drawOne(*s);
 }
 
 } // namespace brivo
