@@ -163,6 +163,11 @@ double quarterDiskArea(double a, double b, double c, double d, double r)
     if (!(a < b) || !(c < d))
         return 0;
     const double r2 = r * r;
+    // Wholly inside or beside the disk: no arc crosses the box.
+    if (b * b + d * d <= r2)
+        return (b - a) * (d - c);
+    if (a * a + c * c >= r2)
+        return 0;
     // Below ud the arc runs above the box; beyond uc below it.
     const double ud = std::sqrt(std::max(0.0, r2 - d * d));
     const double uc = std::sqrt(std::max(0.0, r2 - c * c));

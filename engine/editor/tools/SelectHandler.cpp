@@ -66,8 +66,11 @@ void releaseManipulators(Editor& editor, const CanvasPointerEvent& e)
 {
     std::optional<CursorRequest> cursor;
     forSelection(editor, [&](Manipulator& m, Shape& s, bool) {
-        if (m.mouseIn(editor, s, e))
-            cursor = m.mouseCursor(editor, s, e);
+        {
+            const SelectionManager::BoundsMemo bounds(editor.selection);
+            if (m.mouseIn(editor, s, e))
+                cursor = m.mouseCursor(editor, s, e);
+        }
         m.pointerUp(editor, s, e);
     });
     applyCursor(editor, cursor);
