@@ -300,8 +300,9 @@ struct OutlineScope::Gathered {
             return false;
         const std::optional<QRectF> box = axisRectangle(mapped);
         // Sides shorter than the stroke is wide fold the stroker's joins onto each other.
-        if (!box || box->width() > DIRECT_EXTENT || box->height() > DIRECT_EXTENT || box->width() < width / 2
-            || box->height() < width / 2)
+        // A pixel holds at most one end of each side, and the few pixels fit on the stack.
+        if (!box || box->width() > DIRECT_EXTENT || box->height() > DIRECT_EXTENT
+            || box->width() < std::max(1.0, width / 2) || box->height() < std::max(1.0, width / 2) || width > 16)
             return false;
         if (!color) {
             Context2D& context = *canvas.context;
@@ -328,29 +329,42 @@ struct OutlineScope::Gathered {
         const uint32_t source = *color;
         uchar* bits = pixels->bits();
         const qsizetype stride = pixels->bytesPerLine();
+        // The sides' area is a product of spans across and down; only the corners need more.
+        constexpr int most = int(DIRECT_EXTENT) + 20;
+        struct Span {
+            double outer = 0, inner = 0;
+            // The pixel's extent beyond the nearer end, in the corner's own frame, if it reaches past it.
+            double a = 0, b = 0;
+            bool beyond = false;
+        };
+        const auto spanOf = [&](double p0, double p1, double lo, double hi) {
+            Span s;
+            s.outer = spanOverlap(p0, p1, lo - r, hi + r);
+            s.inner = hollow ? spanOverlap(p0, p1, lo + r, hi - r) : 0;
+            // Before lo: the frame runs away from lo; after hi: away from hi.
+            if (p0 < lo) {
+                s.a = std::max(0.0, lo - p1);
+                s.b = std::min(r, lo - p0);
+                s.beyond = s.a < s.b;
+            } else if (p1 > hi) {
+                s.a = std::max(0.0, p0 - hi);
+                s.b = std::min(r, p1 - hi);
+                s.beyond = s.a < s.b;
+            }
+            return s;
+        };
+        std::array<Span, most> across;
+        for (int i = i0; i <= i1; ++i)
+            across[i - i0] = spanOf(i, i + 1.0, x0, x1);
         for (int j = j0; j <= j1; ++j) {
-            const double py0 = j, py1 = j + 1.0;
-            const double rowOuter = spanOverlap(py0, py1, y0 - r, y1 + r);
-            const double rowInner = hollow ? spanOverlap(py0, py1, y0 + r, y1 - r) : 0;
+            const Span down = spanOf(j, j + 1.0, y0, y1);
             auto* row = reinterpret_cast<uint32_t*>(bits + stride * j);
             for (int i = i0; i <= i1; ++i) {
-                const double px0 = i, px1 = i + 1.0;
-                double area = spanOverlap(px0, px1, x0 - r, x1 + r) * rowOuter;
-                if (rowInner > 0)
-                    area -= spanOverlap(px0, px1, x0 + r, x1 - r) * rowInner;
+                const Span& side = across[i - i0];
+                double area = side.outer * down.outer - side.inner * down.inner;
                 // Beyond a corner in both directions only the quarter disk around it is covered.
-                for (const auto& [cx, sx] : { std::pair { x0, -1.0 }, std::pair { x1, 1.0 } }) {
-                    const double ua = std::max(0.0, std::min(sx * (px0 - cx), sx * (px1 - cx)));
-                    const double ub = std::min(r, std::max(sx * (px0 - cx), sx * (px1 - cx)));
-                    if (!(ua < ub))
-                        continue;
-                    for (const auto& [cy, sy] : { std::pair { y0, -1.0 }, std::pair { y1, 1.0 } }) {
-                        const double va = std::max(0.0, std::min(sy * (py0 - cy), sy * (py1 - cy)));
-                        const double vb = std::min(r, std::max(sy * (py0 - cy), sy * (py1 - cy)));
-                        if (va < vb)
-                            area -= (ub - ua) * (vb - va) - quarterDiskArea(ua, ub, va, vb, r);
-                    }
-                }
+                if (side.beyond && down.beyond)
+                    area -= (side.b - side.a) * (down.b - down.a) - quarterDiskArea(side.a, side.b, down.a, down.b, r);
                 const int coverage = std::min(255, int(area * 256));
                 if (coverage <= 0)
                     continue;
