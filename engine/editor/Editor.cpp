@@ -486,8 +486,10 @@ void Editor::fitToScreen(double scaleAdjust, double maxScale)
         s = std::min(s, cssW / w);
     if (h > 0)
         s = std::min(s, cssH / h);
-    setScale(s * scaleAdjust);
-    scrollCenterTo(geometry::center(r));
+    changeView([&] {
+        setScale(s * scaleAdjust);
+        scrollCenterTo(geometry::center(r));
+    });
 }
 
 Handler* Editor::getHandler(const std::string& id) const
@@ -528,6 +530,7 @@ void Editor::repaint(bool withSelection)
         return;
     // This frame is the one asked for: it shows everything done so far.
     repaintPending_ = false;
+    ++paints_;
     struct Painting {
         bool& on;
         bool was;
@@ -609,6 +612,13 @@ QRect Editor::overlayBounds() const
 {
     flushPending();
     return backingContext_->painted();
+}
+
+QImage* Editor::overlayPixels()
+{
+    if (backing_.isNull() || canvas.context != backingContext_.get() || !backingContext_->isActive())
+        return nullptr;
+    return &backing_;
 }
 
 ShapeCanvas* Editor::measureCanvas()

@@ -192,6 +192,10 @@ public:
     // painting
     // Paints now; tools draw their overlays over what it leaves.
     void repaint(bool drawSelection = true);
+    // Counts the repaints that painted, so a step can tell whether one it called painted.
+    unsigned paints() const { return paints_; }
+    // A repaint was asked for and has not run yet.
+    bool repaintRequested() const { return repaintPending_; }
     // A paint once the input or command at hand is handled: the edits and selection changes
     // of one gesture make one paint, whatever they number. Without a screen it paints now.
     void requestRepaint();
@@ -213,6 +217,9 @@ public:
     // Device bounds of what was drawn over the page (selection, tool
     // overlays) since the page was last painted into the backing image.
     QRect overlayBounds() const;
+    // The pixels the canvas paints on while overlays are drawn straight onto them (no view
+    // transform, nothing else holding them), or null.
+    QImage* overlayPixels();
 
     // cursor
     std::string getCursor() const { return cursor_; }
@@ -285,6 +292,7 @@ private:
     int repaintHeld_ = 0;
     // requestRepaint's paint is still to come; its call is queued on the event loop.
     bool repaintPending_ = false;
+    unsigned paints_ = 0;
     bool repaintQueued_ = false;
     bool painting_ = false;
     std::unique_ptr<QObject> repaintContext_;

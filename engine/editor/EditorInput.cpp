@@ -182,7 +182,8 @@ void EditorInput::pointerDown(const PointerInput& input)
         // the view moved under a still pointer): as a move first, it brings
         // what the tool keeps from hovering (snap, handle, cursor) to this
         // point before the press acts on it.
-        editor.getActiveHandler()->pointerMove(editor, e);
+        if (editor.getActiveHandler()->movesBeforePress())
+            editor.getActiveHandler()->pointerMove(editor, e);
         if (editor.getActiveHandler())
             editor.getActiveHandler()->pointerDown(editor, e);
     }

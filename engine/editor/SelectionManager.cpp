@@ -119,7 +119,28 @@ void SelectionManager::deselectAll()
     emitChange();
 }
 
+SelectionManager::BoundsMemo::BoundsMemo(const SelectionManager& selection)
+    : selection_(selection)
+{
+    ++selection_.memos_;
+}
+
+SelectionManager::BoundsMemo::~BoundsMemo()
+{
+    if (--selection_.memos_ == 0)
+        selection_.bounds_.reset();
+}
+
 Rect SelectionManager::getBoundingRect(const Canvas*) const
+{
+    if (memos_ == 0)
+        return boundingRect();
+    if (!bounds_)
+        bounds_ = boundingRect();
+    return *bounds_;
+}
+
+Rect SelectionManager::boundingRect() const
 {
     std::optional<Rect> box;
     for (const ShapePtr& s : shapes) {

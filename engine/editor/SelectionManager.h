@@ -8,6 +8,7 @@
 #include "engine/model/EventEmitter.h"
 #include "engine/model/shapes/Shape.h"
 
+#include <optional>
 #include <vector>
 
 namespace brivo {
@@ -39,8 +40,29 @@ public:
     // That rectangle as a closed polygon from the left-top corner, clockwise.
     Path getEnclosure(const Canvas* canvas = nullptr) const;
 
+    // While one is open the bounding rect is worked out once: every handle of a large
+    // selection asks for it. Only for stretches that change neither the selection nor its shapes.
+    class BoundsMemo {
+    public:
+        explicit BoundsMemo(const SelectionManager& selection);
+        ~BoundsMemo();
+        BoundsMemo(const BoundsMemo&) = delete;
+        BoundsMemo& operator=(const BoundsMemo&) = delete;
+
+    private:
+        const SelectionManager& selection_;
+    };
+
 private:
-    void emitChange() { onChange.emit(shapes); }
+    void emitChange()
+    {
+        bounds_.reset();
+        onChange.emit(shapes);
+    }
+    Rect boundingRect() const;
+
+    mutable int memos_ = 0;
+    mutable std::optional<Rect> bounds_;
 };
 
 } // namespace brivo

@@ -96,6 +96,7 @@ TEST(ViewPaintsScenario, EachStepOfTheViewPaintsThePageOnce)
             },
             Scrolls },
         { "theme", [&] { p.app().commands.execute("view:dark-mode"); }, Recolours },
+        { "fit to screen", [&] { p.app().commands.execute("view:fit-to-screen"); }, Any },
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -191,6 +192,59 @@ TEST(ViewPaintsScenario, EachEditOfTheSelectionPaintsThePageOnce)
     Program::settle();
     EXPECT_EQ(v.paintsOf([&] { p.release(corner + QPoint(600, 200)); }), 1) << "a rubber band's release";
     EXPECT_EQ(selected(), 3u);
+}
+
+// A press and a release of the Select tool, on shapes and beside them, paint the page once each:
+// the controller that takes one paints it, and nothing paints it again. The pointer is brought
+// over the place first, as a person's is: that move paints the hover of its own.
+TEST(ViewPaintsScenario, EachPressAndReleaseOfTheSelectToolPaintsThePageOnce)
+{
+    ViewProgram v;
+    ASSERT_TRUE(v.start());
+    Program& p = v.p;
+    Editor& editor = p.editor();
+    const auto selected = [&] { return editor.selection.size(); };
+    const auto firstLeft = [&] { return asShapePtr(p.page().children.front())->left; };
+    const QPoint first(150, 130), second(300, 130), beside(700, 400);
+    const QPoint dragged = first + QPoint(12, 9);
+    double left = 0;
+    struct Step {
+        const char* what;
+        std::optional<QPoint> over; // where the pointer is brought first
+        std::function<void()> act;
+        std::function<bool()> done;
+    };
+    const Step steps[] = {
+        { "press on a shape", first, [&] { p.press(first); }, [&] { return selected() == 1; } },
+        { "release without a drag", {}, [&] { p.release(first); }, [&] { return selected() == 1; } },
+        { "press on the selected shape", first,
+            [&] {
+                left = firstLeft();
+                p.press(first);
+            },
+            [&] { return selected() == 1; } },
+        { "a drag step", {}, [&] { p.moveTo(dragged); }, [&] { return firstLeft() > left; } },
+        { "release after the drag", {}, [&] { p.release(dragged); },
+            [&] { return selected() == 1 && firstLeft() > left; } },
+        { "shift-press on another shape", second, [&] { p.press(second, Qt::ShiftModifier); },
+            [&] { return selected() == 2; } },
+        { "its release", {}, [&] { p.release(second, Qt::ShiftModifier); }, [&] { return selected() == 2; } },
+        { "shift-press on a selected shape", second, [&] { p.press(second, Qt::ShiftModifier); },
+            [&] { return selected() == 2; } },
+        { "the release that deselects it", {}, [&] { p.release(second, Qt::ShiftModifier); },
+            [&] { return selected() == 1; } },
+        { "press beside the shapes", beside, [&] { p.press(beside); }, [&] { return selected() == 0; } },
+        { "its release", {}, [&] { p.release(beside); }, [&] { return selected() == 0; } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.over) {
+            p.moveTo(*step.over);
+            Program::settle();
+        }
+        EXPECT_EQ(v.paintsOf(step.act), 1);
+        EXPECT_TRUE(step.done());
+    }
 }
 
 TEST(ViewPaintsScenario, ACtrlWheelNotchKeepsThePointUnderThePointer)

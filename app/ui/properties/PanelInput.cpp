@@ -1,5 +1,8 @@
 #include "app/ui/properties/PanelInput.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "engine/model/JsonWriter.h"
 #include "engine/model/shapes/Path.h"
 #include "engine/model/shapes/Shape.h"
@@ -74,47 +77,148 @@ bool PanelRecord::isClosedPath() const
     return path && path->isClosed();
 }
 
+namespace {
+
+// Whether every record holds one value for a field, taken a record at a time, so that many
+// fields can be followed in one pass over the records.
+class SameValue {
+public:
+    SameValue(const PanelInput& input, std::string_view name, const MaybeJson& missingAs)
+        : m_name(name)
+        , m_missingAs(missingAs)
+    {
+        if (input.empty())
+            return;
+        m_first = valueOf(input.front());
+        if (!m_first)
+            return;
+        m_firstText = m_first->is_structured() ? toJsonText(*m_first) : std::string();
+        // A shape's member against the first shape's, without a JSON value each, where that tells.
+        m_firstShape = input.front().shape().get();
+        m_firstField = m_firstShape ? m_firstShape->fields().find(m_name) : nullptr;
+        m_alive = true;
+    }
+    bool alive() const { return m_alive; }
+    // Takes a record after the first; false once the values differ.
+    bool take(const PanelRecord& record)
+    {
+        if (const Shape* shape = record.shape().get(); shape && m_firstField) {
+            if (&shape->fields() != m_table) {
+                m_table = &shape->fields();
+                m_field = m_table->find(m_name);
+            }
+            if (m_field && surelySame(*m_firstField, *m_firstShape, *m_field, *shape))
+                return true;
+        }
+        const MaybeJson value = valueOf(record);
+        // Lists and objects compare by their JSON text, values by value; a mix never matches.
+        m_alive = value
+            && (m_first->is_structured() ? value->is_structured() && toJsonText(*value) == m_firstText
+                                         : !value->is_structured() && *value == *m_first);
+        return m_alive;
+    }
+    MaybeJson result() const
+    {
+        if (!m_alive)
+            return std::nullopt;
+        if (m_first->is_structured())
+            return Json::parse(m_firstText);
+        return m_first;
+    }
+
+private:
+    MaybeJson valueOf(const PanelRecord& record) const
+    {
+        MaybeJson value = record.field(m_name);
+        return value ? value : m_missingAs;
+    }
+
+    std::string m_name;
+    MaybeJson m_missingAs;
+    MaybeJson m_first;
+    std::string m_firstText;
+    const Shape* m_firstShape = nullptr;
+    const Field* m_firstField = nullptr;
+    const FieldTable* m_table = nullptr;
+    const Field* m_field = nullptr;
+    bool m_alive = false;
+};
+
+struct Asked {
+    std::string name;
+    MaybeJson missingAs;
+    bool operator==(const Asked& other) const { return name == other.name && missingAs == other.missingAs; }
+};
+
+// What the panel asks of its input, learnt as it asks, and the answers of the open scope.
+struct ShownMemo {
+    const PanelInput* input = nullptr;
+    std::vector<std::pair<Asked, MaybeJson>> answers;
+};
+std::vector<Asked>& askedFields()
+{
+    static std::vector<Asked> asked;
+    return asked;
+}
+ShownMemo* openMemo = nullptr;
+
+MaybeJson computeShownValue(const PanelInput& input, std::string_view name, const MaybeJson& missingAs)
+{
+    SameValue same(input, name, missingAs);
+    // Each record against the first, stopping at the first that differs: a selection of
+    // thousands mostly differs early, and a list of every distinct value cost its size times theirs.
+    for (size_t i = 1; i < input.size() && same.alive(); ++i)
+        same.take(input[i]);
+    return same.result();
+}
+
+} // namespace
+
+struct ShownValuesScope::Memo : ShownMemo { };
+
+ShownValuesScope::ShownValuesScope(const PanelInput& input)
+    : m_memo(std::make_unique<Memo>())
+    , m_outer(openMemo)
+{
+    m_memo->input = &input;
+    // The fields asked before, all in one pass: each record is read once, not once a field.
+    const std::vector<Asked>& asked = askedFields();
+    std::vector<SameValue> values;
+    values.reserve(asked.size());
+    for (const Asked& a : asked)
+        values.emplace_back(input, a.name, a.missingAs);
+    size_t alive = std::count_if(values.begin(), values.end(), [](const SameValue& v) { return v.alive(); });
+    for (size_t i = 1; i < input.size() && alive > 0; ++i)
+        for (SameValue& v : values)
+            if (v.alive() && !v.take(input[i]))
+                --alive;
+    for (size_t k = 0; k < asked.size(); ++k)
+        m_memo->answers.emplace_back(asked[k], values[k].result());
+    openMemo = m_memo.get();
+}
+
+ShownValuesScope::~ShownValuesScope()
+{
+    openMemo = static_cast<ShownMemo*>(m_outer);
+}
+
 MaybeJson shownValue(const PanelInput& input, std::string_view name, const MaybeJson& missingAs)
 {
     if (input.empty())
         return std::nullopt;
-    const auto valueOf = [&](const PanelRecord& record) {
-        MaybeJson value = record.field(name);
-        return value ? value : missingAs;
-    };
-    // Each record against the first, stopping at the first that differs: a selection of
-    // thousands mostly differs early, and a list of every distinct value cost its size times theirs.
-    const MaybeJson first = valueOf(input.front());
-    if (!first)
-        return std::nullopt;
-    const std::string firstText = first->is_structured() ? toJsonText(*first) : std::string();
-    // A shape's member against the first shape's, without a JSON value each, where that tells.
-    const Shape* firstShape = input.front().shape().get();
-    const Field* firstField = firstShape ? firstShape->fields().find(name) : nullptr;
-    const FieldTable* table = nullptr;
-    const Field* field = nullptr;
-    for (size_t i = 1; i < input.size(); ++i) {
-        const PanelRecord& record = input[i];
-        if (const Shape* shape = record.shape().get(); shape && firstField) {
-            if (&shape->fields() != table) {
-                table = &shape->fields();
-                field = table->find(name);
-            }
-            if (field && surelySame(*firstField, *firstShape, *field, *shape))
-                continue;
-        }
-        const MaybeJson value = valueOf(record);
-        if (!value)
-            return std::nullopt;
-        // Lists and objects compare by their JSON text, values by value; a mix never matches.
-        const bool same = first->is_structured() ? value->is_structured() && toJsonText(*value) == firstText
-                                                 : !value->is_structured() && *value == *first;
-        if (!same)
-            return std::nullopt;
+    const Asked asked { std::string(name), missingAs };
+    if (openMemo && openMemo->input == &input) {
+        for (const auto& [a, answer] : openMemo->answers)
+            if (a == asked)
+                return answer;
     }
-    if (first->is_structured())
-        return Json::parse(firstText);
-    return first;
+    MaybeJson answer = computeShownValue(input, name, missingAs);
+    std::vector<Asked>& known = askedFields();
+    if (std::find(known.begin(), known.end(), asked) == known.end())
+        known.push_back(asked);
+    if (openMemo && openMemo->input == &input)
+        openMemo->answers.emplace_back(asked, answer);
+    return answer;
 }
 
 std::optional<double> shownNumber(const PanelInput& input, std::string_view name)

@@ -42,6 +42,22 @@ MaybeJson shownValue(
     const PanelInput& input, std::string_view name, const MaybeJson& missingAs = std::nullopt);
 std::optional<double> shownNumber(const PanelInput& input, std::string_view name);
 std::optional<std::string> shownText(const PanelInput& input, std::string_view name);
+// While one is open over an input, shownValue answers the fields asked of it before (by any
+// input) from one pass over its records: a selection of thousands is read once, not once a
+// field. The input must not change meanwhile. On the thread that shows the panel only.
+class ShownValuesScope {
+public:
+    explicit ShownValuesScope(const PanelInput& input);
+    ~ShownValuesScope();
+    ShownValuesScope(const ShownValuesScope&) = delete;
+    ShownValuesScope& operator=(const ShownValuesScope&) = delete;
+
+private:
+    struct Memo;
+    std::unique_ptr<Memo> m_memo;
+    void* m_outer;
+};
+
 // Each record's own value of `name` (or `missingAs`), in input order.
 std::vector<Json> recordValues(const PanelInput& input, std::string_view name, const Json& missingAs);
 

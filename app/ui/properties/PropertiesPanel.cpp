@@ -231,6 +231,7 @@ void PropertiesPanel::setInput(PanelInput input, const std::optional<std::string
         { "geometry-rows", is.active({ "Rectangle", "Ellipse", "Text", "Frame", "Image" }) },
     };
     bool rowAbove = false;
+    const ShownValuesScope values(m_input);
     for (Part& part : m_parts) {
         auto it = shown.find(part.widget->objectName());
         part.shown = it != shown.end() && it->second;

@@ -5,11 +5,17 @@
 #include "engine/model/shapes/Shape.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/CanvasStyle.h"
+#include "engine/render/QPainterContext2D.h"
 
+#include <QImage>
 #include <QRectF>
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace brivo {
@@ -145,12 +151,117 @@ Path mappedOutline(const Canvas& canvas, const Shape& shape, const Path& points)
 
 } // namespace
 
+namespace {
+
+bool directOutlinePixels = true;
+
+// Area of {a <= u <= b, c <= v <= d, u^2 + v^2 <= r^2} for 0 <= a, 0 <= c.
+double quarterDiskArea(double a, double b, double c, double d, double r)
+{
+    b = std::min(b, r);
+    d = std::min(d, r);
+    if (!(a < b) || !(c < d))
+        return 0;
+    const double r2 = r * r;
+    // Wholly inside or beside the disk: no arc crosses the box.
+    if (b * b + d * d <= r2)
+        return (b - a) * (d - c);
+    if (a * a + c * c >= r2)
+        return 0;
+    // Below ud the arc runs above the box; beyond uc below it.
+    const double ud = std::sqrt(std::max(0.0, r2 - d * d));
+    const double uc = std::sqrt(std::max(0.0, r2 - c * c));
+    const auto integral = [&](double u) {
+        return 0.5
+            * (u * std::sqrt(std::max(0.0, r2 - u * u)) + r2 * std::asin(std::clamp(u / r, -1.0, 1.0)));
+    };
+    double area = 0;
+    const double full = std::min(b, ud);
+    if (full > a)
+        area += (full - a) * (d - c);
+    const double from = std::max(a, ud), to = std::min(b, uc);
+    if (to > from)
+        area += integral(to) - integral(from) - c * (to - from);
+    return area;
+}
+
+double spanOverlap(double a0, double a1, double b0, double b1)
+{
+    return std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
+}
+
+// The painter's blend of a solid premultiplied colour at a coverage, bit for bit.
+inline uint32_t byteMul(uint32_t x, uint32_t a)
+{
+    uint32_t t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+// The device rectangle an outline of four axis-parallel sides traces, if it is one.
+std::optional<QRectF> axisRectangle(const Path& mapped)
+{
+    if (mapped.size() != 5 || mapped[4] != mapped[0])
+        return std::nullopt;
+    for (size_t i = 0; i < 4; ++i) {
+        const Point& a = mapped[i];
+        const Point& b = mapped[i + 1];
+        if (a[0] != b[0] && a[1] != b[1])
+            return std::nullopt;
+    }
+    double x0 = mapped[0][0], x1 = x0, y0 = mapped[0][1], y1 = y0;
+    for (const Point& p : mapped) {
+        x0 = std::min(x0, p[0]);
+        x1 = std::max(x1, p[0]);
+        y0 = std::min(y0, p[1]);
+        y1 = std::max(y1, p[1]);
+    }
+    // Each corner of the rectangle is one of the points: four sides, no spur back along one.
+    for (const double x : { x0, x1 })
+        for (const double y : { y0, y1 })
+            if (std::find(mapped.begin(), mapped.end(), Point { x, y }) == mapped.end())
+                return std::nullopt;
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+} // namespace
+
 struct OutlineScope::Gathered {
     Canvas& canvas;
     QRectF shown;
-    // The outlines each shape had drawn, with their widths.
-    std::unordered_map<const Shape*, std::vector<std::pair<double, Path>>> drawn;
+    QImage* pixels = nullptr;
+    // An outline a shape had drawn, with its width; short ones kept in place.
+    struct Drawn {
+        double width = 0;
+        size_t size = 0;
+        std::array<Point, 5> few {};
+        Path many;
+        Drawn(double width, const Path& outline)
+            : width(width)
+            , size(outline.size())
+        {
+            if (size <= few.size())
+                std::copy(outline.begin(), outline.end(), few.begin());
+            else
+                many = outline;
+        }
+        bool is(double w, const Path& outline) const
+        {
+            if (w != width || outline.size() != size)
+                return false;
+            return size <= few.size() ? std::equal(outline.begin(), outline.end(), few.begin()) : outline == many;
+        }
+    };
+    std::unordered_multimap<const Shape*, Drawn> drawn;
     Gathered* outer = nullptr;
+    // The overlay colour, premultiplied, once it is known.
+    std::optional<uint32_t> color;
+    // Device pixels written directly, for the painter's record of what changed.
+    QRect written;
 
     // True when the outline needs no stroke: it was drawn already or falls beside the canvas.
     bool skips(const Canvas& on, const Shape& shape, const Path& mapped, double width)
@@ -170,24 +281,138 @@ struct OutlineScope::Gathered {
         if (!(x1 + m >= shown.left() && x0 - m <= shown.right() && y1 + m >= shown.top()
                 && y0 - m <= shown.bottom()))
             return true;
-        auto& mine = drawn[&shape];
-        for (const auto& [w, outline] : mine)
-            if (w == width && outline == mapped)
+        const auto [from, to] = drawn.equal_range(&shape);
+        for (auto it = from; it != to; ++it)
+            if (it->second.is(width, mapped))
                 return true;
-        mine.emplace_back(width, mapped);
+        drawn.emplace(&shape, Drawn(width, mapped));
         return false;
+    }
+
+    // Writes the outline into the pixels when it is a small rectangle the painter would stroke
+    // plainly in the overlay colour; false when the painter is to stroke it.
+    bool writes(const Canvas& on, const Path& mapped, double width)
+    {
+        if (!directOutlinePixels || !pixels || &on != &canvas || !(width > 1) || !on.context)
+            return false;
+        const Context2DState& state = on.context->state();
+        if (!state.transform.isIdentity())
+            return false;
+        const std::optional<QRectF> box = axisRectangle(mapped);
+        // Sides shorter than the stroke is wide fold the stroker's joins onto each other.
+        // A pixel holds at most one end of each side, and the few pixels fit on the stack.
+        if (!box || box->width() > DIRECT_EXTENT || box->height() > DIRECT_EXTENT
+            || box->width() < std::max(1.0, width / 2) || box->height() < std::max(1.0, width / 2) || width > 16)
+            return false;
+        if (!color) {
+            Context2D& context = *canvas.context;
+            context.save();
+            context.setStrokeStyle(canvas.resolveColor(std::string(Color::SELECTION)));
+            const QColor c = context.state().strokeColor;
+            context.restore();
+            color = qPremultiply(c.rgba());
+        }
+        fill(*box, width / 2);
+        return true;
+    }
+
+    // The pixels of the rectangle's sides widened by r on each hand, their corners round.
+    void fill(const QRectF& box, double r)
+    {
+        const double x0 = box.left(), x1 = box.right(), y0 = box.top(), y1 = box.bottom();
+        const int w = pixels->width(), h = pixels->height();
+        const int i0 = std::max(0, int(std::floor(x0 - r))), i1 = std::min(w - 1, int(std::floor(x1 + r)));
+        const int j0 = std::max(0, int(std::floor(y0 - r))), j1 = std::min(h - 1, int(std::floor(y1 + r)));
+        if (i0 > i1 || j0 > j1)
+            return;
+        const bool hollow = x1 - x0 > 2 * r && y1 - y0 > 2 * r;
+        const uint32_t source = *color;
+        uchar* bits = pixels->bits();
+        const qsizetype stride = pixels->bytesPerLine();
+        // The sides' area is a product of spans across and down; only the corners need more.
+        constexpr int most = int(DIRECT_EXTENT) + 20;
+        struct Span {
+            double outer = 0, inner = 0;
+            // The pixel's extent beyond the nearer end, in the corner's own frame, if it reaches past it.
+            double a = 0, b = 0;
+            bool beyond = false;
+        };
+        const auto spanOf = [&](double p0, double p1, double lo, double hi) {
+            Span s;
+            s.outer = spanOverlap(p0, p1, lo - r, hi + r);
+            s.inner = hollow ? spanOverlap(p0, p1, lo + r, hi - r) : 0;
+            // Before lo: the frame runs away from lo; after hi: away from hi.
+            if (p0 < lo) {
+                s.a = std::max(0.0, lo - p1);
+                s.b = std::min(r, lo - p0);
+                s.beyond = s.a < s.b;
+            } else if (p1 > hi) {
+                s.a = std::max(0.0, p0 - hi);
+                s.b = std::min(r, p1 - hi);
+                s.beyond = s.a < s.b;
+            }
+            return s;
+        };
+        std::array<Span, most> across;
+        for (int i = i0; i <= i1; ++i)
+            across[i - i0] = spanOf(i, i + 1.0, x0, x1);
+        for (int j = j0; j <= j1; ++j) {
+            const Span down = spanOf(j, j + 1.0, y0, y1);
+            auto* row = reinterpret_cast<uint32_t*>(bits + stride * j);
+            for (int i = i0; i <= i1; ++i) {
+                const Span& side = across[i - i0];
+                double area = side.outer * down.outer - side.inner * down.inner;
+                // Beyond a corner in both directions only the quarter disk around it is covered.
+                if (side.beyond && down.beyond)
+                    area -= (side.b - side.a) * (down.b - down.a) - quarterDiskArea(side.a, side.b, down.a, down.b, r);
+                const int coverage = std::min(255, int(area * 256));
+                if (coverage <= 0)
+                    continue;
+                const uint32_t c = coverage == 255 ? source : byteMul(source, uint32_t(coverage));
+                row[i] = c + byteMul(row[i], 255 - (c >> 24));
+            }
+        }
+        written |= QRect(QPoint(i0, j0), QPoint(i1, j1));
+    }
+
+    // Tells the painter which pixels changed, by a blit of nothing over them.
+    void noteWritten()
+    {
+        auto* context = dynamic_cast<QPainterContext2D*>(canvas.context);
+        if (written.isEmpty() || !context)
+            return;
+        static thread_local QImage clear;
+        if (clear.width() < written.width() || clear.height() < written.height()) {
+            clear = QImage(std::max(clear.width(), written.width()),
+                std::max(clear.height(), written.height()), QImage::Format_ARGB32_Premultiplied);
+            clear.fill(Qt::transparent);
+        }
+        const QImage view(clear.constBits(), written.width(), written.height(), clear.bytesPerLine(),
+            QImage::Format_ARGB32_Premultiplied);
+        context->blit(view, written.topLeft());
     }
 };
 
-OutlineScope::OutlineScope(Canvas& canvas, const Point& size)
-    : gathered_(std::make_unique<Gathered>(Gathered { canvas, QRectF(0, 0, size[0], size[1]), {}, openScope }))
+OutlineScope::OutlineScope(Canvas& canvas, const Point& size, QImage* pixels)
+    : gathered_(std::make_unique<Gathered>(
+        Gathered { canvas, QRectF(0, 0, size[0], size[1]), nullptr, {}, openScope, std::nullopt, QRect() }))
 {
+    // Written only while the painter cannot be holding a copy of them elsewhere.
+    if (pixels && !pixels->isNull() && pixels->format() == QImage::Format_ARGB32_Premultiplied
+        && pixels->isDetached())
+        gathered_->pixels = pixels;
     openScope = gathered_.get();
 }
 
 OutlineScope::~OutlineScope()
 {
+    gathered_->noteWritten();
     openScope = gathered_->outer;
+}
+
+void OutlineScope::setDirectPixels(bool on)
+{
+    directOutlinePixels = on;
 }
 
 void drawShapeOutline(
@@ -195,8 +420,11 @@ void drawShapeOutline(
 {
     const bool curve = lineType == "curve";
     const Path mapped = mappedOutline(canvas, shape, points);
-    if (openScope && !curve && !filled && openScope->skips(canvas, shape, mapped, OVERLAY_STROKE_WIDTH * canvas.px))
-        return;
+    const double width = OVERLAY_STROKE_WIDTH * canvas.px;
+    if (openScope && !curve && !filled) {
+        if (openScope->skips(canvas, shape, mapped, width) || openScope->writes(canvas, mapped, width))
+            return;
+    }
     canvas.storeState();
     setOverlayStyle(canvas);
     if (filled) {
@@ -217,7 +445,9 @@ void drawShapeOutline(
 void drawHoveringOutline(Canvas& canvas, const Shape& shape, const Path& points, double width)
 {
     const Path outline = mappedOutline(canvas, shape, points);
-    if (openScope && openScope->skips(canvas, shape, outline, canvas.px * width))
+    if (openScope
+        && (openScope->skips(canvas, shape, outline, canvas.px * width)
+            || openScope->writes(canvas, outline, canvas.px * width)))
         return;
     canvas.storeState();
     canvas.setStrokeColor(std::string(Color::SELECTION))

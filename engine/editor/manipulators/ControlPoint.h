@@ -10,6 +10,8 @@
 #include <memory>
 #include <string_view>
 
+class QImage;
+
 namespace brivo {
 
 class Canvas;
@@ -45,13 +47,24 @@ void drawHoveringOutline(Canvas& canvas, const Shape& shape, const Path& points,
 // While one is open on a canvas, a plain outline (straight, not filled) that a shape had
 // drawn on it already, or that falls beside its pixels, is not stroked again: a selection of
 // thousands strokes each shown outline once.
+//
+// Given the pixels the canvas paints on, small unturned rectangles are written into them
+// directly, their coverage worked out from the stroke's exact area rather than by the
+// painter's stroker: thousands of them cost what their pixels cost. The painter gives each
+// edge pixel within a few levels of the same coverage.
 class OutlineScope {
 public:
-    // size: the canvas's pixels; outlines beyond them are left out.
-    OutlineScope(Canvas& canvas, const Point& size);
+    // size: the canvas's pixels; outlines beyond them are left out. pixels: what the canvas
+    // paints on, untransformed and unclipped, or null to stroke every outline.
+    OutlineScope(Canvas& canvas, const Point& size, QImage* pixels = nullptr);
     ~OutlineScope();
     OutlineScope(const OutlineScope&) = delete;
     OutlineScope& operator=(const OutlineScope&) = delete;
+
+    // Off, every outline is stroked by the painter (for comparisons).
+    static void setDirectPixels(bool on);
+    // The longest side, in device pixels, of a rectangle written directly.
+    static constexpr double DIRECT_EXTENT = 24;
 
     struct Gathered;
 

@@ -52,6 +52,9 @@ public:
     virtual void updateHovering(Editor&, const CanvasPointerEvent&) { }
     virtual void finalize(Editor&, const CanvasPointerEvent&) { }
     virtual void pointerDown(Editor& editor, const CanvasPointerEvent& e);
+    // Whether a press is first given to pointerMove at its point, for what the tool keeps
+    // from hovering; a tool whose press finds all that itself and paints its frame says no.
+    virtual bool movesBeforePress() const { return true; }
     // A lost release (Mouse::LOST_RELEASE) ends a drag like a left one.
     virtual void pointerUp(Editor& editor, const CanvasPointerEvent& e);
     virtual void pointerMove(Editor& editor, const CanvasPointerEvent& e);

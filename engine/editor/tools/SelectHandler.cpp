@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace brivo {
 
@@ -65,8 +66,11 @@ void releaseManipulators(Editor& editor, const CanvasPointerEvent& e)
 {
     std::optional<CursorRequest> cursor;
     forSelection(editor, [&](Manipulator& m, Shape& s, bool) {
-        if (m.mouseIn(editor, s, e))
-            cursor = m.mouseCursor(editor, s, e);
+        {
+            const SelectionManager::BoundsMemo bounds(editor.selection);
+            if (m.mouseIn(editor, s, e))
+                cursor = m.mouseCursor(editor, s, e);
+        }
         m.pointerUp(editor, s, e);
     });
     applyCursor(editor, cursor);
@@ -122,7 +126,9 @@ public:
 
 void SelectHandler::State::toIdle(Editor& editor)
 {
-    editor.repaint();
+    // The controller that took the release painted it; only what changed since needs a frame.
+    if (editor.paints() == tool.releasePaints_ || editor.repaintRequested())
+        editor.repaint();
     tool.state_ = tool.idle_.get();
 }
 
@@ -169,9 +175,14 @@ public:
     {
         // The handles are live again for the controllers' release.
         pointerDownUnselectedShape_ = false;
-        handOn();
-        if (!deselectOnPointerUp_.empty()) {
-            editor.selection.deselect(deselectOnPointerUp_);
+        if (deselectOnPointerUp_.empty()) {
+            handOn();
+        } else {
+            // The release and the deselection that follows it show in one frame.
+            editor.changeView([&] {
+                handOn();
+                editor.selection.deselect(deselectOnPointerUp_);
+            });
             deselectOnPointerUp_.clear();
         }
         toIdle(editor);
@@ -212,7 +223,7 @@ public:
         const Rect band { Point { std::min(a[0], b[0]), std::min(a[1], b[1]) },
             Point { std::max(a[0], b[0]), std::max(a[1], b[1]) } };
         // Only the shapes near the band are tested, whatever the page holds.
-        OutlineScope outlines(editor.canvas, editor.getSize());
+        OutlineScope outlines(editor.canvas, editor.getSize(), editor.overlayPixels());
         for (const ShapePtr& top : editor.getShapesInRect(band)) {
             top->visit([&](Shape& s, Shape*) {
                 if (s.visible && s.enable && s.overlapRect(editor.canvas.px, band))
@@ -356,14 +367,18 @@ void SelectHandler::pointerDown(Editor& editor, const CanvasPointerEvent& e)
         if (target && !editor.selection.isSelected(*target))
             editor.selection.select(target);
     }
-    editor.repaint(e.button == Mouse::BUTTON3);
 
+    // A controller that takes the press paints its frame; the frame painted before it would
+    // never be seen.
+    const unsigned paints = editor.paints();
     std::optional<CursorRequest> cursor;
     forSelection(editor, [&](Manipulator& m, Shape& s, bool) {
         m.pointerDown(editor, s, e);
         if (m.mouseIn(editor, s, e))
             cursor = m.mouseCursor(editor, s, e);
     });
+    if (editor.paints() == paints)
+        editor.repaint(e.button == Mouse::BUTTON3);
     applyCursor(editor, cursor);
 }
 
@@ -372,11 +387,15 @@ void SelectHandler::pressLeft(Editor& editor, const CanvasPointerEvent& e)
     // Whatever the last gesture left unfinished is dropped, not released.
     Handler::reset();
     state_ = idle_.get();
-    const ShapePtr target = getShapeAt(editor, e);
-    // Beside every shape but on the multi-selection (one of its handles): it takes the press.
     bool onSelection = false;
-    if (!target && editor.selection.size() > 1)
-        forSelection(editor, [&](Manipulator& m, Shape& s, bool) { onSelection = m.mouseIn(editor, s, e); });
+    ShapePtr target;
+    {
+        const SelectionManager::BoundsMemo bounds(editor.selection);
+        target = getShapeAt(editor, e);
+        // Beside every shape but on the multi-selection (one of its handles): it takes the press.
+        if (!target && editor.selection.size() > 1)
+            forSelection(editor, [&](Manipulator& m, Shape& s, bool) { onSelection = m.mouseIn(editor, s, e); });
+    }
     if (target || onSelection)
         pointing_->enter(editor, target, e.shiftDown);
     else
@@ -403,6 +422,8 @@ void SelectHandler::pointerMove(Editor& editor, const CanvasPointerEvent& e)
     std::optional<CursorRequest> cursor;
     forSelection(editor, [&](Manipulator& m, Shape& s, bool one) {
         dragged = m.pointerMove(editor, s, e);
+        // The move is done: the handles are asked where they are once.
+        const SelectionManager::BoundsMemo bounds(editor.selection);
         // One shape's manipulator keeps its cursor through a drag that left the shape.
         if (m.mouseIn(editor, s, e) || (one && m.isDragging()))
             cursor = m.mouseCursor(editor, s, e);
@@ -414,6 +435,7 @@ void SelectHandler::pointerMove(Editor& editor, const CanvasPointerEvent& e)
 
 void SelectHandler::pointerUp(Editor& editor, const CanvasPointerEvent& e)
 {
+    releasePaints_ = editor.paints();
     state_->release(editor, e, [&] { releaseManipulators(editor, e); });
 }
 
@@ -438,10 +460,34 @@ void SelectHandler::drawSelection(Editor& editor)
     SelectionManager& selection = editor.selection;
     if (selection.size() == 0)
         return;
+    const SelectionManager::BoundsMemo bounds(selection);
     // The multi-selection outlines each shape as the shape's own handles do: one stroke each.
-    OutlineScope outlines(editor.canvas, editor.getSize());
+    OutlineScope outlines(editor.canvas, editor.getSize(), editor.overlayPixels());
     if (selection.size() > 1)
         forSelection(editor, [&](Manipulator& m, Shape& s, bool) { m.draw(editor, s); });
+    const auto drawOne = [&](Shape& s) {
+        if (Manipulator* m = manipulatorOf(s.type))
+            guarded([&] { m->draw(editor, s); });
+    };
+    // A selection about as large as the page: one walk of the page meets them in order,
+    // cheaper than placing each of them.
+    if (selection.size() * 4 >= page->children.size()) {
+        std::unordered_set<const Obj*> selected;
+        selected.reserve(selection.size());
+        for (const ShapePtr& s : selection.getShapes())
+            selected.insert(s.get());
+        const std::function<void(Obj&)> walk = [&](Obj& node) {
+            if (selected.count(&node))
+                if (Shape* s = asShape(&node))
+                    drawOne(*s);
+            for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
+                const ObjPtr child = *it; // a faulty manipulator must not free what is walked
+                walk(*child);
+            }
+        };
+        walk(*page);
+        return;
+    }
     // Ordered as a pre-order walk with children last to first would meet
     // them, without walking the page: the cost follows the selection.
     std::vector<std::pair<std::vector<long>, Shape*>> order;
@@ -473,8 +519,7 @@ void SelectHandler::drawSelection(Editor& editor)
     }
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [key, s] : order)
-        if (Manipulator* m = manipulatorOf(s->type))
-            guarded([&, s = s] { m->draw(editor, *s); });
+        drawOne(*s);
 }
 
 } // namespace brivo

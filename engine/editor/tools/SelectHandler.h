@@ -28,6 +28,8 @@ public:
     ShapePtr getShapeAt(Editor& editor, const CanvasPointerEvent& e);
 
     SelectionPress selectionPress() const override;
+    // The press looks for its shape and handle itself and always paints.
+    bool movesBeforePress() const override { return false; }
     // Ends a rubber band; a Shift-press's deselection and copies being
     // dragged still settle at the release.
     void cancel(Editor& editor) override;
@@ -54,6 +56,8 @@ private:
     std::unique_ptr<Brushing> brushing_;
     std::unique_ptr<DuplicatingDrag> duplicating_;
     State* state_;
+    // Editor paints when the release began.
+    unsigned releasePaints_ = 0;
 };
 
 } // namespace brivo
