@@ -92,20 +92,39 @@ Rect drawnArea(const Shape& s)
 
 } // namespace
 
-// What the index keeps of one top-level shape.
+// What the index keeps of one top-level shape. Written whole ({} for a free
+// slot): the list leaves new entries unwritten.
 struct IndexEntry {
-    const Shape* shape = nullptr; // null: a free slot
-    Rect area {};
-    uint32_t page = 0; // slot in pages_
-    uint32_t order = 0; // place among the page's children, valid while the page's order is
+    const Shape* shape; // null: a free slot
+    Rect area;
+    uint32_t page; // slot in pages_
+    uint32_t order; // place among the page's children, valid while the page's order is
 };
+
+// Leaves the elements a resize adds unwritten: a big page's entries are
+// first written, and their memory first touched, by the threads that find
+// their areas.
+template <typename T> struct UnwrittenAllocator : std::allocator<T> {
+    template <typename U> struct rebind {
+        using other = UnwrittenAllocator<U>;
+    };
+    UnwrittenAllocator() = default;
+    template <typename U> UnwrittenAllocator(const UnwrittenAllocator<U>&) { }
+    template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    template <typename U, typename... Args> void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+using EntryList = std::vector<IndexEntry, UnwrittenAllocator<IndexEntry>>;
 
 namespace {
 
 // The trees hold entry slots and read each slot's box from its entry.
 struct AreaOfSlot {
     using result_type = Box;
-    const std::vector<IndexEntry>* list = nullptr;
+    const EntryList* list = nullptr;
     Box operator()(uint32_t slot) const { return toBox((*list)[slot].area); }
 };
 
@@ -178,7 +197,7 @@ template <typename Work> void inParallel(size_t count, const Work& work)
 // every part, which costs a few nodes more than one tree would.
 class PartedTree {
 public:
-    explicit PartedTree(const std::vector<IndexEntry>& list)
+    explicit PartedTree(const EntryList& list)
         : list_(&list)
     { }
 
@@ -229,7 +248,7 @@ public:
     }
 
 private:
-    const std::vector<IndexEntry>* list_;
+    const EntryList* list_;
     std::vector<Tree> parts_;
 };
 
@@ -238,7 +257,7 @@ private:
 // entry only when that part matches.
 class SlotTable {
 public:
-    uint32_t find(const Shape* shape, const std::vector<IndexEntry>& list) const
+    uint32_t find(const Shape* shape, const EntryList& list) const
     {
         if (cells_.empty())
             return NO_SLOT;
@@ -261,7 +280,7 @@ public:
     }
 
     // Slots [from, list.size()), none of whose shapes is in the table yet.
-    void insertAll(const std::vector<IndexEntry>& list, uint32_t from)
+    void insertAll(const EntryList& list, uint32_t from)
     {
         reserve(count_ + (list.size() - from));
         // The cells lie far apart: each is asked for well before it is written.
@@ -274,7 +293,7 @@ public:
         count_ += list.size() - from;
     }
 
-    void erase(const Shape* shape, const std::vector<IndexEntry>& list)
+    void erase(const Shape* shape, const EntryList& list)
     {
         if (cells_.empty())
             return;
@@ -357,7 +376,7 @@ private:
 } // namespace
 
 struct ShapeIndex::Entries {
-    std::vector<IndexEntry> list;
+    EntryList list;
     std::vector<uint32_t> freeSlots;
     SlotTable slots;
 
@@ -396,7 +415,7 @@ struct ShapeIndex::Entries {
 };
 
 struct ShapeIndex::PageEntries {
-    explicit PageEntries(const std::vector<IndexEntry>& list)
+    explicit PageEntries(const EntryList& list)
         : tree(list)
     { }
     const Page* key = nullptr;
@@ -492,27 +511,34 @@ ShapeIndex::PageEntries& ShapeIndex::entriesOf(Page& page)
     entries.page = page.weak_from_this();
     std::vector<uint32_t> values;
     values.reserve(page.children.size());
-    std::vector<IndexEntry>& list = entries_->list;
+    EntryList& list = entries_->list;
     list.reserve(list.size() + page.children.size());
     // A shape still indexed on another page moves here; none is when nothing was indexed.
     if (entries_->slots.size() == 0 && entries_->freeSlots.empty()) {
-        // The entries first, their areas found on several threads, then their slots in one pass.
-        const uint32_t first = uint32_t(list.size());
-        for (size_t i = 0; i < page.children.size(); ++i) {
-            if (const Shape* s = asShape(page.children[i].get()))
-                list.push_back({ s, {}, uint32_t(slot), uint32_t(i) });
-        }
-        const size_t shapes = list.size() - first;
+        // The entries and their areas first, found on several threads, then their slots in one pass.
+        const size_t first = list.size(), listed = page.children.size();
+        list.resize(first + listed);
         const size_t runs
-            = std::clamp<size_t>(shapes / std::max<size_t>(minRunSize, 1), 1, 4 * builderThreads());
+            = std::clamp<size_t>(listed / std::max<size_t>(minRunSize, 1), 1, 4 * builderThreads());
+        std::atomic<bool> others { false };
         inParallel(runs, [&](size_t run) {
-            for (size_t i = first + shapes * run / runs, end = first + shapes * (run + 1) / runs; i < end;
-                 ++i)
-                list[i].area = subtreeArea(*list[i].shape);
+            for (size_t i = listed * run / runs, end = listed * (run + 1) / runs; i < end; ++i) {
+                if (const Shape* s = asShape(page.children[i].get())) {
+                    list[first + i] = { s, subtreeArea(*s), uint32_t(slot), uint32_t(i) };
+                } else {
+                    list[first + i] = {};
+                    others = true;
+                }
+            }
         });
-        entries_->slots.insertAll(list, first);
-        for (uint32_t entry = first; entry < list.size(); ++entry)
-            values.push_back(entry);
+        // Children that are not shapes keep no entry.
+        if (others)
+            list.erase(std::remove_if(list.begin() + ptrdiff_t(first), list.end(),
+                           [](const IndexEntry& e) { return !e.shape; }),
+                list.end());
+        entries_->slots.insertAll(list, uint32_t(first));
+        for (size_t entry = first; entry < list.size(); ++entry)
+            values.push_back(uint32_t(entry));
     } else {
         entries_->slots.reserve(entries_->slots.size() + page.children.size());
         std::vector<Change> unused;
@@ -665,7 +691,7 @@ bool ShapeIndex::repacks(PageEntries& entries)
 std::vector<uint32_t> ShapeIndex::slotsOf(size_t page) const
 {
     std::vector<uint32_t> found;
-    const std::vector<IndexEntry>& list = entries_->list;
+    const EntryList& list = entries_->list;
     for (size_t entry = 0; entry < list.size(); ++entry) {
         if (list[entry].shape && list[entry].page == page)
             found.push_back(uint32_t(entry));
