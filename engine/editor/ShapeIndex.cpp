@@ -593,11 +593,18 @@ void ShapeIndex::rebuildOrder(PageEntries& entries, const Page& page)
 std::vector<ShapeIndex::Change> ShapeIndex::flush()
 {
     std::vector<Change> changes;
-    if (marked_.empty())
+    if (marked_.empty()) {
+        packChanged();
         return changes;
+    }
     auto marked = std::move(marked_);
     marked_.clear();
     flushMarks_ = marked.size();
+    // Outside a flush nothing waits to be packed, also when one fails.
+    struct Ended {
+        size_t& marks;
+        ~Ended() { marks = 0; }
+    } ended { flushMarks_ };
     auto slotOf = [&](const Page* page) -> std::optional<uint32_t> {
         for (size_t i = 0; i < pages_.size(); ++i) {
             if (pages_[i] && pages_[i]->key == page)
@@ -671,13 +678,19 @@ std::vector<ShapeIndex::Change> ShapeIndex::flush()
         changes.push_back({ page, const_cast<Shape*>(top), before, area, true });
     }
     flushMarks_ = 0;
+    packChanged();
+    return changes;
+}
+
+void ShapeIndex::packChanged()
+{
+    // Also what a flush that failed left.
     for (size_t i = 0; i < pages_.size(); ++i) {
         if (pages_[i] && pages_[i]->repack) {
             pages_[i]->tree.pack(slotsOf(i));
             pages_[i]->repack = false;
         }
     }
-    return changes;
 }
 
 bool ShapeIndex::repacks(PageEntries& entries)

@@ -80,6 +80,8 @@ private:
     void rebuildOrder(PageEntries& entries, const Page& page);
     // Whether the page is packed again at the end of this flush.
     bool repacks(PageEntries& entries);
+    // Packs the pages marked to be packed again.
+    void packChanged();
     // The slots of the entries of the page in slot pages_[page].
     std::vector<uint32_t> slotsOf(size_t page) const;
 
