@@ -2,16 +2,22 @@
 
 #include "engine/editor/ShapeTextArea.h"
 #include "engine/model/Geometry.h"
+#include "engine/model/ObjectPool.h"
 #include "engine/model/Store.h"
+#include "engine/model/WorkerPool.h"
 #include "engine/model/shapes/Frame.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/render/RoughDrawable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <cfloat>
 #include <cmath>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 
 namespace brivo {
@@ -86,20 +92,39 @@ Rect drawnArea(const Shape& s)
 
 } // namespace
 
-// What the index keeps of one top-level shape.
+// What the index keeps of one top-level shape. Written whole ({} for a free
+// slot): the list leaves new entries unwritten.
 struct IndexEntry {
-    const Shape* shape = nullptr; // null: a free slot
-    Rect area {};
-    uint32_t page = 0; // slot in pages_
-    uint32_t order = 0; // place among the page's children, valid while the page's order is
+    const Shape* shape; // null: a free slot
+    Rect area;
+    uint32_t page; // slot in pages_
+    uint32_t order; // place among the page's children, valid while the page's order is
 };
+
+// Leaves the elements a resize adds unwritten: a big page's entries are
+// first written, and their memory first touched, by the threads that find
+// their areas.
+template <typename T> struct UnwrittenAllocator : std::allocator<T> {
+    template <typename U> struct rebind {
+        using other = UnwrittenAllocator<U>;
+    };
+    UnwrittenAllocator() = default;
+    template <typename U> UnwrittenAllocator(const UnwrittenAllocator<U>&) { }
+    template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    template <typename U, typename... Args> void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+using EntryList = std::vector<IndexEntry, UnwrittenAllocator<IndexEntry>>;
 
 namespace {
 
 // The trees hold entry slots and read each slot's box from its entry.
 struct AreaOfSlot {
     using result_type = Box;
-    const std::vector<IndexEntry>* list = nullptr;
+    const EntryList* list = nullptr;
     Box operator()(uint32_t slot) const { return toBox((*list)[slot].area); }
 };
 
@@ -108,12 +133,131 @@ struct AreaOfSlot {
 using Tree = bgi::rtree<uint32_t, bgi::dynamic_quadratic, AreaOfSlot>;
 const bgi::dynamic_quadratic treeParameters(16);
 
+std::atomic<size_t> minRunSize { 2048 };
+std::atomic<size_t> minPartSize { 16384 };
+std::atomic<size_t> minRepackMarks { 4096 };
+std::atomic<size_t> repackShare { 8 };
+
+// The threads that build a big page's index besides the calling one; none
+// on one core, and none for an editor whose objects come from a pool of its
+// thread's own.
+WorkerPool* builders()
+{
+    static const unsigned threads = std::min(std::thread::hardware_concurrency(), 8u);
+    if (threads < 2 || ObjectPool::threadScoped())
+        return nullptr;
+    // Never destroyed: its threads wait for work until the process ends.
+    static WorkerPool* pool = new WorkerPool(threads - 1);
+    return pool;
+}
+
+size_t builderThreads()
+{
+    const WorkerPool* pool = builders();
+    return pool ? pool->maxThreads() + 1 : 1;
+}
+
+// work(i) for every i below count, on the builders and this thread, which
+// takes jobs too: the pool may be busy with another index. What a job
+// throws is thrown here once all have ended.
+template <typename Work> void inParallel(size_t count, const Work& work)
+{
+    WorkerPool* pool = builders();
+    if (count == 1 || !pool) {
+        for (size_t i = 0; i < count; ++i)
+            work(i);
+        return;
+    }
+    std::atomic<size_t> next { 0 };
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    const auto take = [&] {
+        try {
+            for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;)
+                work(i);
+        } catch (...) {
+            next = count;
+            const std::lock_guard lock(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    {
+        WorkerPool::Group group(*pool);
+        for (size_t t = 1; t < std::min<size_t>(count, pool->maxThreads() + 1); ++t)
+            group.start(take);
+        take();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// A page's tree in parts, each packed from a run of the page's entries. A
+// big page's parts are packed on several threads at once; a query asks
+// every part, which costs a few nodes more than one tree would.
+class PartedTree {
+public:
+    explicit PartedTree(const EntryList& list)
+        : list_(&list)
+    { }
+
+    // Replaces what the tree held.
+    void pack(const std::vector<uint32_t>& slots)
+    {
+        const size_t count
+            = std::clamp<size_t>(slots.size() / std::max<size_t>(minPartSize, 1), 1, builderThreads());
+        parts_.clear();
+        for (size_t i = 0; i < count; ++i)
+            parts_.emplace_back(treeParameters, AreaOfSlot { list_ });
+        inParallel(count, [&](size_t i) {
+            const auto from = slots.begin() + ptrdiff_t(slots.size() * i / count);
+            const auto to = slots.begin() + ptrdiff_t(slots.size() * (i + 1) / count);
+            // The packing constructor builds a better tree than inserting one by one.
+            parts_[i] = Tree(from, to, treeParameters, AreaOfSlot { list_ });
+        });
+    }
+
+    void insert(uint32_t slot)
+    {
+        if (parts_.empty())
+            parts_.emplace_back(treeParameters, AreaOfSlot { list_ });
+        parts_.back().insert(slot);
+    }
+
+    // Found by the area its entry holds, which must not have changed since it went in.
+    void remove(uint32_t slot)
+    {
+        for (Tree& part : parts_) {
+            if (part.remove(slot))
+                return;
+        }
+    }
+
+    template <typename Visit> void forEach(const Visit& visit) const
+    {
+        for (const Tree& part : parts_) {
+            for (uint32_t slot : part)
+                visit(slot);
+        }
+    }
+
+    void query(const Box& box, std::vector<uint32_t>& found) const
+    {
+        for (const Tree& part : parts_)
+            part.query(bgi::intersects(box), std::back_inserter(found));
+    }
+
+private:
+    const EntryList* list_;
+    std::vector<Tree> parts_;
+};
+
 // Slots by shape, open addressing with linear probing. A cell holds the
 // slot + 1 (0: empty) and a part of the key's hash, so a probe reads the
 // entry only when that part matches.
 class SlotTable {
 public:
-    uint32_t find(const Shape* shape, const std::vector<IndexEntry>& list) const
+    uint32_t find(const Shape* shape, const EntryList& list) const
     {
         if (cells_.empty())
             return NO_SLOT;
@@ -135,7 +279,21 @@ public:
         ++count_;
     }
 
-    void erase(const Shape* shape, const std::vector<IndexEntry>& list)
+    // Slots [from, list.size()), none of whose shapes is in the table yet.
+    void insertAll(const EntryList& list, uint32_t from)
+    {
+        reserve(count_ + (list.size() - from));
+        // The cells lie far apart: each is asked for well before it is written.
+        constexpr size_t AHEAD = 16;
+        for (size_t slot = from; slot < list.size(); ++slot) {
+            if (slot + AHEAD < list.size())
+                __builtin_prefetch(&cells_[home(hash(list[slot + AHEAD].shape))], 1);
+            place(hash(list[slot].shape), uint32_t(slot));
+        }
+        count_ += list.size() - from;
+    }
+
+    void erase(const Shape* shape, const EntryList& list)
     {
         if (cells_.empty())
             return;
@@ -218,7 +376,7 @@ private:
 } // namespace
 
 struct ShapeIndex::Entries {
-    std::vector<IndexEntry> list;
+    EntryList list;
     std::vector<uint32_t> freeSlots;
     SlotTable slots;
 
@@ -257,14 +415,17 @@ struct ShapeIndex::Entries {
 };
 
 struct ShapeIndex::PageEntries {
-    explicit PageEntries(const std::vector<IndexEntry>& list)
-        : tree(treeParameters, AreaOfSlot { &list })
+    explicit PageEntries(const EntryList& list)
+        : tree(list)
     { }
     const Page* key = nullptr;
     std::weak_ptr<Obj> page;
-    Tree tree;
+    PartedTree tree;
     size_t count = 0;
     bool orderDirty = true;
+    // Packed again at the end of the flush that changes it: its tree is not
+    // kept in step until then.
+    bool repack = false;
 };
 
 ShapeIndex::ShapeIndex(Store& store)
@@ -320,7 +481,8 @@ ShapeIndex::PageEntries* ShapeIndex::findPage(const Page* page)
 
 void ShapeIndex::dropPage(size_t slot)
 {
-    for (uint32_t entry : pages_[slot]->tree)
+    // From the entries, not the tree: a page packed again at the end of a flush has a stale one.
+    for (uint32_t entry : slotsOf(slot))
         entries_->erase(entry);
     pages_[slot].reset();
     while (!pages_.empty() && !pages_.back())
@@ -349,23 +511,48 @@ ShapeIndex::PageEntries& ShapeIndex::entriesOf(Page& page)
     entries.page = page.weak_from_this();
     std::vector<uint32_t> values;
     values.reserve(page.children.size());
-    entries_->list.reserve(entries_->list.size() + page.children.size());
-    entries_->slots.reserve(entries_->list.size() + page.children.size());
-    std::vector<Change> unused;
+    EntryList& list = entries_->list;
+    list.reserve(list.size() + page.children.size());
     // A shape still indexed on another page moves here; none is when nothing was indexed.
-    const bool indexed = entries_->slots.size() > 0;
-    for (size_t i = 0; i < page.children.size(); ++i) {
-        const Shape* s = asShape(page.children[i].get());
-        if (!s)
-            continue;
-        if (indexed)
+    if (entries_->slots.size() == 0 && entries_->freeSlots.empty()) {
+        // The entries and their areas first, found on several threads, then their slots in one pass.
+        const size_t first = list.size(), listed = page.children.size();
+        list.resize(first + listed);
+        const size_t runs
+            = std::clamp<size_t>(listed / std::max<size_t>(minRunSize, 1), 1, 4 * builderThreads());
+        std::atomic<bool> others { false };
+        inParallel(runs, [&](size_t run) {
+            for (size_t i = listed * run / runs, end = listed * (run + 1) / runs; i < end; ++i) {
+                if (const Shape* s = asShape(page.children[i].get())) {
+                    list[first + i] = { s, subtreeArea(*s), uint32_t(slot), uint32_t(i) };
+                } else {
+                    list[first + i] = {};
+                    others = true;
+                }
+            }
+        });
+        // Children that are not shapes keep no entry.
+        if (others)
+            list.erase(std::remove_if(list.begin() + ptrdiff_t(first), list.end(),
+                           [](const IndexEntry& e) { return !e.shape; }),
+                list.end());
+        entries_->slots.insertAll(list, uint32_t(first));
+        for (size_t entry = first; entry < list.size(); ++entry)
+            values.push_back(uint32_t(entry));
+    } else {
+        entries_->slots.reserve(entries_->slots.size() + page.children.size());
+        std::vector<Change> unused;
+        for (size_t i = 0; i < page.children.size(); ++i) {
+            const Shape* s = asShape(page.children[i].get());
+            if (!s)
+                continue;
             removeEntry(s, unused);
-        values.push_back(entries_->add({ s, subtreeArea(*s), uint32_t(slot), uint32_t(i) }));
+            values.push_back(entries_->add({ s, subtreeArea(*s), uint32_t(slot), uint32_t(i) }));
+        }
     }
     entries.count = values.size();
     entries.orderDirty = false;
-    // The packing constructor builds a better tree than inserting one by one.
-    entries.tree = Tree(values.begin(), values.end(), treeParameters, AreaOfSlot { &entries_->list });
+    entries.tree.pack(values);
     return entries;
 }
 
@@ -378,7 +565,8 @@ void ShapeIndex::removeEntry(const Shape* shape, std::vector<Change>& changes)
     if (entry.page < pages_.size() && pages_[entry.page]) {
         PageEntries& entries = *pages_[entry.page];
         // The tree finds the slot by the area it holds, so the entry goes after.
-        entries.tree.remove(slot);
+        if (!repacks(entries))
+            entries.tree.remove(slot);
         --entries.count;
         entries.orderDirty = true;
         Page* page = static_cast<Page*>(entries.page.lock().get());
@@ -393,8 +581,7 @@ void ShapeIndex::rebuildOrder(PageEntries& entries, const Page& page)
         return p.get() == &entries;
     }) - pages_.begin());
     // Entries that are no longer children of the page keep no place.
-    for (uint32_t entry : entries.tree)
-        entries_->list[entry].order = NO_ORDER;
+    entries.tree.forEach([&](uint32_t entry) { entries_->list[entry].order = NO_ORDER; });
     for (size_t i = 0; i < page.children.size(); ++i) {
         IndexEntry* entry = entries_->get(static_cast<const Shape*>(asShape(page.children[i].get())));
         if (entry && entry->page == slot)
@@ -406,10 +593,18 @@ void ShapeIndex::rebuildOrder(PageEntries& entries, const Page& page)
 std::vector<ShapeIndex::Change> ShapeIndex::flush()
 {
     std::vector<Change> changes;
-    if (marked_.empty())
+    if (marked_.empty()) {
+        packChanged();
         return changes;
+    }
     auto marked = std::move(marked_);
     marked_.clear();
+    flushMarks_ = marked.size();
+    // Outside a flush nothing waits to be packed, also when one fails.
+    struct Ended {
+        size_t& marks;
+        ~Ended() { marks = 0; }
+    } ended { flushMarks_ };
     auto slotOf = [&](const Page* page) -> std::optional<uint32_t> {
         for (size_t i = 0; i < pages_.size(); ++i) {
             if (pages_[i] && pages_[i]->key == page)
@@ -466,7 +661,7 @@ std::vector<ShapeIndex::Change> ShapeIndex::flush()
             IndexEntry& e = entries_->list[entry];
             before = e.area;
             if (e.area != area) {
-                const bool moved = !bg::equals(toBox(e.area), toBox(area));
+                const bool moved = !bg::equals(toBox(e.area), toBox(area)) && !repacks(entries);
                 if (moved)
                     entries.tree.remove(entry);
                 e.area = area;
@@ -474,13 +669,47 @@ std::vector<ShapeIndex::Change> ShapeIndex::flush()
                     entries.tree.insert(entry);
             }
         } else {
-            entries.tree.insert(entries_->add({ top, area, slot, 0 }));
+            const uint32_t added = entries_->add({ top, area, slot, 0 });
+            if (!repacks(entries))
+                entries.tree.insert(added);
             ++entries.count;
             entries.orderDirty = true;
         }
         changes.push_back({ page, const_cast<Shape*>(top), before, area, true });
     }
+    flushMarks_ = 0;
+    packChanged();
     return changes;
+}
+
+void ShapeIndex::packChanged()
+{
+    // Also what a flush that failed left.
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        if (pages_[i] && pages_[i]->repack) {
+            pages_[i]->tree.pack(slotsOf(i));
+            pages_[i]->repack = false;
+        }
+    }
+}
+
+bool ShapeIndex::repacks(PageEntries& entries)
+{
+    // Past a share of the page, packing it again costs less than moving each entry in its tree.
+    if (!entries.repack && flushMarks_ >= minRepackMarks && flushMarks_ * repackShare >= entries.count)
+        entries.repack = true;
+    return entries.repack;
+}
+
+std::vector<uint32_t> ShapeIndex::slotsOf(size_t page) const
+{
+    std::vector<uint32_t> found;
+    const EntryList& list = entries_->list;
+    for (size_t entry = 0; entry < list.size(); ++entry) {
+        if (list[entry].shape && list[entry].page == page)
+            found.push_back(uint32_t(entry));
+    }
+    return found;
 }
 
 std::vector<Shape*> ShapeIndex::query(Page& page, const Rect& rect)
@@ -495,7 +724,7 @@ std::vector<Shape*> ShapeIndex::query(Page& page, const Rect& rect)
         || std::isnan(probe[1][1]))
         return out;
     std::vector<uint32_t> found;
-    entries.tree.query(bgi::intersects(toBox(probe)), std::back_inserter(found));
+    entries.tree.query(toBox(probe), found);
     std::vector<std::pair<uint32_t, Shape*>> hits;
     hits.reserve(found.size());
     for (uint32_t slot : found) {
@@ -520,6 +749,19 @@ size_t ShapeIndex::size(Page& page)
 {
     flush();
     return entriesOf(page).count;
+}
+
+void ShapeIndex::setSizes(const Sizes& sizes)
+{
+    minRunSize = sizes.minRun;
+    minPartSize = sizes.minPart;
+    minRepackMarks = sizes.minRepackMarks;
+    repackShare = sizes.repackShare;
+}
+
+ShapeIndex::Sizes ShapeIndex::sizes()
+{
+    return { minRunSize, minPartSize, minRepackMarks, repackShare };
 }
 
 } // namespace brivo

@@ -7,7 +7,10 @@
 // query always agrees with the document.
 //
 // A page's tree is built in one pass when the page is first queried, so
-// opening a document costs nothing here until its page is drawn.
+// opening a document costs nothing here until its page is drawn. A big
+// page's areas are found and its tree packed on several threads, which read
+// the shapes while the owner waits; a flush that changes a big share of a
+// page packs it again rather than moving each entry.
 
 #include "engine/model/Obj.h"
 #include "engine/model/core.h"
@@ -54,6 +57,19 @@ public:
     // The drawn area of a shape with its descendants.
     static Rect subtreeArea(const Shape& shape);
 
+    // Where a big page's index is built on several threads: the areas in
+    // runs of at least minRun shapes, the tree in parts of at least minPart
+    // entries. A flush that marks at least minRepackMarks objects and a
+    // repackShare-th of a page's entries packs the page again.
+    struct Sizes {
+        size_t minRun = 0;
+        size_t minPart = 0;
+        size_t minRepackMarks = 0;
+        size_t repackShare = 0;
+    };
+    static void setSizes(const Sizes& sizes);
+    static Sizes sizes();
+
 private:
     struct PageEntries;
     struct Entries;
@@ -62,6 +78,12 @@ private:
     void dropPage(size_t slot);
     void removeEntry(const Shape* shape, std::vector<Change>& changes);
     void rebuildOrder(PageEntries& entries, const Page& page);
+    // Whether the page is packed again at the end of this flush.
+    bool repacks(PageEntries& entries);
+    // Packs the pages marked to be packed again.
+    void packChanged();
+    // The slots of the entries of the page in slot pages_[page].
+    std::vector<uint32_t> slotsOf(size_t page) const;
 
     Store& store_;
     struct Marked {
@@ -74,6 +96,8 @@ private:
     std::vector<std::unique_ptr<PageEntries>> pages_;
     // One entry per indexed top-level shape.
     std::unique_ptr<Entries> entries_;
+    // Objects marked for the flush under way.
+    size_t flushMarks_ = 0;
 };
 
 } // namespace brivo

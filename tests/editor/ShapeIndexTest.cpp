@@ -7,6 +7,8 @@
 #include "engine/model/shapes/Rectangle.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <random>
 
 namespace brivo::test {
@@ -34,6 +36,47 @@ std::vector<std::string> indexed(Editor& editor, const Rect& r)
     for (const ShapePtr& s : editor.getShapesInRect(r))
         ids.push_back(s->id);
     return ids;
+}
+
+std::vector<std::string> indexed(Editor& editor, Page& page, const Rect& r)
+{
+    std::vector<std::string> ids;
+    for (const Shape* s : editor.shapeIndex().query(page, r))
+        ids.push_back(s->id);
+    return ids;
+}
+
+void act(Editor& editor, const std::function<void(Transaction&)>& fn)
+{
+    editor.transform.startAction("edit");
+    editor.transform.transact(fn);
+    editor.transform.endAction();
+}
+
+// Sizes at which a page of a few hundred shapes is built on several threads,
+// its tree in parts, and packed again by an edit of a few dozen shapes.
+class SmallBuildSizes {
+public:
+    SmallBuildSizes()
+        : saved_(ShapeIndex::sizes())
+    {
+        ShapeIndex::setSizes({ 8, 40, 24, 4 });
+    }
+    ~SmallBuildSizes() { ShapeIndex::setSizes(saved_); }
+
+private:
+    ShapeIndex::Sizes saved_;
+};
+
+ShapePtr rectangle(const std::string& id, double l, double t, double w, double h)
+{
+    auto r = std::make_shared<Rectangle>();
+    r->id = id;
+    r->left = l;
+    r->top = t;
+    r->width = w;
+    r->height = h;
+    return r;
 }
 
 TEST(ShapeIndexTest, AgreesWithAFullScanThroughEditsUndoAndRedo)
@@ -216,6 +259,194 @@ TEST(ShapeIndexTest, FollowsDocumentsOpenedOverEachOtherAndAFailedOpen)
     const Rect there { Point { 495, 45 }, Point { 515, 65 } };
     EXPECT_EQ(indexed(editor, there), (std::vector<std::string> { "c" }));
     EXPECT_TRUE(indexed(editor, { Point { 45, 45 }, Point { 65, 65 } }).empty());
+}
+
+// A page indexed as it opens is packed in one go (in parts on several threads
+// when big); one filled shape by shape grows by inserts. Both must answer
+// alike, and as a full scan, through small edits (kept in step entry by
+// entry) and big ones (packed again), undone and redone.
+TEST(ShapeIndexTest, PackedPagesAnswerAsPagesFilledOneShapeAtATime)
+{
+    ensureWidgetApplication();
+    for (const bool small : { false, true }) {
+        SCOPED_TRACE(small ? "small build sizes" : "default build sizes");
+        std::optional<SmallBuildSizes> sizes;
+        if (small)
+            sizes.emplace();
+        std::mt19937 random(27);
+        auto uniform
+            = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+        auto index = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+        // Mostly small boxes, some long or wide ones, some far out, overlapping at will.
+        auto randomBox = [&](const std::string& id) {
+            const double w = index(13) == 0 ? uniform(500, 4000) : uniform(0, 90);
+            const double h = index(11) == 0 ? uniform(500, 4000) : uniform(0, 90);
+            const double spread = index(29) == 0 ? 1e6 : 3000;
+            return rectangle(id, uniform(-spread, spread), uniform(-spread, spread), w, h);
+        };
+        std::vector<ShapePtr> boxes;
+        std::string records;
+        for (int i = 0; i < 500; ++i) {
+            boxes.push_back(randomBox("s" + std::to_string(i)));
+            const Shape& b = *boxes.back();
+            records += (i ? "," : "") + rectJson(b.id, b.left, b.top, b.width, b.height);
+        }
+        Editor packed, filled;
+        packed.setSize(300, 200);
+        filled.setSize(300, 200);
+        packed.loadFromJSON(pageJson(records));
+        filled.loadFromJSON(pageJson(""));
+        const Rect everything { Point { -1e7, -1e7 }, Point { 1e7, 1e7 } };
+        ASSERT_TRUE(indexed(filled, everything).empty());
+        const ObjPtr filledPage = filled.getCurrentPage()->self();
+        for (const ShapePtr& b : boxes) {
+            act(filled, [&](Transaction& tx) {
+                tx.appendObj(b);
+                tx.insertChild(filledPage, b);
+            });
+            // One flush for each shape.
+            indexed(filled, { Point { 0, 0 }, Point { 1, 1 } });
+        }
+
+        auto agree = [&](const std::string& when) {
+            Page& page = *packed.getCurrentPage();
+            for (int q = 0; q < 80; ++q) {
+                const double x = uniform(-3500, 3500), y = uniform(-3500, 3500);
+                const Rect probe = q == 0
+                    ? everything
+                    : Rect { Point { x, y }, Point { x + uniform(0, 900), y + uniform(0, 900) } };
+                const std::vector<std::string> expected = scan(page, probe);
+                ASSERT_EQ(indexed(packed, probe), expected) << when << ", probe " << q;
+                ASSERT_EQ(indexed(filled, probe), expected) << when << ", probe " << q;
+            }
+        };
+        ASSERT_NO_FATAL_FAILURE(agree("opened"));
+
+        // The same edit in both editors: moves, deletions and new shapes, by id.
+        int fresh = 0;
+        auto edit = [&](size_t moves, size_t deletions, size_t inserts) {
+            const Page& page = *packed.getCurrentPage();
+            std::vector<std::pair<std::string, Point>> moved;
+            for (size_t i = 0; i < moves; ++i)
+                moved.push_back({ page.children[index(page.children.size())]->id,
+                    Point { uniform(-3000, 3000), uniform(-3000, 3000) } });
+            std::vector<std::string> deleted;
+            for (size_t i = 0; i < deletions; ++i) {
+                const std::string& id = page.children[index(page.children.size())]->id;
+                if (std::find(deleted.begin(), deleted.end(), id) == deleted.end())
+                    deleted.push_back(id);
+            }
+            std::vector<ShapePtr> added;
+            for (size_t i = 0; i < inserts; ++i)
+                added.push_back(randomBox("n" + std::to_string(fresh++)));
+            for (Editor* editor : { &packed, &filled }) {
+                const ObjPtr pagePtr = editor->getCurrentPage()->self();
+                act(*editor, [&](Transaction& tx) {
+                    for (const auto& [id, to] : moved) {
+                        const ShapePtr s = shapeById(*editor, id);
+                        tx.assign(s, "left", to[0]);
+                        tx.assign(s, "top", to[1]);
+                    }
+                    for (const std::string& id : deleted) {
+                        const ShapePtr s = shapeById(*editor, id);
+                        tx.removeChild(pagePtr, s);
+                        tx.deleteObj(s);
+                    }
+                    for (const ShapePtr& a : added) {
+                        const ShapePtr copy = rectangle(a->id, a->left, a->top, a->width, a->height);
+                        tx.appendObj(copy);
+                        tx.insertChild(pagePtr, copy);
+                    }
+                });
+            }
+        };
+        edit(4, 3, 4);
+        ASSERT_NO_FATAL_FAILURE(agree("after a small edit"));
+        edit(300, 80, 120);
+        ASSERT_NO_FATAL_FAILURE(agree("after a big edit"));
+        for (Editor* editor : { &packed, &filled })
+            editor->transform.undo();
+        ASSERT_NO_FATAL_FAILURE(agree("undone"));
+        for (Editor* editor : { &packed, &filled })
+            editor->transform.redo();
+        ASSERT_NO_FATAL_FAILURE(agree("redone"));
+        for (int i = 0; i < 10; ++i)
+            edit(1, i % 2, 1);
+        ASSERT_NO_FATAL_FAILURE(agree("after small edits that follow"));
+    }
+}
+
+// One big edit over two indexed pages: shapes move from one to the other,
+// others leave and enter, then a page leaves with its shapes while the other
+// changes much. Each page must answer as a scan of it.
+TEST(ShapeIndexTest, BigEditsAcrossPagesPackEachPageAgain)
+{
+    ensureWidgetApplication();
+    const SmallBuildSizes sizes;
+    std::mt19937 random(31);
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+    std::string first, second;
+    for (int i = 0; i < 300; ++i) {
+        first
+            += (i ? "," : "") + rectJson("a" + std::to_string(i), uniform(0, 2000), uniform(0, 2000), 40, 30);
+        second
+            += (i ? "," : "") + rectJson("b" + std::to_string(i), uniform(0, 2000), uniform(0, 2000), 40, 30);
+    }
+    Editor editor;
+    editor.setSize(300, 200);
+    editor.loadFromText(R"({"id":"doc","type":"Doc","version":1,"children":[)"
+                        R"({"id":"page1","type":"Page","name":"One","children":[)"
+        + first + R"(]},{"id":"page2","type":"Page","name":"Two","children":[)" + second + "]}]}");
+    const ObjPtr docPtr = editor.store.root;
+    const ObjPtr one = editor.store.getById("page1"), two = editor.store.getById("page2");
+    Page& pageOne = static_cast<Page&>(*one);
+    Page& pageTwo = static_cast<Page&>(*two);
+    auto agree = [&](Page& page, const std::string& when) {
+        size_t shapes = 0;
+        for (const ObjPtr& child : page.children)
+            shapes += asShape(child.get()) ? 1 : 0;
+        ASSERT_EQ(editor.shapeIndex().size(page), shapes) << when;
+        for (int q = 0; q < 60; ++q) {
+            const double x = uniform(-100, 2100), y = uniform(-100, 2100);
+            const Rect probe { Point { x, y }, Point { x + uniform(0, 500), y + uniform(0, 500) } };
+            ASSERT_EQ(indexed(editor, page, probe), scan(page, probe)) << when << ", probe " << q;
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(agree(pageOne, "opened"));
+    ASSERT_NO_FATAL_FAILURE(agree(pageTwo, "opened"));
+
+    act(editor, [&](Transaction& tx) {
+        for (int i = 0; i < 150; ++i) {
+            const ObjPtr s = editor.store.getById("a" + std::to_string(i * 2));
+            tx.removeChild(one, s);
+            tx.insertChild(two, s);
+        }
+        for (int i = 0; i < 60; ++i) {
+            const ObjPtr s = editor.store.getById("b" + std::to_string(i * 5));
+            tx.removeChild(two, s);
+            tx.deleteObj(s);
+        }
+        for (int i = 0; i < 60; ++i) {
+            const ShapePtr s = rectangle("c" + std::to_string(i), uniform(0, 2000), uniform(0, 2000), 25, 25);
+            tx.appendObj(s);
+            tx.insertChild(one, s);
+        }
+    });
+    ASSERT_NO_FATAL_FAILURE(agree(pageOne, "after shapes moved between pages"));
+    ASSERT_NO_FATAL_FAILURE(agree(pageTwo, "after shapes moved between pages"));
+
+    act(editor, [&](Transaction& tx) {
+        tx.removeChild(docPtr, two);
+        tx.deleteObj(two);
+        for (const ObjPtr& child : std::vector<ObjPtr>(pageOne.children)) {
+            tx.assign(child, "left", uniform(0, 2000));
+            tx.assign(child, "top", uniform(0, 2000));
+        }
+    });
+    ASSERT_NO_FATAL_FAILURE(agree(pageOne, "after a page left"));
+    editor.transform.undo();
+    ASSERT_NO_FATAL_FAILURE(agree(pageOne, "the page back"));
+    ASSERT_NO_FATAL_FAILURE(agree(pageTwo, "the page back"));
 }
 
 } // namespace
