@@ -95,9 +95,10 @@ std::optional<Rect> shapeTextArea(const Shape& shape)
 {
     std::optional<Rect> local;
     bool known = false;
-    // A recording is emptied when its shape changes and complete once drawn again.
+    // A recording is emptied when its shape changes and complete once drawn again; one kept
+    // through a move is measured as if emptied, until it is drawn again where the shape is.
     if (const auto* recording = dynamic_cast<const ShapeRecording*>(shape.memoCanvas.get());
-        recording && !recording->memo.ops.empty()) {
+        recording && !recording->memo.ops.empty() && recording->placement.offset == Point { 0, 0 }) {
         known = true;
         local = recordedText(recording->memo, known);
     }

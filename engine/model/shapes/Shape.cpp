@@ -5,12 +5,26 @@
 #include "engine/model/Id.h"
 #include "engine/model/JsonWriter.h"
 #include "engine/model/log.h"
+#include "engine/model/shapes/Box.h"
+#include "engine/model/shapes/Connector.h"
 #include "engine/model/shapes/Doc.h"
+#include "engine/model/shapes/Ellipse.h"
+#include "engine/model/shapes/Freehand.h"
+#include "engine/model/shapes/Group.h"
+#include "engine/model/shapes/Highlighter.h"
+#include "engine/model/shapes/Icon.h"
+#include "engine/model/shapes/Image.h"
+#include "engine/model/shapes/Line.h"
 #include "engine/model/shapes/Page.h"
+#include "engine/model/shapes/Path.h"
+#include "engine/model/shapes/Rectangle.h"
 #include "engine/model/shapes/ShapeScripts.h"
+#include "engine/model/shapes/Text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <typeinfo>
 
@@ -150,6 +164,176 @@ void Shape::finalize(ShapeRenderTarget*)
         linkDOM.reset();
 }
 
+namespace {
+
+struct Digest {
+    std::uint64_t value = 0x243F6A8885A308D3ULL;
+    void add(std::uint64_t v)
+    {
+        // splitmix64's finalizer over the running value.
+        std::uint64_t z = value + v + 0x9E3779B97F4A7C15ULL;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        value = z ^ (z >> 31);
+    }
+    void add(double v) { add(std::bit_cast<std::uint64_t>(v)); }
+    void add(bool v) { add(std::uint64_t(v ? 3 : 5)); }
+    void add(std::string_view v)
+    {
+        add(std::uint64_t(v.size()));
+        add(std::uint64_t(std::hash<std::string_view>()(v)));
+    }
+    void add(const Json& v) { add(std::uint64_t(std::hash<Json>()(v))); }
+    void add(const Point& p)
+    {
+        add(p[0]);
+        add(p[1]);
+    }
+};
+
+// Shapes whose recording comes from their own fields alone, placed by their
+// left and top (and path). A frame measures its title as it is drawn, a
+// mirror draws another shape, an embed is shown over the canvas, and a
+// script may read anything.
+bool replaysMoved(const Shape& shape)
+{
+    const std::type_info& t = typeid(shape);
+    const bool known = t == typeid(Rectangle) || t == typeid(Box) || t == typeid(Text) || t == typeid(Ellipse)
+        || t == typeid(Connector) || t == typeid(Line) || t == typeid(PathShape) || t == typeid(Freehand)
+        || t == typeid(Highlighter) || t == typeid(Group) || t == typeid(Image) || t == typeid(Icon);
+    return known && shape.scripts.empty();
+}
+
+// What a move moves the recording by: a figure along a path is drawn from
+// its points alone, which are moved apart from its box.
+Point placeOf(const Shape& shape)
+{
+    if (const auto* p = dynamic_cast<const PathShape*>(&shape); p && !p->path.empty())
+        return p->path.front();
+    return { shape.left, shape.top };
+}
+
+// Everything the shape's recording is made from but its place: its fields
+// (a path as it lies from its first point), its opacity through its
+// parents, and whether its text is drawn. Zero when a move cannot keep the
+// recording.
+std::uint64_t digestButPlace(const Shape& shape)
+{
+    if (!replaysMoved(shape))
+        return 0;
+    Digest d;
+    d.add(std::uint64_t(typeid(shape).hash_code()));
+    d.add(std::uint64_t(shape.children.size()));
+    d.add(shape.computeOpacity());
+    if (const auto* box = dynamic_cast<const Box*>(&shape))
+        d.add(box->allowRenderText);
+    auto& obj = const_cast<Shape&>(shape);
+    for (const Field& f : shape.fields().rows()) {
+        if (f.name == "left" || f.name == "top")
+            continue;
+        d.add(std::string_view(f.name));
+        if (f.isRef) {
+            d.add(std::string_view(f.getRef(shape).id()));
+            continue;
+        }
+        void* m = f.member ? f.member(obj) : nullptr;
+        if (!m) {
+            d.add(f.get(shape));
+            continue;
+        }
+        switch (f.memberKind) {
+        case MemberKind::Json:
+            d.add(*static_cast<const Json*>(m));
+            break;
+        case MemberKind::SharedJson: {
+            const auto& v = *static_cast<const SharedJson*>(m);
+            if (const std::optional<std::string_view> text = v.text())
+                d.add(*text);
+            else
+                d.add(v.get());
+            break;
+        }
+        case MemberKind::Number:
+            d.add(*static_cast<const double*>(m));
+            break;
+        case MemberKind::Boolean:
+            d.add(*static_cast<const bool*>(m));
+            break;
+        case MemberKind::String:
+            d.add(std::string_view(*static_cast<const std::string*>(m)));
+            break;
+        case MemberKind::FreeText:
+            d.add(std::string_view(static_cast<const FreeText*>(m)->str()));
+            break;
+        case MemberKind::Atom:
+            d.add(std::string_view(static_cast<const Atom*>(m)->str()));
+            break;
+        case MemberKind::Point:
+            d.add(*static_cast<const Point*>(m));
+            break;
+        case MemberKind::OptionalPoint: {
+            const auto& p = *static_cast<const std::optional<Point>*>(m);
+            d.add(p.has_value());
+            if (p)
+                d.add(*p);
+            break;
+        }
+        case MemberKind::Numbers:
+            for (double v : *static_cast<const std::vector<double>*>(m))
+                d.add(v);
+            d.add(std::uint64_t(static_cast<const std::vector<double>*>(m)->size()));
+            break;
+        case MemberKind::Strings:
+            for (const std::string& v : *static_cast<const std::vector<std::string>*>(m))
+                d.add(std::string_view(v));
+            d.add(std::uint64_t(static_cast<const std::vector<std::string>*>(m)->size()));
+            break;
+        case MemberKind::Booleans:
+            for (bool v : *static_cast<const std::vector<bool>*>(m))
+                d.add(v);
+            d.add(std::uint64_t(static_cast<const std::vector<bool>*>(m)->size()));
+            break;
+        case MemberKind::NumberList: {
+            const auto& list = *static_cast<const NumberList*>(m);
+            for (double v : list)
+                d.add(v);
+            d.add(std::uint64_t(list.end() - list.begin()));
+            break;
+        }
+        case MemberKind::BooleanList: {
+            const auto& list = *static_cast<const BooleanList*>(m);
+            for (bool v : list)
+                d.add(v);
+            d.add(std::uint64_t(list.end() - list.begin()));
+            break;
+        }
+        case MemberKind::StringList: {
+            const auto& list = *static_cast<const StringList*>(m);
+            for (const std::string& v : list)
+                d.add(std::string_view(v));
+            d.add(std::uint64_t(list.end() - list.begin()));
+            break;
+        }
+        case MemberKind::Points: {
+            // Points move with the shape: each as it lies from where the shape is.
+            const auto& points = *static_cast<const Path*>(m);
+            const Point at = placeOf(shape);
+            for (const Point& p : points)
+                d.add(Point { p[0] - at[0], p[1] - at[1] });
+            d.add(std::uint64_t(points.size()));
+            break;
+        }
+        case MemberKind::Other:
+            d.add(f.get(shape));
+            break;
+        }
+    }
+    // Zero stands for none.
+    return d.value ? d.value : 1;
+}
+
+} // namespace
+
 void Shape::update(ShapeRenderTarget* target)
 {
     ShapeCanvas* canvas = nullptr;
@@ -161,9 +345,21 @@ void Shape::update(ShapeRenderTarget* target)
             canvas = memoCanvas.get();
         }
     } else if (memoCanvas) {
-        memoCanvas->clear();
+        // A shape that only moved replays what it recorded, moved.
+        ShapeCanvas::Placement& placed = memoCanvas->placement;
+        if (placed.current && digestButPlace(*this) == placed.rest) {
+            const Point at = placeOf(*this);
+            placed.offset = { at[0] - placed.at[0], at[1] - placed.at[1] };
+        } else {
+            memoCanvas->clear();
+            placed = {};
+        }
     }
     render(canvas);
+    if (canvas) {
+        const std::uint64_t rest = digestButPlace(*this);
+        canvas->placement = { placeOf(*this), { 0, 0 }, rest, rest != 0 };
+    }
     for (const ObjPtr& child : std::vector<ObjPtr>(children)) {
         if (Shape* s = asShape(child.get()))
             s->update(target);
