@@ -27,6 +27,7 @@
 #include <functional>
 #include <limits>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace brivo {
 
@@ -191,57 +192,95 @@ struct Digest {
     }
 };
 
-// Shapes whose recording comes from their own fields alone, placed by their
-// left and top (and path). A frame measures its title as it is drawn, a
-// mirror draws another shape, an embed is shown over the canvas, and a
-// script may read anything.
-bool replaysMoved(const Shape& shape)
+// How a shape's recording is digested, made once for each type of shape:
+// where each field lies in the object, read without going through the
+// field's functions. Shapes are made by single inheritance from Obj, so a
+// member lies as far from the object's start in every shape of a type.
+struct DigestPlan {
+    struct Row {
+        const Field* field = nullptr;
+        MemberKind kind = MemberKind::Other;
+        std::ptrdiff_t offset = -1; // none: through the field's functions
+    };
+    std::vector<Row> rows; // left and top left out
+    std::uint64_t type = 0;
+    // Whose recording comes from their own fields alone, placed by their
+    // left and top (and path). A frame measures its title as it is drawn, a
+    // mirror draws another shape, an embed is shown over the canvas.
+    bool replays = false;
+    bool box = false;
+    bool path = false;
+};
+
+const DigestPlan& digestPlanOf(const Shape& shape)
 {
+    // Each thread its own: shapes are recorded on the thread that owns them.
+    thread_local std::unordered_map<const std::type_info*, DigestPlan> plans;
     const std::type_info& t = typeid(shape);
-    const bool known = t == typeid(Rectangle) || t == typeid(Box) || t == typeid(Text) || t == typeid(Ellipse)
+    auto [it, made] = plans.try_emplace(&t);
+    if (!made)
+        return it->second;
+    DigestPlan& plan = it->second;
+    plan.type = t.hash_code();
+    plan.replays = t == typeid(Rectangle) || t == typeid(Box) || t == typeid(Text) || t == typeid(Ellipse)
         || t == typeid(Connector) || t == typeid(Line) || t == typeid(PathShape) || t == typeid(Freehand)
         || t == typeid(Highlighter) || t == typeid(Group) || t == typeid(Image) || t == typeid(Icon);
-    return known && shape.scripts.empty();
+    plan.box = dynamic_cast<const Box*>(&shape) != nullptr;
+    plan.path = dynamic_cast<const PathShape*>(&shape) != nullptr;
+    auto& obj = const_cast<Shape&>(shape);
+    const char* base = reinterpret_cast<const char*>(static_cast<Obj*>(&obj));
+    for (const Field& f : shape.fields().rows()) {
+        if (f.name == "left" || f.name == "top")
+            continue;
+        DigestPlan::Row row { &f, f.memberKind, -1 };
+        if (!f.isRef && f.member)
+            row.offset = static_cast<const char*>(f.member(obj)) - base;
+        plan.rows.push_back(row);
+    }
+    return plan;
 }
 
 // What a move moves the recording by: a figure along a path is drawn from
 // its points alone, which are moved apart from its box.
-Point placeOf(const Shape& shape)
+Point placeOf(const Shape& shape, const DigestPlan& plan)
 {
-    if (const auto* p = dynamic_cast<const PathShape*>(&shape); p && !p->path.empty())
-        return p->path.front();
+    if (plan.path) {
+        if (const auto& p = static_cast<const PathShape&>(shape); !p.path.empty())
+            return p.path.front();
+    }
     return { shape.left, shape.top };
 }
 
 // Everything the shape's recording is made from but its place: its fields
 // (a path as it lies from its first point), its opacity through its
 // parents, and whether its text is drawn. Zero when a move cannot keep the
-// recording.
-std::uint64_t digestButPlace(const Shape& shape)
+// recording (a script may read anything).
+std::uint64_t digestButPlace(const Shape& shape, const DigestPlan& plan)
 {
-    if (!replaysMoved(shape))
+    if (!plan.replays || !shape.scripts.empty())
         return 0;
     Digest d;
-    d.add(std::uint64_t(typeid(shape).hash_code()));
+    d.add(plan.type);
     d.add(std::uint64_t(shape.children.size()));
     d.add(shape.computeOpacity());
-    if (const auto* box = dynamic_cast<const Box*>(&shape))
-        d.add(box->allowRenderText);
-    auto& obj = const_cast<Shape&>(shape);
-    for (const Field& f : shape.fields().rows()) {
-        if (f.name == "left" || f.name == "top")
-            continue;
-        d.add(std::string_view(f.name));
+    if (plan.box)
+        d.add(static_cast<const Box&>(shape).allowRenderText);
+    const char* base = reinterpret_cast<const char*>(static_cast<const Obj*>(&shape));
+    for (const DigestPlan::Row& row : plan.rows) {
+        const Field& f = *row.field;
         if (f.isRef) {
-            d.add(std::string_view(f.getRef(shape).id()));
+            const Ref ref = f.getRef(shape);
+            d.add(ref.isEmpty());
+            if (!ref.isEmpty())
+                d.add(std::string_view(ref.id()));
             continue;
         }
-        void* m = f.member ? f.member(obj) : nullptr;
-        if (!m) {
+        if (row.offset < 0) {
             d.add(f.get(shape));
             continue;
         }
-        switch (f.memberKind) {
+        const void* m = base + row.offset;
+        switch (row.kind) {
         case MemberKind::Json:
             d.add(*static_cast<const Json*>(m));
             break;
@@ -266,7 +305,8 @@ std::uint64_t digestButPlace(const Shape& shape)
             d.add(std::string_view(static_cast<const FreeText*>(m)->str()));
             break;
         case MemberKind::Atom:
-            d.add(std::string_view(static_cast<const Atom*>(m)->str()));
+            // Each text is kept once: its place tells it.
+            d.add(std::uint64_t(reinterpret_cast<std::uintptr_t>(&static_cast<const Atom*>(m)->str())));
             break;
         case MemberKind::Point:
             d.add(*static_cast<const Point*>(m));
@@ -278,21 +318,27 @@ std::uint64_t digestButPlace(const Shape& shape)
                 d.add(*p);
             break;
         }
-        case MemberKind::Numbers:
-            for (double v : *static_cast<const std::vector<double>*>(m))
+        case MemberKind::Numbers: {
+            const auto& list = *static_cast<const std::vector<double>*>(m);
+            for (double v : list)
                 d.add(v);
-            d.add(std::uint64_t(static_cast<const std::vector<double>*>(m)->size()));
+            d.add(std::uint64_t(list.size()));
             break;
-        case MemberKind::Strings:
-            for (const std::string& v : *static_cast<const std::vector<std::string>*>(m))
+        }
+        case MemberKind::Strings: {
+            const auto& list = *static_cast<const std::vector<std::string>*>(m);
+            for (const std::string& v : list)
                 d.add(std::string_view(v));
-            d.add(std::uint64_t(static_cast<const std::vector<std::string>*>(m)->size()));
+            d.add(std::uint64_t(list.size()));
             break;
-        case MemberKind::Booleans:
-            for (bool v : *static_cast<const std::vector<bool>*>(m))
+        }
+        case MemberKind::Booleans: {
+            const auto& list = *static_cast<const std::vector<bool>*>(m);
+            for (bool v : list)
                 d.add(v);
-            d.add(std::uint64_t(static_cast<const std::vector<bool>*>(m)->size()));
+            d.add(std::uint64_t(list.size()));
             break;
+        }
         case MemberKind::NumberList: {
             const auto& list = *static_cast<const NumberList*>(m);
             for (double v : list)
@@ -317,7 +363,7 @@ std::uint64_t digestButPlace(const Shape& shape)
         case MemberKind::Points: {
             // Points move with the shape: each as it lies from where the shape is.
             const auto& points = *static_cast<const Path*>(m);
-            const Point at = placeOf(shape);
+            const Point at = placeOf(shape, plan);
             for (const Point& p : points)
                 d.add(Point { p[0] - at[0], p[1] - at[1] });
             d.add(std::uint64_t(points.size()));
@@ -347,8 +393,9 @@ void Shape::update(ShapeRenderTarget* target)
     } else if (memoCanvas) {
         // A shape that only moved replays what it recorded, moved.
         ShapeCanvas::Placement& placed = memoCanvas->placement;
-        if (placed.current && digestButPlace(*this) == placed.rest) {
-            const Point at = placeOf(*this);
+        const DigestPlan& plan = digestPlanOf(*this);
+        if (placed.current && digestButPlace(*this, plan) == placed.rest) {
+            const Point at = placeOf(*this, plan);
             placed.offset = { at[0] - placed.at[0], at[1] - placed.at[1] };
         } else {
             memoCanvas->clear();
@@ -357,8 +404,9 @@ void Shape::update(ShapeRenderTarget* target)
     }
     render(canvas);
     if (canvas) {
-        const std::uint64_t rest = digestButPlace(*this);
-        canvas->placement = { placeOf(*this), { 0, 0 }, rest, rest != 0 };
+        const DigestPlan& plan = digestPlanOf(*this);
+        const std::uint64_t rest = digestButPlace(*this, plan);
+        canvas->placement = { placeOf(*this, plan), { 0, 0 }, rest, rest != 0 };
     }
     for (const ObjPtr& child : std::vector<ObjPtr>(children)) {
         if (Shape* s = asShape(child.get()))
