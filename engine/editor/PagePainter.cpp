@@ -351,10 +351,12 @@ void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, co
     const Page* page = editor_.getCurrentPage();
     for (const ShapeIndex::Change& c : changes) {
         if (c.shape != current) {
-            // A shape that only moved replays its recording where it is now.
-            const auto it = c.alive && c.before && c.after ? recorded_.find(c.shape) : recorded_.end();
-            if (it != recorded_.end() && !it->second.mirrors && recordedButMoved(*c.shape)
-                && movesExactly(*c.shape, *c.after)) {
+            // A shape that only moved replays its recording where it is now;
+            // one that lies off the view is recorded again when it comes back.
+            const auto it = c.alive && c.before && c.after && c.page == page ? recorded_.find(c.shape)
+                                                                             : recorded_.end();
+            if (it != recorded_.end() && !it->second.mirrors && meetsView(*c.before, *c.after)
+                && c.shape->recordedButMoved() && movesExactly(*c.shape, *c.after)) {
                 ++stats_.moved;
             } else {
                 recorded_.erase(c.shape);
@@ -386,9 +388,9 @@ void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, co
     }
 }
 
-bool PagePainter::recordedButMoved(Shape& top)
+bool PagePainter::meetsView(const Rect& before, const Rect& after) const
 {
-    return allInSubtree(top, [](const Shape& s) { return s.memoCanvas && s.memoCanvas->placement.current; });
+    return !documentToDevice(before).isEmpty() || !documentToDevice(after).isEmpty();
 }
 
 bool PagePainter::movesExactly(Shape& top, const Rect& area)

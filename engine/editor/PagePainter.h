@@ -144,9 +144,8 @@ private:
     // shapes that only moved, and damages their areas; of current, being
     // drawn in this pass, only what lies beyond it.
     void takeChanges(const std::vector<ShapeIndex::Change>& changes, const Shape* current);
-    // Whether every recording of a shape and its children is what it would
-    // record now but for where it lies (it only moved).
-    static bool recordedButMoved(Shape& top);
+    // Whether a shape that lay as before and lies as after is seen in the view.
+    bool meetsView(const Rect& before, const Rect& after) const;
     // Whether its recordings, moved, draw just what recording it again
     // would, area being where it lies now.
     static bool movesExactly(Shape& top, const Rect& area);

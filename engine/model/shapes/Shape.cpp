@@ -391,12 +391,11 @@ void Shape::update(ShapeRenderTarget* target)
             canvas = memoCanvas.get();
         }
     } else if (memoCanvas) {
-        // A shape that only moved replays what it recorded, moved.
+        // Whether it only moved is found when it is next drawn (recordedButMoved):
+        // a move assigns one field after another, and most shapes moved lie off the view.
         ShapeCanvas::Placement& placed = memoCanvas->placement;
-        const DigestPlan& plan = digestPlanOf(*this);
-        if (placed.current && digestButPlace(*this, plan) == placed.rest) {
-            const Point at = placeOf(*this, plan);
-            placed.offset = { at[0] - placed.at[0], at[1] - placed.at[1] };
+        if (placed.current) {
+            placed.changed = true;
         } else {
             memoCanvas->clear();
             placed = {};
@@ -406,12 +405,39 @@ void Shape::update(ShapeRenderTarget* target)
     if (canvas) {
         const DigestPlan& plan = digestPlanOf(*this);
         const std::uint64_t rest = digestButPlace(*this, plan);
-        canvas->placement = { placeOf(*this, plan), { 0, 0 }, rest, rest != 0 };
+        canvas->placement = { placeOf(*this, plan), { 0, 0 }, rest, rest != 0, false };
     }
     for (const ObjPtr& child : std::vector<ObjPtr>(children)) {
         if (Shape* s = asShape(child.get()))
             s->update(target);
     }
+}
+
+bool Shape::recordedButMoved()
+{
+    bool kept = true;
+    if (!memoCanvas) {
+        kept = false;
+    } else if (ShapeCanvas::Placement& placed = memoCanvas->placement; placed.changed) {
+        const DigestPlan& plan = digestPlanOf(*this);
+        if (placed.current && digestButPlace(*this, plan) == placed.rest) {
+            const Point at = placeOf(*this, plan);
+            placed.offset = { at[0] - placed.at[0], at[1] - placed.at[1] };
+            placed.changed = false;
+        } else {
+            memoCanvas->clear();
+            placed = {};
+            kept = false;
+        }
+    } else {
+        kept = placed.current;
+    }
+    // Every child is looked at: one that changed otherwise is emptied all the same.
+    for (const ObjPtr& child : children) {
+        if (Shape* s = asShape(child.get()))
+            kept = s->recordedButMoved() && kept;
+    }
+    return kept;
 }
 
 ShapePtr Shape::getShapeAt(

@@ -64,6 +64,7 @@ public:
         Point offset { 0, 0 };
         std::uint64_t rest = 0;
         bool current = false; // what the shape would record now, but for the offset
+        bool changed = false; // the shape changed since current and offset were found
     };
     Placement placement;
 
