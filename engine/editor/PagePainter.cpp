@@ -362,6 +362,15 @@ void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, co
                 recorded_.erase(c.shape);
                 mirrorTops_.erase(c.shape);
                 shapePixels_.erase(c.shape);
+                // What a changed shape recorded goes, as it would have gone when it changed.
+                if (c.alive)
+                    allInSubtree(*c.shape, [](const Shape& s) {
+                        if (s.memoCanvas && s.memoCanvas->placement.changed) {
+                            s.memoCanvas->clear();
+                            s.memoCanvas->placement = {};
+                        }
+                        return true;
+                    });
             }
         }
         if (c.page != page)
