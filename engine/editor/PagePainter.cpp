@@ -23,6 +23,23 @@
 
 namespace brivo {
 
+namespace {
+
+// Whether fn holds for the shape and every shape below it (a group's visit
+// stops at the group).
+template <typename Fn> bool allInSubtree(const Shape& top, const Fn& fn)
+{
+    if (!fn(top))
+        return false;
+    for (const ObjPtr& child : top.children) {
+        if (const Shape* s = asShape(child.get()); s && !allInSubtree(*s, fn))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 PagePainter::PagePainter(Editor& editor)
     : editor_(editor)
     , pixelPainters_(1)
@@ -152,7 +169,7 @@ PagePainter::Recorded PagePainter::assess(Shape& top) const
         }
         worth = worth || slow(s.memoCanvas.get());
     });
-    return { keepShapePixels_ && top.visible && worth && possible, mirrors, alone, theme_ };
+    return { keepShapePixels_ && top.visible && worth && possible, mirrors, alone, theme_, std::nullopt };
 }
 
 bool PagePainter::recolor(Shape& top)
@@ -334,9 +351,27 @@ void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, co
     const Page* page = editor_.getCurrentPage();
     for (const ShapeIndex::Change& c : changes) {
         if (c.shape != current) {
-            recorded_.erase(c.shape);
-            mirrorTops_.erase(c.shape);
-            shapePixels_.erase(c.shape);
+            // A shape that only moved replays its recording where it is now;
+            // one that lies off the view is recorded again when it comes back.
+            const auto it = c.alive && c.before && c.after && c.page == page ? recorded_.find(c.shape)
+                                                                             : recorded_.end();
+            if (it != recorded_.end() && !it->second.mirrors && meetsView(*c.before, *c.after)
+                && c.shape->recordedButMoved() && movesExactly(*c.shape, *c.after)) {
+                ++stats_.moved;
+            } else {
+                recorded_.erase(c.shape);
+                mirrorTops_.erase(c.shape);
+                shapePixels_.erase(c.shape);
+                // What a changed shape recorded goes, as it would have gone when it changed.
+                if (c.alive)
+                    allInSubtree(*c.shape, [](const Shape& s) {
+                        if (s.memoCanvas && s.memoCanvas->placement.changed) {
+                            s.memoCanvas->clear();
+                            s.memoCanvas->placement = {};
+                        }
+                        return true;
+                    });
+            }
         }
         if (c.page != page)
             continue;
@@ -360,6 +395,74 @@ void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, co
         if (const std::optional<Rect> area = editor_.shapeIndex().areaOf(*mirror))
             damage_ += documentToDevice(*area);
     }
+}
+
+bool PagePainter::meetsView(const Rect& before, const Rect& after) const
+{
+    return !documentToDevice(before).isEmpty() || !documentToDevice(after).isEmpty();
+}
+
+bool PagePainter::movesExactly(Shape& top, const Rect& area)
+{
+    // Moved by whole units, every figure's points move exactly as the
+    // shape's own do when it is recorded again, while none of them passes a
+    // power of two (where the spacing of doubles changes) on the way. A
+    // turn about a moved centre is not exact.
+    const Point offset = top.memoCanvas ? top.memoCanvas->placement.offset : Point { 0, 0 };
+    if (offset == Point { 0, 0 })
+        return allInSubtree(top, [](const Shape& s) {
+            return s.memoCanvas && s.memoCanvas->placement.offset == Point { 0, 0 };
+        });
+    for (const double v : offset) {
+        if (v != std::floor(v) || !(std::abs(v) < 1e9))
+            return false;
+    }
+    if (!allInSubtree(top, [&](const Shape& s) {
+            return s.rotate == 0 && s.memoCanvas && s.memoCanvas->placement.offset == offset;
+        }))
+        return false;
+    // The area holds the text too, as far as it may reach.
+    for (int axis = 0; axis < 2; ++axis) {
+        const double a = std::min(area[0][axis], area[0][axis] - offset[axis]);
+        const double b = std::max(area[1][axis], area[1][axis] - offset[axis]);
+        if (!(a < b) || !std::isfinite(a) || !std::isfinite(b) || (a <= 0 && b >= 0))
+            return false;
+        int ea = 0, eb = 0;
+        std::frexp(std::abs(a), &ea);
+        std::frexp(std::abs(b), &eb);
+        if (ea != eb)
+            return false;
+    }
+    return true;
+}
+
+std::optional<Point> PagePainter::shownAt(Shape& top)
+{
+    static const ShapeCanvas::Placement unplaced;
+    auto placementOf = [](const Shape& s) -> const ShapeCanvas::Placement& {
+        return s.memoCanvas ? s.memoCanvas->placement : unplaced;
+    };
+    const ShapeCanvas::Placement& placed = placementOf(top);
+    if (!allInSubtree(top, [&](const Shape& s) { return placementOf(s).offset == placed.offset; }))
+        return std::nullopt;
+    return Point { placed.at[0] + placed.offset[0], placed.at[1] + placed.offset[1] };
+}
+
+const QImage* PagePainter::findPixels(Shape& top, const QTransform& transform, QPoint& at)
+{
+    const auto recorded = recorded_.find(&top);
+    if (recorded == recorded_.end())
+        return nullptr;
+    const std::optional<Point> then = recorded->second.pixelsAt;
+    const std::optional<Point> now = shownAt(top);
+    if (!then || !now)
+        return nullptr;
+    if (*now == *then)
+        return shapePixels_.find(&top, transform, at);
+    // The pixels were made under the transform that showed the shape where
+    // it was: they still show it while it moved by whole device pixels.
+    return shapePixels_.find(
+        &top, QTransform(transform).translate((*now)[0] - (*then)[0], (*now)[1] - (*then)[1]), at);
 }
 
 void PagePainter::paint(QImage& backing)
@@ -537,9 +640,11 @@ std::vector<std::pair<size_t, QRect>> PagePainter::chooseWays(Pass& pass)
         ShapeWay& way = pass.ways[i];
         way.drawsOthers = recorded->second.mirrors;
         // Found now, they stay until this frame ends.
-        if (!recorded->second.pixels || (way.pixels = shapePixels_.find(s, pass.transform, way.at)))
+        if (!recorded->second.pixels || (way.pixels = findPixels(*s, pass.transform, way.at)))
             continue;
         shapePixels_.erase(s);
+        // Made as the recording shows the shape now.
+        recorded->second.pixelsAt = shownAt(*s);
         const std::optional<QRect> bounds = pixelBounds(*s, pass.transform);
         if (!bounds || !shapePixels_.reserve(*bounds))
             continue;

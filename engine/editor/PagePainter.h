@@ -47,6 +47,7 @@ struct PagePainterStats {
     size_t drawn = 0; // top-level shapes drawn
     size_t recorded = 0; // top-level shapes recorded
     size_t recolored = 0; // top-level shapes whose recordings took new colours without recording again
+    size_t moved = 0; // top-level shapes that only moved, kept recorded (the changes taken by this paint)
     size_t copied = 0; // top-level shapes copied from their kept pixels
     size_t kept = 0; // top-level shapes painted into kept pixels
     bool full = false; // the whole view was painted
@@ -139,9 +140,20 @@ private:
     // The device pixels a shape's own pixels cover, with room for
     // antialiasing, by its indexed area.
     std::optional<QRect> pixelBounds(Shape& top, const QTransform& transform) const;
-    // Forgets the recordings of changed shapes but current's, and damages their
-    // areas; of current, being drawn in this pass, only what lies beyond it.
+    // Forgets the recordings of changed shapes but current's and those of
+    // shapes that only moved, and damages their areas; of current, being
+    // drawn in this pass, only what lies beyond it.
     void takeChanges(const std::vector<ShapeIndex::Change>& changes, const Shape* current);
+    // Whether a shape that lay as before and lies as after is seen in the view.
+    bool meetsView(const Rect& before, const Rect& after) const;
+    // Whether its recordings, moved, draw just what recording it again
+    // would, area being where it lies now.
+    static bool movesExactly(Shape& top, const Rect& area);
+    // Where the shape's recording shows it (where it was recorded, moved as
+    // the shape moved since); none when its children did not all move alike.
+    static std::optional<Point> shownAt(Shape& top);
+    // The kept pixels of a shape, made before it moved or not: those would show now.
+    const QImage* findPixels(Shape& top, const QTransform& transform, QPoint& at);
 
     Editor& editor_;
     OwnerThread owner_;
@@ -151,6 +163,7 @@ private:
         bool mirrors = false; // draws other shapes (a mirror), which workers may be drawing
         bool alone = false; // shows a link badge or holds a frame: drawn by this thread, whole
         unsigned theme = 0; // the theme its colours are of
+        std::optional<Point> pixelsAt; // where its recording showed it when its pixels were made
     };
     Recorded assess(Shape& top) const;
     std::unordered_map<const Shape*, Recorded> recorded_;

@@ -95,9 +95,11 @@ std::optional<Rect> shapeTextArea(const Shape& shape)
 {
     std::optional<Rect> local;
     bool known = false;
-    // A recording is emptied when its shape changes and complete once drawn again.
-    if (const auto* recording = dynamic_cast<const ShapeRecording*>(shape.memoCanvas.get());
-        recording && !recording->memo.ops.empty()) {
+    // A recording is emptied when its shape changes and complete once drawn again; one that
+    // may be kept through a move is measured as if emptied, until recorded again.
+    if (const auto* recording = dynamic_cast<const ShapeRecording*>(shape.memoCanvas.get()); recording
+        && !recording->memo.ops.empty() && recording->placement.offset == Point { 0, 0 }
+        && !recording->placement.changed) {
         known = true;
         local = recordedText(recording->memo, known);
     }

@@ -5,14 +5,29 @@
 #include "engine/model/Id.h"
 #include "engine/model/JsonWriter.h"
 #include "engine/model/log.h"
+#include "engine/model/shapes/Box.h"
+#include "engine/model/shapes/Connector.h"
 #include "engine/model/shapes/Doc.h"
+#include "engine/model/shapes/Ellipse.h"
+#include "engine/model/shapes/Freehand.h"
+#include "engine/model/shapes/Group.h"
+#include "engine/model/shapes/Highlighter.h"
+#include "engine/model/shapes/Icon.h"
+#include "engine/model/shapes/Image.h"
+#include "engine/model/shapes/Line.h"
 #include "engine/model/shapes/Page.h"
+#include "engine/model/shapes/Path.h"
+#include "engine/model/shapes/Rectangle.h"
 #include "engine/model/shapes/ShapeScripts.h"
+#include "engine/model/shapes/Text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace brivo {
 
@@ -150,6 +165,221 @@ void Shape::finalize(ShapeRenderTarget*)
         linkDOM.reset();
 }
 
+namespace {
+
+struct Digest {
+    std::uint64_t value = 0x243F6A8885A308D3ULL;
+    void add(std::uint64_t v)
+    {
+        // splitmix64's finalizer over the running value.
+        std::uint64_t z = value + v + 0x9E3779B97F4A7C15ULL;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        value = z ^ (z >> 31);
+    }
+    void add(double v) { add(std::bit_cast<std::uint64_t>(v)); }
+    void add(bool v) { add(std::uint64_t(v ? 3 : 5)); }
+    void add(std::string_view v)
+    {
+        add(std::uint64_t(v.size()));
+        add(std::uint64_t(std::hash<std::string_view>()(v)));
+    }
+    void add(const Json& v) { add(std::uint64_t(std::hash<Json>()(v))); }
+    void add(const Point& p)
+    {
+        add(p[0]);
+        add(p[1]);
+    }
+};
+
+// How a shape's recording is digested, made once for each type of shape:
+// where each field lies in the object, read without going through the
+// field's functions. Shapes are made by single inheritance from Obj, so a
+// member lies as far from the object's start in every shape of a type.
+struct DigestPlan {
+    struct Row {
+        const Field* field = nullptr;
+        MemberKind kind = MemberKind::Other;
+        std::ptrdiff_t offset = -1; // none: through the field's functions
+    };
+    std::vector<Row> rows; // left and top left out
+    std::uint64_t type = 0;
+    // Whose recording comes from their own fields alone, placed by their
+    // left and top (and path). A frame measures its title as it is drawn, a
+    // mirror draws another shape, an embed is shown over the canvas.
+    bool replays = false;
+    bool box = false;
+    bool path = false;
+};
+
+const DigestPlan& digestPlanOf(const Shape& shape)
+{
+    // Each thread its own: shapes are recorded on the thread that owns them.
+    thread_local std::unordered_map<const std::type_info*, DigestPlan> plans;
+    const std::type_info& t = typeid(shape);
+    auto [it, made] = plans.try_emplace(&t);
+    if (!made)
+        return it->second;
+    DigestPlan& plan = it->second;
+    plan.type = t.hash_code();
+    plan.replays = t == typeid(Rectangle) || t == typeid(Box) || t == typeid(Text) || t == typeid(Ellipse)
+        || t == typeid(Connector) || t == typeid(Line) || t == typeid(PathShape) || t == typeid(Freehand)
+        || t == typeid(Highlighter) || t == typeid(Group) || t == typeid(Image) || t == typeid(Icon);
+    plan.box = dynamic_cast<const Box*>(&shape) != nullptr;
+    plan.path = dynamic_cast<const PathShape*>(&shape) != nullptr;
+    auto& obj = const_cast<Shape&>(shape);
+    const char* base = reinterpret_cast<const char*>(static_cast<Obj*>(&obj));
+    for (const Field& f : shape.fields().rows()) {
+        if (f.name == "left" || f.name == "top")
+            continue;
+        DigestPlan::Row row { &f, f.memberKind, -1 };
+        if (!f.isRef && f.member)
+            row.offset = static_cast<const char*>(f.member(obj)) - base;
+        plan.rows.push_back(row);
+    }
+    return plan;
+}
+
+// What a move moves the recording by: a figure along a path is drawn from
+// its points alone, which are moved apart from its box.
+Point placeOf(const Shape& shape, const DigestPlan& plan)
+{
+    if (plan.path) {
+        if (const auto& p = static_cast<const PathShape&>(shape); !p.path.empty())
+            return p.path.front();
+    }
+    return { shape.left, shape.top };
+}
+
+// Everything the shape's recording is made from but its place: its fields
+// (a path as it lies from its first point), its opacity through its
+// parents, and whether its text is drawn. Zero when a move cannot keep the
+// recording (a script may read anything).
+std::uint64_t digestButPlace(const Shape& shape, const DigestPlan& plan)
+{
+    if (!plan.replays || !shape.scripts.empty())
+        return 0;
+    Digest d;
+    d.add(plan.type);
+    d.add(std::uint64_t(shape.children.size()));
+    d.add(shape.computeOpacity());
+    if (plan.box)
+        d.add(static_cast<const Box&>(shape).allowRenderText);
+    const char* base = reinterpret_cast<const char*>(static_cast<const Obj*>(&shape));
+    for (const DigestPlan::Row& row : plan.rows) {
+        const Field& f = *row.field;
+        if (f.isRef) {
+            const Ref ref = f.getRef(shape);
+            d.add(ref.isEmpty());
+            if (!ref.isEmpty())
+                d.add(std::string_view(ref.id()));
+            continue;
+        }
+        if (row.offset < 0) {
+            d.add(f.get(shape));
+            continue;
+        }
+        const void* m = base + row.offset;
+        switch (row.kind) {
+        case MemberKind::Json:
+            d.add(*static_cast<const Json*>(m));
+            break;
+        case MemberKind::SharedJson: {
+            const auto& v = *static_cast<const SharedJson*>(m);
+            if (const std::optional<std::string_view> text = v.text())
+                d.add(*text);
+            else
+                d.add(v.get());
+            break;
+        }
+        case MemberKind::Number:
+            d.add(*static_cast<const double*>(m));
+            break;
+        case MemberKind::Boolean:
+            d.add(*static_cast<const bool*>(m));
+            break;
+        case MemberKind::String:
+            d.add(std::string_view(*static_cast<const std::string*>(m)));
+            break;
+        case MemberKind::FreeText:
+            d.add(std::string_view(static_cast<const FreeText*>(m)->str()));
+            break;
+        case MemberKind::Atom:
+            // Each text is kept once: its place tells it.
+            d.add(std::uint64_t(reinterpret_cast<std::uintptr_t>(&static_cast<const Atom*>(m)->str())));
+            break;
+        case MemberKind::Point:
+            d.add(*static_cast<const Point*>(m));
+            break;
+        case MemberKind::OptionalPoint: {
+            const auto& p = *static_cast<const std::optional<Point>*>(m);
+            d.add(p.has_value());
+            if (p)
+                d.add(*p);
+            break;
+        }
+        case MemberKind::Numbers: {
+            const auto& list = *static_cast<const std::vector<double>*>(m);
+            for (double v : list)
+                d.add(v);
+            d.add(std::uint64_t(list.size()));
+            break;
+        }
+        case MemberKind::Strings: {
+            const auto& list = *static_cast<const std::vector<std::string>*>(m);
+            for (const std::string& v : list)
+                d.add(std::string_view(v));
+            d.add(std::uint64_t(list.size()));
+            break;
+        }
+        case MemberKind::Booleans: {
+            const auto& list = *static_cast<const std::vector<bool>*>(m);
+            for (bool v : list)
+                d.add(v);
+            d.add(std::uint64_t(list.size()));
+            break;
+        }
+        case MemberKind::NumberList: {
+            const auto& list = *static_cast<const NumberList*>(m);
+            for (double v : list)
+                d.add(v);
+            d.add(std::uint64_t(list.end() - list.begin()));
+            break;
+        }
+        case MemberKind::BooleanList: {
+            const auto& list = *static_cast<const BooleanList*>(m);
+            for (bool v : list)
+                d.add(v);
+            d.add(std::uint64_t(list.end() - list.begin()));
+            break;
+        }
+        case MemberKind::StringList: {
+            const auto& list = *static_cast<const StringList*>(m);
+            for (const std::string& v : list)
+                d.add(std::string_view(v));
+            d.add(std::uint64_t(list.end() - list.begin()));
+            break;
+        }
+        case MemberKind::Points: {
+            // Points move with the shape: each as it lies from where the shape is.
+            const auto& points = *static_cast<const Path*>(m);
+            const Point at = placeOf(shape, plan);
+            for (const Point& p : points)
+                d.add(Point { p[0] - at[0], p[1] - at[1] });
+            d.add(std::uint64_t(points.size()));
+            break;
+        }
+        case MemberKind::Other:
+            d.add(f.get(shape));
+            break;
+        }
+    }
+    // Zero stands for none.
+    return d.value ? d.value : 1;
+}
+
+} // namespace
+
 void Shape::update(ShapeRenderTarget* target)
 {
     ShapeCanvas* canvas = nullptr;
@@ -161,13 +391,53 @@ void Shape::update(ShapeRenderTarget* target)
             canvas = memoCanvas.get();
         }
     } else if (memoCanvas) {
-        memoCanvas->clear();
+        // Whether it only moved is found when it is next drawn (recordedButMoved):
+        // a move assigns one field after another, and most shapes moved lie off the view.
+        ShapeCanvas::Placement& placed = memoCanvas->placement;
+        if (placed.current) {
+            placed.changed = true;
+        } else {
+            memoCanvas->clear();
+            placed = {};
+        }
     }
     render(canvas);
+    if (canvas) {
+        const DigestPlan& plan = digestPlanOf(*this);
+        const std::uint64_t rest = digestButPlace(*this, plan);
+        canvas->placement = { placeOf(*this, plan), { 0, 0 }, rest, rest != 0, false };
+    }
     for (const ObjPtr& child : std::vector<ObjPtr>(children)) {
         if (Shape* s = asShape(child.get()))
             s->update(target);
     }
+}
+
+bool Shape::recordedButMoved()
+{
+    bool kept = true;
+    if (!memoCanvas) {
+        kept = false;
+    } else if (ShapeCanvas::Placement& placed = memoCanvas->placement; placed.changed) {
+        const DigestPlan& plan = digestPlanOf(*this);
+        if (placed.current && digestButPlace(*this, plan) == placed.rest) {
+            const Point at = placeOf(*this, plan);
+            placed.offset = { at[0] - placed.at[0], at[1] - placed.at[1] };
+            placed.changed = false;
+        } else {
+            memoCanvas->clear();
+            placed = {};
+            kept = false;
+        }
+    } else {
+        kept = placed.current;
+    }
+    // Every child is looked at: one that changed otherwise is emptied all the same.
+    for (const ObjPtr& child : children) {
+        if (Shape* s = asShape(child.get()))
+            kept = s->recordedButMoved() && kept;
+    }
+    return kept;
 }
 
 ShapePtr Shape::getShapeAt(

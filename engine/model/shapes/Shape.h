@@ -121,6 +121,11 @@ public:
     virtual void renderShadow(ShapeCanvas& canvas);
     Path getOutline() const { return memoOutline.path(); }
 
+    // Whether the recordings of the shape and its subtree are what they would
+    // record now but for where they lie (their offsets then tell how far they
+    // moved); those that are not are emptied.
+    bool recordedButMoved();
+
     // Replays the shape and its subtree (nothing when invisible).
     virtual void draw(ShapeDrawTarget& target, bool showDOM = false);
     // Shows, moves or removes the link badge. It is shown only with showDOM,

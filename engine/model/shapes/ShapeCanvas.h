@@ -7,6 +7,7 @@
 #include "engine/model/core.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,18 @@ struct ShapeTextBox {
 class ShapeCanvas {
 public:
     virtual ~ShapeCanvas() = default;
+
+    // Where the shape lay when this was recorded, and a digest of all else
+    // the recording came from. A shape that has only moved since keeps it:
+    // it is replayed moved by offset, in the shape's own coordinates.
+    struct Placement {
+        Point at { 0, 0 };
+        Point offset { 0, 0 };
+        std::uint64_t rest = 0;
+        bool current = false; // what the shape would record now, but for the offset
+        bool changed = false; // the shape changed since current and offset were found
+    };
+    Placement placement;
 
     virtual void clear() = 0;
     virtual void storeState() = 0;

@@ -21,7 +21,18 @@ void CanvasShapeTarget::bind(ShapeCanvas& recording)
 
 void CanvasShapeTarget::replay(const ShapeCanvas& recording)
 {
-    static_cast<const ShapeRecording&>(recording).memo.draw(canvas);
+    const auto& r = static_cast<const ShapeRecording&>(recording);
+    const Point& offset = r.placement.offset;
+    if ((offset[0] == 0 && offset[1] == 0) || !canvas.context) {
+        r.memo.draw(canvas);
+        return;
+    }
+    // Recorded where the shape was before it moved.
+    Context2D& c = *canvas.context;
+    c.save();
+    c.translate(offset[0], offset[1]);
+    r.memo.draw(canvas);
+    c.restore();
 }
 
 void CanvasShapeTarget::fillRoundRect(
