@@ -346,8 +346,10 @@ void PagePainter::record(Shape& top)
     }
 }
 
-void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, const Shape* current)
+void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, const Shape* current,
+    const std::vector<Shape*>& remeasured)
 {
+    std::vector<Shape*> remeasure;
     const Page* page = editor_.getCurrentPage();
     for (const ShapeIndex::Change& c : changes) {
         if (c.shape != current) {
@@ -357,7 +359,12 @@ void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, co
                                                                              : recorded_.end();
             if (it != recorded_.end() && !it->second.mirrors && meetsView(*c.before, *c.after)
                 && c.shape->recordedButMoved() && movesExactly(*c.shape, *c.after)) {
-                ++stats_.moved;
+                if (std::find(remeasured.begin(), remeasured.end(), c.shape) == remeasured.end())
+                    ++stats_.moved;
+                // Indexed while it might have changed otherwise, its text was measured as far
+                // as it may reach; kept, it is measured where its recording shows it.
+                if (ShapeIndex::subtreeArea(*c.shape) != *c.after)
+                    remeasure.push_back(c.shape);
             } else {
                 recorded_.erase(c.shape);
                 mirrorTops_.erase(c.shape);
@@ -385,6 +392,11 @@ void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, co
             damage_ += documentToDevice(*c.before);
         if (c.after)
             damage_ += documentToDevice(*c.after);
+    }
+    if (!remeasure.empty()) {
+        for (Shape* s : remeasure)
+            editor_.shapeIndex().markChanged(*s);
+        takeChanges(editor_.shapeIndex().flush(), current, remeasure);
     }
     // A mirror shows its subject as the subject is now, wherever it lies.
     if (changes.empty())

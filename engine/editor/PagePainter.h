@@ -143,7 +143,10 @@ private:
     // Forgets the recordings of changed shapes but current's and those of
     // shapes that only moved, and damages their areas; of current, being
     // drawn in this pass, only what lies beyond it.
-    void takeChanges(const std::vector<ShapeIndex::Change>& changes, const Shape* current);
+    // Shapes in remeasured were counted as moved already, by the changes
+    // that had them indexed again.
+    void takeChanges(const std::vector<ShapeIndex::Change>& changes, const Shape* current,
+        const std::vector<Shape*>& remeasured = {});
     // Whether a shape that lay as before and lies as after is seen in the view.
     bool meetsView(const Rect& before, const Rect& after) const;
     // Whether its recordings, moved, draw just what recording it again

@@ -20,10 +20,11 @@ namespace brivo {
 
 namespace {
 
-// The union of the text a recording draws, in the shape's own frame; none
-// when it draws no text, or text in a font that does not read (drawn in
-// whatever font came before, so of no known size).
-std::optional<Rect> recordedText(const MemoCanvas& memo, bool& readable)
+// The union of the text a recording draws, in the shape's own frame, the
+// recording replayed moved by offset; none when it draws no text, or text in
+// a font that does not read (drawn in whatever font came before, so of no
+// known size).
+std::optional<Rect> recordedText(const MemoCanvas& memo, const Point& offset, bool& readable)
 {
     std::optional<Rect> area;
     for (const DrawOp& d : memo.ops) {
@@ -37,9 +38,10 @@ std::optional<Rect> recordedText(const MemoCanvas& memo, bool& readable)
             return std::nullopt;
         }
         // As the painter's own bounds of text: accents and italics reach past the advance.
+        // Each place as the moved shape, recorded again, would draw it.
+        const double x = text->x + offset[0], y = text->y + offset[1];
         const Rect r = geometry::expandRect(
-            Rect { Point { text->x, text->y - m.ascent }, Point { text->x + m.width, text->y + m.descent } },
-            height / 2);
+            Rect { Point { x, y - m.ascent }, Point { x + m.width, y + m.descent } }, height / 2);
         area = area ? geometry::unionRect(*area, r) : r;
     }
     return area;
@@ -96,12 +98,13 @@ std::optional<Rect> shapeTextArea(const Shape& shape)
     std::optional<Rect> local;
     bool known = false;
     // A recording is emptied when its shape changes and complete once drawn again; one that
-    // may be kept through a move is measured as if emptied, until recorded again.
-    if (const auto* recording = dynamic_cast<const ShapeRecording*>(shape.memoCanvas.get()); recording
-        && !recording->memo.ops.empty() && recording->placement.offset == Point { 0, 0 }
-        && !recording->placement.changed) {
+    // may be kept through a move is measured as if emptied until it is found to have only
+    // moved. Kept, it is measured where it is replayed, as the crop of its pixels and the
+    // cull take the area to be what recording it again would give.
+    if (const auto* recording = dynamic_cast<const ShapeRecording*>(shape.memoCanvas.get());
+        recording && !recording->memo.ops.empty() && !recording->placement.changed) {
         known = true;
-        local = recordedText(recording->memo, known);
+        local = recordedText(recording->memo, recording->placement.offset, known);
     }
     if (!known) {
         const Box* box = asBox(shape);
