@@ -429,8 +429,11 @@ bool PagePainter::movesExactly(Shape& top, const Rect& area)
         if (v != std::floor(v) || !(std::abs(v) < 1e9))
             return false;
     }
+    // Hatch lines are found on the figure turned by their angle, which is not
+    // exact under a move: a hatched shape is recorded again.
     if (!allInSubtree(top, [&](const Shape& s) {
-            return s.rotate == 0 && s.memoCanvas && s.memoCanvas->placement.offset == offset;
+            return s.rotate == 0 && s.fillStyle != "hachure" && s.fillStyle != "cross-hatch" && s.memoCanvas
+                && s.memoCanvas->placement.offset == offset;
         }))
         return false;
     // The area holds the text too, as far as it may reach.

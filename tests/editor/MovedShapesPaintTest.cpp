@@ -178,16 +178,17 @@ TEST_F(MovedShapesPaintTest, NudgesAlignmentsUndoAndRedoPaintAsAFreshEditor)
     for (const View& v : views) {
         SCOPED_TRACE("scale " + std::to_string(v.scale));
         view(v.scale, v.x, v.y);
-        // Shapes away from the connector; the turned one is recorded again.
+        // Shapes away from the connector; the turned one and the group, which holds a
+        // hatched box, are recorded again.
         select({ "plain", "label", "turned", "e", "g", "f" });
         editor().actions.move(1, 0);
         const PagePainterStats nudged = frame();
-        EXPECT_EQ(nudged.recorded, 1u);
-        EXPECT_EQ(nudged.moved, 5u);
+        EXPECT_EQ(nudged.recorded, 2u);
+        EXPECT_EQ(nudged.moved, 4u);
         expectFreshPixels("nudged");
         select({ "plain", "label", "e", "g", "f" });
         editor().actions.move(-7, 3);
-        EXPECT_EQ(frame().recorded, 0u);
+        EXPECT_EQ(frame().recorded, 1u);
         expectFreshPixels("moved by whole units");
         select({ "plain", "label", "e", "g", "f" });
         editor().actions.move(-0.5, 0.25);
@@ -200,10 +201,10 @@ TEST_F(MovedShapesPaintTest, NudgesAlignmentsUndoAndRedoPaintAsAFreshEditor)
         editor().transform.undo();
         expectFreshPixels("fraction undone");
         editor().transform.undo();
-        EXPECT_EQ(frame().recorded, 0u);
+        EXPECT_EQ(frame().recorded, 1u);
         expectFreshPixels("whole move undone");
         editor().transform.redo();
-        EXPECT_EQ(frame().recorded, 0u);
+        EXPECT_EQ(frame().recorded, 1u);
         expectFreshPixels("whole move redone");
         editor().transform.undo();
         editor().transform.undo();
@@ -256,11 +257,12 @@ TEST_F(MovedShapesPaintTest, DragsPaintAsAFreshEditor)
         }
         expectFreshPixels("dragged");
         if (v.whole) {
-            // The hand-drawn and labelled shapes show their kept pixels where they are now.
+            // The hand-drawn and labelled shapes show their kept pixels where they are now;
+            // only the group, which holds a hatched box, is recorded again.
             select({ "label", "e", "f", "g" });
             editor().actions.move(3, -2);
             const PagePainterStats moved = frame();
-            EXPECT_EQ(moved.recorded, 0u);
+            EXPECT_EQ(moved.recorded, 1u);
             EXPECT_EQ(moved.kept, 0u);
             EXPECT_GE(moved.copied, 4u);
             expectFreshPixels("moved by whole pixels");
