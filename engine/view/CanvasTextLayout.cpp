@@ -127,6 +127,63 @@ int utf16Length(const std::string& text)
     return length;
 }
 
+// Characters as the caret steps over them, in the UTF-16 units [from, to).
+int graphemes(const QTextLayout& layout, int from, int to)
+{
+    int count = 0;
+    for (int at = from; at < to; ++count) {
+        const int next = layout.nextCursorPosition(at);
+        if (next <= at)
+            break;
+        at = next;
+    }
+    return count;
+}
+
+// Cuts line to the `length` UTF-16 units that follow its start. Qt counts the columns of a
+// line in clusters of shaped glyphs, where the canvas's lines are counted in UTF-16 units: a
+// surrogate pair, a letter with its combining marks and a ligature are each one cluster. The
+// count starts from the characters the line holds and moves until Qt's line ends where the
+// canvas's does. A justified line is as wide as the box, or as its text when that is wider.
+void fillLine(const QTextLayout& layout, QTextLine& line, int length, std::optional<double> justifyWidth)
+{
+    const int start = line.textStart();
+    auto cut = [&](int columns) {
+        line.setNumColumns(columns);
+        return line.textLength();
+    };
+    int columns = std::max(1, graphemes(layout, start, start + length));
+    int got = cut(columns);
+    // Columns known to cut short of the end, and past it: Qt's line grows with its columns.
+    int shortOf = 0, past = std::numeric_limits<int>::max();
+    for (int step = 0; got != length && step < 16; ++step) {
+        int next;
+        if (got > length) {
+            past = columns;
+            next = columns - std::max(1, graphemes(layout, start + length, start + got));
+        } else {
+            shortOf = columns;
+            next = columns + std::max(1, graphemes(layout, start + got, start + length));
+        }
+        next = std::max(next, shortOf + 1);
+        if (next >= past)
+            break;
+        columns = next;
+        got = cut(columns);
+    }
+    // No count ends the line there (the canvas cut inside a cluster): it keeps no character of
+    // the next line, as long as it keeps any.
+    if (got > length && shortOf > 0) {
+        columns = shortOf;
+        got = cut(columns);
+    }
+    if (justifyWidth) {
+        line.setNumColumns(columns, std::max(*justifyWidth, line.naturalTextWidth()));
+        if (line.textLength() != got)
+            cut(columns);
+    }
+}
+
 std::unique_ptr<textLayout::FontMetrics> makeMetrics()
 {
     return std::make_unique<textLayout::QtFontMetrics>();
@@ -475,58 +532,42 @@ void CanvasTextLayout::layoutBlock(const QTextBlock& block, const ParagraphPlace
     layout->setPosition(m_origin + QPointF(place.x * s, place.top * s));
     const double emptyLine = m_shape.fontSize * m_shape.lineHeight;
 
-    std::vector<int> counts;
-    for (const LinePlace& lp : place.lines)
-        counts.push_back(lp.length);
-    // Ligatures make Qt count glyphs where we count characters: cut again
-    // until the lines hold the characters the canvas puts on them.
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        bool exact = true;
-        layout->beginLayout();
-        double lastBottom = place.lines.empty() ? 0 : -1;
-        double lastX = 0;
-        for (size_t i = 0; i < place.lines.size(); ++i) {
-            const LinePlace& lp = place.lines[i];
-            QTextLine line = layout->createLine();
-            if (!line.isValid())
-                break;
-            const bool final = i + 1 == place.lines.size();
-            if (final)
-                line.setLineWidth(1e7);
-            else if (lp.justify)
-                line.setNumColumns(std::max(1, counts[i]), lp.justifyWidth * s);
-            else
-                line.setNumColumns(std::max(1, counts[i]));
-            if (!final && line.textLength() != counts[i]) {
-                exact = false;
-                counts[i] = std::max(1, counts[i] - (line.textLength() - counts[i]));
-            }
-            line.setPosition(QPointF((lp.x - place.x) * s, lp.baseline * s - line.ascent() - place.top * s));
-            lastBottom = lp.top + lp.height - place.top;
-            lastX = lp.x - place.x;
-        }
-        // An empty paragraph, or the empty line after a closing hard break.
-        for (int guard = 0; guard < 64; ++guard) {
-            QTextLine line = layout->createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(1e7);
-            double x = lastX;
-            if (place.lines.empty()) {
-                lastBottom = 0;
-                if (place.align == "center")
-                    x = place.width / 2;
-                else if (place.align == "right")
-                    x = place.width;
-            }
-            const double top = lastBottom < 0 ? 0 : lastBottom;
-            line.setPosition(QPointF(x * s, top * s + (emptyLine * s - line.height()) / 2));
-            lastBottom = top + emptyLine;
-        }
-        layout->endLayout();
-        if (exact)
+    layout->beginLayout();
+    double lastBottom = place.lines.empty() ? 0 : -1;
+    double lastX = 0;
+    for (size_t i = 0; i < place.lines.size(); ++i) {
+        const LinePlace& lp = place.lines[i];
+        QTextLine line = layout->createLine();
+        if (!line.isValid())
             break;
+        if (i + 1 == place.lines.size())
+            line.setLineWidth(1e7);
+        else
+            fillLine(*layout, line, lp.length,
+                lp.justify ? std::optional<double>(lp.justifyWidth * s) : std::nullopt);
+        line.setPosition(QPointF((lp.x - place.x) * s, lp.baseline * s - line.ascent() - place.top * s));
+        lastBottom = lp.top + lp.height - place.top;
+        lastX = lp.x - place.x;
     }
+    // An empty paragraph, or the empty line after a closing hard break.
+    for (int guard = 0; guard < 64; ++guard) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(1e7);
+        double x = lastX;
+        if (place.lines.empty()) {
+            lastBottom = 0;
+            if (place.align == "center")
+                x = place.width / 2;
+            else if (place.align == "right")
+                x = place.width;
+        }
+        const double top = lastBottom < 0 ? 0 : lastBottom;
+        line.setPosition(QPointF(x * s, top * s + (emptyLine * s - line.height()) / 2));
+        lastBottom = top + emptyLine;
+    }
+    layout->endLayout();
 }
 
 namespace {

@@ -59,7 +59,13 @@ std::string lineText(const textLayout::PreprocessedLine& line)
 TEST(LongPasteTest, PastedLinesAreTheCanvasLinesOfTheSameDocument)
 {
     viewtest::ensureApplication();
-    for (const char* align : { "left", "justify" }) {
+    struct Paste {
+        const char* align;
+        bool beyond16Bits;
+    };
+    for (const auto [align, beyond16Bits] :
+        { Paste { "left", false }, Paste { "justify", true }, Paste { "left", true } }) {
+        const std::string where = std::string(align) + (beyond16Bits ? " beyond 16 bits" : "");
         RichTextSurface surface;
         richText::RunStyle style;
         style.resolveColor
@@ -73,55 +79,58 @@ TEST(LongPasteTest, PastedLinesAreTheCanvasLinesOfTheSameDocument)
         surface.show();
         surface.setFocus();
         const bool left = std::string(align) == "left";
-        // Qt cuts lines of characters beyond 16 bits where the canvas does not: only the measure
-        // is compared for those.
-        const QString pasted = longText(1500, !left);
+        const QString pasted = longText(1500, beyond16Bits);
         QApplication::clipboard()->setText(pasted);
         QTest::keyClick(&surface, Qt::Key_V, Qt::ControlModifier);
 
         const Json doc = surface.getJSON();
-        ASSERT_EQ(doc["content"].size(), size_t(pasted.count(QLatin1Char('\n')) + 1)) << align;
-        EXPECT_EQ(surface.getText(), pasted.trimmed().toStdString()) << align;
+        ASSERT_EQ(doc["content"].size(), size_t(pasted.count(QLatin1Char('\n')) + 1)) << where;
+        EXPECT_EQ(surface.getText(), pasted.trimmed().toStdString()) << where;
 
         // The measure, line by line, of the document laid out in one go.
         textLayout::QtFontMetrics metrics;
         const textLayout::TextMeasure expected = textLayout::measureText(metrics, shape(), doc);
         const textLayout::TextMeasure& measured = surface.canvasLayout().measure();
-        EXPECT_EQ(measured.width, expected.width) << align;
-        EXPECT_EQ(measured.height, expected.height) << align;
-        EXPECT_EQ(measured.minWidth, expected.minWidth) << align;
+        EXPECT_EQ(measured.width, expected.width) << where;
+        EXPECT_EQ(measured.height, expected.height) << where;
+        EXPECT_EQ(measured.minWidth, expected.minWidth) << where;
         const auto& paragraphs = expected.preprocessedDoc.content;
-        ASSERT_EQ(measured.preprocessedDoc.content.size(), paragraphs.size()) << align;
+        ASSERT_EQ(measured.preprocessedDoc.content.size(), paragraphs.size()) << where;
         int wrapped = 0;
         for (size_t n = 0; n < paragraphs.size(); ++n) {
             const auto& want = paragraphs[n];
             const auto& got = measured.preprocessedDoc.content[n];
-            EXPECT_EQ(got._height, want._height) << align << " paragraph " << n;
-            ASSERT_EQ(got.lines.size(), want.lines.size()) << align << " paragraph " << n;
+            EXPECT_EQ(got._height, want._height) << where << " paragraph " << n;
+            ASSERT_EQ(got.lines.size(), want.lines.size()) << where << " paragraph " << n;
             wrapped += want.lines.size() > 1;
             for (size_t i = 0; i < want.lines.size(); ++i) {
-                EXPECT_EQ(lineText(got.lines[i]), lineText(want.lines[i])) << align << " " << n << ":" << i;
-                EXPECT_EQ(got.lines[i]._width, want.lines[i]._width) << align << " " << n << ":" << i;
-                EXPECT_EQ(got.lines[i]._gap, want.lines[i]._gap) << align << " " << n << ":" << i;
+                EXPECT_EQ(lineText(got.lines[i]), lineText(want.lines[i])) << where << " " << n << ":" << i;
+                EXPECT_EQ(got.lines[i]._width, want.lines[i]._width) << where << " " << n << ":" << i;
+                EXPECT_EQ(got.lines[i]._gap, want.lines[i]._gap) << where << " " << n << ":" << i;
             }
         }
-        EXPECT_GT(wrapped, 100) << align;
+        EXPECT_GT(wrapped, 100) << where;
 
-        if (!left)
-            continue;
-        // Qt's lines, cut when first asked for, hold the characters of the canvas's lines.
+        // Qt's lines, cut when first asked for, hold the characters of the canvas's lines; a
+        // justified line drops the blank that closes it, which Qt's line keeps.
+        auto closed = [&](std::string text) {
+            while (!left && !text.empty() && text.back() == ' ')
+                text.pop_back();
+            return text;
+        };
         QTextBlock block = surface.document()->begin();
         for (size_t n = 0; n < paragraphs.size(); ++n, block = block.next()) {
             ASSERT_TRUE(block.isValid());
             surface.canvasLayout().blockBoundingRect(block);
             const QTextLayout* layout = block.layout();
             const auto& lines = paragraphs[n].lines;
-            ASSERT_EQ(size_t(layout->lineCount()), std::max<size_t>(lines.size(), 1)) << "paragraph " << n;
+            ASSERT_EQ(size_t(layout->lineCount()), std::max<size_t>(lines.size(), 1))
+                << where << " paragraph " << n;
             for (size_t i = 0; i < lines.size(); ++i) {
                 const QTextLine line = layout->lineAt(int(i));
-                EXPECT_EQ(
-                    block.text().mid(line.textStart(), line.textLength()).toStdString(), lineText(lines[i]))
-                    << "paragraph " << n << " line " << i;
+                EXPECT_EQ(closed(block.text().mid(line.textStart(), line.textLength()).toStdString()),
+                    closed(lineText(lines[i])))
+                    << where << " paragraph " << n << " line " << i;
             }
         }
     }
