@@ -576,8 +576,8 @@ TEST(GesturePixelsTest, DISABLED_FortyMoreDocuments)
     playEach(runs);
 }
 
-// Groups on the shown canvas, nested, with a frame, a mirror and a linked box among their
-// members: after theme switches and wheel scrolls the window shows what a fresh editor
+// Groups on the shown canvas, nested, with a frame and a mirror among their members
+// (a link's badge is a widget of the window, which a fresh editor does not paint): after theme switches and wheel scrolls the window shows what a fresh editor
 // paints in that theme.
 TEST(GesturePixelsTest, GroupMembersFollowAThemeSwitchAndAScroll)
 {
@@ -592,7 +592,7 @@ TEST(GesturePixelsTest, GroupMembersFollowAThemeSwitchAndAScroll)
         << R"("fillColor":"$red3","children":[)"
         << rectJson("fc", 30, 120, 60, 40, R"("fillColor":"$purple7","roughness":1)") << "]}"
         << R"(,{"id":"g2","type":"Group","left":160,"top":100,"width":150,"height":220,"children":[)"
-        << rectJson("linked", 160, 100, 70, 50, R"("fillColor":"$cyan6","roughness":1,"link":"https://example.org")")
+        << rectJson("c", 160, 100, 70, 50, R"("fillColor":"$cyan6","roughness":1)")
         << R"(,{"id":"m","type":"Mirror","left":160,"top":200,"width":70,"height":50,"subject":"subject"})"
         << "]}]}";
     GestureSession session({ 1, 0, false, 1, { 0, 0 }, 0 });
