@@ -27,7 +27,7 @@ namespace {
 
 // Every shape drawn as part of a top-level one: a group's members too,
 // which visit does not enter.
-template<typename Fn> void eachDrawn(Shape& shape, const Fn& fn)
+template <typename Fn> void eachDrawn(Shape& shape, const Fn& fn)
 {
     fn(shape);
     for (const ObjPtr& child : shape.children)

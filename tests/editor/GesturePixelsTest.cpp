@@ -576,9 +576,9 @@ TEST(GesturePixelsTest, DISABLED_FortyMoreDocuments)
     playEach(runs);
 }
 
-// Groups on the shown canvas, nested, with a frame and a mirror among their members
-// (a link's badge is a widget of the window, which a fresh editor does not paint): after theme switches and wheel scrolls the window shows what a fresh editor
-// paints in that theme.
+// Groups on the shown canvas, nested, with a frame and a mirror among their members (no
+// link: its badge is a widget of the window, which a fresh editor does not paint): after
+// theme switches and wheel scrolls the window shows what a fresh editor paints in that theme.
 TEST(GesturePixelsTest, GroupMembersFollowAThemeSwitchAndAScroll)
 {
     ensureWidgetApplication();
@@ -601,8 +601,8 @@ TEST(GesturePixelsTest, GroupMembersFollowAThemeSwitchAndAScroll)
     session.drain();
     const QPoint at(200, 150);
     auto scroll = [&](QPoint by, Qt::KeyboardModifiers m) {
-        QWheelEvent wheel(at, session.canvas->mapToGlobal(at), by, by * 4, Qt::NoButton, m,
-            Qt::NoScrollPhase, false);
+        QWheelEvent wheel(
+            at, session.canvas->mapToGlobal(at), by, by * 4, Qt::NoButton, m, Qt::NoScrollPhase, false);
         QApplication::sendEvent(session.canvas, &wheel);
         session.drain();
     };

@@ -642,20 +642,24 @@ std::string groupedShapes()
     // Rough and labelled members, a frame with a child and a nested group
     // holding a linked shape and a mirror.
     s += R"(,{"id":"g1","type":"Group","left":10,"top":10,"width":200,"height":200,"children":[)";
-    s += rectJson("a", 10, 10, 60, 40, R"("fillColor":"$blue7","roughness":1.5,"fillStyle":"hachure",)" + text("one"));
-    s += "," + rectJson("b", 80, 10, 50, 40, R"("fillColor":"$amber5","strokeColor":"$gray11",)" + text("two"));
+    s += rectJson(
+        "a", 10, 10, 60, 40, R"("fillColor":"$blue7","roughness":1.5,"fillStyle":"hachure",)" + text("one"));
+    s += ","
+        + rectJson("b", 80, 10, 50, 40, R"("fillColor":"$amber5","strokeColor":"$gray11",)" + text("two"));
     s += R"(,{"id":"f","type":"Frame","name":"inside","left":10,"top":70,"width":90,"height":60,"fillColor":"$red3","children":[)";
     s += rectJson("fc", 20, 85, 40, 30, R"("fillColor":"$purple7","roughness":1)");
     s += "]}";
     s += R"(,{"id":"g2","type":"Group","left":110,"top":70,"width":100,"height":130,"children":[)";
-    s += rectJson("linked", 110, 70, 50, 40, R"("fillColor":"$cyan6","roughness":1,"link":"https://example.org")");
+    s += rectJson(
+        "linked", 110, 70, 50, 40, R"("fillColor":"$cyan6","roughness":1,"link":"https://example.org")");
     s += R"(,{"id":"m","type":"Mirror","left":110,"top":130,"width":60,"height":40,"subject":"subject"})";
     s += "]}]}";
     s += R"(,{"id":"g3","type":"Group","left":10,"top":160,"width":300,"height":60,"children":[)";
     for (int i = 0; i < 4; ++i)
         s += (i ? "," : "")
             + rectJson("r" + std::to_string(i), 10 + i * 70, 160, 60, 50,
-                R"("fillColor":"$blue)" + std::to_string(4 + i) + R"(","roughness":)" + std::to_string(i % 2));
+                R"("fillColor":"$blue)" + std::to_string(4 + i) + R"(","roughness":)"
+                    + std::to_string(i % 2));
     s += "]}";
     return s;
 }
