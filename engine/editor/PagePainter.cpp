@@ -38,6 +38,16 @@ template <typename Fn> bool allInSubtree(const Shape& top, const Fn& fn)
     return true;
 }
 
+// Every shape drawn as part of a top-level one: a group's members too,
+// which visit does not enter.
+template <typename Fn> void eachDrawn(Shape& shape, const Fn& fn)
+{
+    fn(shape);
+    for (const ObjPtr& child : shape.children)
+        if (Shape* s = asShape(child.get()))
+            eachDrawn(*s, fn);
+}
+
 } // namespace
 
 PagePainter::PagePainter(Editor& editor)
@@ -153,7 +163,7 @@ PagePainter::Recorded PagePainter::assess(Shape& top) const
         }
         return false;
     };
-    top.visit([&](Shape& s, Shape*) {
+    eachDrawn(top, [&](Shape& s) {
         // A mirror shows its subject as the subject is now; a link badge is
         // placed as the shape is drawn.
         mirrors = mirrors || dynamic_cast<Mirror*>(&s);
@@ -179,7 +189,7 @@ bool PagePainter::recolor(Shape& top)
         if (auto* recording = dynamic_cast<ShapeRecording*>(canvas))
             done = done && recording->memo.recolor(editor_.canvas);
     };
-    top.visit([&](Shape& s, Shape*) {
+    eachDrawn(top, [&](Shape& s) {
         take(s.memoCanvas.get());
         if (auto* frame = dynamic_cast<Frame*>(&s))
             take(frame->memoShadowCanvas.get());
@@ -194,7 +204,7 @@ size_t PagePainter::recordingBytesOf(Shape& top)
         if (const auto* recording = dynamic_cast<const ShapeRecording*>(canvas))
             n += sizeof(ShapeRecording) + recording->memo.bytes();
     };
-    top.visit([&](Shape& s, Shape*) {
+    eachDrawn(top, [&](Shape& s) {
         add(s.memoCanvas.get());
         if (const auto* frame = dynamic_cast<Frame*>(&s))
             add(frame->memoShadowCanvas.get());
@@ -240,7 +250,7 @@ void PagePainter::dropFarRecordings()
     for (const Shape* top : mirrorTops_) {
         if (!isNear(*top))
             continue;
-        const_cast<Shape*>(top)->visit([&](Shape& s, Shape*) {
+        eachDrawn(*const_cast<Shape*>(top), [&](Shape& s) {
             if (const auto* mirror = dynamic_cast<Mirror*>(&s))
                 if (Shape* subject = mirror->subjectShape()) {
                     Shape* subjectTop = subject;
@@ -272,7 +282,7 @@ void PagePainter::dropFarRecordings()
         if (recordedBytes_ <= target)
             break;
         recordedBytes_ -= std::min(recordedBytes_, recordingBytesOf(*f.shape));
-        f.shape->visit([](Shape& s, Shape*) {
+        eachDrawn(*f.shape, [](Shape& s) {
             s.memoCanvas.reset();
             if (auto* frame = dynamic_cast<Frame*>(&s))
                 frame->memoShadowCanvas.reset();
@@ -297,7 +307,7 @@ void PagePainter::recordSubjects(Shape& top)
         return;
     recordingSubjects_.push_back(&top);
     std::vector<Shape*> subjects;
-    top.visit([&](Shape& s, Shape*) {
+    eachDrawn(top, [&](Shape& s) {
         if (const auto* mirror = dynamic_cast<Mirror*>(&s))
             if (Shape* subject = mirror->subjectShape())
                 subjects.push_back(subject);
@@ -327,7 +337,7 @@ void PagePainter::record(Shape& top)
         mirrorTops_.erase(&top);
     }
     top.update(&editor_.renderTarget());
-    top.visit([](Shape& s, Shape*) {
+    eachDrawn(top, [](Shape& s) {
         if (auto* recording = dynamic_cast<ShapeRecording*>(s.memoCanvas.get()))
             recording->memo.compact();
     });
@@ -665,7 +675,7 @@ std::vector<std::pair<size_t, QRect>> PagePainter::chooseWays(Pass& pass)
             continue;
         // Drawn without overlays, a shape lets go of its link badge: here,
         // on the thread its widget lives on, not on a worker.
-        s->visit([](Shape& shape, Shape*) { shape.finalize(nullptr); });
+        eachDrawn(*s, [](Shape& shape) { shape.finalize(nullptr); });
         wanted.push_back({ i, *bounds });
     }
     return wanted;
@@ -809,7 +819,7 @@ bool PagePainter::drawInBands(Pass& pass)
         const ShapeWay& way = pass.ways[i];
         items[i] = { pass.shapes[i], way.pixels, way.at, rects[i] };
         if (!way.pixels)
-            pass.shapes[i]->visit([](Shape& shape, Shape*) { shape.finalize(nullptr); });
+            eachDrawn(*pass.shapes[i], [](Shape& shape) { shape.finalize(nullptr); });
     }
     for (size_t b = 1; b < bands_->size(); ++b)
         pass.workers->start(

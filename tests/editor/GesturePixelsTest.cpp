@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QScreen>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 #include <functional>
 #include <random>
@@ -573,6 +574,59 @@ TEST(GesturePixelsTest, DISABLED_FortyMoreDocuments)
     for (unsigned seed = 100; seed < 140; ++seed)
         runs.push_back(manyMore(seed, 40));
     playEach(runs);
+}
+
+// Groups on the shown canvas, nested, with a frame and a mirror among their members (no
+// link: its badge is a widget of the window, which a fresh editor does not paint): after
+// theme switches and wheel scrolls the window shows what a fresh editor paints in that theme.
+TEST(GesturePixelsTest, GroupMembersFollowAThemeSwitchAndAScroll)
+{
+    ensureWidgetApplication();
+    std::ostringstream out;
+    out << rectJson("subject", 330, 20, 70, 50, R"("fillColor":"$green7","roughness":1)")
+        << R"(,{"id":"g1","type":"Group","left":20,"top":20,"width":290,"height":300,"children":[)"
+        << rectJson("a", 20, 20, 80, 50,
+               R"("fillColor":"$blue7","roughness":1.5,"fillStyle":"hachure","text":)" + textNode("one"))
+        << "," << rectJson("b", 110, 20, 70, 50, R"("fillColor":"$amber5","text":)" + textNode("two"))
+        << R"(,{"id":"f","type":"Frame","name":"inner","left":20,"top":100,"width":120,"height":90,)"
+        << R"("fillColor":"$red3","children":[)"
+        << rectJson("fc", 30, 120, 60, 40, R"("fillColor":"$purple7","roughness":1)") << "]}"
+        << R"(,{"id":"g2","type":"Group","left":160,"top":100,"width":150,"height":220,"children":[)"
+        << rectJson("c", 160, 100, 70, 50, R"("fillColor":"$cyan6","roughness":1)")
+        << R"(,{"id":"m","type":"Mirror","left":160,"top":200,"width":70,"height":50,"subject":"subject"})"
+        << "]}]}";
+    GestureSession session({ 1, 0, false, 1, { 0, 0 }, 0 });
+    Editor& editor = session.editor();
+    editor.loadFromJSON(pageJson(out.str(), R"("pageOrigin":[0,0])"));
+    session.drain();
+    const QPoint at(200, 150);
+    auto scroll = [&](QPoint by, Qt::KeyboardModifiers m) {
+        QWheelEvent wheel(
+            at, session.canvas->mapToGlobal(at), by, by * 4, Qt::NoButton, m, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(session.canvas, &wheel);
+        session.drain();
+    };
+    auto expectFresh = [&](const std::string& when) {
+        EXPECT_EQ(describe(compare(session.shown(), session.fresh())), "0 pixels differ") << when;
+    };
+    expectFresh("light");
+    editor.setDarkMode(true);
+    session.drain();
+    expectFresh("dark");
+    editor.setDarkMode(false);
+    session.drain();
+    expectFresh("light again");
+    scroll({ 0, -40 }, Qt::NoModifier);
+    scroll({ 0, -90 }, Qt::ShiftModifier);
+    editor.setDarkMode(true);
+    session.drain();
+    expectFresh("dark after scrolls");
+    scroll({ 0, 90 }, Qt::ShiftModifier);
+    scroll({ 0, 40 }, Qt::NoModifier);
+    expectFresh("dark, scrolled back");
+    editor.setDarkMode(false);
+    session.drain();
+    expectFresh("light, scrolled back");
 }
 
 // A boxed label's stroke at a fractional zoom, its top edge a hundredth of a pixel below the

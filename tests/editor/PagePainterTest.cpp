@@ -631,6 +631,109 @@ TEST(PagePainterTest, AThemeSwitchPaintsAsAFreshRepaintInThatTheme)
     }
 }
 
+std::string groupedShapes()
+{
+    auto text = [](const std::string& words) {
+        return R"("text":{"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":")"
+            + words + R"("}]}]})";
+    };
+    std::string s;
+    s += rectJson("subject", 230, 10, 60, 40, R"("fillColor":"$green7","roughness":1)");
+    // Rough and labelled members, a frame with a child and a nested group
+    // holding a linked shape and a mirror.
+    s += R"(,{"id":"g1","type":"Group","left":10,"top":10,"width":200,"height":200,"children":[)";
+    s += rectJson(
+        "a", 10, 10, 60, 40, R"("fillColor":"$blue7","roughness":1.5,"fillStyle":"hachure",)" + text("one"));
+    s += ","
+        + rectJson("b", 80, 10, 50, 40, R"("fillColor":"$amber5","strokeColor":"$gray11",)" + text("two"));
+    s += R"(,{"id":"f","type":"Frame","name":"inside","left":10,"top":70,"width":90,"height":60,"fillColor":"$red3","children":[)";
+    s += rectJson("fc", 20, 85, 40, 30, R"("fillColor":"$purple7","roughness":1)");
+    s += "]}";
+    s += R"(,{"id":"g2","type":"Group","left":110,"top":70,"width":100,"height":130,"children":[)";
+    s += rectJson(
+        "linked", 110, 70, 50, 40, R"("fillColor":"$cyan6","roughness":1,"link":"https://example.org")");
+    s += R"(,{"id":"m","type":"Mirror","left":110,"top":130,"width":60,"height":40,"subject":"subject"})";
+    s += "]}]}";
+    s += R"(,{"id":"g3","type":"Group","left":10,"top":160,"width":300,"height":60,"children":[)";
+    for (int i = 0; i < 4; ++i)
+        s += (i ? "," : "")
+            + rectJson("r" + std::to_string(i), 10 + i * 70, 160, 60, 50,
+                R"("fillColor":"$blue)" + std::to_string(4 + i) + R"(","roughness":)"
+                    + std::to_string(i % 2));
+    s += "]}";
+    return s;
+}
+
+// A group's members, nested groups, a frame and a mirror among them, take a
+// theme switch, a scroll and an edit of what a member mirrors as shapes on
+// their own do: the view equals a fresh editor's.
+TEST(PagePainterTest, AGroupsMembersPaintAsAFreshRepaintAcrossThemesAndScrolls)
+{
+    ensureWidgetApplication();
+    Editor saved;
+    saved.loadFromJSON(pageJson(groupedShapes(), R"("pageOrigin":[0,0])"));
+    const Json json = saved.saveToJSON();
+    for (double ratio : { 1.0, 2.0 }) {
+        RatioHost host(ratio);
+        Editor editor(&host);
+        editor.setSize(320, 240);
+        editor.loadFromJSON(json);
+        auto expectFresh = [&](const std::string& when) {
+            expectAFreshRepaint(editor, &host, when + " ratio " + std::to_string(ratio));
+        };
+        expectFresh("light");
+        editor.setDarkMode(true);
+        expectFresh("dark");
+        editor.setDarkMode(false);
+        expectFresh("light again");
+        editor.moveOrigin(-400, 0);
+        editor.setDarkMode(true);
+        editor.moveOrigin(400, 0);
+        expectFresh("dark, scrolled away and back");
+        editor.moveOrigin(23, -17);
+        expectFresh("dark, scrolled");
+        const ShapePtr subject = shapeById(editor, "subject");
+        editor.transform.startAction("edit");
+        editor.transform.transact([&](Transaction& tx) { tx.assign(subject, "fillColor", "$red9"); });
+        editor.transform.endAction();
+        expectFresh("dark, the mirrored shape edited");
+        editor.setDarkMode(false);
+        expectFresh("light, the mirrored shape edited");
+    }
+}
+
+// The recording budget counts what a group's members hold, and a group far
+// from the view lets go of its members' recordings too.
+TEST(PagePainterTest, TheRecordingBudgetCountsAGroupsMembers)
+{
+    ensureWidgetApplication();
+    std::string members;
+    for (int i = 0; i < 12; ++i)
+        members += (i ? "," : "")
+            + rectJson("r" + std::to_string(i), 10 + i % 4 * 70, 10 + i / 4 * 60, 60, 50,
+                R"("roughness":2,"fillStyle":"cross-hatch","fillColor":"$blue7")");
+    Editor flat;
+    flat.setSize(320, 240);
+    flat.loadFromJSON(pageJson(members, R"("pageOrigin":[0,0])"));
+    const size_t alone = flat.painter().recordingBytes();
+    ASSERT_GT(alone, 0u);
+    const std::string grouped
+        = R"({"id":"g","type":"Group","left":10,"top":10,"width":270,"height":170,"children":[{"id":"inner","type":"Group","left":10,"top":10,"width":270,"height":170,"children":[)"
+        + members + "]}]}," + rectJson("far", 5000, 10, 60, 50, R"("fillColor":"$blue7")");
+    Editor editor;
+    editor.setSize(320, 240);
+    editor.loadFromJSON(pageJson(grouped, R"("pageOrigin":[0,0])"));
+    PagePainter& painter = editor.painter();
+    EXPECT_GE(painter.recordingBytes(), alone);
+    painter.setRecordingBudget(alone / 4);
+    editor.setOrigin(-4900, 0);
+    EXPECT_EQ(shapeById(editor, "r5")->memoCanvas, nullptr);
+    EXPECT_LT(painter.recordingBytes(), alone / 4);
+    editor.setOrigin(0, 0);
+    EXPECT_GE(painter.recordingBytes(), alone);
+    expectAFreshRepaint(editor, nullptr, "the group drawn again");
+}
+
 // Many shapes small on a whole view: a theme switch or a zoom draws them in
 // bands of rows, one thread each, and gives the pixels one thread gives
 // (what a fresh editor paints, recording as it goes), lines and turned
