@@ -258,12 +258,12 @@ TEST_F(MovedShapesPaintTest, DragsPaintAsAFreshEditor)
         expectFreshPixels("dragged");
         if (v.whole) {
             // The hand-drawn and labelled shapes show their kept pixels where they are now;
-            // only the group, which holds a hatched box, is recorded again.
+            // only the group, which holds a hatched box, is recorded and its pixels kept again.
             select({ "label", "e", "f", "g" });
             editor().actions.move(3, -2);
             const PagePainterStats moved = frame();
             EXPECT_EQ(moved.recorded, 1u);
-            EXPECT_EQ(moved.kept, 0u);
+            EXPECT_EQ(moved.kept, 1u);
             EXPECT_GE(moved.copied, 4u);
             expectFreshPixels("moved by whole pixels");
             editor().transform.undo();
