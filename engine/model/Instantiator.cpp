@@ -19,6 +19,28 @@ void Instantiator::registerType(const std::string& type, Constructor constructor
     fnMap[type] = std::move(constructor);
 }
 
+namespace {
+
+// References within a subtree resolved to the subtree's own objects.
+ObjPtr linkedWithin(ObjPtr obj)
+{
+    if (obj->children.empty()) {
+        // The subtree is the object alone: only a reference to itself resolves, and a
+        // table of one entry for each shape of a paste costs more than the rest of it.
+        for (const Field& f : obj->fields().rows()) {
+            if (f.isRef && f.getRef(*obj).isId() && f.getRef(*obj).id() == obj->id)
+                f.setRef(*obj, Ref(obj));
+        }
+        return obj;
+    }
+    IdMap idMap;
+    obj->traverse([&](Obj& o, Obj*) { idMap.emplace(o.id, o.self()); });
+    obj->traverse([&](Obj& o, Obj*) { o.resolveRefs(idMap, false); });
+    return obj;
+}
+
+} // namespace
+
 ObjPtr Instantiator::createFromJson(const Json& json) const
 {
     return build(json, 0);
@@ -57,19 +79,7 @@ ObjPtr Instantiator::build(const Json& json, int depth) const
         }
     }
 
-    if (obj->children.empty()) {
-        // The subtree is the object alone: only a reference to itself resolves, and a
-        // table of one entry for each shape of a paste costs more than the rest of it.
-        for (const Field& f : obj->fields().rows()) {
-            if (f.isRef && f.getRef(*obj).isId() && f.getRef(*obj).id() == obj->id)
-                f.setRef(*obj, Ref(obj));
-        }
-        return obj;
-    }
-    IdMap idMap;
-    obj->traverse([&](Obj& o, Obj*) { idMap.emplace(o.id, o.self()); });
-    obj->traverse([&](Obj& o, Obj*) { o.resolveRefs(idMap, false); });
-    return obj;
+    return linkedWithin(std::move(obj));
 }
 
 void Instantiator::reassignIds(Obj& obj) const
@@ -570,25 +580,19 @@ ObjPtr buildCopy(const Obj& from, int depth, Prototypes& prototypes, TextCheck* 
         }
     }
     // References within each subtree to the copies, as reading a tree links them.
-    if (obj->children.empty()) {
-        for (const Field& f : obj->fields().rows()) {
-            if (f.isRef && f.getRef(*obj).isId() && f.getRef(*obj).id() == obj->id)
-                f.setRef(*obj, Ref(obj));
-        }
-        return obj;
-    }
-    IdMap idMap;
-    obj->traverse([&](Obj& o, Obj*) { idMap.emplace(o.id, o.self()); });
-    obj->traverse([&](Obj& o, Obj*) { o.resolveRefs(idMap, false); });
-    return obj;
+    return linkedWithin(std::move(obj));
 }
 
+// The links that may keep pointing into the document: a shape's reference
+// and a mirror's subject. Connector ends always follow the copies, or drop.
 bool keepsDocumentLink(const Field& field)
 {
     return field.name == "reference" || field.name == "subject";
 }
 
-void linkCopy(Obj& obj, const IdMap& copies, const IdMap& kept)
+} // namespace
+
+void linkCopyRefs(Obj& obj, const IdMap& copies, const IdMap& kept)
 {
     for (const Field& f : obj.fields().rows()) {
         if (!f.isRef)
@@ -609,8 +613,6 @@ void linkCopy(Obj& obj, const IdMap& copies, const IdMap& kept)
     }
 }
 
-} // namespace
-
 ObjPtr copyTree(const Instantiator& instantiator, const Obj& obj)
 {
     Prototypes prototypes(instantiator);
@@ -629,7 +631,7 @@ std::vector<ObjPtr> finishCopies(Store& store, std::vector<ObjPtr> top,
         obj->traverse([&](Obj& o, Obj*) { copies.emplace(o.id, o.self()); });
     const IdMap kept = extraRefs ? extraRefs(store, top) : IdMap();
     for (const ObjPtr& obj : top)
-        obj->traverse([&](Obj& o, Obj*) { linkCopy(o, copies, kept); });
+        obj->traverse([&](Obj& o, Obj*) { linkCopyRefs(o, copies, kept); });
     for (const ObjPtr& obj : top) {
         obj->traverse([](Obj& o, Obj*) { o.id = newId(); });
         obj->parent = nullptr;

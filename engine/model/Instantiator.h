@@ -57,6 +57,10 @@ class Store;
 // the instantiator does not know or a tree nested deeper than it reads.
 ObjPtr copyTree(const Instantiator& instantiator, const Obj& obj);
 
+// A copy's references: to another copy (by the id of its original in `copies`), or for a
+// shape's reference and a mirror's subject to what `kept` names in the document; else none.
+void linkCopyRefs(Obj& obj, const IdMap& copies, const IdMap& kept);
+
 // What deserializeShapes(store, serializeShapes(shapes), extraRefs) makes (format/ShapeCopy.h).
 std::vector<ObjPtr> copyShapes(Store& store, const std::vector<ObjPtr>& shapes,
     const std::function<IdMap(Store&, const std::vector<ObjPtr>&)>& extraRefs = {});

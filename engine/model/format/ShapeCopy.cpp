@@ -2,6 +2,7 @@
 
 #include "engine/model/Fields.h"
 #include "engine/model/Id.h"
+#include "engine/model/Instantiator.h"
 #include "engine/model/Store.h"
 #include "engine/model/shapes/Mirror.h"
 
@@ -14,38 +15,6 @@ std::vector<Json> serializeShapes(const std::vector<ObjPtr>& shapes)
         out.push_back(obj->toJSON(true));
     return out;
 }
-
-namespace {
-
-// The links that may keep pointing into the document: a shape's reference
-// and a mirror's subject. Connector ends always follow the copies, or drop.
-bool keepsDocumentTarget(const Field& field)
-{
-    return field.name == "reference" || field.name == "subject";
-}
-
-void resolveCopyRefs(Obj& obj, const IdMap& copies, const IdMap& kept)
-{
-    for (const Field& f : obj.fields().rows()) {
-        if (!f.isRef)
-            continue;
-        const Ref ref = f.getRef(obj);
-        if (!ref.isId())
-            continue;
-        ObjPtr target;
-        if (keepsDocumentTarget(f)) {
-            if (auto it = kept.find(ref.id()); it != kept.end())
-                target = it->second;
-        }
-        if (!target) {
-            if (auto it = copies.find(ref.id()); it != copies.end())
-                target = it->second;
-        }
-        f.setRef(obj, target ? Ref(target) : Ref());
-    }
-}
-
-} // namespace
 
 std::vector<ObjPtr> deserializeShapes(
     Store& store, const std::vector<Json>& jsons, const ExtraRefs& extraRefs)
@@ -62,7 +31,7 @@ std::vector<ObjPtr> deserializeShapes(
     }
     const IdMap kept = extraRefs ? extraRefs(store, top) : IdMap();
     for (const ObjPtr& obj : top)
-        obj->traverse([&](Obj& o, Obj*) { resolveCopyRefs(o, copies, kept); });
+        obj->traverse([&](Obj& o, Obj*) { linkCopyRefs(o, copies, kept); });
     for (const ObjPtr& obj : top) {
         obj->traverse([](Obj& o, Obj*) { o.id = newId(); });
         obj->parent = nullptr;
