@@ -84,6 +84,7 @@ void PagePainter::freeRetiredPixels()
 
 void PagePainter::forgetRecordings()
 {
+    ++looks_;
     recorded_.clear();
     recordedBytes_ = countedBytes_ = 0;
     mirrorTops_.clear();
@@ -102,6 +103,7 @@ void PagePainter::recolorRecordings()
 {
     // Nothing for shapes off screen until they meet the view.
     ++theme_;
+    ++looks_;
     dropShapePixels();
     page_.invalidate();
 }
@@ -330,18 +332,38 @@ void PagePainter::record(Shape& top)
             return;
         if (recolor(top)) {
             it->second.theme = theme_;
+            eachDrawn(top, [&](Shape& s) {
+                if (s.memoCanvas)
+                    s.memoCanvas->placement.look = looks_;
+            });
             ++stats_.recolored;
             return;
         }
         recorded_.erase(it);
         mirrorTops_.erase(&top);
     }
-    top.update(&editor_.renderTarget());
-    eachDrawn(top, [](Shape& s) {
-        if (auto* recording = dynamic_cast<ShapeRecording*>(s.memoCanvas.get()))
-            recording->memo.compact();
+    // What only joined or left a group, or came back, draws as it did.
+    top.updateKeeping(editor_.renderTarget(), looks_);
+    size_t bytes = 0;
+    eachDrawn(top, [&](Shape& s) {
+        if (s.memoCanvas && s.memoCanvas->placement.look == looks_) {
+            ++stats_.reused;
+            return;
+        }
+        if (s.memoCanvas)
+            s.memoCanvas->placement.look = looks_;
+        auto take = [&](ShapeCanvas* canvas) {
+            if (auto* recording = dynamic_cast<ShapeRecording*>(canvas)) {
+                recording->memo.compact();
+                bytes += sizeof(ShapeRecording) + recording->memo.bytes();
+            }
+        };
+        take(s.memoCanvas.get());
+        if (auto* frame = dynamic_cast<Frame*>(&s))
+            take(frame->memoShadowCanvas.get());
     });
-    recordedBytes_ += recordingBytesOf(top);
+    // What was kept was counted when it was recorded.
+    recordedBytes_ += bytes;
     shapePixels_.erase(&top);
     const Recorded& r = recorded_[&top] = assess(top);
     if (r.mirrors)
@@ -379,15 +401,10 @@ void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, co
                 recorded_.erase(c.shape);
                 mirrorTops_.erase(c.shape);
                 shapePixels_.erase(c.shape);
-                // What a changed shape recorded goes, as it would have gone when it changed.
+                // What a changed shape recorded goes, as it would have gone when it changed,
+                // once its new top had the chance to keep it (forgetUnclaimed).
                 if (c.alive)
-                    allInSubtree(*c.shape, [](const Shape& s) {
-                        if (s.memoCanvas && s.memoCanvas->placement.changed) {
-                            s.memoCanvas->clear();
-                            s.memoCanvas->placement = {};
-                        }
-                        return true;
-                    });
+                    unclaimed_.push_back(c.shape);
             }
         }
         if (c.page != page)
@@ -490,12 +507,30 @@ const QImage* PagePainter::findPixels(Shape& top, const QTransform& transform, Q
         &top, QTransform(transform).translate((*now)[0] - (*then)[0], (*now)[1] - (*then)[1]), at);
 }
 
+void PagePainter::forgetUnclaimed()
+{
+    for (Shape* shape : unclaimed_)
+        allInSubtree(*shape, [](const Shape& s) {
+            if (s.memoCanvas && s.memoCanvas->placement.changed) {
+                s.memoCanvas->clear();
+                s.memoCanvas->placement = {};
+            }
+            return true;
+        });
+    unclaimed_.clear();
+}
+
 void PagePainter::paint(QImage& backing)
 {
     owner_.check();
     stats_ = {};
     if (backing.isNull())
         return;
+    // Also when the paint fails: the shapes may be gone by the next.
+    struct Unclaimed {
+        PagePainter& painter;
+        ~Unclaimed() { painter.forgetUnclaimed(); }
+    } unclaimed { *this };
     const std::vector<ShapeIndex::Change> changes = editor_.shapeIndex().flush();
     const KeptPage::View view = currentView(backing);
     if (backing.size() != page_.viewSize()) {

@@ -48,6 +48,7 @@ struct PagePainterStats {
     size_t recorded = 0; // top-level shapes recorded
     size_t recolored = 0; // top-level shapes whose recordings took new colours without recording again
     size_t moved = 0; // top-level shapes that only moved, kept recorded (the changes taken by this paint)
+    size_t reused = 0; // shapes, members too, whose recordings stayed as a top-level shape was recorded
     size_t copied = 0; // top-level shapes copied from their kept pixels
     size_t kept = 0; // top-level shapes painted into kept pixels
     bool full = false; // the whole view was painted
@@ -114,6 +115,9 @@ private:
     // theme; false when one must be made again.
     bool recolor(Shape& top);
     static size_t recordingBytesOf(Shape& top);
+    // Empties what changed shapes whose changes were taken still hold but
+    // no shape recorded since kept.
+    void forgetUnclaimed();
     // Within the budget again, by letting go of the recordings of shapes
     // beyond a view's width or height from the view.
     void dropFarRecordings();
@@ -173,6 +177,10 @@ private:
     std::unordered_set<const Shape*> mirrorTops_; // recorded shapes that hold mirrors
     std::vector<const Shape*> recordingSubjects_;
     unsigned theme_ = 0; // counts theme changes
+    // Counts the colours recordings are made with, and recordings forgotten
+    // (never 0, which no recording made here carries).
+    unsigned looks_ = 1;
+    std::vector<Shape*> unclaimed_; // changed shapes of the changes taken in this paint
     size_t recordingBudget_ = RECORDING_BUDGET;
     size_t recordedBytes_ = 0; // as last counted, and what was recorded since: never less than held
     size_t countedBytes_ = 0; // as last counted

@@ -382,6 +382,15 @@ std::uint64_t digestButPlace(const Shape& shape, const DigestPlan& plan)
 
 void Shape::update(ShapeRenderTarget* target)
 {
+    updateOwn(target);
+    for (const ObjPtr& child : std::vector<ObjPtr>(children)) {
+        if (Shape* s = asShape(child.get()))
+            s->update(target);
+    }
+}
+
+void Shape::updateOwn(ShapeRenderTarget* target)
+{
     ShapeCanvas* canvas = nullptr;
     if (target) {
         if (!memoCanvas)
@@ -407,9 +416,35 @@ void Shape::update(ShapeRenderTarget* target)
         const std::uint64_t rest = digestButPlace(*this, plan);
         canvas->placement = { placeOf(*this, plan), { 0, 0 }, rest, rest != 0, false };
     }
+}
+
+void Shape::updateKeeping(ShapeRenderTarget& target, unsigned look)
+{
+    const DigestPlan& plan = digestPlanOf(*this);
+    // One that records more than its own fields (a frame's title and shadow)
+    // is recorded whole, as are its children.
+    if (!plan.replays) {
+        update(&target);
+        return;
+    }
+    // Its outline and viewport were found when it changed, as update without
+    // a target finds them: only the recording is in question.
+    bool kept = false;
+    if (memoCanvas && look != 0) {
+        ShapeCanvas::Placement& placed = memoCanvas->placement;
+        // Where it was recorded: a moved one, replayed under a turned
+        // parent, need not give what recording it there gives.
+        kept = placed.current && placed.look == look && placed.offset == Point { 0, 0 };
+        if (kept && placed.changed) {
+            kept = placeOf(*this, plan) == placed.at && digestButPlace(*this, plan) == placed.rest;
+            placed.changed = !kept;
+        }
+    }
+    if (!kept)
+        updateOwn(&target);
     for (const ObjPtr& child : std::vector<ObjPtr>(children)) {
         if (Shape* s = asShape(child.get()))
-            s->update(target);
+            s->updateKeeping(target, look);
     }
 }
 

@@ -99,6 +99,11 @@ public:
     // Renders the shape and its subtree again. Without a target only the
     // outline and viewport are computed (nothing is recorded).
     virtual void update(ShapeRenderTarget* target);
+    // As update with a target, but each shape whose recording, made with the
+    // recorder's colours look where the shape lies now, is what it would
+    // record now keeps it: a shape put in a group, out of one, or back by an
+    // undo draws the same.
+    void updateKeeping(ShapeRenderTarget& target, unsigned look);
 
     virtual ShapePtr getShapeAt(
         double px, const Point& point, const std::vector<const Shape*>& exclude = {}, bool force = false);
@@ -157,6 +162,8 @@ public:
     std::optional<std::string> getScript(std::string_view id) const;
 
 protected:
+    // update's part for the shape itself, without its children.
+    void updateOwn(ShapeRenderTarget* target);
     // Where the pipeline draws the shadow: the main recording here.
     virtual void renderShadowPass(ShapeCanvas& canvas) { renderShadow(canvas); }
     // The outline mapped to document coordinates, and its bounds (none

@@ -65,6 +65,10 @@ public:
         std::uint64_t rest = 0;
         bool current = false; // what the shape would record now, but for the offset
         bool changed = false; // the shape changed since current and offset were found
+        // Which colours of its recorder it was recorded or recoloured with (none: 0); a
+        // recording of the recorder's present colours may be kept when only the shape's
+        // parent or place in the tree changed.
+        unsigned look = 0;
     };
     Placement placement;
 
