@@ -14,7 +14,7 @@
 namespace brivo::test {
 namespace {
 
-std::string textOf(const std::string& words)
+std::string textRecord(const std::string& words)
 {
     return R"("text":{"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":")" + words
         + R"("}]}]})";
@@ -26,26 +26,26 @@ std::string shapesToRegroup()
 {
     std::ostringstream out;
     out << rectJson("plain", 20.25, 20.5, 90, 50, R"("fillColor":"$blue5","strokeWidth":2)") << ","
-        << rectJson("label", 140.4, 30.3, 80, 60, textOf("a label") + R"(,"fillColor":"$yellow3")") << ","
+        << rectJson("label", 140.4, 30.3, 80, 60, textRecord("a label") + R"(,"fillColor":"$yellow3")") << ","
         << rectJson("rough", 250.5, 25, 70, 50,
-               R"("roughness":1.5,"fillStyle":"hachure","fillColor":"$red5",)" + textOf("rough"))
+               R"("roughness":1.5,"fillStyle":"hachure","fillColor":"$red5",)" + textRecord("rough"))
         << ","
-        << rectJson("turned", 40.7, 110.1, 80, 44, R"("rotate":27,"fillColor":"$green4",)" + textOf("turned"))
+        << rectJson("turned", 40.7, 110.1, 80, 44, R"("rotate":27,"fillColor":"$green4",)" + textRecord("turned"))
         << R"(,{"id":"e","type":"Ellipse","left":160.3,"top":120.6,"width":70,"height":46,"fillColor":"$cyan4",)"
            R"("roughness":1})"
-        << R"(,{"id":"t","type":"Text","left":260,"top":110,"width":120,"height":30,)" << textOf("some words")
+        << R"(,{"id":"t","type":"Text","left":260,"top":110,"width":120,"height":30,)" << textRecord("some words")
         << "}"
         << "," << rectJson("a", 30.5, 200.25, 50, 40, R"("fillColor":"$amber4")") << ","
         << rectJson("b", 160.75, 250.5, 50, 40, R"("fillColor":"$amber6")") << ","
         << R"({"id":"c","type":"Connector","tail":"a","head":"b","tailAnchor":[1,0.5],"headAnchor":[0,0.5],)"
            R"("path":[[80.5,220.25],[160.75,270.5]],"left":80.5,"top":220.25,"width":80.25,"height":50.25})"
         << R"(,{"id":"g","type":"Group","left":260,"top":180,"width":130,"height":110,"children":[)"
-        << rectJson("g1", 260, 180, 60, 30, R"("parent":"g","fillColor":"$violet4",)" + textOf("in")) << ","
+        << rectJson("g1", 260, 180, 60, 30, R"("parent":"g","fillColor":"$violet4",)" + textRecord("in")) << ","
         << rectJson("g2", 300, 230, 60, 40, R"("parent":"g","rotate":33,"fillColor":"$pink5")") << "]}";
     return out.str();
 }
 
-void expectSamePixels(const QImage& a, const QImage& b, const std::string& when)
+void expectEqualImages(const QImage& a, const QImage& b, const std::string& when)
 {
     ASSERT_EQ(a.size(), b.size()) << when;
     int differ = 0;
@@ -106,7 +106,7 @@ protected:
         fresh.setScale(editor().canvas.scale);
         fresh.setOrigin(editor().getOrigin()[0], editor().getOrigin()[1]);
         fresh.repaint();
-        expectSamePixels(editor().backingImage(), fresh.backingImage(), when);
+        expectEqualImages(editor().backingImage(), fresh.backingImage(), when);
     }
 
     std::unique_ptr<QWidget> holder;
@@ -133,7 +133,8 @@ TEST_F(RegroupedShapesPaintTest, GroupUngroupDeleteUndoAndRedoPaintAsAFreshEdito
         EXPECT_EQ(frame().reused, 12u);
         expectFreshPixels("group undone");
         editor().transform.redo();
-        EXPECT_EQ(frame().reused, 12u);
+        // The group too, whose recording the undo left it.
+        EXPECT_EQ(frame().reused, 13u);
         expectFreshPixels("group redone");
         editor().actions.ungroup(std::vector<ShapePtr> { group });
         EXPECT_EQ(frame().reused, 12u);
