@@ -30,18 +30,20 @@ std::string shapesToRegroup()
         << rectJson("rough", 250.5, 25, 70, 50,
                R"("roughness":1.5,"fillStyle":"hachure","fillColor":"$red5",)" + textRecord("rough"))
         << ","
-        << rectJson("turned", 40.7, 110.1, 80, 44, R"("rotate":27,"fillColor":"$green4",)" + textRecord("turned"))
+        << rectJson(
+               "turned", 40.7, 110.1, 80, 44, R"("rotate":27,"fillColor":"$green4",)" + textRecord("turned"))
         << R"(,{"id":"e","type":"Ellipse","left":160.3,"top":120.6,"width":70,"height":46,"fillColor":"$cyan4",)"
            R"("roughness":1})"
-        << R"(,{"id":"t","type":"Text","left":260,"top":110,"width":120,"height":30,)" << textRecord("some words")
-        << "}"
+        << R"(,{"id":"t","type":"Text","left":260,"top":110,"width":120,"height":30,)"
+        << textRecord("some words") << "}"
         << "," << rectJson("a", 30.5, 200.25, 50, 40, R"("fillColor":"$amber4")") << ","
         << rectJson("b", 160.75, 250.5, 50, 40, R"("fillColor":"$amber6")") << ","
         << R"({"id":"c","type":"Connector","tail":"a","head":"b","tailAnchor":[1,0.5],"headAnchor":[0,0.5],)"
            R"("path":[[80.5,220.25],[160.75,270.5]],"left":80.5,"top":220.25,"width":80.25,"height":50.25})"
         << R"(,{"id":"g","type":"Group","left":260,"top":180,"width":130,"height":110,"children":[)"
-        << rectJson("g1", 260, 180, 60, 30, R"("parent":"g","fillColor":"$violet4",)" + textRecord("in")) << ","
-        << rectJson("g2", 300, 230, 60, 40, R"("parent":"g","rotate":33,"fillColor":"$pink5")") << "]}";
+        << rectJson("g1", 260, 180, 60, 30, R"("parent":"g","fillColor":"$violet4",)" + textRecord("in"))
+        << "," << rectJson("g2", 300, 230, 60, 40, R"("parent":"g","rotate":33,"fillColor":"$pink5")")
+        << "]}";
     return out.str();
 }
 
