@@ -152,6 +152,12 @@ TEST_F(RegroupedShapesPaintTest, GroupUngroupDeleteUndoAndRedoPaintAsAFreshEdito
         // The inner group too, whose recording its deletion left it.
         EXPECT_EQ(frame().reused, 3u);
         expectFreshPixels("the inner ungroup undone");
+        // One end of the connector grouped, the connector and the other end left out.
+        ASSERT_TRUE(editor().actions.group(shapes({ "a", "label", "turned" })));
+        EXPECT_EQ(frame().reused, 3u);
+        expectFreshPixels("one end of the connector grouped");
+        editor().transform.undo();
+        expectFreshPixels("one end grouped, undone");
         editor().actions.remove(shapes(all));
         expectFreshPixels("deleted");
         editor().transform.undo();
