@@ -224,6 +224,7 @@ void Editor::onObjInitialize(Obj& obj)
     if (!shape)
         return;
     shape->initialze(&renderTarget_);
+    selection.shapeChanged();
     // The exact type: a failing dynamic_cast for each entering shape is slow.
     if (typeid(*shape) != typeid(Page))
         shape->update(nullptr);
@@ -236,6 +237,7 @@ void Editor::onObjFinalize(Obj& obj)
     if (!shape)
         return;
     shape->finalize(&renderTarget_);
+    selection.shapeChanged();
     index_->markChanged(obj);
 }
 
@@ -244,6 +246,7 @@ void Editor::onObjUpdate(Obj& obj)
     Shape* shape = asShape(&obj);
     if (!shape)
         return;
+    selection.shapeChanged();
     if (typeid(*shape) != typeid(Page))
         shape->update(nullptr);
     index_->markChanged(obj);

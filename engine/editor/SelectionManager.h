@@ -35,13 +35,16 @@ public:
     void selectAll();
     void deselect(const std::vector<ShapePtr>& list);
     void deselectAll();
+    // A shape of the document changed: the bounds worked out under a memo are stale.
+    void shapeChanged() const { bounds_.reset(); }
     // The union of the selected shapes' outlines in document coordinates.
     Rect getBoundingRect(const Canvas* canvas = nullptr) const;
     // That rectangle as a closed polygon from the left-top corner, clockwise.
     Path getEnclosure(const Canvas* canvas = nullptr) const;
 
     // While one is open the bounding rect is worked out once: every handle of a large
-    // selection asks for it. Only for stretches that change neither the selection nor its shapes.
+    // selection asks for it. A stretch may change the document through the store (which
+    // calls shapeChanged) but no shape behind its back.
     class BoundsMemo {
     public:
         explicit BoundsMemo(const SelectionManager& selection);

@@ -12,6 +12,7 @@
 #include "engine/model/shapes/Page.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace brivo {
 
@@ -48,14 +49,16 @@ std::optional<CursorRequest> SelectionMoveController::mouseCursor(Editor&, Shape
 std::vector<ShapePtr> SelectionMoveController::getTargetShapes(Editor& editor) const
 {
     std::vector<ShapePtr> out;
+    // A set of what is in: asking the list for each of a large selection cost its size squared.
+    std::unordered_set<const Shape*> in;
+    in.reserve(editor.selection.size());
     for (const ShapePtr& s : editor.selection.getShapes()) {
         Shape* moved = resolveMovableParent(*s);
         // The page is nothing to move.
         if (!moved || dynamic_cast<Page*>(moved))
             continue;
-        ShapePtr ptr = std::static_pointer_cast<Shape>(moved->self());
-        if (std::find(out.begin(), out.end(), ptr) == out.end())
-            out.push_back(ptr);
+        if (in.insert(moved).second)
+            out.push_back(std::static_pointer_cast<Shape>(moved->self()));
     }
     return out;
 }
@@ -64,13 +67,15 @@ void SelectionMoveController::initialize(Editor& editor, Shape& shape, const Can
 {
     const Rect r = editor.selection.getBoundingRect(&editor.canvas);
     targets_ = getTargetShapes(editor);
+    moved_.assign(targets_.begin(), targets_.end());
+    excluded_.clear();
+    excluded_.reserve(targets_.size());
+    for (const ShapePtr& t : targets_)
+        excluded_.push_back(t.get());
     shiftMove = "none";
     gridSnapper.setPointToSnap(editor, *this, r[0]);
     moveSnapper.setRectToSnap(editor, shape, r);
-    std::vector<const Shape*> excluded;
-    for (const ShapePtr& t : targets_)
-        excluded.push_back(t.get());
-    moveSnapper.setReferencePoints(editor, withDescendants(excluded));
+    moveSnapper.setReferencePoints(editor, withDescendants(excluded_));
     editor.transform.startAction("move");
 }
 
@@ -80,21 +85,17 @@ void SelectionMoveController::update(Editor& editor, Shape& shape, const CanvasP
         return;
     snapMoveStep(editor, shape, *this, gridSnapper, &moveSnapper, shiftMove, e.shiftDown);
 
-    std::vector<const Shape*> excluded;
-    for (const ShapePtr& t : targets_)
-        excluded.push_back(t.get());
-    container = findContainerAt(editor, dragPointGCS, excluded);
+    container = findContainerAt(editor, dragPointGCS, excluded_);
     for (const ShapePtr& t : targets_)
         if (container && !canContainShape(*container, *t))
             container = nullptr;
     ObjPtr page = editor.getCurrentPagePtr();
     if (!page)
         return;
-    const std::vector<ObjPtr> shapes(targets_.begin(), targets_.end());
     ObjPtr target = container ? ObjPtr(container) : page;
     const double stepX = dxStepGCS, stepY = dyStepGCS;
     editor.transform.transact([&](Transaction& tx) {
-        operations::moveShapes(tx, page, shapes, stepX, stepY, target);
+        operations::moveShapes(tx, page, moved_, stepX, stepY, target);
         editor.resolveConstraints(tx, page);
     });
 }
@@ -103,6 +104,8 @@ void SelectionMoveController::finalize(Editor& editor, Shape& shape, const Canva
 {
     Controller::finalize(editor, shape, e);
     targets_.clear();
+    moved_.clear();
+    excluded_.clear();
 }
 
 void SelectionMoveController::draw(Editor& editor, Shape& shape)

@@ -36,7 +36,10 @@ public:
     void drawDragging(Editor& editor, Shape& shape, const CanvasPointerEvent& e) override;
 
 private:
+    // Found once per press: what a step moves and what the container search passes over.
     std::vector<ShapePtr> targets_;
+    std::vector<ObjPtr> moved_;
+    std::vector<const Shape*> excluded_;
 };
 
 } // namespace brivo

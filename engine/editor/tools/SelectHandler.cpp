@@ -357,6 +357,9 @@ void SelectHandler::pointerDown(Editor& editor, const CanvasPointerEvent& e)
 {
     if (!editor.getCurrentPage())
         return;
+    // The handles, the press's controller and the frame all ask for the selection's bounds;
+    // they are worked out again only after the document or the selection changed.
+    const SelectionManager::BoundsMemo bounds(editor.selection);
     if (e.button == Mouse::BUTTON1)
         pressLeft(editor, e);
     else
@@ -407,6 +410,9 @@ void SelectHandler::pressLeft(Editor& editor, const CanvasPointerEvent& e)
 void SelectHandler::pointerMove(Editor& editor, const CanvasPointerEvent& e)
 {
     const bool onPage = editor.getCurrentPage() != nullptr;
+    // Before and after a step of a drag every handle asks for the selection's bounds: once
+    // for each state of the document.
+    const SelectionManager::BoundsMemo bounds(editor.selection);
     // A controller that drags paints its frame after moving the shapes: one painted before
     // would never be seen.
     bool controllerPaints = false;
@@ -422,8 +428,6 @@ void SelectHandler::pointerMove(Editor& editor, const CanvasPointerEvent& e)
     std::optional<CursorRequest> cursor;
     forSelection(editor, [&](Manipulator& m, Shape& s, bool one) {
         dragged = m.pointerMove(editor, s, e);
-        // The move is done: the handles are asked where they are once.
-        const SelectionManager::BoundsMemo bounds(editor.selection);
         // One shape's manipulator keeps its cursor through a drag that left the shape.
         if (m.mouseIn(editor, s, e) || (one && m.isDragging()))
             cursor = m.mouseCursor(editor, s, e);
@@ -435,6 +439,7 @@ void SelectHandler::pointerMove(Editor& editor, const CanvasPointerEvent& e)
 
 void SelectHandler::pointerUp(Editor& editor, const CanvasPointerEvent& e)
 {
+    const SelectionManager::BoundsMemo bounds(editor.selection);
     releasePaints_ = editor.paints();
     state_->release(editor, e, [&] { releaseManipulators(editor, e); });
 }
