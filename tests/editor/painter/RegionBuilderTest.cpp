@@ -1,13 +1,15 @@
 #include "engine/editor/painter/RegionBuilder.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 
 namespace brivo::test {
 namespace {
 
-std::vector<QRect> regionRects(const QRegion& region) { return { region.begin(), region.end() }; }
+std::vector<QRect> regionRects(const QRegion& region)
+{
+    return { region.begin(), region.end() };
+}
 
 // Rects united one at a time, as damage was gathered before.
 QRegion unitedOneByOne(const std::vector<QRect>& rects)
@@ -50,7 +52,8 @@ TEST(RegionBuilderTest, BuildsTheRegionUnitingOneRectAtATimeBuilds)
         auto n = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(random); };
         std::vector<QRect> rects;
         for (int i = 0; i < c.count; ++i)
-            rects.emplace_back(n(-c.spread, c.spread), n(-c.spread, c.spread), n(1, c.largest), n(1, c.largest));
+            rects.emplace_back(
+                n(-c.spread, c.spread), n(-c.spread, c.spread), n(1, c.largest), n(1, c.largest));
         // Shapes that moved leave their old and new areas, side by side; some changed twice.
         for (int i = 0; i < c.count / 3; ++i) {
             rects.push_back(rects[size_t(i)].translated(n(-3, 3), n(-3, 3)));
