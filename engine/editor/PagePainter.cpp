@@ -4,9 +4,10 @@
 #include "engine/editor/EditorHost.h"
 #include "engine/editor/ShapeIndex.h"
 #include "engine/editor/painter/PageBands.h"
+#include "engine/editor/painter/RegionBuilder.h"
 #include "engine/editor/painter/ShapePixelJobs.h"
-#include "engine/model/WorkerPool.h"
 #include "engine/model/Geometry.h"
+#include "engine/model/WorkerPool.h"
 #include "engine/model/shapes/Doc.h"
 #include "engine/model/shapes/Frame.h"
 #include "engine/model/shapes/Mirror.h"
@@ -383,6 +384,10 @@ void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, co
 {
     std::vector<Shape*> remeasure;
     const Page* page = editor_.getCurrentPage();
+    // Looked up once per change: as many as the changes at most.
+    std::vector<const Shape*> counted(remeasured.begin(), remeasured.end());
+    std::sort(counted.begin(), counted.end());
+    RegionBuilder damage;
     for (const ShapeIndex::Change& c : changes) {
         if (c.shape != current) {
             // A shape that only moved replays its recording where it is now;
@@ -391,7 +396,7 @@ void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, co
                                                                              : recorded_.end();
             if (it != recorded_.end() && !it->second.mirrors && meetsView(*c.before, *c.after)
                 && c.shape->recordedButMoved() && movesExactly(*c.shape, *c.after)) {
-                if (std::find(remeasured.begin(), remeasured.end(), c.shape) == remeasured.end())
+                if (!std::binary_search(counted.begin(), counted.end(), c.shape))
                     ++stats_.moved;
                 // Indexed while it might have changed otherwise, its text was measured as far
                 // as it may reach; kept, it is measured where its recording shows it.
@@ -412,14 +417,16 @@ void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, co
         // A shape first recorded painted nothing before, and is drawn next within this pass.
         if (c.shape == current) {
             if (c.after)
-                damage_ += QRegion(documentToDevice(*c.after)).subtracted(painting_);
+                damage.add(QRegion(documentToDevice(*c.after)).subtracted(painting_));
             continue;
         }
         if (c.before)
-            damage_ += documentToDevice(*c.before);
+            damage.add(documentToDevice(*c.before));
         if (c.after)
-            damage_ += documentToDevice(*c.after);
+            damage.add(documentToDevice(*c.after));
     }
+    if (!damage.isEmpty())
+        damage_ += damage.take();
     if (!remeasure.empty()) {
         for (Shape* s : remeasure)
             editor_.shapeIndex().markChanged(*s);
@@ -432,8 +439,10 @@ void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, co
         if (mirror->parent != page)
             continue;
         if (const std::optional<Rect> area = editor_.shapeIndex().areaOf(*mirror))
-            damage_ += documentToDevice(*area);
+            damage.add(documentToDevice(*area));
     }
+    if (!damage.isEmpty())
+        damage_ += damage.take();
 }
 
 bool PagePainter::meetsView(const Rect& before, const Rect& after) const
