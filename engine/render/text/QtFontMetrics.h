@@ -43,6 +43,14 @@ ScaledFont referenceFont(const CssFont& font);
 // layout needs.
 ::brivo::TextMetric advanceAtReferenceSize(const std::string& cssFont, const std::string& text);
 
+// Qt finds the system's fonts and opens a face the first time text is measured
+// or drawn, which a first frame with text would wait for. This does it once per
+// program on another thread, for a shape's default font and the interface's;
+// nothing without a QGuiApplication. Whoever started it waits for it with
+// waitForFontsAhead before the application goes.
+void prepareFontsAhead();
+void waitForFontsAhead();
+
 class QtFontMetrics : public FontMetrics {
 public:
     QtFontMetrics();
