@@ -1,8 +1,7 @@
 #include "engine/render/text/QtFontMetrics.h"
 
-#include "engine/render/CssFont.h"
-
 #include "engine/model/WorkerPool.h"
+#include "engine/render/CssFont.h"
 
 #include <QGuiApplication>
 #include <QThread>
