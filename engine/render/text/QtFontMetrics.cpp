@@ -4,7 +4,10 @@
 #include "engine/render/CssFont.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <cmath>
 #include <future>
@@ -171,6 +174,20 @@ void prepareFontsAhead()
         for (const char* font : { kDefaultShapeFont, kInterfaceFont })
             advanceAtReferenceSize(font, "Box 1");
         finished->set_value();
+    });
+    // The engines of a face and the measures are kept per thread: the GUI
+    // thread makes its own when its event loop first runs, before a document
+    // comes, and meets the database the worker has filled by then.
+    QTimer::singleShot(0, qGuiApp, [] {
+        for (const char* font : { kDefaultShapeFont, kInterfaceFont })
+            advanceAtReferenceSize(font, "Box 1");
+        if (std::optional<ScaledFont> font = fontFromCss(kDefaultShapeFont)) {
+            QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            font->font.setPixelSize(16);
+            painter.setFont(font->font);
+            painter.drawText(QPointF(0, 16), QStringLiteral("Box 1"));
+        }
     });
 }
 
