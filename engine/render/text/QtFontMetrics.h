@@ -45,9 +45,11 @@ ScaledFont referenceFont(const CssFont& font);
 
 // Qt finds the system's fonts and opens a face the first time text is measured
 // or drawn, which a first frame with text would wait for. This does it once per
-// program on another thread, for a shape's default font and the interface's;
-// nothing without a QGuiApplication. Whoever started it waits for it with
-// waitForFontsAhead before the application goes.
+// program on another thread, for a shape's default font and the interface's,
+// and has the GUI thread make what it keeps of its own when its event loop
+// first runs; nothing without a QGuiApplication, or off the GUI thread.
+// Whoever started it waits for the worker with waitForFontsAhead before the
+// application goes.
 void prepareFontsAhead();
 void waitForFontsAhead();
 
