@@ -16,6 +16,7 @@
 #include "engine/render/QPainterContext2D.h"
 #include "engine/render/ThemeColorVariables.h"
 #include "engine/render/shapes/ShapeRecording.h"
+#include "engine/render/text/QtFontMetrics.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -81,6 +82,8 @@ Editor::Editor(EditorHost* host, EditorOptions givenOptions, std::vector<EditorP
     // document format, and the constraints documents name.
     installDocumentFormat();
     constraints::ensureBuiltinConstraints();
+    // Ready before the first text a document shows.
+    textLayout::prepareFontsAhead();
 
     for (EditorPlugin& plugin : givenPlugins)
         plugins_[plugin.id] = std::move(plugin);
@@ -147,6 +150,7 @@ Editor::Editor(EditorHost* host, EditorOptions givenOptions, std::vector<EditorP
 
 Editor::~Editor()
 {
+    textLayout::waitForFontsAhead();
     freeRetired();
     // Shapes must not call back into a half-destroyed editor.
     store.options = {};

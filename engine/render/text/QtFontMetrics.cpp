@@ -1,10 +1,18 @@
 #include "engine/render/text/QtFontMetrics.h"
 
+#include "engine/model/WorkerPool.h"
 #include "engine/render/CssFont.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <cmath>
+#include <future>
+#include <memory>
+#include <mutex>
 
 namespace brivo::textLayout {
 
@@ -127,6 +135,72 @@ struct ReferenceCache {
 ::brivo::TextMetric advanceAtReferenceSize(const std::string& cssFont, const std::string& text)
 {
     return measure(cssFont, text, false);
+}
+
+namespace {
+
+struct FontsAhead {
+    std::mutex mutex;
+    std::shared_future<void> done;
+};
+
+// Never destroyed, as the pool below: see docs/threads.md.
+FontsAhead& fontsAhead()
+{
+    static FontsAhead& ahead = *new FontsAhead;
+    return ahead;
+}
+
+constexpr const char* kDefaultShapeFont = "normal 400 16px \"Inter\"";
+constexpr const char* kInterfaceFont = "normal 400 13px sans-serif";
+
+} // namespace
+
+void prepareFontsAhead()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        || QThread::currentThread() != qGuiApp->thread())
+        return;
+    FontsAhead& ahead = fontsAhead();
+    std::lock_guard lock(ahead.mutex);
+    if (ahead.done.valid())
+        return;
+    static WorkerPool& pool = *new WorkerPool(1);
+    auto finished = std::make_shared<std::promise<void>>();
+    ahead.done = finished->get_future().share();
+    pool.start([finished] {
+        // The measures land in this thread's cache; what the GUI thread gains is
+        // Qt's font database and the faces it opened, which every thread shares.
+        for (const char* font : { kDefaultShapeFont, kInterfaceFont })
+            advanceAtReferenceSize(font, "Box 1");
+        finished->set_value();
+    });
+    // The engines of a face and the measures are kept per thread: the GUI
+    // thread makes its own when its event loop first runs, before a document
+    // comes, and meets the database the worker has filled by then.
+    QTimer::singleShot(0, qGuiApp, [] {
+        for (const char* font : { kDefaultShapeFont, kInterfaceFont })
+            advanceAtReferenceSize(font, "Box 1");
+        if (std::optional<ScaledFont> font = fontFromCss(kDefaultShapeFont)) {
+            QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            font->font.setPixelSize(16);
+            painter.setFont(font->font);
+            painter.drawText(QPointF(0, 16), QStringLiteral("Box 1"));
+        }
+    });
+}
+
+void waitForFontsAhead()
+{
+    std::shared_future<void> done;
+    {
+        FontsAhead& ahead = fontsAhead();
+        std::lock_guard lock(ahead.mutex);
+        done = ahead.done;
+    }
+    if (done.valid())
+        done.wait();
 }
 
 QtFontMetrics::QtFontMetrics()

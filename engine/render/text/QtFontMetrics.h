@@ -43,6 +43,16 @@ ScaledFont referenceFont(const CssFont& font);
 // layout needs.
 ::brivo::TextMetric advanceAtReferenceSize(const std::string& cssFont, const std::string& text);
 
+// Qt finds the system's fonts and opens a face the first time text is measured
+// or drawn, which a first frame with text would wait for. This does it once per
+// program on another thread, for a shape's default font and the interface's,
+// and has the GUI thread make what it keeps of its own when its event loop
+// first runs; nothing without a QGuiApplication, or off the GUI thread.
+// Whoever started it waits for the worker with waitForFontsAhead before the
+// application goes.
+void prepareFontsAhead();
+void waitForFontsAhead();
+
 class QtFontMetrics : public FontMetrics {
 public:
     QtFontMetrics();

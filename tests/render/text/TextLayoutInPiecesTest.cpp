@@ -8,9 +8,12 @@
 #include "engine/render/text/TextLayout.h"
 #include "engine/render/text/TextRender.h"
 
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace brivo::textLayout {
 namespace {
@@ -265,6 +268,62 @@ TEST(TextLayoutInPieces, RunsPaintInTheirOwnFontsOneAfterAnother)
         EXPECT_EQ(ops[i].text, runs[i]["text"]);
         EXPECT_EQ(ops[i].font, toCssFont(getTextNodeFont(runs[i], shape.font()))) << ops[i].text;
     }
+}
+
+// The fonts opened on a worker as a program starts, while the GUI thread
+// already measures and paints text: the same measures and pixels as fonts
+// opened by the GUI thread itself.
+QImage paintedText(const QFont& font, const QString& text)
+{
+    QImage image(160, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont small = font;
+    small.setPixelSize(20);
+    painter.setFont(small);
+    painter.drawText(QPointF(4, 40), text);
+    return image;
+}
+
+TEST(FontsAheadTest, TextMeasuredAndPaintedMeanwhileIsTheSameAsAfter)
+{
+    const std::vector<std::string> fonts = { "normal 400 16px \"Inter\"", "normal 400 13px sans-serif",
+        "italic 700 20px serif", "normal 400 16px monospace" };
+    const std::vector<std::string> texts = { "Box 1", "Wide words of a label", "0123456789", "" };
+    prepareFontsAhead();
+    prepareFontsAhead();
+    std::vector<double> widths;
+    std::vector<QImage> images;
+    for (const std::string& css : fonts) {
+        const QFont font = fontFromCss(css)->font;
+        for (const std::string& text : texts) {
+            widths.push_back(QFontMetricsF(font).horizontalAdvance(QString::fromStdString(text)));
+            images.push_back(paintedText(font, QString::fromStdString(text)));
+        }
+    }
+    waitForFontsAhead();
+    waitForFontsAhead();
+    size_t i = 0;
+    for (const std::string& css : fonts) {
+        const QFont font = fontFromCss(css)->font;
+        for (const std::string& text : texts) {
+            EXPECT_EQ(QFontMetricsF(font).horizontalAdvance(QString::fromStdString(text)), widths[i])
+                << css << " " << text;
+            EXPECT_EQ(paintedText(font, QString::fromStdString(text)), images[i]) << css << " " << text;
+            ++i;
+        }
+    }
+}
+
+// Only the GUI thread starts it; another thread's wait returns at once.
+TEST(FontsAheadTest, OtherThreadsNeitherStartNorBlock)
+{
+    std::thread other([] {
+        prepareFontsAhead();
+        waitForFontsAhead();
+        EXPECT_GT(advanceAtReferenceSize("normal 400 16px \"Inter\"", "Box 1").width, 0);
+    });
+    other.join();
 }
 
 } // namespace
