@@ -292,6 +292,8 @@ bool moveShapes(Transaction& tx, const ObjPtr& page, const std::vector<ObjPtr>& 
     const std::vector<ObjPtr> top = filterTopLevel(shapes);
     const std::vector<ObjPtr> all = shapeUtils::getAllDescendant(top);
     bool changed = false;
+    // A corner each, and the points of the paths among them.
+    tx.reserveAssigns(all.size() * 2);
     for (const ObjPtr& obj : all)
         changed = moveSingleShape(tx, obj, dx, dy) || changed;
 
