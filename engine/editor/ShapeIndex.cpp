@@ -455,14 +455,13 @@ public:
     template <typename Keys> void clear(const Keys& keys)
     {
         if (count_ * 8 < cells_.size()) {
-            // Every key goes, so no probe run needs to stay whole.
+            // Every key goes, so no probe run needs to stay whole; a key is
+            // looked for past the cells already cleared on its way.
             for (const auto& key : keys) {
-                for (size_t i = home(key.key); cells_[i]; i = (i + 1) & mask()) {
-                    if (cells_[i] == key.key) {
-                        cells_[i] = nullptr;
-                        break;
-                    }
-                }
+                size_t i = home(key.key);
+                while (cells_[i] != key.key)
+                    i = (i + 1) & mask();
+                cells_[i] = nullptr;
             }
         } else {
             std::fill(cells_.begin(), cells_.end(), nullptr);

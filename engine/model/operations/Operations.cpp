@@ -159,7 +159,8 @@ bool moveSingleShape(Transaction& tx, const ObjPtr& shape, double dx, double dy)
     if (auto* p = dynamic_cast<PathShape*>(s)) {
         Path moved = geometry::movePoints(p->path, dx, dy);
         if (!geometry::equalsPath(p->path, moved, 0.1))
-            return tx.assign(shape, { { "left", s->left + dx }, { "top", s->top + dy }, { "path", pathToJson(moved) } });
+            return tx.assign(
+                shape, { { "left", s->left + dx }, { "top", s->top + dy }, { "path", pathToJson(moved) } });
     }
     return tx.assign(shape, { { "left", s->left + dx }, { "top", s->top + dy } });
 }

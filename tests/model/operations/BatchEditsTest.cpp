@@ -3,17 +3,17 @@
 // and redo (made in one pass per list) against each mutation undone and redone alone.
 
 #include "OperationsFixture.h"
+#include "engine/model/Geometry.h"
 #include "engine/model/Mutation.h"
+#include "engine/model/ShapeUtils.h"
 #include "engine/model/format/ShapeCopy.h"
 #include "engine/model/operations/AttachedConnectors.h"
 #include "engine/model/operations/Operations.h"
 #include "engine/model/shapes/Connector.h"
-#include "engine/model/shapes/Path.h"
-#include "engine/model/Geometry.h"
-#include "engine/model/ShapeUtils.h"
 #include "engine/model/shapes/Doc.h"
 #include "engine/model/shapes/Group.h"
 #include "engine/model/shapes/Page.h"
+#include "engine/model/shapes/Path.h"
 
 #include <algorithm>
 #include <cmath>
@@ -219,8 +219,10 @@ protected:
         case Gesture::Move:
             // Steps of a drag in one transaction: later ones merge into the first's mutations,
             // and a step within the tolerance of paths leaves their points.
-            for (const auto& [dx, dy] : { std::pair { 7.5, -3.25 }, std::pair { 0.05, 0.0 }, std::pair { -2.0, 4.0 } }) {
-                const bool changed = batch ? moveShapes(tx, page, shapes, dx, dy) : moveEach(tx, page, shapes, dx, dy);
+            for (const auto& [dx, dy] :
+                { std::pair { 7.5, -3.25 }, std::pair { 0.05, 0.0 }, std::pair { -2.0, 4.0 } }) {
+                const bool changed
+                    = batch ? moveShapes(tx, page, shapes, dx, dy) : moveEach(tx, page, shapes, dx, dy);
                 out.changed = changed || out.changed;
             }
             break;
@@ -378,7 +380,8 @@ TEST_F(BatchEditsTest, FieldsAssignedTogetherMergeAndStopAtAValueThatDoesNotFit)
     EXPECT_EQ(as<Shape>("a").left, 4);
     EXPECT_EQ(as<Shape>("a").width, 20);
     EXPECT_EQ(as<Shape>("a").height, 10);
-    expected.push_back(Json::parse(R"({"op":"assign","objId":"a","field":"left","newValue":4,"oldValue":1})"));
+    expected.push_back(
+        Json::parse(R"({"op":"assign","objId":"a","field":"left","newValue":4,"oldValue":1})"));
     EXPECT_EQ(tx.toJSON(), expected);
     tx.unapply();
     EXPECT_EQ(text(), before);
