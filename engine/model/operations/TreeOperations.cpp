@@ -297,11 +297,15 @@ bool moveShapes(Transaction& tx, const ObjPtr& page, const std::vector<ObjPtr>& 
     for (const ObjPtr& obj : all)
         changed = moveSingleShape(tx, obj, dx, dy) || changed;
 
+    // Most moves drag no connector along: the set of what moved is made only for one that does.
+    const std::vector<ObjPtr> attached = connectorsAttachedTo(tx, page, all);
     ObjSet moved;
-    moved.reserve(all.size());
-    for (const ObjPtr& obj : all)
-        moved.insert(obj.get());
-    for (const ObjPtr& obj : connectorsAttachedTo(tx, page, all)) {
+    if (!attached.empty()) {
+        moved.reserve(all.size());
+        for (const ObjPtr& obj : all)
+            moved.insert(obj.get());
+    }
+    for (const ObjPtr& obj : attached) {
         if (moved.count(obj.get()))
             continue;
         auto* c = static_cast<Connector*>(obj.get());
