@@ -18,7 +18,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
-#include <unordered_set>
+#include <typeinfo>
 
 namespace brivo {
 
@@ -88,6 +88,13 @@ Rect drawnArea(const Shape& s)
         area = geometry::expandRect(area, reach);
     }
     return area;
+}
+
+// By the exact type, as no type derives from Page: a failing cast for each
+// marked shape adds up in a batch of thousands.
+Page* pageOrNull(Obj* obj)
+{
+    return obj && typeid(*obj) == typeid(Page) ? static_cast<Page*>(obj) : nullptr;
 }
 
 } // namespace
@@ -414,6 +421,85 @@ struct ShapeIndex::Entries {
     }
 };
 
+// Pointers, open addressing with linear probing: a batch of thousands of
+// marks costs no allocation for each.
+class ShapeIndex::PointerSet {
+public:
+    // False when p was in already.
+    bool insert(const void* p)
+    {
+        if ((count_ + 1) * 2 > cells_.size())
+            rehash(std::max<size_t>(cells_.size() * 2, 16));
+        for (size_t i = home(p);; i = (i + 1) & mask()) {
+            if (cells_[i] == p)
+                return false;
+            if (!cells_[i]) {
+                cells_[i] = p;
+                ++count_;
+                return true;
+            }
+        }
+    }
+
+    void reserve(size_t count)
+    {
+        size_t size = std::max<size_t>(cells_.size(), 16);
+        while (count * 2 > size)
+            size *= 2;
+        if (size != cells_.size())
+            rehash(size);
+    }
+
+    // Empties the set, which holds exactly the given keys: a few are
+    // cleared where they sit, without a walk over every cell.
+    template <typename Keys> void clear(const Keys& keys)
+    {
+        if (count_ * 8 < cells_.size()) {
+            // Every key goes, so no probe run needs to stay whole; a key is
+            // looked for past the cells already cleared on its way.
+            for (const auto& key : keys) {
+                size_t i = home(key.key);
+                while (cells_[i] != key.key)
+                    i = (i + 1) & mask();
+                cells_[i] = nullptr;
+            }
+        } else {
+            std::fill(cells_.begin(), cells_.end(), nullptr);
+        }
+        count_ = 0;
+    }
+
+    void release()
+    {
+        cells_ = {};
+        count_ = 0;
+    }
+
+private:
+    size_t mask() const { return cells_.size() - 1; }
+    size_t home(const void* p) const
+    {
+        return size_t((uint64_t(uintptr_t(p)) * 0x9E3779B97F4A7C15ULL) >> 32) & mask();
+    }
+
+    void rehash(size_t size)
+    {
+        std::vector<const void*> old = std::move(cells_);
+        cells_.assign(size, nullptr);
+        for (const void* p : old) {
+            if (p) {
+                size_t i = home(p);
+                while (cells_[i])
+                    i = (i + 1) & mask();
+                cells_[i] = p;
+            }
+        }
+    }
+
+    std::vector<const void*> cells_;
+    size_t count_ = 0;
+};
+
 struct ShapeIndex::PageEntries {
     explicit PageEntries(const EntryList& list)
         : tree(list)
@@ -430,6 +516,7 @@ struct ShapeIndex::PageEntries {
 
 ShapeIndex::ShapeIndex(Store& store)
     : store_(store)
+    , markedSet_(std::make_unique<PointerSet>())
     , entries_(std::make_unique<Entries>())
 { }
 
@@ -439,12 +526,15 @@ void ShapeIndex::markChanged(Obj& obj)
 {
     if (pages_.empty())
         return;
-    marked_.emplace(&obj, Marked { obj.weak_from_this(), asShape(&obj) });
+    // The first mark of an object is the one kept, as for a map's emplace.
+    if (markedSet_->insert(&obj))
+        marked_.push_back({ &obj, obj.weak_from_this(), asShape(&obj) });
 }
 
 void ShapeIndex::reset()
 {
     marked_.clear();
+    markedSet_->release();
     pages_.clear();
     entries_->clear();
 }
@@ -597,8 +687,10 @@ std::vector<ShapeIndex::Change> ShapeIndex::flush()
         packChanged();
         return changes;
     }
-    auto marked = std::move(marked_);
+    std::vector<Marked> marked = std::move(marked_);
     marked_.clear();
+    markedSet_->clear(marked);
+    changes.reserve(marked.size());
     flushMarks_ = marked.size();
     // Outside a flush nothing waits to be packed, also when one fails.
     struct Ended {
@@ -612,15 +704,17 @@ std::vector<ShapeIndex::Change> ShapeIndex::flush()
         }
         return std::nullopt;
     };
-    std::unordered_set<const Shape*> tops;
-    for (const auto& [ptr, mark] : marked) {
+    std::vector<Shape*> tops;
+    PointerSet topSet;
+    topSet.reserve(marked.size());
+    for (const Marked& mark : marked) {
         ObjPtr obj = mark.obj.lock();
         if (!obj) {
             if (mark.shape)
                 removeEntry(mark.shape, changes);
             continue;
         }
-        if (auto* page = dynamic_cast<Page*>(obj.get())) {
+        if (auto* page = pageOrNull(obj.get())) {
             const auto slot = slotOf(page);
             if (!slot)
                 continue;
@@ -635,16 +729,16 @@ std::vector<ShapeIndex::Change> ShapeIndex::flush()
             continue;
         // The top-level shape holding this one, and its page.
         Shape* top = shape;
-        while (top->parent && !dynamic_cast<Page*>(top->parent))
+        while (top->parent && !pageOrNull(top->parent))
             top = asShape(top->parent);
-        Page* page = top ? dynamic_cast<Page*>(top->parent) : nullptr;
+        Page* page = top ? pageOrNull(top->parent) : nullptr;
         const auto slot = page ? slotOf(page) : std::nullopt;
         const bool live = slot && store_.has(*shape);
         const IndexEntry* owned = entries_->get(shape);
         if (owned && (top != shape || !live || owned->page != *slot))
             removeEntry(shape, changes);
-        if (live)
-            tops.insert(top);
+        if (live && topSet.insert(top))
+            tops.push_back(top);
     }
     for (const Shape* top : tops) {
         Page* page = static_cast<Page*>(top->parent);

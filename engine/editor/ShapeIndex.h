@@ -87,11 +87,16 @@ private:
 
     Store& store_;
     struct Marked {
+        const Obj* key = nullptr;
         std::weak_ptr<Obj> obj;
         // Taken while the object lives: it may be gone when the index flushes.
         const Shape* shape = nullptr;
     };
-    std::unordered_map<const Obj*, Marked> marked_;
+    // Each object once, in the order first marked; the set finds the ones
+    // already in.
+    std::vector<Marked> marked_;
+    class PointerSet;
+    std::unique_ptr<PointerSet> markedSet_;
     // Indexed pages by slot; a free slot is null. Documents have few pages.
     std::vector<std::unique_ptr<PageEntries>> pages_;
     // One entry per indexed top-level shape.

@@ -271,6 +271,94 @@ bool Transaction::assign(const ObjPtr& obj, const Field& field, const Json& valu
     return true;
 }
 
+bool Transaction::setUntold(const ObjPtr& obj, const Field& field, const Json& value)
+{
+    Json current = field.get(*obj);
+    if (jsonTextEquals(current, value))
+        return false;
+    // As run does before a value assignment: the tree may be read.
+    flushChildren();
+    if (!field.set(*obj, value))
+        throw Error("Invalid value for field \"" + field.name + "\"");
+    const FieldKey key { obj.get(), &field };
+    if (auto it = assigns_.find(key); it != assigns_.end()) {
+        it->second->newValue = value;
+        return true;
+    }
+    auto mutation = std::make_unique<AssignMutation>(obj, field, value, std::move(current));
+    assigns_.emplace(key, mutation.get());
+    mutations.push_back(std::move(mutation));
+    return true;
+}
+
+bool Transaction::assign(const ObjPtr& obj, std::initializer_list<FieldValue> values)
+{
+    bool changed = false;
+    try {
+        for (const FieldValue& v : values) {
+            const Field& field = obj->requireField(v.field);
+            if (field.isRef)
+                throw Error("Field \"" + field.name + "\" is a reference");
+            changed = setUntold(obj, field, v.value) || changed;
+        }
+    } catch (...) {
+        // What was set stays, as it would after the assignments before the failing one.
+        if (changed)
+            store.update(*obj);
+        throw;
+    }
+    if (changed)
+        store.update(*obj);
+    return changed;
+}
+
+void Transaction::reserveAssigns(size_t count)
+{
+    // Grown by at least half, so that batches of one shape each cost no copy each.
+    const auto room = [](size_t size, size_t capacity, size_t more) {
+        return size + more <= capacity ? capacity : std::max(size + more, capacity + capacity / 2);
+    };
+    mutations.reserve(room(mutations.size(), mutations.capacity(), count));
+    if (assigns_.size() + count > assigns_.bucket_count() * assigns_.max_load_factor())
+        assigns_.reserve(std::max(assigns_.size() + count, assigns_.size() * 3 / 2));
+}
+
+void Transaction::runAll(bool backwards)
+{
+    const size_t count = mutations.size();
+    for (size_t step = 0; step < count;) {
+        Mutation& mutation = *mutations[backwards ? count - 1 - step : step];
+        ++step;
+        if (mutation.type != MutationType::Assign) {
+            run(mutation, backwards);
+            continue;
+        }
+        flushChildren();
+        auto& first = static_cast<AssignMutation&>(mutation);
+        Obj& obj = *first.obj;
+        const auto set = [&](AssignMutation& m) {
+            if (backwards)
+                m.field->set(obj, m.oldValue);
+            else if (!m.field->set(obj, m.newValue))
+                throw Error("Invalid value for field \"" + m.field->name + "\"");
+        };
+        try {
+            set(first);
+            while (step < count) {
+                Mutation& next = *mutations[backwards ? count - 1 - step : step];
+                if (next.type != MutationType::Assign || static_cast<AssignMutation&>(next).obj.get() != &obj)
+                    break;
+                ++step;
+                set(static_cast<AssignMutation&>(next));
+            }
+        } catch (...) {
+            store.update(obj);
+            throw;
+        }
+        store.update(obj);
+    }
+}
+
 bool Transaction::assignRef(const ObjPtr& obj, std::string_view name, const Ref& ref)
 {
     const Field& field = obj->requireField(name);
@@ -333,16 +421,14 @@ void Transaction::push(std::unique_ptr<Mutation> mutation)
 void Transaction::apply()
 {
     structureCache.reset();
-    for (auto& mutation : mutations)
-        run(*mutation, false);
+    runAll(false);
     flushChildren();
 }
 
 void Transaction::unapply()
 {
     structureCache.reset();
-    for (auto it = mutations.rbegin(); it != mutations.rend(); ++it)
-        run(**it, true);
+    runAll(true);
     flushChildren();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/model/Mutation.h"
 #include "engine/model/Obj.h"
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -35,12 +36,24 @@ public:
     // or a value that does not fit it.
     bool assign(const ObjPtr& obj, std::string_view field, const Json& value);
     bool assign(const ObjPtr& obj, const Field& field, const Json& value);
+    // Value fields of one object in turn: the mutations that one assign after
+    // another records, with the store told once, after the last, so that a
+    // shape works out its outline once.
+    struct FieldValue {
+        std::string_view field;
+        Json value;
+    };
+    bool assign(const ObjPtr& obj, std::initializer_list<FieldValue> values);
     // Reference fields; compares by identity.
     bool assignRef(const ObjPtr& obj, std::string_view field, const Ref& ref);
     bool insertChild(const ObjPtr& parent, const ObjPtr& obj, std::optional<size_t> position = std::nullopt);
     bool removeChild(const ObjPtr& parent, const ObjPtr& obj);
     // Records even when the position is obj's own.
     bool reorderChild(const ObjPtr& parent, const ObjPtr& obj, size_t position);
+
+    // Room for this many more value assignments, made before a batch so that
+    // its tables grow once.
+    void reserveAssigns(size_t count);
 
     // Appends without applying.
     void push(std::unique_ptr<Mutation> mutation);
@@ -86,6 +99,11 @@ private:
         }
     };
     void applyAndRecord(std::unique_ptr<Mutation> mutation);
+    // Sets the field, recording or merging its mutation; the store is not told.
+    bool setUntold(const ObjPtr& obj, const Field& field, const Json& value);
+    // Runs the mutations in turn; a run of value assignments to one object
+    // tells the store once, after its last.
+    void runAll(bool backwards);
     std::unordered_map<FieldKey, AssignMutation*, FieldKeyHash> assigns_;
     std::unordered_map<FieldKey, AssignRefMutation*, FieldKeyHash> refAssigns_;
 };

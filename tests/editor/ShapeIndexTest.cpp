@@ -2,6 +2,7 @@
 
 #include "EditorTestEnv.h"
 #include "engine/model/Geometry.h"
+#include "engine/model/operations/Operations.h"
 #include "engine/model/shapes/Frame.h"
 #include "engine/model/shapes/Group.h"
 #include "engine/model/shapes/Rectangle.h"
@@ -265,6 +266,48 @@ TEST(ShapeIndexTest, FollowsDocumentsOpenedOverEachOtherAndAFailedOpen)
 // when big); one filled shape by shape grows by inserts. Both must answer
 // alike, and as a full scan, through small edits (kept in step entry by
 // entry) and big ones (packed again), undone and redone.
+// After a batch that marks the whole page, batches of a few hundred shapes each, some marked
+// more than once: every marked shape is brought up to date, whatever the batch before it marked.
+TEST(ShapeIndexTest, BatchesAfterABigOneBringEveryMarkedShapeUpToDate)
+{
+    ensureWidgetApplication();
+    Editor editor;
+    editor.setSize(300, 200);
+    std::string records;
+    for (int i = 0; i < 2000; ++i)
+        records += (i ? "," : "") + rectJson("s" + std::to_string(i), (i % 50) * 30, (i / 50) * 30, 20, 20);
+    editor.loadFromJSON(pageJson(records));
+    Page& page = *editor.getCurrentPage();
+    const Rect everything { Point { -1e6, -1e6 }, Point { 1e6, 1e6 } };
+    ASSERT_EQ(indexed(editor, everything), scan(page, everything));
+    std::mt19937 random(91);
+    const std::vector<ObjPtr> all = page.children;
+    act(editor, [&](Transaction& tx) { operations::moveShapes(tx, page.self(), all, 5, 5); });
+    ASSERT_EQ(indexed(editor, everything), scan(page, everything));
+    for (int round = 0; round < 30; ++round) {
+        std::vector<ObjPtr> some = all;
+        std::shuffle(some.begin(), some.end(), random);
+        some.resize(100 + random() % 400);
+        act(editor, [&](Transaction& tx) {
+            for (const ObjPtr& s : some) {
+                // Far, so that a shape left behind shows at its old place.
+                tx.assign(s, "left", double(random() % 3000) - 1500);
+                tx.assign(s, "top", double(random() % 3000) - 1500);
+            }
+        });
+        for (int q = 0; q < 20; ++q) {
+            const double x = double(random() % 3000) - 1500, y = double(random() % 3000) - 1500;
+            const Rect probe { Point { x, y }, Point { x + 100, y + 100 } };
+            ASSERT_EQ(indexed(editor, probe), scan(page, probe)) << "round " << round;
+        }
+        for (const ObjPtr& s : some) {
+            const auto* shape = asShape(s.get());
+            ASSERT_EQ(editor.shapeIndex().areaOf(*shape), ShapeIndex::subtreeArea(*shape))
+                << "round " << round << " " << s->id;
+        }
+    }
+}
+
 TEST(ShapeIndexTest, PackedPagesAnswerAsPagesFilledOneShapeAtATime)
 {
     ensureWidgetApplication();

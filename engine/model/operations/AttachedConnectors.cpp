@@ -55,6 +55,8 @@ std::vector<ObjPtr> connectorsAttachedTo(
     if (!root)
         return {};
     const EndIndex& index = endIndexOf(tx, root);
+    if (index.byEnd.empty())
+        return {};
     std::vector<std::pair<size_t, ObjPtr>> found;
     std::unordered_set<size_t> seen;
     for (const ObjPtr& shape : shapes) {

@@ -155,11 +155,14 @@ bool moveSingleShape(Transaction& tx, const ObjPtr& shape, double dx, double dy)
     auto* s = asShape(shape.get());
     if (!s)
         return false;
-    bool changed = tx.assign(shape, "left", s->left + dx);
-    changed = tx.assign(shape, "top", s->top + dy) || changed;
-    if (auto* p = dynamic_cast<PathShape*>(s))
-        changed = assignPath(tx, shape, "path", geometry::movePoints(p->path, dx, dy)) || changed;
-    return changed;
+    // The corner and the points in one go: the shape's outline is worked out once.
+    if (auto* p = dynamic_cast<PathShape*>(s)) {
+        Path moved = geometry::movePoints(p->path, dx, dy);
+        if (!geometry::equalsPath(p->path, moved, 0.1))
+            return tx.assign(
+                shape, { { "left", s->left + dx }, { "top", s->top + dy }, { "path", pathToJson(moved) } });
+    }
+    return tx.assign(shape, { { "left", s->left + dx }, { "top", s->top + dy } });
 }
 
 bool moveAnchor(Transaction& tx, const ObjPtr& box, double angle, double length)

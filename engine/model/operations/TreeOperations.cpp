@@ -11,6 +11,7 @@
 #include "engine/model/shapes/Page.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -79,17 +80,82 @@ bool isAnchored(const Obj& obj)
 // Where each child of a batch stands in its parent's list when its turn comes, as if every
 // earlier removal and append of the batch had been made; the lists themselves change once,
 // when the transaction's queued edits are made.
+// Places by object, open addressing with linear probing: a list of a hundred thousand
+// children is read in without a node for each.
+class PlaceTable {
+public:
+    void reserve(size_t count)
+    {
+        size_t size = std::max<size_t>(cells_.size(), 16);
+        while (count * 2 > size)
+            size *= 2;
+        if (size != cells_.size())
+            rehash(size);
+    }
+    // Null for an object never placed.
+    size_t* find(const Obj* key)
+    {
+        if (cells_.empty())
+            return nullptr;
+        for (size_t i = home(key);; i = (i + 1) & mask()) {
+            if (cells_[i].key == key)
+                return &cells_[i].value;
+            if (!cells_[i].key)
+                return nullptr;
+        }
+    }
+    void set(const Obj* key, size_t value)
+    {
+        if ((count_ + 1) * 2 > cells_.size())
+            rehash(std::max<size_t>(cells_.size() * 2, 16));
+        size_t i = home(key);
+        while (cells_[i].key && cells_[i].key != key)
+            i = (i + 1) & mask();
+        if (!cells_[i].key) {
+            cells_[i].key = key;
+            ++count_;
+        }
+        cells_[i].value = value;
+    }
+
+private:
+    struct Cell {
+        const Obj* key = nullptr;
+        size_t value = 0;
+    };
+    size_t mask() const { return cells_.size() - 1; }
+    size_t home(const Obj* key) const
+    {
+        return size_t((uint64_t(uintptr_t(key)) * 0x9E3779B97F4A7C15ULL) >> 32) & mask();
+    }
+    void rehash(size_t size)
+    {
+        std::vector<Cell> old = std::move(cells_);
+        cells_.assign(size, Cell {});
+        for (const Cell& cell : old) {
+            if (cell.key) {
+                size_t i = home(cell.key);
+                while (cells_[i].key)
+                    i = (i + 1) & mask();
+                cells_[i] = cell;
+            }
+        }
+    }
+    std::vector<Cell> cells_;
+    size_t count_ = 0;
+};
+
 class ChildPositions {
 public:
     // obj's place in parent before it leaves; nullopt when it is not there.
     std::optional<size_t> remove(Obj& parent, const Obj& obj)
     {
         List& list = listOf(parent);
-        auto it = list.slot.find(&obj);
-        if (it == list.slot.end() || it->second == GONE)
+        size_t* found = list.slot.find(&obj);
+        if (!found || *found == GONE)
             return std::nullopt;
-        const size_t slot = it->second;
-        it->second = GONE;
+        const size_t slot = *found;
+        *found = GONE;
         const size_t at = slot < list.original
             ? list.before(slot)
             : list.liveOriginal() + (slot - list.original) - list.goneAppendedBefore(slot);
@@ -101,21 +167,21 @@ public:
     {
         List& list = listOf(parent);
         const size_t at = list.size();
-        list.slot[&obj] = list.original + list.appended.size();
+        list.slot.set(&obj, list.original + list.appended.size());
         list.appended.push_back(1);
         return at;
     }
     bool contains(Obj& parent, const Obj& obj)
     {
         List& list = listOf(parent);
-        auto it = list.slot.find(&obj);
-        return it != list.slot.end() && it->second != GONE;
+        const size_t* found = list.slot.find(&obj);
+        return found && *found != GONE;
     }
 
 private:
     static constexpr size_t GONE = size_t(-1);
     struct List {
-        std::unordered_map<const Obj*, size_t> slot;
+        PlaceTable slot;
         size_t original = 0;
         // Removed original slots, counted by a Fenwick tree.
         std::vector<size_t> removed;
@@ -160,8 +226,11 @@ private:
             list.original = parent.children.size();
             list.removed.assign(list.original + 1, 0);
             list.slot.reserve(list.original);
-            for (size_t i = 0; i < list.original; ++i)
-                list.slot.emplace(parent.children[i].get(), i);
+            // A child listed twice keeps its first place, as a map's emplace keeps it.
+            for (size_t i = 0; i < list.original; ++i) {
+                if (!list.slot.find(parent.children[i].get()))
+                    list.slot.set(parent.children[i].get(), i);
+            }
         }
         return it->second;
     }
@@ -292,14 +361,20 @@ bool moveShapes(Transaction& tx, const ObjPtr& page, const std::vector<ObjPtr>& 
     const std::vector<ObjPtr> top = filterTopLevel(shapes);
     const std::vector<ObjPtr> all = shapeUtils::getAllDescendant(top);
     bool changed = false;
+    // A corner each, and the points of the paths among them.
+    tx.reserveAssigns(all.size() * 2);
     for (const ObjPtr& obj : all)
         changed = moveSingleShape(tx, obj, dx, dy) || changed;
 
+    // Most moves drag no connector along: the set of what moved is made only for one that does.
+    const std::vector<ObjPtr> attached = connectorsAttachedTo(tx, page, all);
     ObjSet moved;
-    moved.reserve(all.size());
-    for (const ObjPtr& obj : all)
-        moved.insert(obj.get());
-    for (const ObjPtr& obj : connectorsAttachedTo(tx, page, all)) {
+    if (!attached.empty()) {
+        moved.reserve(all.size());
+        for (const ObjPtr& obj : all)
+            moved.insert(obj.get());
+    }
+    for (const ObjPtr& obj : attached) {
         if (moved.count(obj.get()))
             continue;
         auto* c = static_cast<Connector*>(obj.get());

@@ -3,12 +3,17 @@
 // and redo (made in one pass per list) against each mutation undone and redone alone.
 
 #include "OperationsFixture.h"
+#include "engine/model/Geometry.h"
 #include "engine/model/Mutation.h"
+#include "engine/model/ShapeUtils.h"
 #include "engine/model/format/ShapeCopy.h"
+#include "engine/model/operations/AttachedConnectors.h"
 #include "engine/model/operations/Operations.h"
+#include "engine/model/shapes/Connector.h"
 #include "engine/model/shapes/Doc.h"
 #include "engine/model/shapes/Group.h"
 #include "engine/model/shapes/Page.h"
+#include "engine/model/shapes/Path.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,7 +137,43 @@ bool ungroupEach(Transaction& tx, const ObjPtr& doc, const ObjPtr& page, const s
     return changed;
 }
 
-enum class Gesture { Delete, Group, Ungroup };
+// A move with every field its own assignment, each telling the store.
+bool moveEach(Transaction& tx, const ObjPtr& page, const std::vector<ObjPtr>& shapes, double dx, double dy)
+{
+    const auto one = [&](const ObjPtr& obj) {
+        auto* s = asShape(obj.get());
+        if (!s)
+            return false;
+        bool changed = tx.assign(obj, "left", s->left + dx);
+        changed = tx.assign(obj, "top", s->top + dy) || changed;
+        if (auto* p = dynamic_cast<PathShape*>(s))
+            changed = assignPath(tx, obj, "path", geometry::movePoints(p->path, dx, dy)) || changed;
+        return changed;
+    };
+    const std::vector<ObjPtr> all = shapeUtils::getAllDescendant(filterTopLevel(shapes));
+    bool changed = false;
+    for (const ObjPtr& obj : all)
+        changed = one(obj) || changed;
+    std::unordered_set<const Obj*> moved;
+    for (const ObjPtr& obj : all)
+        moved.insert(obj.get());
+    const auto into = [&](const Ref& ref) { return ref.isObject() && moved.count(ref.object().get()) > 0; };
+    for (const ObjPtr& obj : connectorsAttachedTo(tx, page, all)) {
+        if (moved.count(obj.get()))
+            continue;
+        auto* c = static_cast<Connector*>(obj.get());
+        const bool tail = into(c->tail), head = into(c->head);
+        if (tail && head)
+            changed = one(obj) || changed;
+        else if (tail)
+            changed = moveConnectorEnd(tx, obj, dx, dy, false) || changed;
+        else if (head)
+            changed = moveConnectorEnd(tx, obj, dx, dy, true) || changed;
+    }
+    return changed;
+}
+
+enum class Gesture { Delete, Group, Ungroup, Move };
 
 struct Outcome {
     bool changed = false;
@@ -174,6 +215,16 @@ protected:
         case Gesture::Ungroup:
             out.changed = batch ? ungroupShapes(tx, store.root, page, nullptr, shapes)
                                 : ungroupEach(tx, store.root, page, shapes);
+            break;
+        case Gesture::Move:
+            // Steps of a drag in one transaction: later ones merge into the first's mutations,
+            // and a step within the tolerance of paths leaves their points.
+            for (const auto& [dx, dy] :
+                { std::pair { 7.5, -3.25 }, std::pair { 0.05, 0.0 }, std::pair { -2.0, 4.0 } }) {
+                const bool changed
+                    = batch ? moveShapes(tx, page, shapes, dx, dy) : moveEach(tx, page, shapes, dx, dy);
+                out.changed = changed || out.changed;
+            }
             break;
         }
         out.mutations = tx.toJSON();
@@ -251,6 +302,89 @@ TEST_F(BatchEditsTest, ManyShapesAtOnceMakeWhatOneAtATimeMakes)
     }
     // The documents were edited, not passed over.
     EXPECT_GT(changedRuns, 40);
+}
+
+// Moves of many shapes, connectors and paths among them, against each field assigned alone:
+// the same mutations, and the store told of each moved object once for each step.
+TEST_F(BatchEditsTest, MovesOfManyShapesRecordWhatFieldByFieldRecords)
+{
+    std::mt19937 random(31);
+    for (int round = 0; round < 40; ++round) {
+        const std::string pages = randomPages(random);
+        const Json tree = Json::parse(pages);
+        const int pageIndex = int(random() % 2);
+        const std::string pageId = "P" + std::to_string(pageIndex);
+        std::vector<std::string> chosen = shapeIds(tree[pageIndex]);
+        std::shuffle(chosen.begin(), chosen.end(), random);
+        chosen.resize(1 + random() % chosen.size());
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Outcome each = run(pages, Gesture::Move, chosen, pageId, false);
+        const Outcome batch = run(pages, Gesture::Move, chosen, pageId, true);
+        EXPECT_TRUE(each.changed);
+        EXPECT_EQ(batch.changed, each.changed);
+        EXPECT_EQ(batch.mutations, each.mutations);
+        EXPECT_EQ(batch.after, each.after);
+        EXPECT_EQ(batch.undone, before);
+        EXPECT_EQ(batch.redone, each.after);
+    }
+
+    // A path moved by more than its tolerance, a box, and an untouched shape between them.
+    load(R"([{"id":"P","type":"Page","children":[
+        {"id":"a","type":"Rectangle","left":1,"top":2,"width":10,"height":10},
+        {"id":"b","type":"Rectangle","left":0,"top":0,"width":10,"height":10},
+        {"id":"c","type":"Connector","left":0,"top":0,"width":10,"height":10,"path":[[0,0],[10,10]]}]}])");
+    std::vector<std::string> updates;
+    store.options.objUpdater = [&](Obj& o) { updates.push_back(o.id); };
+    Transaction tx(store);
+    EXPECT_TRUE(moveShapes(tx, get("P"), objs({ "a", "c" }), 3, 4));
+    EXPECT_EQ(updates, (std::vector<std::string> { "a", "c" }));
+    Json fields = Json::array();
+    for (const Json& m : tx.toJSON())
+        fields.push_back(m["objId"].get<std::string>() + "." + m["field"].get<std::string>());
+    EXPECT_EQ(fields, Json::parse(R"(["a.left","a.top","c.left","c.top","c.path"])"));
+    updates.clear();
+    tx.unapply();
+    EXPECT_EQ(text(), before);
+    EXPECT_EQ(updates, (std::vector<std::string> { "c", "a" }));
+    updates.clear();
+    tx.apply();
+    EXPECT_EQ(updates, (std::vector<std::string> { "a", "c" }));
+    EXPECT_EQ(as<Shape>("c").left, 3);
+    EXPECT_EQ(as<Shape>("a").top, 6);
+}
+
+// Several fields of one object assigned at once: merged with what the transaction already
+// holds, and a value that does not fit stops there, what went before it kept and heard of.
+TEST_F(BatchEditsTest, FieldsAssignedTogetherMergeAndStopAtAValueThatDoesNotFit)
+{
+    load(R"([{"id":"P","type":"Page","children":[
+        {"id":"a","type":"Rectangle","left":1,"top":2,"width":10,"height":10}]}])");
+    std::vector<std::string> updates;
+    store.options.objUpdater = [&](Obj& o) { updates.push_back(o.id); };
+    const ObjPtr a = get("a");
+    Transaction tx(store);
+    EXPECT_TRUE(tx.assign(a, "top", 5));
+    updates.clear();
+    EXPECT_TRUE(tx.assign(a, { { "left", 1 }, { "top", 9 }, { "width", 20 } }));
+    EXPECT_FALSE(tx.assign(a, { { "left", 1 }, { "top", 9 } }));
+    EXPECT_EQ(updates, std::vector<std::string> { "a" });
+    Json expected = Json::parse(R"([
+        {"op":"assign","objId":"a","field":"top","newValue":9,"oldValue":2},
+        {"op":"assign","objId":"a","field":"width","newValue":20,"oldValue":10}])");
+    EXPECT_EQ(tx.toJSON(), expected);
+
+    updates.clear();
+    EXPECT_THROW(tx.assign(a, { { "left", 4 }, { "width", "wide" }, { "height", 30 } }), Error);
+    EXPECT_THROW(tx.assign(a, { { "nothing", 4 } }), Error);
+    EXPECT_EQ(updates, std::vector<std::string> { "a" });
+    EXPECT_EQ(as<Shape>("a").left, 4);
+    EXPECT_EQ(as<Shape>("a").width, 20);
+    EXPECT_EQ(as<Shape>("a").height, 10);
+    expected.push_back(
+        Json::parse(R"({"op":"assign","objId":"a","field":"left","newValue":4,"oldValue":1})"));
+    EXPECT_EQ(tx.toJSON(), expected);
+    tx.unapply();
+    EXPECT_EQ(text(), before);
 }
 
 // Undo and redo of a long batch of moves between lists: inserts at the front, the middle and
