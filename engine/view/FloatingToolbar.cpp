@@ -6,6 +6,7 @@
 #include "engine/view/ViewGeometry.h"
 
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace brivo {
 
@@ -38,6 +39,7 @@ void FloatingToolbar::setEditor(Editor* editor)
     disconnectEditor();
     m_editor = editor;
     m_selection.clear();
+    m_holdsPage = false;
     if (editor) {
         auto keep = [this](auto handle) { m_disconnect.push_back([handle]() mutable { handle.dispose(); }); };
         keep(editor->onScroll.addListener([this](const Point& origin) {
@@ -58,6 +60,10 @@ void FloatingToolbar::setEditor(Editor* editor)
         }));
         keep(editor->selection.onChange.addListener([this](const std::vector<ShapePtr>& shapes) {
             m_selection = shapes;
+            // Once a selection, not on each scroll and zoom.
+            m_holdsPage = std::any_of(shapes.begin(), shapes.end(), [](const ShapePtr& shape) {
+                return dynamic_cast<Page*>(shape.get()) || dynamic_cast<Doc*>(shape.get());
+            });
             refresh();
         }));
     }
@@ -90,10 +96,7 @@ void FloatingToolbar::refresh()
     if (!m_editor || !m_editor->getCurrentPage())
         return;
     const QSizeF size = canvasLayoutSize(*m_editor);
-    bool visible = !m_selection.empty();
-    for (const ShapePtr& shape : m_selection)
-        if (dynamic_cast<Page*>(shape.get()) || dynamic_cast<Doc*>(shape.get()))
-            visible = false;
+    bool visible = !m_selection.empty() && !m_holdsPage;
     const Rect r = getSelectionRect(*m_editor);
     if (r[1][0] < 0 || r[0][0] > size.width() || r[1][1] < 0 || r[0][1] > size.height())
         visible = false;

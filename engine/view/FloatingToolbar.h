@@ -43,6 +43,8 @@ private:
     double m_scale = 1;
     bool m_dragging = false;
     std::vector<std::shared_ptr<Shape>> m_selection;
+    // The selection holds the page or the document, over which no toolbar floats.
+    bool m_holdsPage = false;
     std::vector<std::function<void()>> m_disconnect;
 };
 

@@ -154,8 +154,10 @@ EditorPane::EditorPane(
     };
     view.onSelectionChange = [this](const std::vector<ShapePtr>& shapes) {
         std::vector<ShapePtr> copy = shapes;
+        ++m_selectionsPending;
         QTimer::singleShot(0, this, [this, copy = std::move(copy)]() mutable {
-            m_stores.editor.setSelection(std::move(copy));
+            --m_selectionsPending;
+            setStoreSelection(std::move(copy));
             if (m_hooks.updateMenu)
                 m_hooks.updateMenu();
         });
@@ -234,8 +236,36 @@ std::optional<std::string> EditorPane::presetTool() const
     return std::nullopt;
 }
 
+EditorPane::PanelHold::PanelHold(EditorPane& pane)
+    : m_pane(pane)
+    , m_outer(pane.m_panelHeld)
+{
+    pane.m_panelHeld = true;
+}
+
+EditorPane::PanelHold::~PanelHold()
+{
+    m_pane.m_panelHeld = m_outer;
+    if (!m_outer)
+        guarded("Error handling props change:", [this] { m_pane.refreshPanel(); });
+}
+
+void EditorPane::setStoreSelection(std::vector<ShapePtr> shapes)
+{
+    m_settingSelection = true;
+    m_stores.editor.setSelection(std::move(shapes));
+    m_settingSelection = false;
+}
+
 void EditorPane::refreshPanel()
 {
+    // Read once when the change that holds it ends.
+    if (m_panelHeld)
+        return;
+    // An edit notifies before the selection it makes reaches the store; the selection's
+    // own refresh, waiting in the queue, reads the panel then.
+    if (!m_settingSelection && m_selectionsPending > 0)
+        return;
     PanelInput input;
     if (const auto tool = presetTool()) {
         Json preset = Json::object();
@@ -271,6 +301,8 @@ void EditorPane::changeProps(const Json& props)
 {
     if (!m_editor)
         return;
+    // The edit, the preset and the selection each notify: the panel is read once, after all.
+    const PanelHold hold(*this);
     guarded("Error handling props change:", [&] {
         if (const auto tool = presetTool()) {
             m_styles.setStyleProps(*tool, props);
@@ -280,7 +312,7 @@ void EditorPane::changeProps(const Json& props)
         std::shared_ptr<Action> step;
         updateShapes(props, shapes, m_inGesture ? m_gestureStep : step);
         m_styles.setStyleProps(commonType(shapes), props);
-        m_stores.editor.setSelection(shapes);
+        setStoreSelection(shapes);
     });
 }
 
@@ -288,6 +320,7 @@ void EditorPane::changePropsEach(const RecordChanges& changes)
 {
     if (!m_editor || changes.empty())
         return;
+    const PanelHold hold(*this);
     guarded("Error handling props change:", [&] {
         // The fields every record is given alike are a style the user applied to all.
         Json common = changes.front().second;
@@ -306,7 +339,7 @@ void EditorPane::changePropsEach(const RecordChanges& changes)
                 updateShapes(props, { shape }, step);
         }
         m_styles.setStyleProps(commonType(shapes), common);
-        m_stores.editor.setSelection(shapes);
+        setStoreSelection(shapes);
     });
 }
 

@@ -75,6 +75,19 @@ private:
     void placeOverlays();
     void syncEnabled();
     void refreshPanel();
+    void setStoreSelection(std::vector<std::shared_ptr<Shape>> shapes);
+    // While one lives, the panel waits; it is read when the outermost ends.
+    class PanelHold {
+    public:
+        explicit PanelHold(EditorPane& pane);
+        ~PanelHold();
+        PanelHold(const PanelHold&) = delete;
+        PanelHold& operator=(const PanelHold&) = delete;
+
+    private:
+        EditorPane& m_pane;
+        bool m_outer;
+    };
     std::optional<std::string> presetTool() const;
     // One update of the editor, folded into `step` when that is the undo step just below.
     void updateShapes(
@@ -92,6 +105,10 @@ private:
     bool m_inGesture = false;
     std::shared_ptr<Action> m_gestureStep;
     RichTextSurface* m_richText = nullptr;
+    // Selections of the editor on their way to the store.
+    int m_selectionsPending = 0;
+    bool m_settingSelection = false;
+    bool m_panelHeld = false;
 };
 
 } // namespace brivo::ui

@@ -156,7 +156,7 @@ CornersBordersRow::CornersBordersRow(QWidget* parent)
 
 void CornersBordersRow::setInput(const PanelInput& input)
 {
-    m_input = input;
+    keepInput(input);
     const Json c = shownValue(input, "corners", kNoCorners).value_or(kNoCorners);
     const std::vector<double> radii = numbers(c, 4, 0);
     const bool same = radii[0] == radii[1] && radii[1] == radii[2] && radii[2] == radii[3];
@@ -175,25 +175,25 @@ void CornersBordersRow::sendCorner(int corner, double n)
 {
     // Each record keeps its own other corners: only the typed one changes.
     std::vector<Json> changes;
-    for (const Json& own : recordValues(m_input, "corners", kNoCorners)) {
+    for (const Json& own : recordValues(keptInput(), "corners", kNoCorners)) {
         std::vector<double> radii = numbers(own, 4, 0);
         radii[corner] = n;
         changes.push_back(Json { { "corners", radii } });
     }
-    sendEach(m_input, changes);
+    sendEach(keptInput(), changes);
 }
 
 void CornersBordersRow::sendBorder(int side, bool on)
 {
     std::vector<Json> changes;
-    for (const Json& own : recordValues(m_input, "borders", kAllBorders)) {
+    for (const Json& own : recordValues(keptInput(), "borders", kAllBorders)) {
         Json flags = Json::array();
         for (int i = 0; i < 4; ++i)
             flags.push_back(
                 i == side ? on : own.is_array() && i < static_cast<int>(own.size()) && own[i] == true);
         changes.push_back(Json { { "borders", flags } });
     }
-    sendEach(m_input, changes);
+    sendEach(keptInput(), changes);
 }
 
 } // namespace brivo::ui

@@ -31,7 +31,6 @@ private:
     void sendCorner(int corner, double n);
     void sendBorder(int side, bool on);
 
-    PanelInput m_input;
     kit::Popover* m_cornersPopover;
     kit::Popover* m_bordersPopover;
     kit::NumberField* m_radius;

@@ -60,7 +60,7 @@ kit::NumberField* GeometryRows::field(const std::string& name) const
 
 void GeometryRows::setInput(const PanelInput& input)
 {
-    m_input = input;
+    keepInput(input);
     for (const auto& [name, field] : m_fields) {
         const auto shown = shownNumber(input, name);
         showNumber(field, shown ? std::optional<double>(std::floor(*shown + 0.5)) : std::nullopt);
@@ -85,11 +85,11 @@ void GeometryRows::swap()
 {
     // Each shape swaps its own sides, whatever the others have.
     std::vector<Json> changes;
-    const auto widths = recordValues(m_input, "width", 0);
-    const auto heights = recordValues(m_input, "height", 0);
-    for (size_t i = 0; i < m_input.size(); ++i)
+    const auto widths = recordValues(keptInput(), "width", 0);
+    const auto heights = recordValues(keptInput(), "height", 0);
+    for (size_t i = 0; i < keptInput().size(); ++i)
         changes.push_back(Json { { "width", heights[i] }, { "height", widths[i] } });
-    sendEach(m_input, changes);
+    sendEach(keptInput(), changes);
 }
 
 } // namespace brivo::ui

@@ -24,7 +24,6 @@ private:
     void swap();
     void placeSwap();
 
-    PanelInput m_input;
     std::array<std::pair<std::string, kit::NumberField*>, 4> m_fields;
     kit::Button* m_swap;
 };

@@ -1,25 +1,40 @@
 #include "app/ui/properties/PanelInput.h"
 
-#include <algorithm>
-#include <memory>
-
 #include "engine/model/JsonWriter.h"
 #include "engine/model/shapes/Path.h"
 #include "engine/model/shapes/Shape.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <typeinfo>
 
 namespace brivo::ui {
 
 namespace {
 
-// True when both members surely hold the value their JSON forms would compare equal by (the
-// kinds whose JSON is the member as it is); false when that is not known without the JSON.
-bool surelySame(const Field& a, const Obj& x, const Field& b, const Obj& y)
+// The kinds whose JSON is the member as it is: equal members surely give equal JSON.
+bool comparable(MemberKind kind)
 {
-    if (!a.member || !b.member || a.memberKind != b.memberKind || a.isRef || b.isRef)
+    switch (kind) {
+    case MemberKind::Number:
+    case MemberKind::Boolean:
+    case MemberKind::String:
+    case MemberKind::Atom:
+    case MemberKind::NumberList:
+    case MemberKind::BooleanList:
+    case MemberKind::StringList:
+        return true;
+    default:
         return false;
-    void* m = a.member(const_cast<Obj&>(x));
-    void* n = b.member(const_cast<Obj&>(y));
-    switch (a.memberKind) {
+    }
+}
+
+// True when both members of `kind` surely hold the value their JSON forms would compare equal
+// by; false when that is not known without the JSON.
+bool surelySame(MemberKind kind, const void* m, const void* n)
+{
+    switch (kind) {
     case MemberKind::Number:
         return *static_cast<const double*>(m) == *static_cast<const double*>(n);
     case MemberKind::Boolean:
@@ -28,13 +43,24 @@ bool surelySame(const Field& a, const Obj& x, const Field& b, const Obj& y)
         return *static_cast<const std::string*>(m) == *static_cast<const std::string*>(n);
     case MemberKind::Atom:
         return *static_cast<const Atom*>(m) == *static_cast<const Atom*>(n);
-    // One shared list is one text.
-    case MemberKind::NumberList:
-        return static_cast<const NumberList*>(m)->sameAs(*static_cast<const NumberList*>(n));
-    case MemberKind::BooleanList:
-        return static_cast<const BooleanList*>(m)->sameAs(*static_cast<const BooleanList*>(n));
-    case MemberKind::StringList:
-        return static_cast<const StringList*>(m)->sameAs(*static_cast<const StringList*>(n));
+    // One shared list is one text; so are numbers of the very same bits.
+    case MemberKind::NumberList: {
+        const auto& a = *static_cast<const NumberList*>(m);
+        const auto& b = *static_cast<const NumberList*>(n);
+        return a.sameAs(b)
+            || (a.size() == b.size()
+                && (a.empty() || std::memcmp(a.begin(), b.begin(), a.size() * sizeof(double)) == 0));
+    }
+    case MemberKind::BooleanList: {
+        const auto& a = *static_cast<const BooleanList*>(m);
+        const auto& b = *static_cast<const BooleanList*>(n);
+        return a.sameAs(b) || std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    case MemberKind::StringList: {
+        const auto& a = *static_cast<const StringList*>(m);
+        const auto& b = *static_cast<const StringList*>(n);
+        return a.sameAs(b) || std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
     default:
         return false;
     }
@@ -94,20 +120,30 @@ public:
             return;
         m_firstText = m_first->is_structured() ? toJsonText(*m_first) : std::string();
         // A shape's member against the first shape's, without a JSON value each, where that tells.
-        m_firstShape = input.front().shape().get();
-        m_firstField = m_firstShape ? m_firstShape->fields().find(m_name) : nullptr;
+        if (const Shape* shape = input.front().shape().get()) {
+            const Field* field = shape->fields().find(m_name);
+            if (field && field->member && !field->isRef && comparable(field->memberKind)) {
+                m_kind = field->memberKind;
+                m_firstMember = field->member(const_cast<Shape&>(*shape));
+            }
+        }
         m_alive = true;
     }
     bool alive() const { return m_alive; }
     // Takes a record after the first; false once the values differ.
     bool take(const PanelRecord& record)
     {
-        if (const Shape* shape = record.shape().get(); shape && m_firstField) {
-            if (&shape->fields() != m_table) {
-                m_table = &shape->fields();
-                m_field = m_table->find(m_name);
+        if (const Shape* shape = record.shape().get(); shape && m_firstMember) {
+            // A member lies at one offset in every object of one class: the field is looked
+            // up once a class, not once a record.
+            const std::type_info& type = typeid(*shape);
+            if (&type != m_type) {
+                m_type = &type;
+                m_offset = offsetIn(*shape);
             }
-            if (m_field && surelySame(*m_firstField, *m_firstShape, *m_field, *shape))
+            if (m_offset >= 0
+                && surelySame(m_kind, m_firstMember,
+                    reinterpret_cast<const char*>(static_cast<const Obj*>(shape)) + m_offset))
                 return true;
         }
         const MaybeJson value = valueOf(record);
@@ -127,6 +163,16 @@ public:
     }
 
 private:
+    // Where the field's member lies in the shape's class, from the object's start; -1 when
+    // it cannot be compared there.
+    std::ptrdiff_t offsetIn(const Shape& shape) const
+    {
+        const Field* field = shape.fields().find(m_name);
+        if (!field || !field->member || field->isRef || field->memberKind != m_kind)
+            return -1;
+        Obj& obj = const_cast<Shape&>(shape);
+        return static_cast<const char*>(field->member(obj)) - reinterpret_cast<const char*>(&obj);
+    }
     MaybeJson valueOf(const PanelRecord& record) const
     {
         MaybeJson value = record.field(m_name);
@@ -137,10 +183,10 @@ private:
     MaybeJson m_missingAs;
     MaybeJson m_first;
     std::string m_firstText;
-    const Shape* m_firstShape = nullptr;
-    const Field* m_firstField = nullptr;
-    const FieldTable* m_table = nullptr;
-    const Field* m_field = nullptr;
+    MemberKind m_kind = MemberKind::Other;
+    const void* m_firstMember = nullptr;
+    const std::type_info* m_type = nullptr;
+    std::ptrdiff_t m_offset = -1;
     bool m_alive = false;
 };
 

@@ -20,6 +20,24 @@ PanelRow::PanelRow(QWidget* parent)
     m_lines->setSpacing(6);
 }
 
+void PanelRow::setSharedInput(const std::shared_ptr<const PanelInput>& input)
+{
+    m_offered = &input;
+    setInput(*input);
+    m_offered = nullptr;
+}
+
+void PanelRow::keepInput(const PanelInput& input)
+{
+    if (m_offered && m_offered->get() == &input) {
+        m_kept = *m_offered;
+        m_own.clear();
+        return;
+    }
+    m_kept.reset();
+    m_own = input;
+}
+
 void PanelRow::send(const Json& change) const
 {
     if (onChange)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
     explicit PanelRow(QWidget* parent = nullptr);
 
     virtual void setInput(const PanelInput& input) = 0;
+    // setInput with an input the caller shares, which a row that keeps its input keeps
+    // without a copy of each record.
+    void setSharedInput(const std::shared_ptr<const PanelInput>& input);
 
     // The same fields for every record.
     std::function<void(const Json&)> onChange;
@@ -59,9 +63,15 @@ protected:
     void sendEach(const PanelInput& input, const std::vector<Json>& changes) const;
     // A line of controls side by side with 6 px gaps.
     QHBoxLayout* addLine();
+    // For the row's later changes: the input as given to setInput, and that input again.
+    void keepInput(const PanelInput& input);
+    const PanelInput& keptInput() const { return m_kept ? *m_kept : m_own; }
 
 private:
     QVBoxLayout* m_lines;
+    const std::shared_ptr<const PanelInput>* m_offered = nullptr;
+    std::shared_ptr<const PanelInput> m_kept;
+    PanelInput m_own;
 };
 
 enum class ToggleSend {

@@ -17,6 +17,7 @@
 #include "app/ui/properties/StrokeWidthRow.h"
 #include "app/ui/properties/TextAlignRow.h"
 #include "app/ui/properties/ZOrderRow.h"
+#include "engine/model/shapes/Shape.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QScrollBar>
@@ -62,8 +63,19 @@ struct Shown {
         , tool(tool)
     {
         // The types once: every row asks about several, and a selection may hold thousands.
-        for (const PanelRecord& record : input)
-            types.insert(record.type());
+        const Atom* last = nullptr;
+        for (const PanelRecord& record : input) {
+            if (const Shape* shape = record.shape().get()) {
+                // A run of one type, as a selection mostly is, costs one look-up.
+                if (last && *last == shape->type)
+                    continue;
+                last = &shape->type;
+                types.insert(record.type());
+            } else {
+                last = nullptr;
+                types.insert(record.type());
+            }
+        }
     }
     bool active(std::initializer_list<const char*> names) const
     {
@@ -87,6 +99,7 @@ struct Shown {
 PropertiesPanel::PropertiesPanel(PanelContext context, QWidget* parent)
     : FloatingSurface(parent)
     , m_context(std::move(context))
+    , m_input(std::make_shared<const PanelInput>())
 {
     setObjectName(QStringLiteral("properties-panel"));
     auto* outer = new QVBoxLayout(this);
@@ -195,9 +208,12 @@ bool PropertiesPanel::isEditable(const QString& row) const
 
 void PropertiesPanel::setInput(PanelInput input, const std::optional<std::string>& activeTool)
 {
-    m_input = std::move(input);
-    const Shown is(m_input, activeTool);
-    const bool any = !m_input.empty();
+    // Shared with the rows that keep it: a selection of thousands is not copied once a row.
+    m_input = std::make_shared<const PanelInput>(std::move(input));
+    m_activeTool = activeTool;
+    const PanelInput& records = *m_input;
+    const Shown is(records, activeTool);
+    const bool any = !records.empty();
     const bool visible = any || (activeTool && kPanelTools.count(*activeTool));
     if (visible)
         buildRows();
@@ -226,12 +242,12 @@ void PropertiesPanel::setInput(PanelInput input, const std::optional<std::string
         { "opacity-row", any },
         { "order-separator", any },
         { "z-order-row", any },
-        { "align-distribute-rows", m_input.size() > 1 },
+        { "align-distribute-rows", records.size() > 1 },
         { "geometry-separator", is.active({ "Rectangle", "Ellipse", "Text", "Frame", "Image" }) },
         { "geometry-rows", is.active({ "Rectangle", "Ellipse", "Text", "Frame", "Image" }) },
     };
     bool rowAbove = false;
-    const ShownValuesScope values(m_input);
+    const ShownValuesScope values(records);
     for (Part& part : m_parts) {
         auto it = shown.find(part.widget->objectName());
         part.shown = it != shown.end() && it->second;
@@ -240,7 +256,7 @@ void PropertiesPanel::setInput(PanelInput input, const std::optional<std::string
             part.shown = false;
         rowAbove = rowAbove || (part.shown && part.row);
         if (part.shown && part.row) {
-            part.row->setInput(m_input);
+            part.row->setSharedInput(m_input);
             part.row->setEnabled(isEditable(part.widget->objectName()));
         }
         part.widget->setVisible(part.shown);

@@ -3,6 +3,7 @@
 #include "app/ui/editor/FloatingSurface.h"
 #include "app/ui/properties/PanelRow.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -37,7 +38,9 @@ public:
     explicit PropertiesPanel(PanelContext context, QWidget* parent = nullptr);
 
     void setInput(PanelInput input, const std::optional<std::string>& activeTool);
-    const PanelInput& input() const { return m_input; }
+    const PanelInput& input() const { return *m_input; }
+    // The tool given with the input.
+    const std::optional<std::string>& activeTool() const { return m_activeTool; }
     // Places the panel 16 px inside the top, right and bottom edges of `area`, as wide as its
     // rows; rows that do not fit scroll.
     void place(const QRect& area);
@@ -64,7 +67,8 @@ private:
     bool isEditable(const QString& row) const;
 
     PanelContext m_context;
-    PanelInput m_input;
+    std::shared_ptr<const PanelInput> m_input;
+    std::optional<std::string> m_activeTool;
     kit::ScrollArea* m_scroll;
     QWidget* m_column;
     QVBoxLayout* m_rows;

@@ -3,6 +3,11 @@
 
 #include "app/ui/properties/PanelInput.h"
 
+#include "engine/model/shapes/Ellipse.h"
+#include "engine/model/shapes/Line.h"
+#include "engine/model/shapes/Rectangle.h"
+#include "engine/model/shapes/Text.h"
+
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -73,6 +78,71 @@ TEST(ShownValue, IsTheOneValueEveryRecordHas)
         const MaybeJson shown = shownValue(input, "v", c.missingAs);
         EXPECT_EQ(shown, c.expected);
         EXPECT_EQ(shown, gatheredValue(input, "v", c.missingAs));
+    }
+}
+
+// Live shapes of several classes are compared member by member where that tells; each answer
+// must be the one their JSON values give, alone and inside a scope.
+TEST(ShownValue, ShapesAnswerAsTheirJsonValuesDo)
+{
+    const auto make = [](std::shared_ptr<Shape> shape, const Json& fields) {
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            shape->setField(it.key(), *it);
+        return shape;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Alike but for a few members each; -0 and 0 are one number but two JSON texts in a list.
+    const Json base = { { "strokeWidth", 2 }, { "fontFamily", "Serif" }, { "horzAlign", "left" },
+        { "strokePattern", Json::array({ 3, 4 }) }, { "opacity", 1 } };
+    const std::vector<std::shared_ptr<Shape>> shapes = {
+        make(std::make_shared<Rectangle>(), base),
+        make(std::make_shared<Rectangle>(), base),
+        make(std::make_shared<Rectangle>(),
+            { { "corners", Json::array({ -0.0, 0, 0, 0 }) }, { "strokeWidth", 2.0 } }),
+        make(std::make_shared<Rectangle>(),
+            { { "corners", Json::array({ 0, 0, 0, 0 }) }, { "strokeWidth", -0.0 } }),
+        make(std::make_shared<Rectangle>(),
+            { { "strokeWidth", 0 }, { "borders", Json::array({ true, false, true, true }) } }),
+        make(std::make_shared<Ellipse>(), base),
+        make(std::make_shared<Text>(), base),
+        make(std::make_shared<Line>(), { { "strokeWidth", 2 }, { "strokePattern", Json::array({ 3, 4 }) } }),
+        make(std::make_shared<Rectangle>(),
+            { { "opacity", nan }, { "strokePattern", Json::array({ 3, 4 }) } }),
+        make(std::make_shared<Rectangle>(), { { "opacity", nan }, { "fontFamily", "Serif" } }),
+    };
+    const std::vector<std::pair<const char*, MaybeJson>> fields = { { "strokeWidth", std::nullopt },
+        { "fontFamily", std::nullopt }, { "horzAlign", std::nullopt }, { "strokePattern", std::nullopt },
+        { "corners", std::nullopt }, { "corners", Json::array({ 0, 0, 0, 0 }) }, { "borders", std::nullopt },
+        { "opacity", std::nullopt }, { "type", std::nullopt }, { "lineType", Json("straight") },
+        { "fillColor", Json("$background") }, { "absent", Json(1) } };
+    // Every run of neighbours, forwards and backwards, so each shape comes first and after each other.
+    std::vector<PanelInput> inputs;
+    for (size_t from = 0; from < shapes.size(); ++from)
+        for (size_t to = from + 1; to <= shapes.size(); ++to) {
+            PanelInput forwards, backwards;
+            for (size_t i = from; i < to; ++i) {
+                forwards.emplace_back(shapes[i]);
+                backwards.emplace_back(shapes[to - 1 - (i - from)]);
+            }
+            inputs.push_back(std::move(forwards));
+            inputs.push_back(std::move(backwards));
+        }
+    // As text, so that a lone not-a-number equals itself.
+    const auto text = [](const MaybeJson& value) { return value ? value->dump() : std::string("none"); };
+    for (const PanelInput& input : inputs) {
+        std::vector<std::string> expected;
+        for (const auto& [name, missingAs] : fields)
+            expected.push_back(text(gatheredValue(input, name, missingAs)));
+        for (size_t k = 0; k < fields.size(); ++k) {
+            SCOPED_TRACE(std::string(fields[k].first) + " of " + std::to_string(input.size()));
+            EXPECT_EQ(text(shownValue(input, fields[k].first, fields[k].second)), expected[k]);
+        }
+        const ShownValuesScope scope(input);
+        for (size_t k = 0; k < fields.size(); ++k) {
+            SCOPED_TRACE(
+                std::string(fields[k].first) + " of " + std::to_string(input.size()) + " in a scope");
+            EXPECT_EQ(text(shownValue(input, fields[k].first, fields[k].second)), expected[k]);
+        }
     }
 }
 
