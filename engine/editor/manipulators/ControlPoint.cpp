@@ -415,6 +415,38 @@ void OutlineScope::setDirectPixels(bool on)
     directOutlinePixels = on;
 }
 
+namespace {
+
+bool enclosureCulling = true;
+
+} // namespace
+
+void setEnclosureCulling(bool on)
+{
+    enclosureCulling = on;
+}
+
+bool enclosureOutlineShown(const Canvas& canvas, const Shape& shape, const Point& size)
+{
+    if (!enclosureCulling)
+        return true;
+    const double l = shape.left, t = shape.top, r = shape.right(), b = shape.bottom();
+    const bool turns = turned(shape);
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    bool first = true;
+    for (const Point& corner : { Point { l, t }, Point { r, t }, Point { r, b }, Point { l, b } }) {
+        const Point p = canvas.globalCoordTransform(turns ? shape.localCoordTransform(corner, true) : corner);
+        x0 = first ? p[0] : std::min(x0, p[0]);
+        x1 = first ? p[0] : std::max(x1, p[0]);
+        y0 = first ? p[1] : std::min(y0, p[1]);
+        y1 = first ? p[1] : std::max(y1, p[1]);
+        first = false;
+    }
+    // Twice the stroke: wider than what an open scope lets through, so nothing it would stroke is left out.
+    const double m = 2 * OVERLAY_STROKE_WIDTH * canvas.px;
+    return x1 + m >= 0 && x0 - m <= size[0] && y1 + m >= 0 && y0 - m <= size[1];
+}
+
 void drawShapeOutline(
     Canvas& canvas, const Shape& shape, const Path& points, std::string_view lineType, bool filled)
 {

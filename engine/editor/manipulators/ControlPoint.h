@@ -41,6 +41,12 @@ void drawDashedGuideLine(Canvas& canvas, const Point& a, const Point& b);
 void drawShapeOutline(Canvas& canvas, const Shape& shape, const Path& points,
     std::string_view lineType = "straight", bool filled = false);
 
+// Whether the outline of the shape's enclosure, stroked as drawShapeOutline strokes it, can
+// touch the pixels of a canvas of this size: one far beside them is not worth mapping.
+bool enclosureOutlineShown(const Canvas& canvas, const Shape& shape, const Point& size);
+// Off, every enclosure counts as shown and each is mapped (for comparisons).
+void setEnclosureCulling(bool on);
+
 // The outline of a shape under the pointer, `width` screen pixels wide; points as above.
 void drawHoveringOutline(Canvas& canvas, const Shape& shape, const Path& points, double width);
 

@@ -98,6 +98,16 @@ void Manipulator::draw(Editor& editor, Shape& shape)
             (*it)->draw(editor, shape);
 }
 
+bool Manipulator::draws(Editor& editor, Shape& shape)
+{
+    if (isDragging())
+        return false;
+    for (const auto& c : controllers)
+        if (c->active(editor, shape))
+            return true;
+    return false;
+}
+
 void Manipulator::drawHovering(Editor& editor, Shape& shape, const CanvasPointerEvent& e, double width)
 {
     drawHoveringOutline(editor.canvas, shape, shape.getOutline(), width);

@@ -48,6 +48,8 @@ public:
     bool keyDown(Editor& editor, Shape& shape, const KeyEvent& e);
     bool keyUp(Editor& editor, Shape& shape, const KeyEvent& e);
     void draw(Editor& editor, Shape& shape);
+    // Whether draw would draw anything for the shape: some controller of it is active.
+    bool draws(Editor& editor, Shape& shape);
     // The shape's outline, width screen pixels wide, then the controllers' hover feedback.
     void drawHovering(Editor& editor, Shape& shape, const CanvasPointerEvent& e, double width = 1.5);
 };

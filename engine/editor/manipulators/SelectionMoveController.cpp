@@ -113,8 +113,11 @@ void SelectionMoveController::draw(Editor& editor, Shape& shape)
     if (!dynamic_cast<Page*>(&shape))
         return;
     drawShapeOutline(editor.canvas, shape, editor.selection.getEnclosure(&editor.canvas));
+    // A big selection mostly lies beside the view: its outlines there are not even mapped.
+    const Point size = editor.getSize();
     for (const ShapePtr& s : editor.selection.getShapes())
-        drawShapeOutline(editor.canvas, *s, s->getEnclosure());
+        if (enclosureOutlineShown(editor.canvas, *s, size))
+            drawShapeOutline(editor.canvas, *s, s->getEnclosure());
 }
 
 void SelectionMoveController::drawDragging(Editor& editor, Shape&, const CanvasPointerEvent& e)

@@ -474,13 +474,25 @@ void SelectHandler::drawSelection(Editor& editor)
         if (Manipulator* m = manipulatorOf(s.type))
             guarded([&] { m->draw(editor, s); });
     };
+    // Only the shapes whose own manipulator draws something are put in order: among many
+    // selected, the built-in ones draw nothing, and each of thousands cost a place.
+    std::vector<Shape*> drawing;
+    for (const ShapePtr& s : selection.getShapes())
+        if (Manipulator* m = manipulatorOf(s->type)) {
+            bool draws = false;
+            guarded([&] { draws = m->draws(editor, *s); });
+            if (draws)
+                drawing.push_back(s.get());
+        }
+    if (drawing.empty())
+        return;
     // A selection about as large as the page: one walk of the page meets them in order,
     // cheaper than placing each of them.
-    if (selection.size() * 4 >= page->children.size()) {
+    if (drawing.size() * 4 >= page->children.size()) {
         std::unordered_set<const Obj*> selected;
-        selected.reserve(selection.size());
-        for (const ShapePtr& s : selection.getShapes())
-            selected.insert(s.get());
+        selected.reserve(drawing.size());
+        for (Shape* s : drawing)
+            selected.insert(s);
         const std::function<void(Obj&)> walk = [&](Obj& node) {
             if (selected.count(&node))
                 if (Shape* s = asShape(&node))
@@ -510,9 +522,9 @@ void SelectHandler::drawSelection(Editor& editor)
         auto at = it->second.find(&node);
         return at == it->second.end() ? long(node.parent->children.size()) : at->second;
     };
-    for (const ShapePtr& s : selection.getShapes()) {
+    for (Shape* s : drawing) {
         std::vector<long> key;
-        Obj* node = s.get();
+        Obj* node = s;
         while (node && node != page && node->parent) {
             key.push_back(-placeOf(*node));
             node = node->parent;
@@ -520,7 +532,7 @@ void SelectHandler::drawSelection(Editor& editor)
         if (node != page)
             continue;
         std::reverse(key.begin(), key.end());
-        order.emplace_back(std::move(key), s.get());
+        order.emplace_back(std::move(key), s);
     }
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [key, s] : order)
