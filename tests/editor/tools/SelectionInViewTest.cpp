@@ -81,7 +81,7 @@ TEST_F(SelectionInViewTest, OutlinesBesideTheViewChangeNoPixel)
         { "turned boxes crossing the view, centres above it", at(1, 0, 0), { "long1", "long2", "r5" } },
         { "turned boxes, zoomed in", at(2.5, -300, -100), { "long1", "long2", "r5" } },
         { "connector crossing the view", at(1, 0, 0), { "c", "r100" } },
-        { "connector, zoomed in", at(4, -1200, -900), { "c", "r100" } },
+        { "connector, zoomed in", at(4, -1200, -230), { "c", "r100" } },
         { "group half outside", at(1.5, 40, -300), { "g", "r0", "r719" } },
     };
     for (const Case& c : cases) {
