@@ -434,7 +434,10 @@ bool enclosureOutlineShown(const Canvas& canvas, const Shape& shape, const Point
     const bool turns = turned(shape);
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     bool first = true;
-    for (const Point& corner : { Point { l, t }, Point { r, t }, Point { r, b }, Point { l, b } }) {
+    // Unturned, the view maps each axis on its own: two opposite corners bound all four.
+    const std::array<Point, 4> corners { Point { l, t }, Point { r, b }, Point { r, t }, Point { l, b } };
+    for (size_t i = 0; i < (turns ? 4 : 2); ++i) {
+        const Point& corner = corners[i];
         const Point p = canvas.globalCoordTransform(turns ? shape.localCoordTransform(corner, true) : corner);
         x0 = first ? p[0] : std::min(x0, p[0]);
         x1 = first ? p[0] : std::max(x1, p[0]);

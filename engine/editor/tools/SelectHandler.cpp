@@ -477,13 +477,21 @@ void SelectHandler::drawSelection(Editor& editor)
     // Only the shapes whose own manipulator draws something are put in order: among many
     // selected, the built-in ones draw nothing, and each of thousands cost a place.
     std::vector<Shape*> drawing;
-    for (const ShapePtr& s : selection.getShapes())
-        if (Manipulator* m = manipulatorOf(s->type)) {
+    // Neighbours mostly share a type: its manipulator is looked up again only when it changes.
+    const Atom* lastType = nullptr;
+    Manipulator* last = nullptr;
+    for (const ShapePtr& s : selection.getShapes()) {
+        if (!lastType || *lastType != s->type) {
+            lastType = &s->type;
+            last = manipulatorOf(s->type);
+        }
+        if (Manipulator* m = last) {
             bool draws = false;
             guarded([&] { draws = m->draws(editor, *s); });
             if (draws)
                 drawing.push_back(s.get());
         }
+    }
     if (drawing.empty())
         return;
     // A selection about as large as the page: one walk of the page meets them in order,
