@@ -3,6 +3,7 @@
 // what an editor that opens the moved document paints for the same view.
 
 #include "EditorTestEnv.h"
+#include "FreshCanvasFixture.h"
 #include "engine/editor/PagePainter.h"
 #include "engine/editor/ShapeIndex.h"
 #include "engine/model/shapes/Path.h"
@@ -46,67 +47,12 @@ std::string movingShapes()
     return out.str();
 }
 
-// A document as written keeps two decimals of a place; a move by a fraction or a drag at a
-// zoom lands between them. Places are copied whole from the editor.
-void withExactPlaces(Editor& editor, Json& obj)
-{
-    if (obj.contains("id") && obj["id"].is_string()) {
-        if (const ShapePtr s = shapeById(editor, obj["id"].get<std::string>())) {
-            obj["left"] = s->left;
-            obj["top"] = s->top;
-            if (const auto* p = dynamic_cast<const PathShape*>(s.get())) {
-                Json points = Json::array();
-                for (const Point& at : p->path)
-                    points.push_back(Json::array({ at[0], at[1] }));
-                obj["path"] = points;
-            }
-        }
-    }
-    if (obj.contains("children"))
-        for (Json& child : obj["children"])
-            withExactPlaces(editor, child);
-}
-
-void expectSamePixels(const QImage& a, const QImage& b, const std::string& when)
-{
-    ASSERT_EQ(a.size(), b.size()) << when;
-    int differ = 0;
-    QRect where;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) != b.pixel(x, y)) {
-                ++differ;
-                where |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    EXPECT_EQ(differ, 0) << when << ": within " << where.x() << "," << where.y() << " " << where.width()
-                         << "x" << where.height();
-}
-
-class MovedShapesPaintTest : public ::testing::Test {
+class MovedShapesPaintTest : public FreshCanvasFixture {
 protected:
     void SetUp() override
     {
-        ensureWidgetApplication();
-        holder = std::make_unique<QWidget>();
-        holder->resize(520, 360);
-        canvas = new CanvasWidget(holder.get());
-        holder->show();
-        editor().loadFromJSON(pageJson(movingShapes()));
-        editor().activateDefaultHandler();
+        showCanvas(520, 360, pageJson(movingShapes()));
         view(1, -600, -580);
-    }
-    void TearDown() override { holder.reset(); }
-
-    Editor& editor() { return canvas->editor(); }
-    ShapePtr shape(const std::string& id) { return shapeById(editor(), id); }
-    std::vector<ShapePtr> shapes(std::initializer_list<const char*> ids)
-    {
-        std::vector<ShapePtr> list;
-        for (const char* id : ids)
-            list.push_back(shape(id));
-        return list;
     }
     void view(double scale, double x, double y)
     {
@@ -127,12 +73,6 @@ protected:
             (s.left + s.width / 2 + c.origin[0]) * c.scale, (s.top + s.height / 2 + c.origin[1]) * c.scale)
             .toPoint();
     }
-    // The stats of the frame that shows what was just done.
-    PagePainterStats frame()
-    {
-        editor().flushRepaint();
-        return editor().painterStats();
-    }
     void drag(const QPoint& from, const QPoint& by)
     {
         QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
@@ -145,25 +85,6 @@ protected:
         }
         QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, from + by);
     }
-
-    // The view without the selection, pixel for pixel against a fresh editor's.
-    void expectFreshPixels(const std::string& when)
-    {
-        editor().selection.deselectAll();
-        editor().flushRepaint();
-        Editor fresh;
-        fresh.setSize(canvas->width(), canvas->height());
-        Json document = editor().saveToJSON();
-        withExactPlaces(editor(), document);
-        fresh.loadFromJSON(document);
-        fresh.setScale(editor().canvas.scale);
-        fresh.setOrigin(editor().getOrigin()[0], editor().getOrigin()[1]);
-        fresh.repaint();
-        expectSamePixels(editor().backingImage(), fresh.backingImage(), when);
-    }
-
-    std::unique_ptr<QWidget> holder;
-    CanvasWidget* canvas = nullptr;
 };
 
 // Moves by whole units keep the recordings, at views where that is a fraction of a device pixel

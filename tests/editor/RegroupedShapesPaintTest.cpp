@@ -4,6 +4,7 @@
 // that opens the same document paints for the same view.
 
 #include "EditorTestEnv.h"
+#include "FreshCanvasFixture.h"
 #include "engine/editor/PagePainter.h"
 #include "engine/model/shapes/Group.h"
 #include "engine/view/CanvasWidget.h"
@@ -47,72 +48,15 @@ std::string shapesToRegroup()
     return out.str();
 }
 
-void expectEqualImages(const QImage& a, const QImage& b, const std::string& when)
-{
-    ASSERT_EQ(a.size(), b.size()) << when;
-    int differ = 0;
-    QRect where;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) != b.pixel(x, y)) {
-                ++differ;
-                where |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    EXPECT_EQ(differ, 0) << when << ": within " << where.x() << "," << where.y() << " " << where.width()
-                         << "x" << where.height();
-}
-
-class RegroupedShapesPaintTest : public ::testing::Test {
+class RegroupedShapesPaintTest : public FreshCanvasFixture {
 protected:
     void SetUp() override
     {
-        ensureWidgetApplication();
-        holder = std::make_unique<QWidget>();
-        holder->resize(440, 320);
-        canvas = new CanvasWidget(holder.get());
-        holder->show();
-        editor().loadFromJSON(pageJson(shapesToRegroup(), R"("pageOrigin":[0,0])"));
-        editor().activateDefaultHandler();
+        showCanvas(440, 320, pageJson(shapesToRegroup(), R"("pageOrigin":[0,0])"));
         editor().setScale(1.13);
         editor().setOrigin(3.5, 2.25);
         editor().flushRepaint();
     }
-    void TearDown() override { holder.reset(); }
-
-    Editor& editor() { return canvas->editor(); }
-    ShapePtr shape(const std::string& id) { return shapeById(editor(), id); }
-    std::vector<ShapePtr> shapes(std::initializer_list<const char*> ids)
-    {
-        std::vector<ShapePtr> list;
-        for (const char* id : ids)
-            list.push_back(shape(id));
-        return list;
-    }
-    // The stats of the frame that shows what was just done.
-    PagePainterStats frame()
-    {
-        editor().flushRepaint();
-        return editor().painterStats();
-    }
-    // The view without the selection, pixel for pixel against a fresh editor's.
-    void expectFreshPixels(const std::string& when)
-    {
-        editor().selection.deselectAll();
-        editor().flushRepaint();
-        Editor fresh;
-        fresh.setSize(canvas->width(), canvas->height());
-        fresh.setDarkMode(editor().getDarkMode());
-        fresh.loadFromJSON(editor().saveToJSON());
-        fresh.setScale(editor().canvas.scale);
-        fresh.setOrigin(editor().getOrigin()[0], editor().getOrigin()[1]);
-        fresh.repaint();
-        expectEqualImages(editor().backingImage(), fresh.backingImage(), when);
-    }
-
-    std::unique_ptr<QWidget> holder;
-    CanvasWidget* canvas = nullptr;
 };
 
 // Group, ungroup, delete and their undos and redos, in both themes: the members drawn as they
