@@ -3,6 +3,7 @@
 // A canvas in a shown window whose frames are held against what a fresh editor paints.
 
 #include "EditorTestEnv.h"
+#include "engine/editor/EditorHost.h"
 #include "engine/editor/PagePainter.h"
 #include "engine/model/shapes/Path.h"
 #include "engine/view/CanvasWidget.h"
@@ -53,6 +54,24 @@ inline void expectSamePixels(const QImage& a, const QImage& b, const std::string
     }
     EXPECT_EQ(differ, 0) << when << ": within " << where.x() << "," << where.y() << " " << where.width()
                          << "x" << where.height();
+}
+
+// The editor's pixels against a fresh one's in the same theme, of what the
+// editor saves.
+inline void expectAFreshRepaint(Editor& editor, EditorHost* host, const std::string& when)
+{
+    Editor reference(host);
+    reference.setSize(editor.backingImage().width() / editor.canvas.ratio,
+        editor.backingImage().height() / editor.canvas.ratio);
+    reference.setDarkMode(editor.getDarkMode());
+    reference.loadFromJSON(editor.saveToJSON());
+    ASSERT_EQ(reference.getOrigin(), editor.getOrigin()) << when;
+    const QImage& a = editor.backingImage();
+    const QImage& b = reference.backingImage();
+    ASSERT_EQ(a.size(), b.size()) << when;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << when << " pixel " << x << "," << y;
 }
 
 class FreshCanvasFixture : public ::testing::Test {

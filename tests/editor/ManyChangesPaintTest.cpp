@@ -1,4 +1,5 @@
 #include "EditorTestEnv.h"
+#include "FreshCanvasFixture.h"
 #include "engine/editor/PagePainter.h"
 #include "engine/model/shapes/Page.h"
 
@@ -24,21 +25,6 @@ std::string scatteredShapes(int count, std::mt19937& random)
             + rectJson("s" + std::to_string(i), n(-200, 900), n(-150, 700), n(3, 40), n(3, 30), extra.str());
     }
     return shapes;
-}
-
-void expectAFreshRepaint(Editor& editor, const std::string& when)
-{
-    Editor reference;
-    reference.setSize(editor.backingImage().width(), editor.backingImage().height());
-    reference.setDarkMode(editor.getDarkMode());
-    reference.loadFromJSON(editor.saveToJSON());
-    ASSERT_EQ(reference.getOrigin(), editor.getOrigin()) << when;
-    const QImage& a = editor.backingImage();
-    const QImage& b = reference.backingImage();
-    ASSERT_EQ(a.size(), b.size()) << when;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << when << " pixel " << x << "," << y;
 }
 
 // Edits of many shapes at once damage many areas, overlapping and far apart,
@@ -91,25 +77,25 @@ TEST(ManyChangesPaintTest, ManyShapesEditedAtOncePaintAsAFreshRepaint)
         edit(23, moveBy(3, -2));
         EXPECT_FALSE(editor.painterStats().full);
         EXPECT_GT(editor.painterStats().painted.rectCount(), 1);
-        expectAFreshRepaint(editor, "a few far apart, nudged");
+        expectAFreshRepaint(editor, nullptr, "a few far apart, nudged");
         edit(2, moveBy(1, 1));
-        expectAFreshRepaint(editor, "half of them nudged");
+        expectAFreshRepaint(editor, nullptr, "half of them nudged");
         edit(3, moveBy(0.37, -12.5));
-        expectAFreshRepaint(editor, "a third moved by parts of a unit");
+        expectAFreshRepaint(editor, nullptr, "a third moved by parts of a unit");
         edit(5, [](Transaction& tx, const ObjPtr& obj, size_t i) {
             tx.assign(obj, "fillColor", "$red" + std::to_string(3 + i % 7));
         });
-        expectAFreshRepaint(editor, "recoloured");
+        expectAFreshRepaint(editor, nullptr, "recoloured");
         editor.transform.undo();
         editor.repaint();
-        expectAFreshRepaint(editor, "recolouring undone");
+        expectAFreshRepaint(editor, nullptr, "recolouring undone");
         editor.transform.undo();
         editor.transform.undo();
         editor.repaint();
-        expectAFreshRepaint(editor, "two moves undone at once");
+        expectAFreshRepaint(editor, nullptr, "two moves undone at once");
         editor.transform.redo();
         editor.repaint();
-        expectAFreshRepaint(editor, "one redone");
+        expectAFreshRepaint(editor, nullptr, "one redone");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/editor/PagePainter.h"
 
 #include "EditorTestEnv.h"
+#include "FreshCanvasFixture.h"
 #include "engine/editor/EditorHost.h"
 #include "engine/editor/ShapeIndex.h"
 #include "engine/model/JsonWriter.h"
@@ -547,24 +548,6 @@ TEST(PagePainterTest, AFirstFramePaintsEachShapeOnce)
 
 namespace brivo::test {
 namespace {
-
-// The editor's pixels against a fresh one's in the same theme, of what the
-// editor saves.
-void expectAFreshRepaint(Editor& editor, EditorHost* host, const std::string& when)
-{
-    Editor reference(host);
-    reference.setSize(editor.backingImage().width() / editor.canvas.ratio,
-        editor.backingImage().height() / editor.canvas.ratio);
-    reference.setDarkMode(editor.getDarkMode());
-    reference.loadFromJSON(editor.saveToJSON());
-    ASSERT_EQ(reference.getOrigin(), editor.getOrigin()) << when;
-    const QImage& a = editor.backingImage();
-    const QImage& b = reference.backingImage();
-    ASSERT_EQ(a.size(), b.size()) << when;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << when << " pixel " << x << "," << y;
-}
 
 // A theme switch gives the recordings of the shapes on screen the new
 // colours without recording them again, but where that could not give what
