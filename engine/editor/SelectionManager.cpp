@@ -5,6 +5,7 @@
 #include "engine/model/shapes/Page.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 
 namespace brivo {
@@ -142,14 +143,33 @@ Rect SelectionManager::getBoundingRect(const Canvas*) const
 
 Rect SelectionManager::boundingRect() const
 {
+    // Asked again after every step of a drag of thousands: the outlines are read where they
+    // are kept, and whether a parent turns is found once for a run of shapes that share it.
+    constexpr double inf = std::numeric_limits<double>::infinity();
     std::optional<Rect> box;
+    const Obj* parent = nullptr;
+    bool parentKnown = false, parentTurns = false;
     for (const ShapePtr& s : shapes) {
-        // Unturned, the local points are the document's: no copy of them is needed.
-        const Path outline = s->getOutline();
-        if (outline.empty())
+        if (s->memoOutline.empty())
             continue;
-        const Rect r = turned(*s) ? geometry::boundingRect(s->localCoordTransformPath(outline, true))
-                                  : geometry::boundingRect(outline);
+        if (!parentKnown || s->parent != parent) {
+            parent = s->parent;
+            const Shape* above = s->parentShape();
+            parentTurns = above && turned(*above);
+            parentKnown = true;
+        }
+        Rect r { { { inf, inf }, { -inf, -inf } } };
+        const auto take = [&r](const Point& p) {
+            r[0][0] = std::min(r[0][0], p[0]);
+            r[0][1] = std::min(r[0][1], p[1]);
+            r[1][0] = std::max(r[1][0], p[0]);
+            r[1][1] = std::max(r[1][1], p[1]);
+        };
+        // Unturned, the local points are the document's.
+        if (s->rotate != 0 || parentTurns)
+            s->memoOutline.forEach([&](const Point& p) { take(s->localCoordTransform(p, true)); });
+        else
+            s->memoOutline.forEach(take);
         box = box ? geometry::unionRect(*box, r) : r;
     }
     return box ? *box : Rect { Point { 0, 0 }, Point { 0, 0 } };

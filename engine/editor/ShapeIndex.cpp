@@ -517,6 +517,7 @@ struct ShapeIndex::PageEntries {
 ShapeIndex::ShapeIndex(Store& store)
     : store_(store)
     , markedSet_(std::make_unique<PointerSet>())
+    , topSet_(std::make_unique<PointerSet>())
     , entries_(std::make_unique<Entries>())
 { }
 
@@ -543,8 +544,9 @@ Rect ShapeIndex::subtreeArea(const Shape& shape)
 {
     Rect area = drawnArea(shape);
     // A frame is also hit by its title above it.
-    if (const auto* frame = dynamic_cast<const Frame*>(&shape))
-        area = geometry::unionRect(area, sane(frame->titleArea()));
+    // By the exact type, as no type derives from Frame: a failing cast for each shape adds up.
+    if (typeid(shape) == typeid(Frame))
+        area = geometry::unionRect(area, sane(static_cast<const Frame&>(shape).titleArea()));
     if (shape.children.empty())
         return area;
     std::vector<const Obj*> stack { &shape };
@@ -687,44 +689,71 @@ std::vector<ShapeIndex::Change> ShapeIndex::flush()
         packChanged();
         return changes;
     }
-    std::vector<Marked> marked = std::move(marked_);
-    marked_.clear();
+    // The marks are taken into a list kept from the last flush, as are the
+    // top-level shapes found: a drag flushes thousands at each step.
+    std::vector<Marked>& marked = flushing_;
+    marked.swap(marked_);
     markedSet_->clear(marked);
     changes.reserve(marked.size());
     flushMarks_ = marked.size();
-    // Outside a flush nothing waits to be packed, also when one fails.
+    std::vector<Top>& tops = tops_;
+    // Outside a flush nothing waits to be packed and nothing is held, also when one fails.
     struct Ended {
-        size_t& marks;
-        ~Ended() { marks = 0; }
-    } ended { flushMarks_ };
-    auto slotOf = [&](const Page* page) -> std::optional<uint32_t> {
-        for (size_t i = 0; i < pages_.size(); ++i) {
-            if (pages_[i] && pages_[i]->key == page)
-                return uint32_t(i);
+        ShapeIndex& index;
+        ~Ended()
+        {
+            index.flushMarks_ = 0;
+            index.topSet_->clear(index.tops_);
+            index.tops_.clear();
+            index.flushing_.clear();
         }
-        return std::nullopt;
+    } ended { *this };
+    // Marks come in runs of one page: its slot, and whether it is in the
+    // document, are found once for each run.
+    const Page* lastPage = nullptr;
+    uint32_t lastSlot = NO_SLOT;
+    bool lastRooted = false;
+    const auto slotOf = [&](const Page* page) {
+        if (page != lastPage || !page) {
+            lastPage = page;
+            lastSlot = NO_SLOT;
+            for (size_t i = 0; i < pages_.size(); ++i) {
+                if (pages_[i] && pages_[i]->key == page) {
+                    lastSlot = uint32_t(i);
+                    break;
+                }
+            }
+            const Obj* root = page;
+            while (root && root->parent)
+                root = root->parent;
+            lastRooted = root && root == store_.root.get();
+        }
+        return lastSlot;
     };
-    std::vector<Shape*> tops;
-    PointerSet topSet;
-    topSet.reserve(marked.size());
+    topSet_->reserve(marked.size());
+    // Room for every top-level shape: one that goes in the set is sure to go in the list.
+    tops.reserve(marked.size());
     for (const Marked& mark : marked) {
-        ObjPtr obj = mark.obj.lock();
-        if (!obj) {
+        // Nothing a flush does frees an object: one that lives now lives to the end of it.
+        if (mark.obj.expired()) {
             if (mark.shape)
                 removeEntry(mark.shape, changes);
             continue;
         }
-        if (auto* page = pageOrNull(obj.get())) {
-            const auto slot = slotOf(page);
-            if (!slot)
+        Obj* obj = const_cast<Obj*>(mark.key);
+        if (auto* page = pageOrNull(obj)) {
+            const uint32_t slot = slotOf(page);
+            if (slot == NO_SLOT)
                 continue;
             if (store_.has(*page))
-                pages_[*slot]->orderDirty = true;
-            else
-                dropPage(*slot);
+                pages_[slot]->orderDirty = true;
+            else {
+                dropPage(slot);
+                lastPage = nullptr;
+            }
             continue;
         }
-        Shape* shape = asShape(obj.get());
+        Shape* shape = const_cast<Shape*>(mark.shape);
         if (!shape)
             continue;
         // The top-level shape holding this one, and its page.
@@ -732,20 +761,25 @@ std::vector<ShapeIndex::Change> ShapeIndex::flush()
         while (top->parent && !pageOrNull(top->parent))
             top = asShape(top->parent);
         Page* page = top ? pageOrNull(top->parent) : nullptr;
-        const auto slot = page ? slotOf(page) : std::nullopt;
-        const bool live = slot && store_.has(*shape);
-        const IndexEntry* owned = entries_->get(shape);
-        if (owned && (top != shape || !live || owned->page != *slot))
+        const uint32_t slot = page ? slotOf(page) : NO_SLOT;
+        // As the store's has: indexed under its id, in the tree its page is in.
+        const bool live = slot != NO_SLOT && lastRooted && store_.idIndex.find(shape->id) == shape;
+        uint32_t entry = entries_->find(shape);
+        if (entry != NO_SLOT && (top != shape || !live || entries_->list[entry].page != slot)) {
             removeEntry(shape, changes);
-        if (live && topSet.insert(top))
-            tops.push_back(top);
+            entry = NO_SLOT;
+        }
+        if (live && topSet_->insert(top))
+            tops.push_back({ top, slot, top == shape ? entry : NO_SLOT, top != shape });
     }
-    for (const Shape* top : tops) {
+    for (const Top& t : tops) {
+        Shape* top = t.key;
         Page* page = static_cast<Page*>(top->parent);
-        const uint32_t slot = *slotOf(page);
+        const uint32_t slot = t.page;
         PageEntries& entries = *pages_[slot];
         const Rect area = subtreeArea(*top);
-        uint32_t entry = entries_->find(top);
+        // Found in the first pass when the mark was of the top-level shape itself.
+        uint32_t entry = t.findEntry ? entries_->find(top) : t.entry;
         if (entry != NO_SLOT && entries_->list[entry].page != slot) {
             removeEntry(top, changes);
             entry = NO_SLOT;
@@ -755,7 +789,7 @@ std::vector<ShapeIndex::Change> ShapeIndex::flush()
             IndexEntry& e = entries_->list[entry];
             before = e.area;
             if (e.area != area) {
-                const bool moved = !bg::equals(toBox(e.area), toBox(area)) && !repacks(entries);
+                const bool moved = !repacks(entries) && !bg::equals(toBox(e.area), toBox(area));
                 if (moved)
                     entries.tree.remove(entry);
                 e.area = area;
@@ -769,7 +803,7 @@ std::vector<ShapeIndex::Change> ShapeIndex::flush()
             ++entries.count;
             entries.orderDirty = true;
         }
-        changes.push_back({ page, const_cast<Shape*>(top), before, area, true });
+        changes.push_back({ page, top, before, area, true });
     }
     flushMarks_ = 0;
     packChanged();

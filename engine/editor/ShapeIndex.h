@@ -97,6 +97,17 @@ private:
     std::vector<Marked> marked_;
     class PointerSet;
     std::unique_ptr<PointerSet> markedSet_;
+    // The marks the flush under way takes, and the top-level shapes it
+    // finds: kept between flushes for their memory.
+    std::vector<Marked> flushing_;
+    struct Top {
+        Shape* key = nullptr;
+        uint32_t page = 0; // slot in pages_
+        uint32_t entry = 0; // its entry's slot, unless found again
+        bool findEntry = false;
+    };
+    std::vector<Top> tops_;
+    std::unique_ptr<PointerSet> topSet_;
     // Indexed pages by slot; a free slot is null. Documents have few pages.
     std::vector<std::unique_ptr<PageEntries>> pages_;
     // One entry per indexed top-level shape.

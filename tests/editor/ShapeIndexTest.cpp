@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
+#include <set>
 
 namespace brivo::test {
 namespace {
@@ -490,6 +492,226 @@ TEST(ShapeIndexTest, BigEditsAcrossPagesPackEachPageAgain)
     editor.transform.undo();
     ASSERT_NO_FATAL_FAILURE(agree(pageOne, "the page back"));
     ASSERT_NO_FATAL_FAILURE(agree(pageTwo, "the page back"));
+}
+
+// What one flush reports, held against the index before it and the document after it: a shape
+// that left its page (or the document) once with the area it had, every top-level shape marked
+// once with its area now and the one it had on that page, and nothing that changed left out.
+// Edits mark many shapes on two pages, move shapes between pages and into groups, take a shape
+// away and bring it back before a flush, and pack a page again before small edits follow.
+TEST(ShapeIndexTest, AFlushReportsEachChangedShapeWithItsAreasBeforeAndAfter)
+{
+    ensureWidgetApplication();
+    const SmallBuildSizes sizes;
+    std::mt19937 random(57);
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+    std::string first, second;
+    for (int i = 0; i < 120; ++i) {
+        first
+            += (i ? "," : "") + rectJson("a" + std::to_string(i), uniform(0, 2000), uniform(0, 2000), 40, 30);
+        second
+            += (i ? "," : "") + rectJson("b" + std::to_string(i), uniform(0, 2000), uniform(0, 2000), 40, 30);
+    }
+    first += R"(,{"id":"g","type":"Group","left":0,"top":0,"width":10,"height":10,"children":[)"
+        + rectJson("g1", 10, 10, 20, 20, R"("parent":"g")") + ","
+        + rectJson("g2", 50, 50, 20, 20, R"("parent":"g")") + "]}";
+    Editor editor;
+    editor.setSize(300, 200);
+    editor.loadFromText(R"({"id":"doc","type":"Doc","version":1,"children":[)"
+                        R"({"id":"page1","type":"Page","name":"One","children":[)"
+        + first + R"(]},{"id":"page2","type":"Page","name":"Two","children":[)" + second + "]}]}");
+    const ObjPtr one = editor.store.getById("page1"), two = editor.store.getById("page2");
+    Page& pageOne = static_cast<Page&>(*one);
+    Page& pageTwo = static_cast<Page&>(*two);
+    // An index of the test's own on the editor's store: the editor's is flushed whenever it paints.
+    ShapeIndex index(editor.store);
+    struct Hooked {
+        StoreOptions& options;
+        const StoreOptions saved;
+        Hooked(StoreOptions& options, ShapeIndex& index)
+            : options(options)
+            , saved(options)
+        {
+            for (std::function<void(Obj&)>* hook :
+                { &options.objInitializer, &options.objFinalizer, &options.objUpdater }) {
+                hook->operator=([&index, before = *hook](Obj& obj) {
+                    if (before)
+                        before(obj);
+                    index.markChanged(obj);
+                });
+            }
+        }
+        ~Hooked() { options = saved; }
+    } hooked(editor.store.options, index);
+    ASSERT_GT(index.size(pageOne), 0u);
+    ASSERT_GT(index.size(pageTwo), 0u);
+
+    // Every shape there was, held: the index is asked about each, gone or not.
+    std::vector<ShapePtr> all;
+    auto hold = [&](const Obj& parent) {
+        for (const ObjPtr& child : parent.children)
+            all.push_back(std::static_pointer_cast<Shape>(child));
+    };
+    hold(pageOne);
+    hold(pageTwo);
+    hold(*editor.store.getById("g"));
+    struct Was {
+        const Obj* page;
+        std::optional<Rect> area;
+    };
+    // Where the index has a shape: its page is where the shape sits when the index is up to date.
+    auto snapshot = [&] {
+        std::vector<Was> was;
+        for (const ShapePtr& s : all)
+            was.push_back({ s->parent, index.areaOf(*s) });
+        return was;
+    };
+    auto onIndexedPage = [&](const Shape& s) { return s.parent == one.get() || s.parent == two.get(); };
+    int fresh = 0;
+    auto check = [&](const std::vector<Was>& was, const std::string& when) {
+        const std::vector<ShapeIndex::Change> changes = index.flush();
+        std::map<const Shape*, size_t> at;
+        for (size_t i = 0; i < all.size(); ++i)
+            at[all[i].get()] = i;
+        std::set<const Shape*> left, marked;
+        for (const ShapeIndex::Change& c : changes) {
+            ASSERT_TRUE(at.count(c.shape)) << when;
+            const Was& before = was[at[c.shape]];
+            if (!c.alive) {
+                EXPECT_FALSE(c.after) << when << " " << c.shape->id;
+                EXPECT_EQ(c.before, before.area) << when << " " << c.shape->id;
+                EXPECT_EQ(static_cast<const Obj*>(c.page), before.page) << when << " " << c.shape->id;
+                EXPECT_TRUE(left.insert(c.shape).second) << when << " left twice: " << c.shape->id;
+                EXPECT_FALSE(marked.count(c.shape)) << when << " left after it was marked: " << c.shape->id;
+                continue;
+            }
+            EXPECT_TRUE(marked.insert(c.shape).second) << when << " marked twice: " << c.shape->id;
+            EXPECT_EQ(static_cast<const Obj*>(c.page), c.shape->parent) << when << " " << c.shape->id;
+            EXPECT_EQ(c.after, ShapeIndex::subtreeArea(*c.shape)) << when << " " << c.shape->id;
+            const bool stayed = before.area && before.page == c.shape->parent && !left.count(c.shape);
+            EXPECT_EQ(c.before, stayed ? before.area : std::nullopt) << when << " " << c.shape->id;
+        }
+        for (size_t i = 0; i < all.size(); ++i) {
+            const Shape& s = *all[i];
+            const bool indexed = onIndexedPage(s) && editor.store.has(s);
+            const std::optional<Rect> now
+                = indexed ? std::optional(ShapeIndex::subtreeArea(s)) : std::nullopt;
+            ASSERT_EQ(index.areaOf(s), now) << when << " " << s.id;
+            const bool same = was[i].area == now && (!now || was[i].page == s.parent);
+            if (!same) {
+                EXPECT_TRUE(left.count(&s) || marked.count(&s)) << when << " left out: " << s.id;
+            }
+        }
+        for (Page* page : { &pageOne, &pageTwo }) {
+            for (int q = 0; q < 20; ++q) {
+                const double x = uniform(-100, 2100), y = uniform(-100, 2100);
+                const Rect probe { Point { x, y }, Point { x + uniform(0, 500), y + uniform(0, 500) } };
+                std::vector<std::string> found;
+                for (const Shape* s : index.query(*page, probe))
+                    found.push_back(s->id);
+                ASSERT_EQ(found, scan(*page, probe)) << when << ", probe " << q;
+            }
+        }
+    };
+    auto pick = [&](const Page& page) {
+        return page.children[std::uniform_int_distribution<size_t>(0, page.children.size() - 1)(random)];
+    };
+    auto moveSome = [&](Transaction& tx, const Page& page, int count) {
+        for (int i = 0; i < count; ++i) {
+            const ObjPtr s = pick(page);
+            tx.assign(s, "left", uniform(0, 2000));
+            tx.assign(s, "top", uniform(0, 2000));
+        }
+    };
+
+    for (int round = 0; round < 12; ++round) {
+        const std::string when = "round " + std::to_string(round);
+        std::vector<Was> was = snapshot();
+        // Many marks on both pages, interleaved.
+        act(editor, [&](Transaction& tx) {
+            for (int i = 0; i < 30; ++i) {
+                moveSome(tx, pageOne, 1);
+                moveSome(tx, pageTwo, 1);
+            }
+        });
+        ASSERT_NO_FATAL_FAILURE(check(was, when + ", marks on both pages"));
+
+        // Shapes to the other page, some of them into a new group there, one into a group here.
+        was = snapshot();
+        act(editor, [&](Transaction& tx) {
+            std::vector<ObjPtr> moved;
+            for (int i = 0; i < 8; ++i) {
+                const ObjPtr s = pick(pageOne);
+                if (s->id == "g" || std::find(moved.begin(), moved.end(), s) != moved.end())
+                    continue;
+                moved.push_back(s);
+                tx.removeChild(one, s);
+                tx.insertChild(two, s);
+            }
+            if (moved.size() >= 2) {
+                auto g = std::make_shared<Group>();
+                g->id = "ng" + std::to_string(fresh++);
+                tx.appendObj(g);
+                tx.insertChild(two, g);
+                for (int i = 0; i < 2; ++i) {
+                    tx.removeChild(two, moved[i]);
+                    tx.insertChild(g, moved[i]);
+                }
+                all.push_back(g);
+                was.push_back({ nullptr, std::nullopt });
+            }
+            const ObjPtr s = pick(pageTwo);
+            if (s->children.empty() && std::find(moved.begin(), moved.end(), s) == moved.end()) {
+                tx.removeChild(two, s);
+                tx.insertChild(editor.store.getById("g"), s);
+            }
+        });
+        ASSERT_NO_FATAL_FAILURE(check(was, when + ", between pages and into groups"));
+
+        // Taken away and brought back before a flush: in one edit, and by an undo and a redo.
+        was = snapshot();
+        {
+            const ObjPtr s = pick(pageTwo);
+            act(editor, [&](Transaction& tx) {
+                tx.removeChild(two, s);
+                tx.insertChild(two, s);
+                tx.assign(s, "left", uniform(0, 2000));
+            });
+        }
+        {
+            const ObjPtr s = pick(pageOne);
+            act(editor, [&](Transaction& tx) {
+                tx.removeChild(one, s);
+                tx.deleteObj(s);
+            });
+            editor.transform.undo();
+            editor.transform.redo();
+            editor.transform.undo();
+        }
+        ASSERT_NO_FATAL_FAILURE(check(was, when + ", away and back"));
+
+        // The whole page, packed again, then small edits.
+        was = snapshot();
+        act(editor, [&](Transaction& tx) { moveSome(tx, pageOne, int(pageOne.children.size())); });
+        ASSERT_NO_FATAL_FAILURE(check(was, when + ", a big edit"));
+        for (int i = 0; i < 3; ++i) {
+            was = snapshot();
+            act(editor, [&](Transaction& tx) {
+                moveSome(tx, pageOne, 1 + i);
+                moveSome(tx, pageTwo, 1);
+            });
+            ASSERT_NO_FATAL_FAILURE(check(was, when + ", a small edit after it"));
+        }
+        // Undone in one go, which marks what all of them did.
+        was = snapshot();
+        for (int i = 0; i < 4 && editor.transform.canUndo(); ++i)
+            editor.transform.undo();
+        ASSERT_NO_FATAL_FAILURE(check(was, when + ", undone"));
+        was = snapshot();
+        for (int i = 0; i < 4 && editor.transform.canRedo(); ++i)
+            editor.transform.redo();
+        ASSERT_NO_FATAL_FAILURE(check(was, when + ", redone"));
+    }
 }
 
 } // namespace

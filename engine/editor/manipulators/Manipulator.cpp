@@ -21,8 +21,19 @@ bool Manipulator::isDragging() const
 
 bool Manipulator::mouseIn(Editor& editor, Shape& shape, const CanvasPointerEvent& e)
 {
+    // The controller that drags is asked first: the pointer is mostly on what it drags, and
+    // the others' handles would want the bounds of everything the step just moved.
+    Controller* first = nullptr;
+    for (const auto& c : controllers) {
+        if (c->dragging) {
+            first = c.get();
+            break;
+        }
+    }
+    if (first && first->active(editor, shape) && first->mouseIn(editor, shape, e))
+        return true;
     for (const auto& c : controllers)
-        if (c->active(editor, shape) && c->mouseIn(editor, shape, e))
+        if (c.get() != first && c->active(editor, shape) && c->mouseIn(editor, shape, e))
             return true;
     return false;
 }
