@@ -689,14 +689,6 @@ std::vector<ShapeIndex::Change> ShapeIndex::flush()
         packChanged();
         return changes;
     }
-    // The marks are taken into a list kept from the last flush, as are the
-    // top-level shapes found: a drag flushes thousands at each step.
-    std::vector<Marked>& marked = flushing_;
-    marked.swap(marked_);
-    markedSet_->clear(marked);
-    changes.reserve(marked.size());
-    flushMarks_ = marked.size();
-    std::vector<Top>& tops = tops_;
     // Outside a flush nothing waits to be packed and nothing is held, also when one fails.
     struct Ended {
         ShapeIndex& index;
@@ -708,6 +700,14 @@ std::vector<ShapeIndex::Change> ShapeIndex::flush()
             index.flushing_.clear();
         }
     } ended { *this };
+    // The marks are taken into a list kept from the last flush, as are the
+    // top-level shapes found: a drag flushes thousands at each step.
+    std::vector<Marked>& marked = flushing_;
+    marked.swap(marked_);
+    markedSet_->clear(marked);
+    changes.reserve(marked.size());
+    flushMarks_ = marked.size();
+    std::vector<Top>& tops = tops_;
     // Marks come in runs of one page: its slot, and whether it is in the
     // document, are found once for each run.
     const Page* lastPage = nullptr;
