@@ -184,6 +184,9 @@ EditorPane::EditorPane(
     };
     m_composite->onMount = [this](Editor& editor) {
         m_editor = &editor;
+        // The panel is built once the canvas has shown its first frame.
+        if (auto* canvas = m_composite->findChild<QWidget*>(QStringLiteral("canvas")))
+            canvas->installEventFilter(this);
         // The editor lives as long as the composite this pane owns.
         editor.onRefusal.addListener(
             [this](const std::string& reason) { refuse(QString::fromStdString(reason)); });
@@ -410,6 +413,17 @@ void EditorPane::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeOverlays();
+}
+
+bool EditorPane::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint) {
+        watched->removeEventFilter(this);
+        // Once the frame is on screen, while the program waits: the first selection then
+        // only fills the panel's values instead of building and styling every row.
+        QTimer::singleShot(0, m_panel, [panel = m_panel] { panel->prepare(); });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void EditorPane::placeOverlays()
