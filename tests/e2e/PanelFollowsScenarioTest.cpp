@@ -76,7 +76,8 @@ struct PanelFollowsScenario : ::testing::Test {
             const QImage a = shown.grab().toImage(), b = fresh->grab().toImage();
             EXPECT_EQ(a, b);
             if (qEnvironmentVariableIsSet("PANEL_LOOK"))
-                a.save(qEnvironmentVariable("PANEL_LOOK") + "/" + QString::fromLatin1(after).replace(' ', '-') + ".png");
+                a.save(qEnvironmentVariable("PANEL_LOOK") + "/" + QString::fromLatin1(after).replace(' ', '-')
+                    + ".png");
             if (a != b && qEnvironmentVariableIsSet("PANEL_DIFF")) {
                 a.save(qEnvironmentVariable("PANEL_DIFF") + "/shown.png");
                 b.save(qEnvironmentVariable("PANEL_DIFF") + "/fresh.png");
