@@ -164,6 +164,9 @@ void PropertiesPanel::buildRows()
 
 void PropertiesPanel::prepare()
 {
+    // Rows an input has been shown in are not touched again.
+    if (!m_parts.empty())
+        return;
     buildRows();
     // An empty input shows nothing and teaches what the rows ask of a selection.
     const PanelInput none;
@@ -285,6 +288,10 @@ void PropertiesPanel::setInput(PanelInput input, const std::optional<std::string
         if (part.shown && part.row) {
             part.row->setSharedInput(m_input);
             part.row->setEnabled(isEditable(part.widget->objectName()));
+        } else if (part.row && !visible) {
+            // What the rows show stays; the records they kept for their changes go now, not
+            // inside the next selection's refresh.
+            part.row->releaseInput();
         }
         part.widget->setVisible(part.shown);
     }
