@@ -11,9 +11,7 @@
 #include <QRectF>
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -230,31 +228,6 @@ std::optional<QRectF> axisRectangle(const Path& mapped)
     return QRectF(QPointF(x0, y0), QPointF(x1, y1));
 }
 
-// The coverage of a rectangle's outline, pixel by pixel, by the exact bits of what it is
-// worked out from: a band redrawn at each move of the pointer, and the selection drawn after
-// it, cover each rectangle as the frame before did. On the thread that paints.
-struct CoverageKey {
-    std::array<uint64_t, 5> bits;
-    int w, h;
-    bool operator==(const CoverageKey& other) const = default;
-};
-struct CoverageKeyHash {
-    size_t operator()(const CoverageKey& k) const
-    {
-        uint64_t h = uint64_t(k.w) * 0x9e3779b97f4a7c15ull ^ uint64_t(k.h);
-        for (const uint64_t b : k.bits)
-            h = (h ^ b) * 0x100000001b3ull + (h >> 29);
-        return size_t(h);
-    }
-};
-struct CoverageCache {
-    std::unordered_map<CoverageKey, size_t, CoverageKeyHash> at;
-    std::vector<uint8_t> bytes;
-};
-thread_local CoverageCache coverageCache;
-// Past this many bytes the cache starts again: a page of outlines, not a session of them.
-constexpr size_t kCoverageBytes = size_t(8) << 20;
-
 } // namespace
 
 struct OutlineScope::Gathered {
@@ -352,35 +325,10 @@ struct OutlineScope::Gathered {
         const int j0 = std::max(0, int(std::floor(y0 - r))), j1 = std::min(h - 1, int(std::floor(y1 + r)));
         if (i0 > i1 || j0 > j1)
             return;
+        const bool hollow = x1 - x0 > 2 * r && y1 - y0 > 2 * r;
         const uint32_t source = *color;
         uchar* bits = pixels->bits();
         const qsizetype stride = pixels->bytesPerLine();
-        const auto blend = [&](uint32_t* row, int i, int coverage) {
-            const uint32_t c = coverage == 255 ? source : byteMul(source, uint32_t(coverage));
-            row[i] = c + byteMul(row[i], 255 - (c >> 24));
-        };
-        CoverageCache& cache = coverageCache;
-        const CoverageKey key { { std::bit_cast<uint64_t>(x0), std::bit_cast<uint64_t>(x1),
-                                    std::bit_cast<uint64_t>(y0), std::bit_cast<uint64_t>(y1),
-                                    std::bit_cast<uint64_t>(r) },
-            w, h };
-        if (const auto known = cache.at.find(key); known != cache.at.end()) {
-            const uint8_t* coverage = cache.bytes.data() + known->second;
-            for (int j = j0; j <= j1; ++j) {
-                auto* row = reinterpret_cast<uint32_t*>(bits + stride * j);
-                for (int i = i0; i <= i1; ++i, ++coverage)
-                    if (*coverage > 0)
-                        blend(row, i, *coverage);
-            }
-            written |= QRect(QPoint(i0, j0), QPoint(i1, j1));
-            return;
-        }
-        if (cache.bytes.size() > kCoverageBytes) {
-            cache.at.clear();
-            cache.bytes.clear();
-        }
-        cache.at.emplace(key, cache.bytes.size());
-        const bool hollow = x1 - x0 > 2 * r && y1 - y0 > 2 * r;
         // The sides' area is a product of spans across and down; only the corners need more.
         constexpr int most = int(DIRECT_EXTENT) + 20;
         struct Span {
@@ -418,10 +366,10 @@ struct OutlineScope::Gathered {
                 if (side.beyond && down.beyond)
                     area -= (side.b - side.a) * (down.b - down.a) - quarterDiskArea(side.a, side.b, down.a, down.b, r);
                 const int coverage = std::min(255, int(area * 256));
-                cache.bytes.push_back(uint8_t(std::max(0, coverage)));
                 if (coverage <= 0)
                     continue;
-                blend(row, i, coverage);
+                const uint32_t c = coverage == 255 ? source : byteMul(source, uint32_t(coverage));
+                row[i] = c + byteMul(row[i], 255 - (c >> 24));
             }
         }
         written |= QRect(QPoint(i0, j0), QPoint(i1, j1));
@@ -465,12 +413,6 @@ OutlineScope::~OutlineScope()
 void OutlineScope::setDirectPixels(bool on)
 {
     directOutlinePixels = on;
-}
-
-void OutlineScope::forgetCoverage()
-{
-    coverageCache.at.clear();
-    coverageCache.bytes.clear();
 }
 
 namespace {

@@ -69,8 +69,6 @@ public:
 
     // Off, every outline is stroked by the painter (for comparisons).
     static void setDirectPixels(bool on);
-    // Forgets the coverage of the outlines written before on this thread (for comparisons).
-    static void forgetCoverage();
     // The longest side, in device pixels, of a rectangle written directly.
     static constexpr double DIRECT_EXTENT = 24;
 

@@ -133,45 +133,6 @@ TEST_F(SelectionOutlinesTest, WrittenOutlinesShowWhatStrokesShowed)
     }
 }
 
-// Outlines written again where a frame before wrote them show the pixels worked out afresh,
-// and those of a view moved by a fraction of a pixel take nothing from them.
-TEST_F(SelectionOutlinesTest, OutlinesWrittenAgainShowWhatTheyShowWorkedOutAfresh)
-{
-    struct Case {
-        const char* what;
-        double w, h, gap, scale; // 0: fitted
-        bool dark;
-    };
-    const Case cases[] = {
-        { "fitted, a few pixels each", 40, 30, 20, 0, false },
-        { "touching neighbours, dark", 40, 30, 2, 0, true },
-        { "at 100 %", 12, 9, 6, 1, false },
-        { "odd scale", 17, 11, 5, 0.613, false },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        loadGrid(30, 40, c.w, c.h, c.gap);
-        editor().setDarkMode(c.dark);
-        if (c.scale > 0) {
-            editor().setScale(c.scale);
-            editor().setOrigin(3.37, 2.71);
-        } else {
-            editor().fitToScreen();
-        }
-        editor().selection.selectAll();
-        OutlineScope::forgetCoverage();
-        const QImage fresh = frame(true);
-        EXPECT_EQ(frame(true), fresh);
-
-        const double px = 1 / editor().canvas.scale;
-        editor().setOrigin(editor().canvas.origin[0] + 0.37 * px, editor().canvas.origin[1] + 0.61 * px);
-        const QImage moved = frame(true);
-        EXPECT_NE(moved, fresh);
-        OutlineScope::forgetCoverage();
-        EXPECT_EQ(frame(true), moved);
-    }
-}
-
 // Shapes that turn, large ones and those of other kinds keep the painter's strokes.
 TEST_F(SelectionOutlinesTest, OtherOutlinesAreStroked)
 {
