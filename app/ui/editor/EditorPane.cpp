@@ -184,6 +184,9 @@ EditorPane::EditorPane(
     };
     m_composite->onMount = [this](Editor& editor) {
         m_editor = &editor;
+        // The panel is built once the canvas has first shown shapes.
+        if (auto* canvas = m_composite->findChild<QWidget*>(QStringLiteral("canvas")))
+            canvas->installEventFilter(this);
         // The editor lives as long as the composite this pane owns.
         editor.onRefusal.addListener(
             [this](const std::string& reason) { refuse(QString::fromStdString(reason)); });
@@ -410,6 +413,19 @@ void EditorPane::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeOverlays();
+}
+
+bool EditorPane::eventFilter(QObject* watched, QEvent* event)
+{
+    // Shapes to select on screen, and the frame that shows them painted: while the program
+    // waits after it, the rows are built and styled, and the first selection only fills
+    // their values. A blank page's panel is built when a tool first shows it.
+    if (event->type() == QEvent::Paint && m_editor && m_editor->getCurrentPage()
+        && !m_editor->getCurrentPage()->children.empty()) {
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, m_panel, [panel = m_panel] { panel->prepare(); });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void EditorPane::placeOverlays()

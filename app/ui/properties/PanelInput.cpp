@@ -133,19 +133,37 @@ public:
     // Takes a record after the first; false once the values differ.
     bool take(const PanelRecord& record)
     {
-        if (const Shape* shape = record.shape().get(); shape && m_firstMember) {
-            // A member lies at one offset in every object of one class: the field is looked
-            // up once a class, not once a record.
-            const std::type_info& type = typeid(*shape);
-            if (&type != m_type) {
-                m_type = &type;
-                m_offset = offsetIn(*shape);
-            }
-            if (m_offset >= 0
-                && surelySame(m_kind, m_firstMember,
-                    reinterpret_cast<const char*>(static_cast<const Obj*>(shape)) + m_offset))
-                return true;
+        if (const Shape* shape = record.shape().get(); shape && sameMember(*shape, typeid(*shape)))
+            return true;
+        return takeValue(record);
+    }
+    // True when the shape's member surely holds the first record's value; false when only
+    // its JSON tells (takeValue).
+    bool sameMember(const Shape& shape, const std::type_info& type)
+    {
+        if (!m_firstMember)
+            return false;
+        // A member lies at one offset in every object of one class: the field is looked up
+        // once a class, not once a record.
+        if (&type != m_type) {
+            m_type = &type;
+            m_offset = offsetIn(shape);
         }
+        if (m_offset < 0)
+            return false;
+        const void* member = reinterpret_cast<const char*>(static_cast<const Obj*>(&shape)) + m_offset;
+        // The kinds most fields are, compared here without a call.
+        switch (m_kind) {
+        case MemberKind::Number:
+            return *static_cast<const double*>(m_firstMember) == *static_cast<const double*>(member);
+        case MemberKind::Atom:
+            return *static_cast<const Atom*>(m_firstMember) == *static_cast<const Atom*>(member);
+        default:
+            return surelySame(m_kind, m_firstMember, member);
+        }
+    }
+    bool takeValue(const PanelRecord& record)
+    {
         const MaybeJson value = valueOf(record);
         // Lists and objects compare by their JSON text, values by value; a mix never matches.
         m_alive = value
@@ -233,11 +251,25 @@ ShownValuesScope::ShownValuesScope(const PanelInput& input)
     values.reserve(asked.size());
     for (const Asked& a : asked)
         values.emplace_back(input, a.name, a.missingAs);
-    size_t alive = std::count_if(values.begin(), values.end(), [](const SameValue& v) { return v.alive(); });
-    for (size_t i = 1; i < input.size() && alive > 0; ++i)
-        for (SameValue& v : values)
-            if (v.alive() && !v.take(input[i]))
-                --alive;
+    // The fields still shared; one that differs is not asked again, and the pass ends when
+    // none is left.
+    std::vector<SameValue*> alive;
+    for (SameValue& v : values)
+        if (v.alive())
+            alive.push_back(&v);
+    for (size_t i = 1; i < input.size() && !alive.empty(); ++i) {
+        const PanelRecord& record = input[i];
+        const Shape* shape = record.shape().get();
+        const std::type_info* type = shape ? &typeid(*shape) : nullptr;
+        for (size_t k = 0; k < alive.size();) {
+            SameValue& v = *alive[k];
+            if ((shape && v.sameMember(*shape, *type)) || v.takeValue(record)) {
+                ++k;
+                continue;
+            }
+            alive.erase(alive.begin() + std::ptrdiff_t(k));
+        }
+    }
     for (size_t k = 0; k < asked.size(); ++k)
         m_memo->answers.emplace_back(asked[k], values[k].result());
     openMemo = m_memo.get();
@@ -250,18 +282,20 @@ ShownValuesScope::~ShownValuesScope()
 
 MaybeJson shownValue(const PanelInput& input, std::string_view name, const MaybeJson& missingAs)
 {
+    const Asked asked { std::string(name), missingAs };
+    // Learnt from an empty input too: a panel shown an empty input ahead of time learns what
+    // its rows ask, and reads the first large selection in one pass.
+    std::vector<Asked>& known = askedFields();
+    if (std::find(known.begin(), known.end(), asked) == known.end())
+        known.push_back(asked);
     if (input.empty())
         return std::nullopt;
-    const Asked asked { std::string(name), missingAs };
     if (openMemo && openMemo->input == &input) {
         for (const auto& [a, answer] : openMemo->answers)
             if (a == asked)
                 return answer;
     }
     MaybeJson answer = computeShownValue(input, name, missingAs);
-    std::vector<Asked>& known = askedFields();
-    if (std::find(known.begin(), known.end(), asked) == known.end())
-        known.push_back(asked);
     if (openMemo && openMemo->input == &input)
         openMemo->answers.emplace_back(asked, answer);
     return answer;

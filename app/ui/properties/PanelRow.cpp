@@ -27,6 +27,12 @@ void PanelRow::setSharedInput(const std::shared_ptr<const PanelInput>& input)
     m_offered = nullptr;
 }
 
+void PanelRow::releaseInput()
+{
+    m_kept.reset();
+    PanelInput().swap(m_own);
+}
+
 void PanelRow::keepInput(const PanelInput& input)
 {
     if (m_offered && m_offered->get() == &input) {

@@ -50,6 +50,9 @@ public:
     // setInput with an input the caller shares, which a row that keeps its input keeps
     // without a copy of each record.
     void setSharedInput(const std::shared_ptr<const PanelInput>& input);
+    // Lets go of the input kept for later changes, which a hidden row sends none of: the
+    // records of a closed document are not held past it.
+    void releaseInput();
 
     // The same fields for every record.
     std::function<void(const Json&)> onChange;

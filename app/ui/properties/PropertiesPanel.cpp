@@ -17,6 +17,7 @@
 #include "app/ui/properties/StrokeWidthRow.h"
 #include "app/ui/properties/TextAlignRow.h"
 #include "app/ui/properties/ZOrderRow.h"
+#include "engine/model/shapes/Path.h"
 #include "engine/model/shapes/Shape.h"
 
 #include <QGraphicsOpacityEffect>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <typeinfo>
 
 namespace brivo::ui {
 
@@ -88,7 +90,20 @@ struct Shown {
     std::set<std::string, std::less<>> types;
     bool closedPath() const
     {
-        return std::any_of(input.begin(), input.end(), [](const PanelRecord& r) { return r.isClosedPath(); });
+        // A class that is no path is asked once: a cast for each of thousands cost more.
+        const std::type_info* noPath = nullptr;
+        return std::any_of(input.begin(), input.end(), [&](const PanelRecord& r) {
+            if (const Shape* shape = r.shape().get()) {
+                const std::type_info& type = typeid(*shape);
+                if (&type == noPath)
+                    return false;
+                if (!dynamic_cast<const PathShape*>(shape)) {
+                    noPath = &type;
+                    return false;
+                }
+            }
+            return r.isClosedPath();
+        });
     }
     const PanelInput& input;
     const std::optional<std::string>& tool;
@@ -145,6 +160,21 @@ void PropertiesPanel::buildRows()
     addSeparator()->setObjectName(QStringLiteral("geometry-separator"));
     addRow(new GeometryRows(m_column));
     m_rows->addStretch(1);
+}
+
+void PropertiesPanel::prepare()
+{
+    // Rows an input has been shown in are not touched again.
+    if (!m_parts.empty())
+        return;
+    buildRows();
+    // An empty input shows nothing and teaches what the rows ask of a selection.
+    const PanelInput none;
+    for (Part& part : m_parts)
+        if (part.row)
+            part.row->setInput(none);
+    // Style sheet matching is most of what a row costs the first time it is shown.
+    ensurePolished();
 }
 
 void PropertiesPanel::add(QWidget* widget, PanelRow* row)
@@ -258,6 +288,10 @@ void PropertiesPanel::setInput(PanelInput input, const std::optional<std::string
         if (part.shown && part.row) {
             part.row->setSharedInput(m_input);
             part.row->setEnabled(isEditable(part.widget->objectName()));
+        } else if (part.row && !visible) {
+            // What the rows show stays; the records they kept for their changes go now, not
+            // inside the next selection's refresh.
+            part.row->releaseInput();
         }
         part.widget->setVisible(part.shown);
     }

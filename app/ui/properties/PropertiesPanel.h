@@ -30,14 +30,16 @@ class ZOrderRow;
 
 // The floating box at the right of the canvas that styles, orders, aligns and places the
 // shapes it is given (or the active tool's preset). It reports every change and never
-// changes a shape itself. Its rows are built when it is first shown, then live as long as the
-// panel and are updated in place.
+// changes a shape itself. Its rows are built when it is first shown (or prepared), then live
+// as long as the panel and are updated in place.
 class PropertiesPanel : public FloatingSurface {
     Q_OBJECT
 public:
     explicit PropertiesPanel(PanelContext context, QWidget* parent = nullptr);
 
     void setInput(PanelInput input, const std::optional<std::string>& activeTool);
+    // Builds and styles the rows ahead of the first input that shows them; shows nothing.
+    void prepare();
     const PanelInput& input() const { return *m_input; }
     // The tool given with the input.
     const std::optional<std::string>& activeTool() const { return m_activeTool; }

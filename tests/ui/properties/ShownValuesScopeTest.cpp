@@ -2,6 +2,9 @@
 // once for all the fields asked before: each answer is the one asked alone gives.
 
 #include "app/ui/properties/PanelInput.h"
+#include "engine/model/shapes/Ellipse.h"
+#include "engine/model/shapes/Line.h"
+#include "engine/model/shapes/Rectangle.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -67,6 +70,77 @@ TEST(ShownValuesScope, AnswersWhatEachFieldAskedAloneGives)
         // Another input is not answered from this one's pass.
         EXPECT_EQ(shownValue(other, "f4"), n + 3 > 4 ? std::nullopt : MaybeJson(Json(1)));
     }
+}
+
+// Live shapes of several classes, runs of one class and single ones mixed, each field made
+// to differ at its own record (or nowhere), with preset records among them: the one pass
+// compares members where it can and JSON where it cannot, and drops each field as it differs.
+TEST(ShownValuesScope, AnswersOfShapesOfManyClassesAreThoseAskedAlone)
+{
+    const std::vector<std::string> fields
+        = { "strokeWidth", "fillColor", "strokeColor", "opacity", "corners", "borders", "strokePattern",
+              "fontFamily", "lineType", "horzAlign", "visible", "tags", "name", "left" };
+    const auto shapes = [](int n, int differsAt, bool preset) {
+        PanelInput input;
+        for (int i = 0; i < n; ++i) {
+            ShapePtr s;
+            // Rectangles in runs, an ellipse now and then, a line near the end.
+            if (i == n - 2)
+                s = std::make_shared<Line>();
+            else if (i % 5 == 3)
+                s = std::make_shared<Ellipse>();
+            else
+                s = std::make_shared<Rectangle>();
+            s->left = i;
+            if (i >= differsAt) {
+                s->strokeWidth = 4;
+                s->fillColor = Atom("#ff0000");
+                s->opacity = 0.5;
+                s->strokePattern = NumberList { 4, 4 };
+                s->tags = StringList { "a" };
+                s->visible = false;
+            }
+            if (i == differsAt + 1)
+                s->strokeColor = Atom("#00ff00");
+            if (auto* box = dynamic_cast<Box*>(s.get()); box && i >= differsAt + 2) {
+                box->corners = NumberList { 1, 1, 1, 1 };
+                box->borders = BooleanList { true, false, true, false };
+            }
+            input.emplace_back(s);
+            if (preset && i == n / 2)
+                input.emplace_back(
+                    Json { { "type", "Rectangle" }, { "strokeWidth", 1 }, { "fillColor", "$background" } });
+        }
+        return input;
+    };
+    for (const std::string& f : fields)
+        shownValue(shapes(2, 9, false), f);
+    for (const int n : { 1, 2, 7, 30 })
+        for (const int differsAt : { 0, 1, 4, 1000 })
+            for (const bool preset : { false, true }) {
+                SCOPED_TRACE(::testing::Message()
+                    << n << " shapes, differing at " << differsAt << (preset ? ", with a preset" : ""));
+                const PanelInput input = shapes(n, differsAt, preset);
+                // Each record's JSON, lists compared as text, values by value: what the
+                // members stand in for.
+                std::vector<MaybeJson> truth, alone;
+                for (const std::string& f : fields) {
+                    MaybeJson first = input.front().field(f);
+                    for (const PanelRecord& r : input) {
+                        const MaybeJson v = r.field(f);
+                        if (!first || !v || v->is_structured() != first->is_structured()
+                            || (v->is_structured() ? v->dump() != first->dump() : *v != *first))
+                            first.reset();
+                    }
+                    truth.push_back(first);
+                    alone.push_back(shownValue(input, f));
+                }
+                const ShownValuesScope scope(input);
+                for (size_t k = 0; k < fields.size(); ++k) {
+                    EXPECT_EQ(alone[k], truth[k]) << fields[k];
+                    EXPECT_EQ(shownValue(input, fields[k]), truth[k]) << fields[k];
+                }
+            }
 }
 
 } // namespace
