@@ -105,7 +105,8 @@ void Transaction::queue(Obj& parent, const ObjPtr& obj, size_t position, bool in
     size_t at = queuedParents_.size();
     if (!queued_.empty() && queuedParents_[queued_.back().parentAt] == &parent)
         at = queued_.back().parentAt;
-    else if (auto it = std::find(queuedParents_.begin(), queuedParents_.end(), &parent); it != queuedParents_.end())
+    else if (auto it = std::find(queuedParents_.begin(), queuedParents_.end(), &parent);
+             it != queuedParents_.end())
         at = size_t(it - queuedParents_.begin());
     else
         queuedParents_.push_back(&parent);

@@ -100,8 +100,7 @@ private:
     // one array: a batch over a hundred thousand shapes looks each one up with one probe
     // into memory the transaction owns, not a node per pair. An object's fields share its
     // home cell and sit side by side, so a shape's corner costs one miss, not two.
-    template <typename M>
-    class PendingTable {
+    template <typename M> class PendingTable {
     public:
         M* find(const Obj* obj, const Field* field) const
         {

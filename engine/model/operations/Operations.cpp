@@ -175,7 +175,8 @@ bool moveSingleShape(Transaction& tx, const ObjPtr& shape, double dx, double dy,
             if (!fields.path)
                 fields.path = &s->requireField("path");
             return tx.assignFields(shape,
-                { { fields.left, s->left + dx }, { fields.top, s->top + dy }, { fields.path, pathToJson(moved) } });
+                { { fields.left, s->left + dx }, { fields.top, s->top + dy },
+                    { fields.path, pathToJson(moved) } });
         }
     }
     return tx.assignFields(shape, { { fields.left, s->left + dx }, { fields.top, s->top + dy } });

@@ -350,7 +350,8 @@ TEST_F(BatchEditsTest, RegroupingNestedShapesMakesWhatOneAtATimeMakes)
         std::vector<std::string> chosen = shapeIds(tree[pageIndex]);
         std::shuffle(chosen.begin(), chosen.end(), random);
         chosen.resize(1 + random() % chosen.size());
-        const Gesture gesture = std::array { Gesture::Group, Gesture::Ungroup, Gesture::GroupThenUngroup }[round % 3];
+        const Gesture gesture
+            = std::array { Gesture::Group, Gesture::Ungroup, Gesture::GroupThenUngroup }[round % 3];
         SCOPED_TRACE("round " + std::to_string(round));
         const Outcome each = run(pages, gesture, chosen, pageId, false);
         const Outcome batch = run(pages, gesture, chosen, pageId, true);
@@ -460,8 +461,8 @@ TEST_F(BatchEditsTest, RoundsOfAssignmentsToManyObjectsKeepOneMutationPerField)
     const int count = 400;
     Json children = Json::array();
     for (int i = 0; i < count; ++i)
-        children.push_back({ { "id", "s" + std::to_string(i) }, { "type", "Rectangle" }, { "left", double(i) },
-            { "top", double(2 * i) }, { "width", 10 }, { "height", 10 } });
+        children.push_back({ { "id", "s" + std::to_string(i) }, { "type", "Rectangle" },
+            { "left", double(i) }, { "top", double(2 * i) }, { "width", 10 }, { "height", 10 } });
     load(R"([{"id":"P","type":"Page","children":)" + children.dump() + "}]");
     const ObjPtr page = get("P");
     std::vector<ObjPtr> shapes;
@@ -576,8 +577,8 @@ TEST_F(BatchEditsTest, RoundsOfAssignmentsToManyObjectsKeepOneMutationPerField)
     }
     Json wanted = Json::array();
     for (const Record& r : expected)
-        wanted.push_back({ { "op", "assign" }, { "objId", r.id }, { "field", r.field }, { "newValue", r.newValue },
-            { "oldValue", r.oldValue } });
+        wanted.push_back({ { "op", "assign" }, { "objId", r.id }, { "field", r.field },
+            { "newValue", r.newValue }, { "oldValue", r.oldValue } });
     EXPECT_EQ(assigns, wanted);
     EXPECT_EQ(refAssigns, refsExpected);
     EXPECT_EQ(structural, 6u * 5 * 4);
