@@ -325,10 +325,14 @@ bool Transaction::assign(const ObjPtr& obj, const Field& field, const Json& valu
         return true;
     }
     auto mutation = std::make_unique<AssignMutation>(obj, field, value, std::move(current));
-    AssignMutation* recorded = mutation.get();
-    // Entered once recorded: a value that does not fit leaves no entry behind.
-    applyAndRecord(std::move(mutation));
-    assigns_.insert(obj.get(), &field, recorded);
+    assigns_.insert(obj.get(), &field, mutation.get());
+    try {
+        applyAndRecord(std::move(mutation));
+    } catch (...) {
+        // The mutation is gone with the value that did not fit.
+        assigns_.erase(obj.get(), &field);
+        throw;
+    }
     return true;
 }
 

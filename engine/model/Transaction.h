@@ -124,6 +124,30 @@ private:
             cells_[i] = { obj, field, mutation };
             ++count_;
         }
+        void erase(const Obj* obj, const Field* field)
+        {
+            if (cells_.empty())
+                return;
+            size_t i = home(obj);
+            for (;; i = (i + 1) & mask()) {
+                if (!cells_[i].obj)
+                    return;
+                if (cells_[i].obj == obj && cells_[i].field == field)
+                    break;
+            }
+            cells_[i] = {};
+            --count_;
+            // Entries after the hole that could sit in it move up, so that no probe stops short.
+            for (size_t j = (i + 1) & mask(); cells_[j].obj; j = (j + 1) & mask()) {
+                const size_t k = home(cells_[j].obj);
+                const bool staysPut = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+                if (staysPut)
+                    continue;
+                cells_[i] = cells_[j];
+                cells_[j] = {};
+                i = j;
+            }
+        }
         // Room for this many pairs in all without growing.
         void reserve(size_t count)
         {
@@ -145,8 +169,8 @@ private:
         size_t mask() const { return cells_.size() - 1; }
         size_t home(const Obj* obj) const
         {
-            // The high half of a multiplicative hash: objects of a pool lie at a fixed
-            // stride, which the low bits alone would fold onto a few cells.
+            // The high half of the product folded in: its low bits depend on the low bits
+            // of the address alone, and objects of a pool lie at a fixed stride.
             const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(obj)) * 0x9E3779B97F4A7C15ULL;
             return size_t(h ^ (h >> 32)) & mask();
         }

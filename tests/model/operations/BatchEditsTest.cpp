@@ -450,10 +450,11 @@ TEST_F(BatchEditsTest, FieldsAssignedTogetherMergeAndStopAtAValueThatDoesNotFit)
 }
 
 // Rounds of assignments to many objects in one transaction, field by field and several
-// fields together, values set back to where they started, objects deleted and put back
-// between rounds, against a record kept by (object, field): one mutation for each pair that
-// changed, where it first changed, its old value from before that and its new value the
-// last one; the store told once for each call that changed something, at that call.
+// fields together, values set back to where they started, values that do not fit, objects
+// deleted and put back between rounds, against a record kept by (object, field): one
+// mutation for each pair that changed, where it first changed, its old value from before
+// that and its new value the last one; the store told once for each call that changed
+// something, at that call.
 TEST_F(BatchEditsTest, RoundsOfAssignmentsToManyObjectsKeepOneMutationPerField)
 {
     std::mt19937 random(12);
@@ -519,7 +520,7 @@ TEST_F(BatchEditsTest, RoundsOfAssignmentsToManyObjectsKeepOneMutationPerField)
             updates.clear();
             bool changed = false;
             bool told = false;
-            switch (pick(3)) {
+            switch (pick(4)) {
             case 0: {
                 const char* field = fields[pick(4)];
                 const Json value = valueFor(obj, field);
@@ -535,6 +536,13 @@ TEST_F(BatchEditsTest, RoundsOfAssignmentsToManyObjectsKeepOneMutationPerField)
                 told = note(obj, a, va);
                 told = note(obj, b, vb) || told;
                 changed = tx.assign(obj, { { a, va }, { b, vb } });
+                break;
+            }
+            case 2: {
+                // A value that does not fit records nothing, merged or not, and what is
+                // assigned after it merges as before.
+                const char* field = fields[pick(4)];
+                EXPECT_THROW(tx.assign(obj, field, "wide"), Error);
                 break;
             }
             default: {
