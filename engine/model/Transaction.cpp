@@ -330,7 +330,7 @@ bool Transaction::assign(const ObjPtr& obj, const Field& field, const Json& valu
         applyAndRecord(std::move(mutation));
     } catch (...) {
         // The mutation is gone with the value that did not fit.
-        assigns_.erase(obj.get(), &field);
+        assigns_.eraseLast(obj.get(), &field);
         throw;
     }
     return true;

@@ -124,28 +124,18 @@ private:
             cells_[i] = { obj, field, mutation };
             ++count_;
         }
-        void erase(const Obj* obj, const Field* field)
+        // Forgets the pair inserted last. Nothing has probed past its cell since, and what
+        // lies beyond it got there earlier, from homes beyond it: clearing it cuts no chain.
+        void eraseLast(const Obj* obj, const Field* field)
         {
             if (cells_.empty())
                 return;
-            size_t i = home(obj);
-            for (;; i = (i + 1) & mask()) {
-                if (!cells_[i].obj)
+            for (size_t i = home(obj); cells_[i].obj; i = (i + 1) & mask()) {
+                if (cells_[i].obj == obj && cells_[i].field == field) {
+                    cells_[i] = {};
+                    --count_;
                     return;
-                if (cells_[i].obj == obj && cells_[i].field == field)
-                    break;
-            }
-            cells_[i] = {};
-            --count_;
-            // Entries after the hole that could sit in it move up, so that no probe stops short.
-            for (size_t j = (i + 1) & mask(); cells_[j].obj; j = (j + 1) & mask()) {
-                const size_t k = home(cells_[j].obj);
-                const bool staysPut = i <= j ? (i < k && k <= j) : (i < k || k <= j);
-                if (staysPut)
-                    continue;
-                cells_[i] = cells_[j];
-                cells_[j] = {};
-                i = j;
+                }
             }
         }
         // Room for this many pairs in all without growing.
