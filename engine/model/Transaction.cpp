@@ -4,8 +4,6 @@
 #include "engine/model/Store.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace brivo {
@@ -103,12 +101,56 @@ void Transaction::queue(Obj& parent, const ObjPtr& obj, size_t position, bool in
         obj->parent = &parent;
     else if (obj->parent == &parent)
         obj->parent = nullptr;
-    if (std::find(queuedParents_.begin(), queuedParents_.end(), &parent) == queuedParents_.end())
+    // A batch moves children between a few parents, mostly the one of the edit before.
+    size_t at = queuedParents_.size();
+    if (!queued_.empty() && queuedParents_[queued_.back().parentAt] == &parent)
+        at = queued_.back().parentAt;
+    else if (auto it = std::find(queuedParents_.begin(), queuedParents_.end(), &parent);
+             it != queuedParents_.end())
+        at = size_t(it - queuedParents_.begin());
+    else
         queuedParents_.push_back(&parent);
-    queued_.push_back({ &parent, obj, position, insert });
+    queued_.push_back({ &parent, obj, position, at, insert });
 }
 
 namespace {
+
+// Objects by address, open addressing with linear probing in one array.
+class PointerSet {
+public:
+    explicit PointerSet(size_t count)
+    {
+        size_t size = 16;
+        while (count * 2 > size)
+            size *= 2;
+        cells_.assign(size, nullptr);
+    }
+    void insert(const Obj* obj)
+    {
+        size_t i = home(obj);
+        while (cells_[i] && cells_[i] != obj)
+            i = (i + 1) & mask();
+        cells_[i] = obj;
+    }
+    bool contains(const Obj* obj) const
+    {
+        for (size_t i = home(obj);; i = (i + 1) & mask()) {
+            if (cells_[i] == obj)
+                return true;
+            if (!cells_[i])
+                return false;
+        }
+    }
+
+private:
+    size_t mask() const { return cells_.size() - 1; }
+    size_t home(const Obj* obj) const
+    {
+        const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(obj)) * 0x9E3779B97F4A7C15ULL;
+        return size_t(h ^ (h >> 32)) & mask();
+    }
+    std::vector<const Obj*> cells_;
+};
 
 // Counts of free slots, to find the k-th free one in log time.
 class FreeSlots {
@@ -162,11 +204,20 @@ void editChildren(std::vector<ObjPtr>& list, const Edits& edits, size_t from, si
         return;
     }
     if (!edits[from]->insert) {
-        std::unordered_set<const Obj*> gone;
-        gone.reserve(count);
+        PointerSet gone(count);
         for (size_t i = from; i < to; ++i)
             gone.insert(edits[i]->obj.get());
-        std::erase_if(list, [&](const ObjPtr& child) { return gone.count(child.get()) > 0; });
+        std::erase_if(list, [&](const ObjPtr& child) { return gone.contains(child.get()); });
+        return;
+    }
+    // Each at the end as it stood then, as a group or an ungroup puts them: no slots to find.
+    bool appends = true;
+    for (size_t i = 0; i < count && appends; ++i)
+        appends = edits[from + i]->position >= list.size() + i;
+    if (appends) {
+        list.reserve(list.size() + count);
+        for (size_t i = from; i < to; ++i)
+            list.push_back(edits[i]->obj);
         return;
     }
     const size_t total = list.size() + count;
@@ -198,18 +249,28 @@ void Transaction::flushChildren()
     std::vector<Obj*> parents = std::move(queuedParents_);
     queued_.clear();
     queuedParents_.clear();
-    std::unordered_map<const Obj*, std::vector<const Queued*>> byParent;
+    // The edits of each parent in order, side by side in one array.
+    std::vector<size_t> start(parents.size() + 1, 0);
     for (const Queued& q : queued)
-        byParent[q.parent].push_back(&q);
-    for (Obj* parent : parents) {
+        ++start[q.parentAt + 1];
+    for (size_t p = 0; p < parents.size(); ++p)
+        start[p + 1] += start[p];
+    std::vector<const Queued*> byParent(queued.size());
+    {
+        std::vector<size_t> next(start.begin(), start.end() - 1);
+        for (const Queued& q : queued)
+            byParent[next[q.parentAt]++] = &q;
+    }
+    for (size_t p = 0; p < parents.size(); ++p) {
         // Runs of removals and of insertions in turn: an undone group puts thousands back
         // and then takes the group out.
-        const auto& edits = byParent[parent];
-        for (size_t from = 0, to = 0; from < edits.size(); from = to) {
+        const Queued* const* edits = byParent.data() + start[p];
+        const size_t size = start[p + 1] - start[p];
+        for (size_t from = 0, to = 0; from < size; from = to) {
             to = from + 1;
-            while (to < edits.size() && edits[to]->insert == edits[from]->insert)
+            while (to < size && edits[to]->insert == edits[from]->insert)
                 ++to;
-            editChildren(parent->children, edits, from, to);
+            editChildren(parents[p]->children, edits, from, to);
         }
     }
     // What each edit alone would have told the store. A parent's update walks its whole
@@ -251,11 +312,9 @@ bool Transaction::assign(const ObjPtr& obj, const Field& field, const Json& valu
     if (jsonTextEquals(current, value))
         return false;
     // apply throws, changing nothing, when the value does not fit.
-    FieldKey key { obj.get(), &field };
-    auto it = assigns_.find(key);
-    if (it != assigns_.end()) {
+    if (AssignMutation* pending = assigns_.find(obj.get(), &field)) {
         flushChildren();
-        AssignMutation& merged = *it->second;
+        AssignMutation& merged = *pending;
         Json previous = std::exchange(merged.newValue, value);
         try {
             merged.apply(store);
@@ -266,8 +325,14 @@ bool Transaction::assign(const ObjPtr& obj, const Field& field, const Json& valu
         return true;
     }
     auto mutation = std::make_unique<AssignMutation>(obj, field, value, std::move(current));
-    assigns_.emplace(key, mutation.get());
-    applyAndRecord(std::move(mutation));
+    assigns_.insert(obj.get(), &field, mutation.get());
+    try {
+        applyAndRecord(std::move(mutation));
+    } catch (...) {
+        // The mutation is gone with the value that did not fit.
+        assigns_.eraseLast(obj.get(), &field);
+        throw;
+    }
     return true;
 }
 
@@ -280,13 +345,12 @@ bool Transaction::setUntold(const ObjPtr& obj, const Field& field, const Json& v
     flushChildren();
     if (!field.set(*obj, value))
         throw Error("Invalid value for field \"" + field.name + "\"");
-    const FieldKey key { obj.get(), &field };
-    if (auto it = assigns_.find(key); it != assigns_.end()) {
-        it->second->newValue = value;
+    if (AssignMutation* pending = assigns_.find(obj.get(), &field)) {
+        pending->newValue = value;
         return true;
     }
     auto mutation = std::make_unique<AssignMutation>(obj, field, value, std::move(current));
-    assigns_.emplace(key, mutation.get());
+    assigns_.insert(obj.get(), &field, mutation.get());
     mutations.push_back(std::move(mutation));
     return true;
 }
@@ -312,6 +376,25 @@ bool Transaction::assign(const ObjPtr& obj, std::initializer_list<FieldValue> va
     return changed;
 }
 
+bool Transaction::assignFields(const ObjPtr& obj, std::initializer_list<FieldSet> values)
+{
+    bool changed = false;
+    try {
+        for (const FieldSet& v : values) {
+            if (v.field->isRef)
+                throw Error("Field \"" + v.field->name + "\" is a reference");
+            changed = setUntold(obj, *v.field, v.value) || changed;
+        }
+    } catch (...) {
+        if (changed)
+            store.update(*obj);
+        throw;
+    }
+    if (changed)
+        store.update(*obj);
+    return changed;
+}
+
 void Transaction::reserveAssigns(size_t count)
 {
     // Grown by at least half, so that batches of one shape each cost no copy each.
@@ -319,8 +402,7 @@ void Transaction::reserveAssigns(size_t count)
         return size + more <= capacity ? capacity : std::max(size + more, capacity + capacity / 2);
     };
     mutations.reserve(room(mutations.size(), mutations.capacity(), count));
-    if (assigns_.size() + count > assigns_.bucket_count() * assigns_.max_load_factor())
-        assigns_.reserve(std::max(assigns_.size() + count, assigns_.size() * 3 / 2));
+    assigns_.reserve(assigns_.size() + count);
 }
 
 void Transaction::runAll(bool backwards)
@@ -367,16 +449,14 @@ bool Transaction::assignRef(const ObjPtr& obj, std::string_view name, const Ref&
     Ref current = field.getRef(*obj);
     if (current == ref)
         return false;
-    FieldKey key { obj.get(), &field };
-    auto it = refAssigns_.find(key);
-    if (it != refAssigns_.end()) {
+    if (AssignRefMutation* pending = refAssigns_.find(obj.get(), &field)) {
         structureCache.reset();
-        it->second->newValue = ref;
-        it->second->apply(store);
+        pending->newValue = ref;
+        pending->apply(store);
         return true;
     }
     auto mutation = std::make_unique<AssignRefMutation>(obj, field, ref, current);
-    refAssigns_.emplace(key, mutation.get());
+    refAssigns_.insert(obj.get(), &field, mutation.get());
     applyAndRecord(std::move(mutation));
     return true;
 }

@@ -7,10 +7,11 @@
 #include "engine/model/Mutation.h"
 #include "engine/model/Obj.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace brivo {
@@ -44,6 +45,12 @@ public:
         Json value;
     };
     bool assign(const ObjPtr& obj, std::initializer_list<FieldValue> values);
+    // The same with the fields looked up already, for a batch over many objects of a type.
+    struct FieldSet {
+        const Field* field;
+        Json value;
+    };
+    bool assignFields(const ObjPtr& obj, std::initializer_list<FieldSet> values);
     // Reference fields; compares by identity.
     bool assignRef(const ObjPtr& obj, std::string_view field, const Ref& ref);
     bool insertChild(const ObjPtr& parent, const ObjPtr& obj, std::optional<size_t> position = std::nullopt);
@@ -78,6 +85,8 @@ private:
         Obj* parent;
         ObjPtr obj;
         size_t position;
+        // Index into queuedParents_.
+        size_t parentAt;
         bool insert;
     };
     void queue(Obj& parent, const ObjPtr& obj, size_t position, bool insert);
@@ -87,16 +96,89 @@ private:
     std::vector<Queued> queued_;
     std::vector<Obj*> queuedParents_;
 
-    struct FieldKey {
-        const Obj* obj;
-        const Field* field;
-        bool operator==(const FieldKey&) const = default;
-    };
-    struct FieldKeyHash {
-        size_t operator()(const FieldKey& k) const
+    // The pending mutation of each (object, field), open addressing with linear probing in
+    // one array: a batch over a hundred thousand shapes looks each one up with one probe
+    // into memory the transaction owns, not a node per pair. An object's fields share its
+    // home cell and sit side by side, so a shape's corner costs one miss, not two.
+    template <typename M> class PendingTable {
+    public:
+        M* find(const Obj* obj, const Field* field) const
         {
-            return std::hash<const void*>()(k.obj) * 31 ^ std::hash<const void*>()(k.field);
+            if (cells_.empty())
+                return nullptr;
+            for (size_t i = home(obj);; i = (i + 1) & mask()) {
+                const Cell& cell = cells_[i];
+                if (!cell.obj)
+                    return nullptr;
+                if (cell.obj == obj && cell.field == field)
+                    return cell.mutation;
+            }
         }
+        // The pair must not be in the table yet.
+        void insert(const Obj* obj, const Field* field, M* mutation)
+        {
+            reserve(count_ + 1);
+            size_t i = home(obj);
+            while (cells_[i].obj)
+                i = (i + 1) & mask();
+            cells_[i] = { obj, field, mutation };
+            ++count_;
+        }
+        // Forgets the pair inserted last. Nothing has probed past its cell since, and what
+        // lies beyond it got there earlier, from homes beyond it: clearing it cuts no chain.
+        void eraseLast(const Obj* obj, const Field* field)
+        {
+            if (cells_.empty())
+                return;
+            for (size_t i = home(obj); cells_[i].obj; i = (i + 1) & mask()) {
+                if (cells_[i].obj == obj && cells_[i].field == field) {
+                    cells_[i] = {};
+                    --count_;
+                    return;
+                }
+            }
+        }
+        // Room for this many pairs in all without growing.
+        void reserve(size_t count)
+        {
+            if (count * 2 <= cells_.size())
+                return;
+            size_t size = std::max<size_t>(cells_.size(), 16);
+            while (count * 2 > size)
+                size *= 2;
+            rehash(size);
+        }
+        size_t size() const { return count_; }
+
+    private:
+        struct Cell {
+            const Obj* obj = nullptr;
+            const Field* field = nullptr;
+            M* mutation = nullptr;
+        };
+        size_t mask() const { return cells_.size() - 1; }
+        size_t home(const Obj* obj) const
+        {
+            // The high half of the product folded in: its low bits depend on the low bits
+            // of the address alone, and objects of a pool lie at a fixed stride.
+            const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(obj)) * 0x9E3779B97F4A7C15ULL;
+            return size_t(h ^ (h >> 32)) & mask();
+        }
+        void rehash(size_t size)
+        {
+            std::vector<Cell> old = std::move(cells_);
+            cells_.assign(size, Cell {});
+            for (const Cell& cell : old) {
+                if (!cell.obj)
+                    continue;
+                size_t i = home(cell.obj);
+                while (cells_[i].obj)
+                    i = (i + 1) & mask();
+                cells_[i] = cell;
+            }
+        }
+        std::vector<Cell> cells_;
+        size_t count_ = 0;
     };
     void applyAndRecord(std::unique_ptr<Mutation> mutation);
     // Sets the field, recording or merging its mutation; the store is not told.
@@ -104,8 +186,8 @@ private:
     // Runs the mutations in turn; a run of value assignments to one object
     // tells the store once, after its last.
     void runAll(bool backwards);
-    std::unordered_map<FieldKey, AssignMutation*, FieldKeyHash> assigns_;
-    std::unordered_map<FieldKey, AssignRefMutation*, FieldKeyHash> refAssigns_;
+    PendingTable<AssignMutation> assigns_;
+    PendingTable<AssignRefMutation> refAssigns_;
 };
 
 } // namespace brivo

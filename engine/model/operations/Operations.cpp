@@ -152,17 +152,34 @@ bool resizeShape(Transaction& tx, const ObjPtr& shape, double w, double h)
 
 bool moveSingleShape(Transaction& tx, const ObjPtr& shape, double dx, double dy)
 {
+    MoveFields fields;
+    return moveSingleShape(tx, shape, dx, dy, fields);
+}
+
+bool moveSingleShape(Transaction& tx, const ObjPtr& shape, double dx, double dy, MoveFields& fields)
+{
     auto* s = asShape(shape.get());
     if (!s)
         return false;
+    // A selection is mostly of one type or two: the names are looked up once for each.
+    if (const FieldTable* table = &s->fields(); table != fields.table) {
+        fields.table = table;
+        fields.left = &s->requireField("left");
+        fields.top = &s->requireField("top");
+        fields.path = nullptr;
+    }
     // The corner and the points in one go: the shape's outline is worked out once.
     if (auto* p = dynamic_cast<PathShape*>(s)) {
         Path moved = geometry::movePoints(p->path, dx, dy);
-        if (!geometry::equalsPath(p->path, moved, 0.1))
-            return tx.assign(
-                shape, { { "left", s->left + dx }, { "top", s->top + dy }, { "path", pathToJson(moved) } });
+        if (!geometry::equalsPath(p->path, moved, 0.1)) {
+            if (!fields.path)
+                fields.path = &s->requireField("path");
+            return tx.assignFields(shape,
+                { { fields.left, s->left + dx }, { fields.top, s->top + dy },
+                    { fields.path, pathToJson(moved) } });
+        }
     }
-    return tx.assign(shape, { { "left", s->left + dx }, { "top", s->top + dy } });
+    return tx.assignFields(shape, { { fields.left, s->left + dx }, { fields.top, s->top + dy } });
 }
 
 bool moveAnchor(Transaction& tx, const ObjPtr& box, double angle, double length)

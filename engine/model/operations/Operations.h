@@ -45,6 +45,15 @@ bool setHeight(Transaction& tx, const ObjPtr& shape, double height);
 // offsets on that axis).
 bool resizeShape(Transaction& tx, const ObjPtr& shape, double w, double h);
 bool moveSingleShape(Transaction& tx, const ObjPtr& shape, double dx, double dy);
+// The fields a move assigns, for the last type of shape moved.
+struct MoveFields {
+    const FieldTable* table = nullptr;
+    const Field* left = nullptr;
+    const Field* top = nullptr;
+    const Field* path = nullptr;
+};
+// For a batch: fields carries the lookups from one shape to the next.
+bool moveSingleShape(Transaction& tx, const ObjPtr& shape, double dx, double dy, MoveFields& fields);
 bool moveAnchor(Transaction& tx, const ObjPtr& box, double angle, double length);
 // The box is left as it was until the next setPath.
 bool moveConnectorEndPoint(Transaction& tx, const ObjPtr& connector, bool isHead, const Point& point);

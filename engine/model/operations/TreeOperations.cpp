@@ -220,6 +220,20 @@ private:
     };
     List& listOf(Obj& parent)
     {
+        // A batch asks after the parent it asked after last, or the one before.
+        if (&parent == recent_[0].parent)
+            return *recent_[0].list;
+        if (&parent == recent_[1].parent) {
+            std::swap(recent_[0], recent_[1]);
+            return *recent_[0].list;
+        }
+        List& list = find(parent);
+        recent_[1] = recent_[0];
+        recent_[0] = { &parent, &list };
+        return list;
+    }
+    List& find(Obj& parent)
+    {
         auto [it, made] = lists_.try_emplace(&parent);
         if (made) {
             List& list = it->second;
@@ -234,8 +248,69 @@ private:
         }
         return it->second;
     }
+    // The map's nodes stay where they are as it grows.
     std::unordered_map<const Obj*, List> lists_;
+    struct Recent {
+        const Obj* parent = nullptr;
+        List* list = nullptr;
+    };
+    Recent recent_[2];
 };
+
+// What filterTopLevel then getAllDescendant give, with the sets of a selection of a hundred
+// thousand in flat tables: the listed shapes under no other listed shape, in order, then the
+// first time each of them appears, then what lies under them in the order traverse visits it.
+struct TopAndAll {
+    std::vector<ObjPtr> top;
+    std::vector<ObjPtr> all;
+};
+
+void appendUnder(const Obj& obj, PlaceTable& seen, std::vector<ObjPtr>& out)
+{
+    for (auto it = obj.children.rbegin(); it != obj.children.rend(); ++it) {
+        if (!seen.find(it->get())) {
+            seen.set(it->get(), 0);
+            out.push_back(*it);
+        }
+        appendUnder(**it, seen, out);
+    }
+}
+
+TopAndAll topAndAll(const std::vector<ObjPtr>& shapes)
+{
+    TopAndAll out;
+    // One shape alone, as a nudge by arrangement or alignment moves them, without tables.
+    if (shapes.size() == 1 && shapes[0] && shapes[0]->children.empty()) {
+        out.top = shapes;
+        out.all = shapes;
+        return out;
+    }
+    PlaceTable members;
+    members.reserve(shapes.size());
+    for (const ObjPtr& obj : shapes)
+        members.set(obj.get(), 0);
+    out.top.reserve(shapes.size());
+    for (const ObjPtr& obj : shapes) {
+        bool nested = false;
+        for (const Obj* p = obj->parent; p && !nested; p = p->parent)
+            nested = members.find(p) != nullptr;
+        if (!nested)
+            out.top.push_back(obj);
+    }
+    PlaceTable seen;
+    seen.reserve(shapes.size());
+    out.all.reserve(shapes.size());
+    for (const ObjPtr& obj : out.top) {
+        if (!seen.find(obj.get())) {
+            seen.set(obj.get(), 0);
+            out.all.push_back(obj);
+        }
+    }
+    const size_t listed = out.all.size();
+    for (size_t i = 0; i < listed; ++i)
+        appendUnder(*out.all[i], seen, out.all);
+    return out;
+}
 
 // changeParent within a batch: the same mutations, made in the lists later.
 bool changeParentQueued(
@@ -358,13 +433,13 @@ bool moveShapes(Transaction& tx, const ObjPtr& page, const std::vector<ObjPtr>& 
     // connector search that constraints would otherwise pay on every pass.
     if (dx == 0 && dy == 0 && !newParent)
         return false;
-    const std::vector<ObjPtr> top = filterTopLevel(shapes);
-    const std::vector<ObjPtr> all = shapeUtils::getAllDescendant(top);
+    const auto [top, all] = topAndAll(shapes);
     bool changed = false;
     // A corner each, and the points of the paths among them.
     tx.reserveAssigns(all.size() * 2);
+    MoveFields fields;
     for (const ObjPtr& obj : all)
-        changed = moveSingleShape(tx, obj, dx, dy) || changed;
+        changed = moveSingleShape(tx, obj, dx, dy, fields) || changed;
 
     // Most moves drag no connector along: the set of what moved is made only for one that does.
     const std::vector<ObjPtr> attached = connectorsAttachedTo(tx, page, all);
@@ -381,7 +456,7 @@ bool moveShapes(Transaction& tx, const ObjPtr& page, const std::vector<ObjPtr>& 
         const bool tail = pointsInto(c->tail, moved);
         const bool head = pointsInto(c->head, moved);
         if (tail && head)
-            changed = moveSingleShape(tx, obj, dx, dy) || changed;
+            changed = moveSingleShape(tx, obj, dx, dy, fields) || changed;
         else if (tail)
             changed = moveConnectorEnd(tx, obj, dx, dy, false) || changed;
         else if (head)
@@ -519,16 +594,14 @@ bool groupShapes(Transaction& tx, const ObjPtr&, const ObjPtr& page, ShapeCanvas
     bool changed = tx.appendObj(group);
     changed = changeParent(tx, group, parent ? parent : page) || changed;
 
-    const ObjSet members = [&] {
-        ObjSet out;
-        for (const ObjPtr& s : shapes)
-            out.insert(s.get());
-        return out;
-    }();
+    PlaceTable members;
+    members.reserve(shapes.size());
+    for (const ObjPtr& s : shapes)
+        members.set(s.get(), 0);
     const std::vector<ObjPtr> sequence = page->traverseDepthFirstSequence();
     ChildPositions positions;
     for (auto it = sequence.rbegin(); it != sequence.rend(); ++it) {
-        if (members.count(it->get()))
+        if (members.find(it->get()))
             changed = changeParentQueued(tx, positions, *it, group) || changed;
     }
     tx.flushChildren();

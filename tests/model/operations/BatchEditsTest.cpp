@@ -16,8 +16,10 @@
 #include "engine/model/shapes/Path.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <random>
 #include <unordered_map>
 #include <unordered_set>
@@ -173,7 +175,7 @@ bool moveEach(Transaction& tx, const ObjPtr& page, const std::vector<ObjPtr>& sh
     return changed;
 }
 
-enum class Gesture { Delete, Group, Ungroup, Move };
+enum class Gesture { Delete, Group, Ungroup, Move, GroupThenUngroup };
 
 struct Outcome {
     bool changed = false;
@@ -216,6 +218,27 @@ protected:
             out.changed = batch ? ungroupShapes(tx, store.root, page, nullptr, shapes)
                                 : ungroupEach(tx, store.root, page, shapes);
             break;
+        case Gesture::GroupThenUngroup: {
+            // The new group and every group listed, nested ones too, taken apart again.
+            out.changed = batch ? groupShapes(tx, store.root, page, nullptr, shapes)
+                                : groupEach(tx, page, shapes, "the-group");
+            if (batch && tx.recentlyAppendedObj) {
+                store.removeFromIndex(tx.recentlyAppendedObj);
+                tx.recentlyAppendedObj->id = "the-group";
+                store.addToIndex(tx.recentlyAppendedObj);
+            }
+            std::vector<ObjPtr> groups;
+            if (ObjPtr group = get("the-group"))
+                groups.push_back(group);
+            for (const ObjPtr& shape : shapes) {
+                if (dynamic_cast<Group*>(shape.get()))
+                    groups.push_back(shape);
+            }
+            const bool changed = batch ? ungroupShapes(tx, store.root, page, nullptr, groups)
+                                       : ungroupEach(tx, store.root, page, groups);
+            out.changed = changed || out.changed;
+            break;
+        }
         case Gesture::Move:
             // Steps of a drag in one transaction: later ones merge into the first's mutations,
             // and a step within the tolerance of paths leaves their points.
@@ -304,6 +327,45 @@ TEST_F(BatchEditsTest, ManyShapesAtOnceMakeWhatOneAtATimeMakes)
     EXPECT_GT(changedRuns, 40);
 }
 
+// Groups and ungroups of shapes at any depth, groups inside listed groups and connectors
+// inside groups among them, alone and one after the other in one transaction; shapes of
+// many pages' worth, so that the tables of places grow while a batch runs.
+TEST_F(BatchEditsTest, RegroupingNestedShapesMakesWhatOneAtATimeMakes)
+{
+    std::mt19937 random(77);
+    int changedRuns = 0;
+    for (int round = 0; round < 60; ++round) {
+        std::string pages = randomPages(random);
+        if (round % 4 == 0) {
+            // Many more top shapes on the first page, under ids of their own.
+            Json tree = Json::parse(pages);
+            for (int i = 0; i < 150; ++i)
+                tree[0]["children"].push_back({ { "id", "x" + std::to_string(i) }, { "type", "Rectangle" },
+                    { "left", double(i) }, { "top", double(i % 7) }, { "width", 5 }, { "height", 5 } });
+            pages = tree.dump();
+        }
+        const Json tree = Json::parse(pages);
+        const int pageIndex = round % 4 == 0 ? 0 : int(random() % 2);
+        const std::string pageId = "P" + std::to_string(pageIndex);
+        std::vector<std::string> chosen = shapeIds(tree[pageIndex]);
+        std::shuffle(chosen.begin(), chosen.end(), random);
+        chosen.resize(1 + random() % chosen.size());
+        const Gesture gesture
+            = std::array { Gesture::Group, Gesture::Ungroup, Gesture::GroupThenUngroup }[round % 3];
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Outcome each = run(pages, gesture, chosen, pageId, false);
+        const Outcome batch = run(pages, gesture, chosen, pageId, true);
+        EXPECT_EQ(batch.changed, each.changed);
+        EXPECT_EQ(batch.mutations, each.mutations);
+        EXPECT_EQ(batch.after, each.after);
+        EXPECT_EQ(batch.undone, each.undone);
+        EXPECT_EQ(batch.undone, before);
+        EXPECT_EQ(batch.redone, each.after);
+        changedRuns += each.changed;
+    }
+    EXPECT_GT(changedRuns, 40);
+}
+
 // Moves of many shapes, connectors and paths among them, against each field assigned alone:
 // the same mutations, and the store told of each moved object once for each step.
 TEST_F(BatchEditsTest, MovesOfManyShapesRecordWhatFieldByFieldRecords)
@@ -385,6 +447,165 @@ TEST_F(BatchEditsTest, FieldsAssignedTogetherMergeAndStopAtAValueThatDoesNotFit)
     EXPECT_EQ(tx.toJSON(), expected);
     tx.unapply();
     EXPECT_EQ(text(), before);
+}
+
+// Rounds of assignments to many objects in one transaction, field by field and several
+// fields together, values set back to where they started, values that do not fit, objects
+// deleted and put back between rounds, against a record kept by (object, field): one
+// mutation for each pair that changed, where it first changed, its old value from before
+// that and its new value the last one; the store told once for each call that changed
+// something, at that call.
+TEST_F(BatchEditsTest, RoundsOfAssignmentsToManyObjectsKeepOneMutationPerField)
+{
+    std::mt19937 random(12);
+    const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    const int count = 400;
+    Json children = Json::array();
+    for (int i = 0; i < count; ++i)
+        children.push_back({ { "id", "s" + std::to_string(i) }, { "type", "Rectangle" },
+            { "left", double(i) }, { "top", double(2 * i) }, { "width", 10 }, { "height", 10 } });
+    load(R"([{"id":"P","type":"Page","children":)" + children.dump() + "}]");
+    const ObjPtr page = get("P");
+    std::vector<ObjPtr> shapes;
+    for (int i = 0; i < count; ++i)
+        shapes.push_back(get("s" + std::to_string(i)));
+    static const char* const fields[] = { "left", "top", "width", "height" };
+    std::map<std::pair<std::string, std::string>, Json> original;
+    for (const ObjPtr& shape : shapes) {
+        for (const char* field : fields)
+            original[{ shape->id, field }] = shape->getField(field);
+    }
+
+    struct Record {
+        std::string id, field;
+        Json newValue, oldValue;
+    };
+    std::vector<Record> expected;
+    std::map<std::pair<std::string, std::string>, size_t> recordOf;
+    std::vector<std::string> refsExpected;
+    std::map<std::pair<std::string, std::string>, size_t> refRecordOf;
+    // What the transaction should record for one field set to a value.
+    const auto note = [&](const ObjPtr& obj, const char* field, const Json& value) {
+        const Json current = obj->getField(field);
+        if (jsonTextEquals(current, value))
+            return false;
+        auto [it, made] = recordOf.try_emplace({ obj->id, field }, expected.size());
+        if (made)
+            expected.push_back({ obj->id, field, value, current });
+        else
+            expected[it->second].newValue = value;
+        return true;
+    };
+    // A value for a field: where it started, where it is, or somewhere new.
+    const auto valueFor = [&](const ObjPtr& obj, const char* field) -> Json {
+        switch (pick(4)) {
+        case 0:
+            return original[{ obj->id, field }];
+        case 1:
+            return obj->getField(field);
+        default:
+            return double(pick(50)) / 4;
+        }
+    };
+
+    std::vector<std::string> updates;
+    store.options.objUpdater = [&](Obj& o) { updates.push_back(o.id); };
+    Transaction tx(store);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        if (round % 2)
+            tx.reserveAssigns(pick(count));
+        for (int step = 0; step < count; ++step) {
+            const ObjPtr& obj = shapes[pick(round < 2 ? count / 3 : count)];
+            updates.clear();
+            bool changed = false;
+            bool told = false;
+            switch (pick(4)) {
+            case 0: {
+                const char* field = fields[pick(4)];
+                const Json value = valueFor(obj, field);
+                told = note(obj, field, value);
+                changed = tx.assign(obj, field, value);
+                break;
+            }
+            case 1: {
+                const size_t first = pick(4);
+                const char* a = fields[first];
+                const char* b = fields[(first + 1 + pick(3)) % 4];
+                const Json va = valueFor(obj, a), vb = valueFor(obj, b);
+                told = note(obj, a, va);
+                told = note(obj, b, vb) || told;
+                changed = tx.assign(obj, { { a, va }, { b, vb } });
+                break;
+            }
+            case 2: {
+                // A value that does not fit records nothing, merged or not, and what is
+                // assigned after it merges as before.
+                const char* field = fields[pick(4)];
+                EXPECT_THROW(tx.assign(obj, field, "wide"), Error);
+                break;
+            }
+            default: {
+                // A reference to another shape or to none, compared by identity.
+                const ObjPtr& target = shapes[pick(count)];
+                const Ref ref = pick(3) ? Ref(target) : Ref();
+                const Ref current = obj->requireField("reference").getRef(*obj);
+                told = !(current == ref);
+                if (told && refRecordOf.try_emplace({ obj->id, "reference" }, refsExpected.size()).second)
+                    refsExpected.push_back(obj->id);
+                changed = tx.assignRef(obj, "reference", ref);
+                break;
+            }
+            }
+            EXPECT_EQ(changed, told);
+            EXPECT_EQ(updates, told ? std::vector<std::string> { obj->id } : std::vector<std::string> {});
+        }
+        // Some objects out of the tree and the index and back, to be assigned again.
+        for (int i = 0; i < 5; ++i) {
+            const ObjPtr& obj = shapes[pick(count)];
+            const size_t at = size_t(obj->indexInParent());
+            EXPECT_TRUE(tx.removeChild(page, obj));
+            EXPECT_TRUE(tx.deleteObj(obj));
+            EXPECT_TRUE(tx.appendObj(obj));
+            EXPECT_TRUE(tx.insertChild(page, obj, at));
+        }
+    }
+    ASSERT_GT(expected.size(), 500u);
+
+    Json assigns = Json::array();
+    std::vector<std::string> refAssigns;
+    size_t structural = 0;
+    for (const Json& m : tx.toJSON()) {
+        if (m["op"] == "assign")
+            assigns.push_back(m);
+        else if (m["op"] == "assign-ref")
+            refAssigns.push_back(m["objId"].get<std::string>());
+        else
+            ++structural;
+    }
+    Json wanted = Json::array();
+    for (const Record& r : expected)
+        wanted.push_back({ { "op", "assign" }, { "objId", r.id }, { "field", r.field },
+            { "newValue", r.newValue }, { "oldValue", r.oldValue } });
+    EXPECT_EQ(assigns, wanted);
+    EXPECT_EQ(refAssigns, refsExpected);
+    EXPECT_EQ(structural, 6u * 5 * 4);
+    // Some fields came back to where they started and still hold their mutation.
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
+        [](const Record& r) { return jsonTextEquals(r.newValue, r.oldValue); }));
+
+    const std::string after = text();
+    tx.unapply();
+    EXPECT_EQ(text(), before);
+    tx.apply();
+    EXPECT_EQ(text(), after);
+    // Each mutation undone and redone alone lands on the same texts.
+    for (auto it = tx.mutations.rbegin(); it != tx.mutations.rend(); ++it)
+        (*it)->unapply(store);
+    EXPECT_EQ(text(), before);
+    for (auto& mutation : tx.mutations)
+        mutation->apply(store);
+    EXPECT_EQ(text(), after);
 }
 
 // Undo and redo of a long batch of moves between lists: inserts at the front, the middle and
