@@ -418,7 +418,13 @@ void Shape::updateOwn(ShapeRenderTarget* target)
     }
 }
 
-void Shape::updateKeeping(ShapeRenderTarget& target, unsigned look)
+bool Shape::recordsOwnFields() const
+{
+    return scripts.empty() && digestPlanOf(*this).replays;
+}
+
+void Shape::updateKeeping(
+    ShapeRenderTarget& target, unsigned look, const std::function<bool(Shape&)>& recordChild)
 {
     const DigestPlan& plan = digestPlanOf(*this);
     // One that records more than its own fields (a frame's title and shadow)
@@ -443,7 +449,7 @@ void Shape::updateKeeping(ShapeRenderTarget& target, unsigned look)
     if (!kept)
         updateOwn(&target);
     for (const ObjPtr& child : std::vector<ObjPtr>(children)) {
-        if (Shape* s = asShape(child.get()))
+        if (Shape* s = asShape(child.get()); s && (!recordChild || recordChild(*s)))
             s->updateKeeping(target, look);
     }
 }
