@@ -10,6 +10,7 @@
 #include "engine/model/WorkerPool.h"
 #include "engine/model/shapes/Doc.h"
 #include "engine/model/shapes/Frame.h"
+#include "engine/model/shapes/Group.h"
 #include "engine/model/shapes/Mirror.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/render/QPainterContext2D.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -460,6 +462,44 @@ bool PagePainter::leaveOut(Shape& child, const Rect& near, std::vector<std::pair
     return true;
 }
 
+bool PagePainter::movedWithPending(Shape& top, Recorded& recorded, const Rect& area)
+{
+    std::unordered_set<const Shape*> pending;
+    for (const auto& p : recorded.pending)
+        pending.insert(p.first);
+    // Only those found among its children are looked at: one that left may be gone.
+    size_t found = 0;
+    for (const ObjPtr& child : top.children) {
+        const Shape* s = asShape(child.get());
+        if (!s || !pending.contains(s))
+            continue;
+        if (!allInSubtree(*s, [](const Shape& d) { return !d.memoCanvas; }))
+            return false;
+        ++found;
+    }
+    if (found != pending.size())
+        return false;
+    const auto skip = [&](const Shape& s) { return pending.contains(&s); };
+    if (!top.recordedButMoved(skip))
+        return false;
+    // Only what was recorded is replayed moved, not the children left out, whose text is
+    // measured as far as it may reach. A group draws nothing of its own.
+    Rect drawn = area;
+    if (typeid(top) == typeid(Group)) {
+        drawn = geometry::unionRect(top.getBoundingRect(), top.getViewport());
+        for (const ObjPtr& child : top.children) {
+            if (const Shape* s = asShape(child.get()); s && !pending.contains(s))
+                drawn = geometry::unionRect(drawn, ShapeIndex::subtreeArea(*s));
+        }
+    }
+    if (!movesExactly(top, drawn, skip))
+        return false;
+    // Those left out that now meet what was covered are looked for again.
+    const double inf = std::numeric_limits<double>::infinity();
+    recorded.covered = { Point { inf, inf }, Point { -inf, -inf } };
+    return true;
+}
+
 void PagePainter::recordPending(Shape& top, bool whole)
 {
     Recorded& r = recorded_.at(&top);
@@ -467,10 +507,14 @@ void PagePainter::recordPending(Shape& top, bool whole)
     if (!whole && near[0][0] >= r.covered[0][0] && near[0][1] >= r.covered[0][1]
         && near[1][0] <= r.covered[1][0] && near[1][1] <= r.covered[1][1])
         return;
+    // The areas are of where the shape was recorded; it may have moved since.
+    const Point by = top.memoCanvas ? top.memoCanvas->placement.offset : Point { 0, 0 };
     size_t bytes = 0;
     bool recorded = false;
     std::erase_if(r.pending, [&](const std::pair<Shape*, Rect>& p) {
-        if (!whole && !rectsMeet(p.second, near))
+        const Rect area { Point { p.second[0][0] + by[0], p.second[0][1] + by[1] },
+            Point { p.second[1][0] + by[0], p.second[1][1] + by[1] } };
+        if (!whole && !rectsMeet(area, near))
             return false;
         p.first->updateKeeping(editor_.renderTarget(), looks_);
         bytes += takeRecorded(*p.first);
@@ -504,7 +548,9 @@ void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, co
             const auto it = c.alive && c.before && c.after && c.page == page ? recorded_.find(c.shape)
                                                                              : recorded_.end();
             if (it != recorded_.end() && !it->second.mirrors && meetsView(*c.before, *c.after)
-                && c.shape->recordedButMoved() && movesExactly(*c.shape, *c.after)) {
+                && (it->second.pending.empty()
+                        ? c.shape->recordedButMoved() && movesExactly(*c.shape, *c.after)
+                        : movedWithPending(*c.shape, it->second, *c.after))) {
                 if (!std::binary_search(counted.begin(), counted.end(), c.shape))
                     ++stats_.moved;
                 // Indexed while it might have changed otherwise, its text was measured as far
@@ -559,15 +605,25 @@ bool PagePainter::meetsView(const Rect& before, const Rect& after) const
     return !documentToDevice(before).isEmpty() || !documentToDevice(after).isEmpty();
 }
 
-bool PagePainter::movesExactly(Shape& top, const Rect& area)
+bool PagePainter::movesExactly(Shape& top, const Rect& area, const std::function<bool(const Shape&)>& skip)
 {
+    // Of the shape and its children but those skipped.
+    const auto allDrawn = [&](const auto& fn) {
+        if (!fn(top))
+            return false;
+        for (const ObjPtr& child : top.children) {
+            if (const Shape* s = asShape(child.get()); s && !(skip && skip(*s)) && !allInSubtree(*s, fn))
+                return false;
+        }
+        return true;
+    };
     // Moved by whole units, every figure's points move exactly as the
     // shape's own do when it is recorded again, while none of them passes a
     // power of two (where the spacing of doubles changes) on the way. A
     // turn about a moved centre is not exact.
     const Point offset = top.memoCanvas ? top.memoCanvas->placement.offset : Point { 0, 0 };
     if (offset == Point { 0, 0 })
-        return allInSubtree(top, [](const Shape& s) {
+        return allDrawn([](const Shape& s) {
             return s.memoCanvas && s.memoCanvas->placement.offset == Point { 0, 0 };
         });
     for (const double v : offset) {
@@ -576,7 +632,7 @@ bool PagePainter::movesExactly(Shape& top, const Rect& area)
     }
     // Hatch lines are found on the figure turned by their angle, which is not
     // exact under a move: a hatched shape is recorded again.
-    if (!allInSubtree(top, [&](const Shape& s) {
+    if (!allDrawn([&](const Shape& s) {
             return s.rotate == 0 && s.fillStyle != "hachure" && s.fillStyle != "cross-hatch" && s.memoCanvas
                 && s.memoCanvas->placement.offset == offset;
         }))

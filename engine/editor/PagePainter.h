@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QRect>
 #include <QRegion>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -106,6 +107,7 @@ private:
     std::vector<Shape*> shapesIn(Page& page, const QRegion& region, bool full);
     Rect deviceToDocument(const QRect& rect) const;
     QRect documentToDevice(const Rect& rect) const;
+    struct Recorded;
     // Records a shape that has no current recording, and the subjects of
     // its mirrors, which may lie off the view.
     void recordIfNeeded(Shape& top);
@@ -119,6 +121,9 @@ private:
     // Records the children left out that come near the view (all of them
     // when whole).
     void recordPending(Shape& top, bool whole);
+    // Whether a shape with children left out only moved, as movesExactly
+    // tells of the others, the children left out unrecorded still.
+    bool movedWithPending(Shape& top, Recorded& recorded, const Rect& area);
     // Marks the recordings just made below shape as of the present colours;
     // their bytes.
     size_t takeRecorded(Shape& shape);
@@ -169,7 +174,9 @@ private:
     bool meetsView(const Rect& before, const Rect& after) const;
     // Whether its recordings, moved, draw just what recording it again
     // would, area being where it lies now.
-    static bool movesExactly(Shape& top, const Rect& area);
+    // Children skip takes are not looked at.
+    static bool movesExactly(
+        Shape& top, const Rect& area, const std::function<bool(const Shape&)>& skip = {});
     // Where the shape's recording shows it (where it was recorded, moved as
     // the shape moved since); none when its children did not all move alike.
     static std::optional<Point> shownAt(Shape& top);

@@ -314,6 +314,38 @@ TEST_F(RegroupedGridPaintTest, MembersBeyondTheViewAreRecordedAsTheyComeNear)
     expectWholePixels("ungroup redone and undone, zoomed out");
 }
 
+// Moved while members wait, the group replays what it recorded where it lies now, and those
+// that come near later are recorded where they lie then.
+TEST_F(RegroupedGridPaintTest, AGroupMovedWhileMembersWaitKeepsWhatItRecorded)
+{
+    // Between two powers of two, where moves by whole units are exact.
+    showCanvas(440, 320, pageJson(gridOfRects(COLUMNS, ROWS, 1100, 1100), R"("pageOrigin":[0,0])"));
+    editor().setScale(1.5);
+    editor().setOrigin(-1110.5, -1105.25);
+    frame();
+    const std::shared_ptr<Group> group = editor().actions.group(grid());
+    ASSERT_TRUE(group);
+    frame();
+    for (int step = 0; step < 3; ++step) {
+        editor().actions.move(20, 15, std::vector<ShapePtr> { group });
+        const PagePainterStats moved = frame();
+        // Members recorded since lie where they were recorded, the others moved: only the first
+        // move is sure to be one move for all of them.
+        if (step == 0) {
+            EXPECT_EQ(moved.moved, 1u);
+        }
+        expectWholePixels("moved " + std::to_string(step + 1) + " times");
+    }
+    editor().moveOrigin(-200, -150);
+    expectWholePixels("moved, then scrolled to members that waited");
+    // By a fraction, the members are recorded again where they lie.
+    editor().actions.move(0.5, 0.25, std::vector<ShapePtr> { group });
+    EXPECT_EQ(frame().moved, 0u);
+    expectWholePixels("moved by a fraction");
+    editor().moveOrigin(-300, -200);
+    expectWholePixels("moved by a fraction, then scrolled");
+}
+
 // A mirror in view shows its subject whole, though the subject's members lie beyond the view;
 // kept pixels of a group only partly recorded would miss the rest of it.
 class RegroupedMirrorPaintTest : public RegroupedGridPaintTest {

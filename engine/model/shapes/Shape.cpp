@@ -454,7 +454,7 @@ void Shape::updateKeeping(
     }
 }
 
-bool Shape::recordedButMoved()
+bool Shape::recordedButMoved(const std::function<bool(const Shape&)>& skip)
 {
     bool kept = true;
     if (!memoCanvas) {
@@ -475,7 +475,7 @@ bool Shape::recordedButMoved()
     }
     // Every child is looked at: one that changed otherwise is emptied all the same.
     for (const ObjPtr& child : children) {
-        if (Shape* s = asShape(child.get()))
+        if (Shape* s = asShape(child.get()); s && !(skip && skip(*s)))
             kept = s->recordedButMoved() && kept;
     }
     return kept;

@@ -135,8 +135,9 @@ public:
 
     // Whether the recordings of the shape and its subtree are what they would
     // record now but for where they lie (their offsets then tell how far they
-    // moved); those that are not are emptied.
-    bool recordedButMoved();
+    // moved); those that are not are emptied. Children skip takes are not
+    // looked at.
+    bool recordedButMoved(const std::function<bool(const Shape&)>& skip = {});
 
     // Replays the shape and its subtree (nothing when invisible).
     virtual void draw(ShapeDrawTarget& target, bool showDOM = false);
