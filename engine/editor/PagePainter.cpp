@@ -430,9 +430,9 @@ bool finiteRect(const Rect& a)
 
 Rect PagePainter::nearView() const
 {
-    // Beyond the margin the kept page paints around the view, so that a short
-    // scroll records nothing more.
-    const int grow = 64;
+    // Beyond the margin the kept page paints around the view, and what
+    // antialiasing reaches past it.
+    const int grow = KeptPage::MARGIN + 8;
     const Rect r = deviceToDocument(page_.viewRect().adjusted(-grow, -grow, grow, grow));
     return { Point { std::min(r[0][0], r[1][0]), std::min(r[0][1], r[1][1]) },
         Point { std::max(r[0][0], r[1][0]), std::max(r[0][1], r[1][1]) } };
