@@ -10,6 +10,7 @@
 #include "engine/model/WorkerPool.h"
 #include "engine/model/shapes/Doc.h"
 #include "engine/model/shapes/Frame.h"
+#include "engine/model/shapes/Group.h"
 #include "engine/model/shapes/Mirror.h"
 #include "engine/model/shapes/Page.h"
 #include "engine/render/QPainterContext2D.h"
@@ -18,6 +19,8 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -182,7 +185,8 @@ PagePainter::Recorded PagePainter::assess(Shape& top) const
         }
         worth = worth || slow(s.memoCanvas.get());
     });
-    return { keepShapePixels_ && top.visible && worth && possible, mirrors, alone, theme_, std::nullopt };
+    return { keepShapePixels_ && top.visible && worth && possible, mirrors, alone, theme_, std::nullopt, {},
+        {} };
 }
 
 bool PagePainter::recolor(Shape& top)
@@ -328,25 +332,57 @@ void PagePainter::recordSubjects(Shape& top)
 
 void PagePainter::record(Shape& top)
 {
+    // A mirror shows its subject whole, wherever it lies.
+    const bool whole = !recordingSubjects_.empty();
     if (const auto it = recorded_.find(&top); it != recorded_.end()) {
-        if (it->second.theme == theme_)
-            return;
-        if (recolor(top)) {
+        bool kept = it->second.theme == theme_;
+        if (!kept && recolor(top)) {
             it->second.theme = theme_;
             eachDrawn(top, [&](Shape& s) {
                 if (s.memoCanvas)
                     s.memoCanvas->placement.look = looks_;
             });
             ++stats_.recolored;
+            kept = true;
+        }
+        if (kept) {
+            if (!it->second.pending.empty())
+                recordPending(top, whole);
             return;
         }
         recorded_.erase(it);
         mirrorTops_.erase(&top);
     }
+    // Of many children, those far from the view wait until they come near it.
+    std::vector<std::pair<Shape*, Rect>> pending;
+    std::function<bool(Shape&)> recordChild;
+    Rect near {};
+    if (!whole && top.children.size() >= MANY_CHILDREN && top.rotate == 0) {
+        near = nearView();
+        recordChild = [&](Shape& child) { return !leaveOut(child, near, pending); };
+    }
     // What only joined or left a group, or came back, draws as it did.
-    top.updateKeeping(editor_.renderTarget(), looks_);
+    top.updateKeeping(editor_.renderTarget(), looks_, recordChild);
+    // What was kept was counted when it was recorded.
+    recordedBytes_ += takeRecorded(top);
+    shapePixels_.erase(&top);
+    Recorded& r = recorded_[&top] = assess(top);
+    if (!pending.empty()) {
+        // Its pixels would miss the children left out.
+        r.pixels = false;
+        r.pending = std::move(pending);
+        r.covered = near;
+    }
+    if (r.mirrors)
+        mirrorTops_.insert(&top);
+    ++stats_.recorded;
+    followArea(top);
+}
+
+size_t PagePainter::takeRecorded(Shape& shape)
+{
     size_t bytes = 0;
-    eachDrawn(top, [&](Shape& s) {
+    eachDrawn(shape, [&](Shape& s) {
         if (s.memoCanvas && s.memoCanvas->placement.look == looks_) {
             ++stats_.reused;
             return;
@@ -363,13 +399,11 @@ void PagePainter::record(Shape& top)
         if (auto* frame = dynamic_cast<Frame*>(&s))
             take(frame->memoShadowCanvas.get());
     });
-    // What was kept was counted when it was recorded.
-    recordedBytes_ += bytes;
-    shapePixels_.erase(&top);
-    const Recorded& r = recorded_[&top] = assess(top);
-    if (r.mirrors)
-        mirrorTops_.insert(&top);
-    ++stats_.recorded;
+    return bytes;
+}
+
+void PagePainter::followArea(Shape& top)
+{
     // Some areas are measured only when drawn (a frame's title): the index
     // and the kept pixels follow, or the area would stay unhit and unpainted.
     const std::optional<Rect> indexed = editor_.shapeIndex().areaOf(top);
@@ -377,6 +411,125 @@ void PagePainter::record(Shape& top)
         editor_.shapeIndex().markChanged(top);
         takeChanges(editor_.shapeIndex().flush(), &top);
     }
+}
+
+namespace {
+
+bool rectsMeet(const Rect& a, const Rect& b)
+{
+    return a[1][0] >= b[0][0] && a[0][0] <= b[1][0] && a[1][1] >= b[0][1] && a[0][1] <= b[1][1];
+}
+
+bool finiteRect(const Rect& a)
+{
+    return std::isfinite(a[0][0]) && std::isfinite(a[0][1]) && std::isfinite(a[1][0])
+        && std::isfinite(a[1][1]);
+}
+
+} // namespace
+
+Rect PagePainter::nearView() const
+{
+    // Beyond the margin the kept page paints around the view, and what
+    // antialiasing reaches past it.
+    const int grow = KeptPage::MARGIN + 8;
+    const Rect r = deviceToDocument(page_.viewRect().adjusted(-grow, -grow, grow, grow));
+    return { Point { std::min(r[0][0], r[1][0]), std::min(r[0][1], r[1][1]) },
+        Point { std::max(r[0][0], r[1][0]), std::max(r[0][1], r[1][1]) } };
+}
+
+bool PagePainter::leaveOut(Shape& child, const Rect& near, std::vector<std::pair<Shape*, Rect>>& pending)
+{
+    // One that may draw beyond its area, or that is drawn as it would be
+    // recorded, is recorded (kept) now.
+    if (!allInSubtree(child, [](const Shape& s) { return s.recordsOwnFields(); }))
+        return false;
+    if (const Rect area = ShapeIndex::subtreeArea(child); !finiteRect(area) || rectsMeet(area, near))
+        return false;
+    if (allInSubtree(child, [&](const Shape& s) {
+            const ShapeCanvas* c = s.memoCanvas.get();
+            return c && c->placement.current && c->placement.look == looks_ && !c->placement.changed
+                && c->placement.offset == Point { 0, 0 };
+        }))
+        return false;
+    // What it holds may not be what it would record now; without it, its text
+    // is measured as far as it may reach.
+    eachDrawn(child, [](Shape& s) { s.memoCanvas.reset(); });
+    const Rect area = ShapeIndex::subtreeArea(child);
+    if (!finiteRect(area) || rectsMeet(area, near))
+        return false;
+    pending.emplace_back(&child, area);
+    return true;
+}
+
+bool PagePainter::movedWithPending(Shape& top, Recorded& recorded, const Rect& area)
+{
+    std::unordered_set<const Shape*> pending;
+    for (const auto& p : recorded.pending)
+        pending.insert(p.first);
+    // Only those found among its children are looked at: one that left may be gone.
+    size_t found = 0;
+    for (const ObjPtr& child : top.children) {
+        const Shape* s = asShape(child.get());
+        if (!s || !pending.contains(s))
+            continue;
+        if (!allInSubtree(*s, [](const Shape& d) { return !d.memoCanvas; }))
+            return false;
+        ++found;
+    }
+    if (found != pending.size())
+        return false;
+    const auto skip = [&](const Shape& s) { return pending.contains(&s); };
+    if (!top.recordedButMoved(skip))
+        return false;
+    // Only what was recorded is replayed moved, not the children left out, whose text is
+    // measured as far as it may reach. A group draws nothing of its own.
+    Rect drawn = area;
+    if (typeid(top) == typeid(Group)) {
+        drawn = geometry::unionRect(top.getBoundingRect(), top.getViewport());
+        for (const ObjPtr& child : top.children) {
+            if (const Shape* s = asShape(child.get()); s && !pending.contains(s))
+                drawn = geometry::unionRect(drawn, ShapeIndex::subtreeArea(*s));
+        }
+    }
+    if (!movesExactly(top, drawn, skip))
+        return false;
+    // Those left out that now meet what was covered are looked for again.
+    const double inf = std::numeric_limits<double>::infinity();
+    recorded.covered = { Point { inf, inf }, Point { -inf, -inf } };
+    return true;
+}
+
+void PagePainter::recordPending(Shape& top, bool whole)
+{
+    Recorded& r = recorded_.at(&top);
+    const Rect near = nearView();
+    if (!whole && near[0][0] >= r.covered[0][0] && near[0][1] >= r.covered[0][1]
+        && near[1][0] <= r.covered[1][0] && near[1][1] <= r.covered[1][1])
+        return;
+    // The areas are of where the shape was recorded; it may have moved since.
+    const Point by = top.memoCanvas ? top.memoCanvas->placement.offset : Point { 0, 0 };
+    size_t bytes = 0;
+    bool recorded = false;
+    std::erase_if(r.pending, [&](const std::pair<Shape*, Rect>& p) {
+        const Rect area { Point { p.second[0][0] + by[0], p.second[0][1] + by[1] },
+            Point { p.second[1][0] + by[0], p.second[1][1] + by[1] } };
+        if (!whole && !rectsMeet(area, near))
+            return false;
+        p.first->updateKeeping(editor_.renderTarget(), looks_);
+        bytes += takeRecorded(*p.first);
+        recorded = true;
+        return true;
+    });
+    recordedBytes_ += bytes;
+    r.covered = near;
+    if (r.pending.empty())
+        r.pixels = assess(top).pixels;
+    if (!recorded)
+        return;
+    // Drawn for the first time, as a shape just recorded is.
+    ++stats_.recorded;
+    followArea(top);
 }
 
 void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, const Shape* current,
@@ -395,7 +548,9 @@ void PagePainter::takeChanges(const std::vector<ShapeIndex::Change>& changes, co
             const auto it = c.alive && c.before && c.after && c.page == page ? recorded_.find(c.shape)
                                                                              : recorded_.end();
             if (it != recorded_.end() && !it->second.mirrors && meetsView(*c.before, *c.after)
-                && c.shape->recordedButMoved() && movesExactly(*c.shape, *c.after)) {
+                && (it->second.pending.empty()
+                        ? c.shape->recordedButMoved() && movesExactly(*c.shape, *c.after)
+                        : movedWithPending(*c.shape, it->second, *c.after))) {
                 if (!std::binary_search(counted.begin(), counted.end(), c.shape))
                     ++stats_.moved;
                 // Indexed while it might have changed otherwise, its text was measured as far
@@ -450,15 +605,25 @@ bool PagePainter::meetsView(const Rect& before, const Rect& after) const
     return !documentToDevice(before).isEmpty() || !documentToDevice(after).isEmpty();
 }
 
-bool PagePainter::movesExactly(Shape& top, const Rect& area)
+bool PagePainter::movesExactly(Shape& top, const Rect& area, const std::function<bool(const Shape&)>& skip)
 {
+    // Of the shape and its children but those skipped.
+    const auto allDrawn = [&](const auto& fn) {
+        if (!fn(top))
+            return false;
+        for (const ObjPtr& child : top.children) {
+            if (const Shape* s = asShape(child.get()); s && !(skip && skip(*s)) && !allInSubtree(*s, fn))
+                return false;
+        }
+        return true;
+    };
     // Moved by whole units, every figure's points move exactly as the
     // shape's own do when it is recorded again, while none of them passes a
     // power of two (where the spacing of doubles changes) on the way. A
     // turn about a moved centre is not exact.
     const Point offset = top.memoCanvas ? top.memoCanvas->placement.offset : Point { 0, 0 };
     if (offset == Point { 0, 0 })
-        return allInSubtree(top, [](const Shape& s) {
+        return allDrawn([](const Shape& s) {
             return s.memoCanvas && s.memoCanvas->placement.offset == Point { 0, 0 };
         });
     for (const double v : offset) {
@@ -467,7 +632,7 @@ bool PagePainter::movesExactly(Shape& top, const Rect& area)
     }
     // Hatch lines are found on the figure turned by their angle, which is not
     // exact under a move: a hatched shape is recorded again.
-    if (!allInSubtree(top, [&](const Shape& s) {
+    if (!allDrawn([&](const Shape& s) {
             return s.rotate == 0 && s.fillStyle != "hachure" && s.fillStyle != "cross-hatch" && s.memoCanvas
                 && s.memoCanvas->placement.offset == offset;
         }))

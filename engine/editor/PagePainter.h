@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QRect>
 #include <QRegion>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -106,10 +107,28 @@ private:
     std::vector<Shape*> shapesIn(Page& page, const QRegion& region, bool full);
     Rect deviceToDocument(const QRect& rect) const;
     QRect documentToDevice(const Rect& rect) const;
+    struct Recorded;
     // Records a shape that has no current recording, and the subjects of
     // its mirrors, which may lie off the view.
     void recordIfNeeded(Shape& top);
     void record(Shape& top);
+    // The view, grown a little: of a shape with many children, those beyond
+    // it are recorded when they come near it.
+    Rect nearView() const;
+    // Whether a child of a shape being recorded is left out of the recording
+    // for now (into pending, with its area), beyond near.
+    bool leaveOut(Shape& child, const Rect& near, std::vector<std::pair<Shape*, Rect>>& pending);
+    // Records the children left out that come near the view (all of them
+    // when whole).
+    void recordPending(Shape& top, bool whole);
+    // Whether a shape with children left out only moved, as movesExactly
+    // tells of the others, the children left out unrecorded still.
+    bool movedWithPending(Shape& top, Recorded& recorded, const Rect& area);
+    // Marks the recordings just made below shape as of the present colours;
+    // their bytes.
+    size_t takeRecorded(Shape& shape);
+    // The index follows areas measured only as they were recorded.
+    void followArea(Shape& top);
     void recordSubjects(Shape& top);
     // Gives the recordings of a shape and its children the colours of the
     // theme; false when one must be made again.
@@ -155,7 +174,9 @@ private:
     bool meetsView(const Rect& before, const Rect& after) const;
     // Whether its recordings, moved, draw just what recording it again
     // would, area being where it lies now.
-    static bool movesExactly(Shape& top, const Rect& area);
+    // Children skip takes are not looked at.
+    static bool movesExactly(
+        Shape& top, const Rect& area, const std::function<bool(const Shape&)>& skip = {});
     // Where the shape's recording shows it (where it was recorded, moved as
     // the shape moved since); none when its children did not all move alike.
     static std::optional<Point> shownAt(Shape& top);
@@ -171,7 +192,13 @@ private:
         bool alone = false; // shows a link badge or holds a frame: drawn by this thread, whole
         unsigned theme = 0; // the theme its colours are of
         std::optional<Point> pixelsAt; // where its recording showed it when its pixels were made
+        // Children left unrecorded beyond the view, with their areas, and the
+        // document area within which every child is recorded.
+        std::vector<std::pair<Shape*, Rect>> pending;
+        Rect covered {};
     };
+    // A shape with this many children or more is recorded only as far as it is near the view.
+    static constexpr size_t MANY_CHILDREN = 64;
     Recorded assess(Shape& top) const;
     std::unordered_map<const Shape*, Recorded> recorded_;
     std::unordered_set<const Shape*> mirrorTops_; // recorded shapes that hold mirrors

@@ -418,7 +418,13 @@ void Shape::updateOwn(ShapeRenderTarget* target)
     }
 }
 
-void Shape::updateKeeping(ShapeRenderTarget& target, unsigned look)
+bool Shape::recordsOwnFields() const
+{
+    return scripts.empty() && digestPlanOf(*this).replays;
+}
+
+void Shape::updateKeeping(
+    ShapeRenderTarget& target, unsigned look, const std::function<bool(Shape&)>& recordChild)
 {
     const DigestPlan& plan = digestPlanOf(*this);
     // One that records more than its own fields (a frame's title and shadow)
@@ -443,12 +449,12 @@ void Shape::updateKeeping(ShapeRenderTarget& target, unsigned look)
     if (!kept)
         updateOwn(&target);
     for (const ObjPtr& child : std::vector<ObjPtr>(children)) {
-        if (Shape* s = asShape(child.get()))
+        if (Shape* s = asShape(child.get()); s && (!recordChild || recordChild(*s)))
             s->updateKeeping(target, look);
     }
 }
 
-bool Shape::recordedButMoved()
+bool Shape::recordedButMoved(const std::function<bool(const Shape&)>& skip)
 {
     bool kept = true;
     if (!memoCanvas) {
@@ -469,7 +475,7 @@ bool Shape::recordedButMoved()
     }
     // Every child is looked at: one that changed otherwise is emptied all the same.
     for (const ObjPtr& child : children) {
-        if (Shape* s = asShape(child.get()))
+        if (Shape* s = asShape(child.get()); s && !(skip && skip(*s)))
             kept = s->recordedButMoved() && kept;
     }
     return kept;

@@ -11,6 +11,7 @@
 #include "engine/model/shapes/ShapeOverlay.h"
 #include "engine/model/shapes/ShapeTables.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,8 +103,14 @@ public:
     // As update with a target, but each shape whose recording, made with the
     // recorder's colours look where the shape lies now, is what it would
     // record now keeps it: a shape put in a group, out of one, or back by an
-    // undo draws the same.
-    void updateKeeping(ShapeRenderTarget& target, unsigned look);
+    // undo draws the same. With recordChild, only the children it takes are
+    // recorded; the others are left as they are, to be recorded when needed.
+    void updateKeeping(
+        ShapeRenderTarget& target, unsigned look, const std::function<bool(Shape&)>& recordChild = {});
+    // Whether its recording comes from its own fields alone (no script, no
+    // frame's title, no other shape drawn), so that it draws within its
+    // area whenever it is recorded.
+    bool recordsOwnFields() const;
 
     virtual ShapePtr getShapeAt(
         double px, const Point& point, const std::vector<const Shape*>& exclude = {}, bool force = false);
@@ -128,8 +135,9 @@ public:
 
     // Whether the recordings of the shape and its subtree are what they would
     // record now but for where they lie (their offsets then tell how far they
-    // moved); those that are not are emptied.
-    bool recordedButMoved();
+    // moved); those that are not are emptied. Children skip takes are not
+    // looked at.
+    bool recordedButMoved(const std::function<bool(const Shape&)>& skip = {});
 
     // Replays the shape and its subtree (nothing when invisible).
     virtual void draw(ShapeDrawTarget& target, bool showDOM = false);
