@@ -534,9 +534,9 @@ Verdict numberListVerdict(const Field& f, const NumberList& list)
 Verdict booleanListVerdict(const Field& f, const BooleanList& list)
 {
     Verdict v;
-    v.absent = listTextEquals(
-                   list, f.defaultValue, [](bool x, const Json& d) { return jsonTextEquals(Json(x), d); })
-        || !takesList(f, list.size());
+    v.absent = listTextEquals(list, f.defaultValue, [](bool x, const Json& d) {
+        return jsonTextEquals(Json(x), d);
+    }) || !takesList(f, list.size());
     return v;
 }
 
@@ -549,7 +549,8 @@ Verdict stringListVerdict(const Field& f, const StringList& list)
         v.absent = true;
         return v;
     }
-    v.stable = std::all_of(list.begin(), list.end(), [](const std::string& x) { return jsonTextKeepsBytes(x); });
+    v.stable
+        = std::all_of(list.begin(), list.end(), [](const std::string& x) { return jsonTextKeepsBytes(x); });
     v.absent = !takesList(f, list.size());
     return v;
 }
@@ -579,8 +580,7 @@ void apply(const Verdict& v, const Field& f, ptrdiff_t at, const Obj& from, Obj&
 
 // One value field, as writing and reading it would leave it; the common member kinds
 // without a JSON value in between.
-void copyValue(
-    const Field& f, RowPlan& row, const Obj& from, Obj& to, const Obj& prototype, TextCheck* check)
+void copyValue(const Field& f, RowPlan& row, const Obj& from, Obj& to, const Obj& prototype, TextCheck* check)
 {
     const ptrdiff_t at = row.offset;
     const ReadRule rule = f.read.rule();

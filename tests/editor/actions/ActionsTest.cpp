@@ -433,7 +433,8 @@ TEST_F(ActionsTest, DuplicatesAndPastesOfSharedValuesKeepEveryFieldAndUndoExactl
         = R"("text":{"type":"doc","content":[{"type":"paragraph","attrs":{"textAlign":"left"},"content":[)"
           R"({"type":"text","text":"big","marks":[{"type":"textStyle","attrs":{"fontSize":"30px"}}]},)"
           R"({"type":"text","text":" and small"}]}]})";
-    load(rectJson("a", 0, 0, 40, 30, richText + R"(,"tags":["x","y"],"corners":[1,2,3,4],"fillColor":"$red9")")
+    load(
+        rectJson("a", 0, 0, 40, 30, richText + R"(,"tags":["x","y"],"corners":[1,2,3,4],"fillColor":"$red9")")
         + "," + rectJson("b", 100, 0, 40, 30, R"("scripts":[{"event":"click","code":"1"}],"name":"b")") + ","
         + R"({"id":"k","type":"Connector","tail":"a","head":"b","path":[[40,15],[100,15]],"left":40,"top":15,"width":60},)"
         + R"({"id":"out","type":"Connector","tail":"a","head":"z","path":[[0,0],[5,80]],"left":0,"top":0,"width":5,"height":80},)"
