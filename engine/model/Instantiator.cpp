@@ -956,11 +956,18 @@ std::vector<ObjPtr> copyShapes(Store& store, const std::vector<ObjPtr>& shapes,
 std::optional<std::vector<ObjPtr>> readableShapes(
     const Instantiator& instantiator, const std::vector<ObjPtr>& shapes)
 {
+    return readableTopShapes(instantiator, filterTopLevel(shapes));
+}
+
+std::optional<std::vector<ObjPtr>> readableTopShapes(
+    const Instantiator& instantiator, const std::vector<ObjPtr>& top)
+{
     Prototypes prototypes(instantiator);
     TextCheck check;
     std::vector<ObjPtr> out;
+    out.reserve(top.size());
     try {
-        for (const ObjPtr& shape : filterTopLevel(shapes)) {
+        for (const ObjPtr& shape : top) {
             out.push_back(buildCopy(*shape, 0, prototypes, &check));
             if (!check.stable)
                 return std::nullopt;
