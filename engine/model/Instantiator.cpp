@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <tuple>
 #include <typeinfo>
 
@@ -204,6 +205,8 @@ struct RowPlan {
     bool defaultStringKeepsBytes = true;
     // As a point's text compares with it, when it is two numbers.
     std::optional<Point> defaultPoint;
+    // As the document text of a JSON member compares with it.
+    std::string defaultText;
 
     Memo<Atom> atom;
     Memo<SharedJson> json;
@@ -254,6 +257,8 @@ RowPlan planRow(const Field& f, ptrdiff_t offset)
     if (d.is_array() && d.size() == 2 && d[0].is_number() && d[1].is_number() && !printsNull(d[0])
         && !printsNull(d[1]))
         row.defaultPoint = Point { d[0].get<double>(), d[1].get<double>() };
+    if (f.memberKind == MemberKind::SharedJson)
+        row.defaultText = toJsonText(d);
     return row;
 }
 
@@ -509,6 +514,122 @@ Verdict jsonVerdict(const Field& f, const Json& value)
     return v;
 }
 
+// What the check makes of a JSON value held as the text the document writer gave it, told
+// from the text without parsing it: every number there reads back as an integer or as a
+// double, and only a double with a fraction keeps its kind. None when the text might not be
+// the one its value prints (a key twice in one object, bytes that are not UTF-8): the value
+// must be looked at then.
+std::optional<bool> writtenTextStable(std::string_view text)
+{
+    if (!jsonTextKeepsBytes(text))
+        return std::nullopt;
+    bool stable = true;
+    // The keys of each open object (none for a list).
+    std::vector<std::vector<std::string_view>> open;
+    std::vector<bool> isObject;
+    bool key = false;
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        const char c = text[i];
+        switch (c) {
+        case '{':
+        case '[':
+            if (open.size() > 64)
+                stable = false;
+            open.emplace_back();
+            isObject.push_back(c == '{');
+            key = c == '{';
+            ++i;
+            break;
+        case '}':
+        case ']':
+            if (open.empty())
+                return std::nullopt;
+            open.pop_back();
+            isObject.pop_back();
+            key = false;
+            ++i;
+            break;
+        case ',':
+            key = !isObject.empty() && isObject.back();
+            ++i;
+            break;
+        case ':':
+            key = false;
+            ++i;
+            break;
+        case '"': {
+            size_t j = i + 1;
+            while (j < n && text[j] != '"')
+                j += text[j] == '\\' ? 2 : 1;
+            if (j >= n)
+                return std::nullopt;
+            const std::string_view s = text.substr(i, j + 1 - i);
+            if (key) {
+                std::vector<std::string_view>& keys = open.back();
+                if (std::find(keys.begin(), keys.end(), s) != keys.end())
+                    return std::nullopt;
+                keys.push_back(s);
+            }
+            i = j + 1;
+            break;
+        }
+        case 't':
+        case 'f':
+        case 'n':
+            while (i < n && text[i] >= 'a' && text[i] <= 'z')
+                ++i;
+            break;
+        default: {
+            size_t j = i;
+            bool fraction = false;
+            while (j < n
+                && ((text[j] >= '0' && text[j] <= '9') || text[j] == '-' || text[j] == '+' || text[j] == '.'
+                    || text[j] == 'e' || text[j] == 'E')) {
+                fraction |= text[j] == '.' || text[j] == 'e' || text[j] == 'E';
+                ++j;
+            }
+            if (j == i)
+                return std::nullopt;
+            if (!fraction) {
+                stable = false; // an integer, or a double that is one
+            } else {
+                const std::string token(text.substr(i, j - i));
+                const double x = std::strtod(token.c_str(), nullptr);
+                if (!std::isfinite(x) || std::trunc(x) == x)
+                    stable = false;
+            }
+            i = j;
+            break;
+        }
+        }
+    }
+    if (!open.empty())
+        return std::nullopt;
+    return stable;
+}
+
+// A shared JSON member written for the row: one held as the document writer's text is
+// judged from that text, as the writer leaves it out when it is its default's.
+Verdict sharedJsonVerdict(const Field& f, const RowPlan& row, const SharedJson& value)
+{
+    if (const auto text = value.text(); text && !text->empty()) {
+        if (*text == row.defaultText) {
+            Verdict v;
+            v.absent = true;
+            return v;
+        }
+        if (const auto stable = writtenTextStable(*text)) {
+            Verdict v;
+            v.stable = *stable;
+            v.absent = f.read.rule() == ReadRule::ArrayAny && text->front() != '[';
+            return v;
+        }
+    }
+    return jsonVerdict(f, value.get());
+}
+
 Verdict numberListVerdict(const Field& f, const NumberList& list)
 {
     Verdict v;
@@ -656,7 +777,7 @@ void copyValue(const Field& f, RowPlan& row, const Obj& from, Obj& to, const Obj
         const SharedJson& value = memberOf<SharedJson>(from, at);
         const Verdict& v = memoVerdict(
             row.json, value, [](const SharedJson& a, const SharedJson& b) { return a.sameAs(b); },
-            [&] { return jsonVerdict(f, value.get()); });
+            [&] { return sharedJsonVerdict(f, row, value); });
         return apply(v, f, at, from, to, prototype, check);
     }
     case MemberKind::NumberList: {

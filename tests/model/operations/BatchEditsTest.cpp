@@ -752,8 +752,8 @@ TEST_F(StraightCopyTest, ShapesKeptForAPasteAreWhatTheirTextReads)
 }
 
 // Shapes that share their values (as copies share them with their originals: atoms, lists,
-// JSON members), mixed in any order with others, so that a value met again comes after
-// others: each copy is what its own record reads as.
+// JSON members, also as the text a document was read from), mixed in any order with others,
+// so that a value met again comes after others: each copy is what its own record reads as.
 TEST_F(StraightCopyTest, ShapesSharingTheirValuesCopyAsTheirRecordsRead)
 {
     int kept = 0;
@@ -761,6 +761,9 @@ TEST_F(StraightCopyTest, ShapesSharingTheirValuesCopyAsTheirRecordsRead)
         SCOPED_TRACE("round " + std::to_string(round));
         tame = round % 3 != 0;
         makeDocument();
+        // Read back from its text, a document holds its lists and objects as their text.
+        if (round % 2)
+            loadDocumentText(store, documentText(*store.root));
         const ObjPtr page = store.root->children[0];
         const std::vector<ObjPtr> originals = page->children;
         for (size_t i = 0, n = 3 * originals.size(); i < n; ++i) {
