@@ -140,10 +140,11 @@ void ClipboardManager::write(
     // their text is written straight from them, without the JSON tree.
     std::optional<std::vector<ObjPtr>> readable;
     if (!objs.empty()) {
-        readable = readableShapes(store.instantiator, objs);
+        const std::vector<ObjPtr> top = filterTopLevel(objs);
+        readable = readableTopShapes(store.instantiator, top);
         std::optional<std::string> json;
         if (readable)
-            json = listText(filterTopLevel(objs));
+            json = listText(top);
         content = json ? taggedText(*json) : shapesText(objs);
     } else if (!text.empty()) {
         content = text;

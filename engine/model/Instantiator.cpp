@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <tuple>
 #include <typeinfo>
 
 namespace brivo {
@@ -174,12 +176,91 @@ void copyMember(const Field& f, ptrdiff_t at, const Obj& from, Obj& to)
     }
 }
 
+// What a copy does with one value: leave the key out (the reader's default) or keep the value,
+// and whether its text reads back as written. The same for every object that shares the value.
+struct Verdict {
+    bool absent = false;
+    bool stable = true;
+    bool longWay = false; // neither: written and read as JSON
+};
+
+// A value shared by objects (an atom, a list, a JSON member) with the verdict on it: most
+// objects of a copy share their defaults, and a value shared is the same value.
+template <typename V> struct Memo {
+    std::optional<V> value;
+    Verdict verdict;
+};
+
+// A row's default as each member kind compares with it, and the verdicts seen last.
+struct RowPlan {
+    ptrdiff_t offset = -1; // of the member, -1 for none
+    // As a number's text compares with it.
+    bool defaultPrintsNull = false;
+    bool defaultIsNumber = false;
+    double defaultNumber = 0;
+    // As a boolean's text compares with it.
+    std::optional<bool> defaultBoolean;
+    // As a text's compares with it.
+    const std::string* defaultString = nullptr;
+    bool defaultStringKeepsBytes = true;
+    // As a point's text compares with it, when it is two numbers.
+    std::optional<Point> defaultPoint;
+    // As the document text of a JSON member compares with it.
+    std::string defaultText;
+
+    Memo<Atom> atom;
+    Memo<SharedJson> json;
+    Memo<NumberList> numbers;
+    Memo<BooleanList> booleans;
+    Memo<StringList> strings;
+};
+
 // A fresh object of one type with every field as reading leaves it when the key is absent.
 struct Prototype {
     ObjPtr obj;
+    const Instantiator::Constructor* constructor = nullptr;
     bool custom = false; // a reader of its own, which may look at the whole object
     std::vector<ptrdiff_t> offsets; // of each row's member, -1 for none
+    std::vector<RowPlan> rows;
+    std::vector<const Field*> refs; // the reference rows
 };
+
+bool printsNull(const Json& v)
+{
+    switch (v.type()) {
+    case Json::value_t::null:
+    case Json::value_t::binary:
+    case Json::value_t::discarded:
+        return true;
+    case Json::value_t::number_float:
+        return !std::isfinite(v.get<double>());
+    default:
+        return false;
+    }
+}
+
+RowPlan planRow(const Field& f, ptrdiff_t offset)
+{
+    RowPlan row;
+    row.offset = offset;
+    const Json& d = f.defaultValue;
+    row.defaultPrintsNull = printsNull(d);
+    row.defaultIsNumber = d.is_number();
+    if (row.defaultIsNumber && !row.defaultPrintsNull)
+        row.defaultNumber = d.get<double>();
+    if (d.is_boolean())
+        row.defaultBoolean = d.get<bool>();
+    if (d.is_string()) {
+        row.defaultString = &d.get_ref<const std::string&>();
+        row.defaultStringKeepsBytes = jsonTextKeepsBytes(*row.defaultString);
+    }
+    if (d.is_array() && d.size() == 2 && d[0].is_number() && d[1].is_number() && !printsNull(d[0])
+        && !printsNull(d[1]))
+        row.defaultPoint = Point { d[0].get<double>(), d[1].get<double>() };
+    if (f.memberKind == MemberKind::SharedJson)
+        row.defaultText = toJsonText(d);
+    return row;
+}
 
 class Prototypes {
 public:
@@ -195,33 +276,52 @@ public:
         return it->second;
     }
 
-    const Prototype& of(const std::string& type)
+    // Types are atoms: the same type is the same text, and a copy is mostly of one type.
+    Prototype& of(const std::string& type)
     {
-        auto [it, made] = made_.try_emplace(type);
-        if (!made)
-            return it->second;
+        if (&type == lastType_)
+            return *last_;
+        auto it = made_.find(type);
+        if (it == made_.end()) {
+            Prototype p;
+            plan(type, p);
+            it = made_.emplace(type, std::move(p)).first;
+        }
         Prototype& p = it->second;
-        {
-            const StoredIds stored;
-            p.obj = constructor(type)();
-        }
-        for (const Field& f : p.obj->fields().rows()) {
-            p.offsets.push_back(f.member
-                    ? static_cast<const char*>(f.member(*p.obj)) - reinterpret_cast<const char*>(p.obj.get())
-                    : -1);
-            if (f.isRef)
-                f.setRef(*p.obj, Ref());
-            else if (f.read.rule() == ReadRule::Custom)
-                p.custom = true;
-            else
-                f.set(*p.obj, f.defaultValue);
-        }
+        lastType_ = &type;
+        last_ = &p;
         return p;
     }
 
 private:
+    void plan(const std::string& type, Prototype& p)
+    {
+        p.constructor = &constructor(type);
+        {
+            const StoredIds stored;
+            p.obj = (*p.constructor)();
+        }
+        for (const Field& f : p.obj->fields().rows()) {
+            const ptrdiff_t offset = f.member
+                ? static_cast<const char*>(f.member(*p.obj)) - reinterpret_cast<const char*>(p.obj.get())
+                : -1;
+            p.offsets.push_back(offset);
+            p.rows.push_back(planRow(f, offset));
+            if (f.isRef) {
+                f.setRef(*p.obj, Ref());
+                p.refs.push_back(&f);
+            } else if (f.read.rule() == ReadRule::Custom) {
+                p.custom = true;
+            } else {
+                f.set(*p.obj, f.defaultValue);
+            }
+        }
+    }
+
     const Instantiator& instantiator_;
     std::unordered_map<std::string, Prototype> made_;
+    const std::string* lastType_ = nullptr;
+    Prototype* last_ = nullptr;
 };
 
 // Whether the JSON text of what a copy reads reads back as that JSON itself, for a copy that
@@ -365,12 +465,246 @@ template <typename List, typename Equal> bool listTextEquals(const List& list, c
     return true;
 }
 
+// Whether a number written for the row prints as its default does.
+bool numberIsDefault(const RowPlan& row, double x)
+{
+    if (!std::isfinite(x))
+        return row.defaultPrintsNull;
+    return !row.defaultPrintsNull && row.defaultIsNumber && x == row.defaultNumber;
+}
+
+// A text written for the row (as a string, a free text or an atom).
+Verdict textVerdict(const Field& f, const RowPlan& row, const std::string& text)
+{
+    Verdict v;
+    if (row.defaultString && text == *row.defaultString) {
+        v.absent = true;
+        return v;
+    }
+    const bool keeps = jsonTextKeepsBytes(text);
+    // Well-formed texts print alike only when they are alike.
+    if (row.defaultString && (!keeps || !row.defaultStringKeepsBytes)
+        && jsonStringTextEquals(text, *row.defaultString)) {
+        v.absent = true;
+        return v;
+    }
+    v.stable = keeps;
+    v.absent = !takesText(f, text);
+    return v;
+}
+
+// A JSON member written for the row.
+Verdict jsonVerdict(const Field& f, const Json& value)
+{
+    Verdict v;
+    if (value.is_discarded()) {
+        // Left out of the tree, but a text written straight from the objects holds it.
+        v.absent = true;
+        v.stable = false;
+        return v;
+    }
+    if (jsonTextEquals(value, f.defaultValue)) {
+        v.absent = true;
+        return v;
+    }
+    TextCheck check;
+    check.value(value, false);
+    v.stable = check.stable;
+    v.absent = f.read.rule() == ReadRule::ArrayAny && !value.is_array();
+    return v;
+}
+
+// What the check makes of a JSON value held as the text the document writer gave it, told
+// from the text without parsing it: every number there reads back as an integer or as a
+// double, and only a double with a fraction keeps its kind. None when the text might not be
+// the one its value prints (a key twice in one object, bytes that are not UTF-8): the value
+// must be looked at then.
+std::optional<bool> writtenTextStable(std::string_view text)
+{
+    if (!jsonTextKeepsBytes(text))
+        return std::nullopt;
+    bool stable = true;
+    // The keys of each open object (none for a list).
+    std::vector<std::vector<std::string_view>> open;
+    std::vector<bool> isObject;
+    bool key = false;
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        const char c = text[i];
+        switch (c) {
+        case '{':
+        case '[':
+            if (open.size() > 64)
+                stable = false;
+            open.emplace_back();
+            isObject.push_back(c == '{');
+            key = c == '{';
+            ++i;
+            break;
+        case '}':
+        case ']':
+            if (open.empty())
+                return std::nullopt;
+            open.pop_back();
+            isObject.pop_back();
+            key = false;
+            ++i;
+            break;
+        case ',':
+            key = !isObject.empty() && isObject.back();
+            ++i;
+            break;
+        case ':':
+            key = false;
+            ++i;
+            break;
+        case '"': {
+            size_t j = i + 1;
+            while (j < n && text[j] != '"')
+                j += text[j] == '\\' ? 2 : 1;
+            if (j >= n)
+                return std::nullopt;
+            const std::string_view s = text.substr(i, j + 1 - i);
+            if (key) {
+                std::vector<std::string_view>& keys = open.back();
+                if (std::find(keys.begin(), keys.end(), s) != keys.end())
+                    return std::nullopt;
+                keys.push_back(s);
+            }
+            i = j + 1;
+            break;
+        }
+        case 't':
+        case 'f':
+        case 'n':
+            while (i < n && text[i] >= 'a' && text[i] <= 'z')
+                ++i;
+            break;
+        default: {
+            size_t j = i;
+            bool fraction = false;
+            while (j < n
+                && ((text[j] >= '0' && text[j] <= '9') || text[j] == '-' || text[j] == '+' || text[j] == '.'
+                    || text[j] == 'e' || text[j] == 'E')) {
+                fraction |= text[j] == '.' || text[j] == 'e' || text[j] == 'E';
+                ++j;
+            }
+            if (j == i)
+                return std::nullopt;
+            if (!fraction) {
+                stable = false; // an integer, or a double that is one
+            } else {
+                const std::string token(text.substr(i, j - i));
+                const double x = std::strtod(token.c_str(), nullptr);
+                if (!std::isfinite(x) || std::trunc(x) == x)
+                    stable = false;
+            }
+            i = j;
+            break;
+        }
+        }
+    }
+    if (!open.empty())
+        return std::nullopt;
+    return stable;
+}
+
+// A shared JSON member written for the row: one held as the document writer's text is
+// judged from that text, as the writer leaves it out when it is its default's.
+Verdict sharedJsonVerdict(const Field& f, const RowPlan& row, const SharedJson& value)
+{
+    if (const auto text = value.text(); text && !text->empty()) {
+        if (*text == row.defaultText) {
+            Verdict v;
+            v.absent = true;
+            return v;
+        }
+        if (const auto stable = writtenTextStable(*text)) {
+            Verdict v;
+            v.stable = *stable;
+            v.absent = f.read.rule() == ReadRule::ArrayAny && text->front() != '[';
+            return v;
+        }
+    }
+    return jsonVerdict(f, value.get());
+}
+
+Verdict numberListVerdict(const Field& f, const NumberList& list)
+{
+    Verdict v;
+    // A cut that moves an item makes a list of its own: the long way.
+    if (f.cutDigits >= 0
+        && !std::all_of(list.begin(), list.end(), [&](double x) { return cutKeeps(x, f.cutDigits); })) {
+        v.longWay = true;
+        return v;
+    }
+    if (listTextEquals(
+            list, f.defaultValue, [](double x, const Json& d) { return jsonTextEquals(Json(x), d); })) {
+        v.absent = true;
+        return v;
+    }
+    TextCheck check;
+    for (double x : list)
+        check.number(x);
+    v.stable = check.stable;
+    v.absent = !takesList(f, list.size());
+    return v;
+}
+
+Verdict booleanListVerdict(const Field& f, const BooleanList& list)
+{
+    Verdict v;
+    v.absent = listTextEquals(list, f.defaultValue, [](bool x, const Json& d) {
+        return jsonTextEquals(Json(x), d);
+    }) || !takesList(f, list.size());
+    return v;
+}
+
+Verdict stringListVerdict(const Field& f, const StringList& list)
+{
+    Verdict v;
+    if (listTextEquals(list, f.defaultValue, [](const std::string& x, const Json& d) {
+            return d.is_string() && jsonStringTextEquals(x, d.get_ref<const std::string&>());
+        })) {
+        v.absent = true;
+        return v;
+    }
+    v.stable
+        = std::all_of(list.begin(), list.end(), [](const std::string& x) { return jsonTextKeepsBytes(x); });
+    v.absent = !takesList(f, list.size());
+    return v;
+}
+
+// The verdict on a shared value, worked out again only for another value than the last.
+template <typename V, typename Same, typename Judge>
+const Verdict& memoVerdict(Memo<V>& memo, const V& value, Same same, Judge judge)
+{
+    if (!memo.value || !same(*memo.value, value)) {
+        memo.verdict = judge();
+        memo.value = value;
+    }
+    return memo.verdict;
+}
+
+// The member copied or left to the reader's default, as the verdict says.
+void apply(const Verdict& v, const Field& f, ptrdiff_t at, const Obj& from, Obj& to, const Obj& prototype,
+    TextCheck* check)
+{
+    if (check && !v.stable)
+        check->stable = false;
+    if (v.absent)
+        readAbsent(f, at, to, prototype);
+    else
+        copyMember(f, at, from, to);
+}
+
 // One value field, as writing and reading it would leave it; the common member kinds
 // without a JSON value in between.
-void copyValue(const Field& f, ptrdiff_t at, const Obj& from, Obj& to, const Obj& prototype, TextCheck* check)
+void copyValue(const Field& f, RowPlan& row, const Obj& from, Obj& to, const Obj& prototype, TextCheck* check)
 {
+    const ptrdiff_t at = row.offset;
     const ReadRule rule = f.read.rule();
-    const Json& byDefault = f.defaultValue;
     switch (f.memberKind) {
     case MemberKind::Number: {
         if (rule != ReadRule::Number && rule != ReadRule::Any)
@@ -378,7 +712,7 @@ void copyValue(const Field& f, ptrdiff_t at, const Obj& from, Obj& to, const Obj
         double value = memberOf<double>(from, at);
         if (f.cutDigits >= 0)
             value = shapeUtils::cut(value, f.cutDigits);
-        if (jsonTextEquals(Json(value), byDefault)) {
+        if (numberIsDefault(row, value)) {
             readAbsent(f, at, to, prototype);
             return;
         }
@@ -391,107 +725,92 @@ void copyValue(const Field& f, ptrdiff_t at, const Obj& from, Obj& to, const Obj
         if (rule != ReadRule::Boolean && rule != ReadRule::Any)
             break;
         const bool value = memberOf<bool>(from, at);
-        if (jsonTextEquals(Json(value), byDefault))
+        if (row.defaultBoolean && *row.defaultBoolean == value)
             readAbsent(f, at, to, prototype);
         else
             memberOf<bool>(to, at) = value;
         return;
     }
+    case MemberKind::Point: {
+        if (rule != ReadRule::Point || !row.defaultPoint)
+            break;
+        Point p = memberOf<Point>(from, at);
+        if (f.cutDigits >= 0)
+            p = { shapeUtils::cut(p[0], f.cutDigits), shapeUtils::cut(p[1], f.cutDigits) };
+        const Point& d = *row.defaultPoint;
+        if (std::isfinite(p[0]) && std::isfinite(p[1]) && p[0] == d[0] && p[1] == d[1]) {
+            readAbsent(f, at, to, prototype);
+            return;
+        }
+        if (check) {
+            check->number(p[0]);
+            check->number(p[1]);
+        }
+        memberOf<Point>(to, at) = p;
+        return;
+    }
     case MemberKind::String:
-    case MemberKind::FreeText:
-    case MemberKind::Atom: {
+    case MemberKind::FreeText: {
         if (!textRule(rule))
             break;
         const std::string& text = f.memberKind == MemberKind::String ? memberOf<std::string>(from, at)
-            : f.memberKind == MemberKind::FreeText                   ? memberOf<FreeText>(from, at).str()
-                                                                     : memberOf<Atom>(from, at).str();
-        if (byDefault.is_string() && jsonStringTextEquals(text, byDefault.get_ref<const std::string&>())) {
-            readAbsent(f, at, to, prototype);
-            return;
-        }
-        if (check)
-            check->text(text);
-        if (takesText(f, text))
-            copyMember(f, at, from, to);
-        else
-            readAbsent(f, at, to, prototype);
-        return;
+                                                                     : memberOf<FreeText>(from, at).str();
+        return apply(textVerdict(f, row, text), f, at, from, to, prototype, check);
     }
-    case MemberKind::Json:
+    case MemberKind::Atom: {
+        if (!textRule(rule))
+            break;
+        const Atom& value = memberOf<Atom>(from, at);
+        const Verdict& v = memoVerdict(
+            row.atom, value, [](const Atom& a, const Atom& b) { return a == b; },
+            [&] { return textVerdict(f, row, value.str()); });
+        return apply(v, f, at, from, to, prototype, check);
+    }
+    case MemberKind::Json: {
+        if ((rule != ReadRule::Any && rule != ReadRule::ArrayAny) || f.cutDigits >= 0)
+            break;
+        return apply(jsonVerdict(f, memberOf<Json>(from, at)), f, at, from, to, prototype, check);
+    }
     case MemberKind::SharedJson: {
         if ((rule != ReadRule::Any && rule != ReadRule::ArrayAny) || f.cutDigits >= 0)
             break;
-        const Json& value = f.memberKind == MemberKind::Json ? memberOf<Json>(from, at)
-                                                             : memberOf<SharedJson>(from, at).get();
-        if (value.is_discarded() || jsonTextEquals(value, byDefault)) {
-            if (check && value.is_discarded())
-                check->stable = false;
-            readAbsent(f, at, to, prototype);
-            return;
-        }
-        if (check)
-            check->value(value, false);
-        if (rule == ReadRule::ArrayAny && !value.is_array())
-            readAbsent(f, at, to, prototype);
-        else
-            copyMember(f, at, from, to);
-        return;
+        const SharedJson& value = memberOf<SharedJson>(from, at);
+        const Verdict& v = memoVerdict(
+            row.json, value, [](const SharedJson& a, const SharedJson& b) { return a.sameAs(b); },
+            [&] { return sharedJsonVerdict(f, row, value); });
+        return apply(v, f, at, from, to, prototype, check);
     }
     case MemberKind::NumberList: {
         if (!listRule(rule, ReadRule::ArrayNumber))
             break;
         const NumberList& list = memberOf<NumberList>(from, at);
-        // A cut that moves an item makes a list of its own: the long way.
-        if (f.cutDigits >= 0
-            && !std::all_of(list.begin(), list.end(), [&](double x) { return cutKeeps(x, f.cutDigits); }))
+        const Verdict& v = memoVerdict(
+            row.numbers, list, [](const NumberList& a, const NumberList& b) { return a.sameAs(b); },
+            [&] { return numberListVerdict(f, list); });
+        if (v.longWay)
             break;
-        if (listTextEquals(
-                list, byDefault, [](double x, const Json& d) { return jsonTextEquals(Json(x), d); })) {
-            readAbsent(f, at, to, prototype);
-            return;
-        }
-        if (check) {
-            for (double x : list)
-                check->number(x);
-        }
-        if (takesList(f, list.size()))
-            copyMember(f, at, from, to);
-        else
-            readAbsent(f, at, to, prototype);
-        return;
+        return apply(v, f, at, from, to, prototype, check);
     }
     case MemberKind::BooleanList: {
         if (!listRule(rule, ReadRule::ArrayBoolean))
             break;
         const BooleanList& list = memberOf<BooleanList>(from, at);
-        if (listTextEquals(list, byDefault, [](bool x, const Json& d) { return jsonTextEquals(Json(x), d); })
-            || !takesList(f, list.size()))
-            readAbsent(f, at, to, prototype);
-        else
-            copyMember(f, at, from, to);
-        return;
+        const Verdict& v = memoVerdict(
+            row.booleans, list, [](const BooleanList& a, const BooleanList& b) { return a.sameAs(b); },
+            [&] { return booleanListVerdict(f, list); });
+        return apply(v, f, at, from, to, prototype, check);
     }
     case MemberKind::StringList: {
         if (!listRule(rule, ReadRule::ArrayString))
             break;
         const StringList& list = memberOf<StringList>(from, at);
-        if (listTextEquals(list, byDefault, [](const std::string& x, const Json& d) {
-                return d.is_string() && jsonStringTextEquals(x, d.get_ref<const std::string&>());
-            })) {
-            readAbsent(f, at, to, prototype);
-            return;
-        }
-        if (check) {
-            for (const std::string& x : list)
-                check->text(x);
-        }
-        if (takesList(f, list.size()))
-            copyMember(f, at, from, to);
-        else
-            readAbsent(f, at, to, prototype);
-        return;
+        const Verdict& v = memoVerdict(
+            row.strings, list, [](const StringList& a, const StringList& b) { return a.sameAs(b); },
+            [&] { return stringListVerdict(f, list); });
+        return apply(v, f, at, from, to, prototype, check);
     }
     case MemberKind::Points: {
+        const Json& byDefault = f.defaultValue;
         if (rule != ReadRule::ArrayPoint || !byDefault.is_array() || !byDefault.empty())
             break;
         const Path& path = memberOf<Path>(from, at);
@@ -522,7 +841,7 @@ void copyValue(const Field& f, ptrdiff_t at, const Obj& from, Obj& to, const Obj
 }
 
 // A copy of one object's own fields, its references as the ids written for them.
-void copyFields(const Obj& from, Obj& to, const Prototype& prototype, TextCheck* check)
+void copyFields(const Obj& from, Obj& to, Prototype& prototype, TextCheck* check)
 {
     if (check)
         check->text(from.id);
@@ -549,27 +868,34 @@ void copyFields(const Obj& from, Obj& to, const Prototype& prototype, TextCheck*
             }
             continue;
         }
-        copyValue(f, prototype.offsets[i], from, to, proto, check);
+        copyValue(f, prototype.rows[i], from, to, proto, check);
     }
 }
 
 ObjPtr buildCopy(const Obj& from, int depth, Prototypes& prototypes, TextCheck* check = nullptr)
 {
-    const std::string& type = from.type.str();
-    const Instantiator::Constructor& constructor = prototypes.constructor(type);
+    Prototype& prototype = prototypes.of(from.type.str());
     if (depth >= Instantiator::maxDepth)
         throw Error("Document nested too deeply");
-    const Prototype& prototype = prototypes.of(type);
     ObjPtr obj;
     {
         const StoredIds stored;
-        obj = constructor();
+        obj = (*prototype.constructor)();
     }
     obj->id = from.id;
     // Objects nest two levels deep in their text, which is read to a limit of its own.
     if (check && depth > 100)
         check->stable = false;
     copyFields(from, *obj, prototype, check);
+    if (from.children.empty() && obj->children.empty()) {
+        // Alone in its subtree: only a reference to itself resolves.
+        for (const Field* f : prototype.refs) {
+            const Ref ref = f->getRef(*obj);
+            if (ref.isId() && ref.id() == obj->id)
+                f->setRef(*obj, Ref(obj));
+        }
+        return obj;
+    }
     if (!from.children.empty()) {
         obj->children.clear();
         obj->children.reserve(from.children.size());
@@ -592,24 +918,33 @@ bool keepsDocumentLink(const Field& field)
 
 } // namespace
 
+namespace {
+
+// One reference still written as an id, linked as linkCopyRefs links it.
+void linkCopyRef(Obj& obj, const Field& f, const IdMap& copies, const IdMap& kept)
+{
+    const Ref ref = f.getRef(obj);
+    if (!ref.isId())
+        return;
+    ObjPtr target;
+    if (keepsDocumentLink(f)) {
+        if (auto it = kept.find(ref.id()); it != kept.end())
+            target = it->second;
+    }
+    if (!target) {
+        if (auto it = copies.find(ref.id()); it != copies.end())
+            target = it->second;
+    }
+    f.setRef(obj, target ? Ref(target) : Ref());
+}
+
+} // namespace
+
 void linkCopyRefs(Obj& obj, const IdMap& copies, const IdMap& kept)
 {
     for (const Field& f : obj.fields().rows()) {
-        if (!f.isRef)
-            continue;
-        const Ref ref = f.getRef(obj);
-        if (!ref.isId())
-            continue;
-        ObjPtr target;
-        if (keepsDocumentLink(f)) {
-            if (auto it = kept.find(ref.id()); it != kept.end())
-                target = it->second;
-        }
-        if (!target) {
-            if (auto it = copies.find(ref.id()); it != copies.end())
-                target = it->second;
-        }
-        f.setRef(obj, target ? Ref(target) : Ref());
+        if (f.isRef)
+            linkCopyRef(obj, f, copies, kept);
     }
 }
 
@@ -621,35 +956,85 @@ ObjPtr copyTree(const Instantiator& instantiator, const Obj& obj)
 
 namespace {
 
+// The objects of the trees in the order traverse visits them.
+void collect(Obj& obj, std::vector<Obj*>& out)
+{
+    out.push_back(&obj);
+    for (auto it = obj.children.rbegin(); it != obj.children.rend(); ++it)
+        collect(**it, out);
+}
+
+// The reference rows of each table met, the last one first: a copy is mostly of one type.
+class RefRows {
+public:
+    const std::vector<const Field*>& of(const Obj& obj)
+    {
+        const FieldTable* table = &obj.fields();
+        if (table == lastTable_)
+            return *last_;
+        auto [it, made] = rows_.try_emplace(table);
+        if (made) {
+            for (const Field& f : table->rows()) {
+                if (f.isRef)
+                    it->second.push_back(&f);
+            }
+        }
+        lastTable_ = table;
+        last_ = &it->second;
+        return *last_;
+    }
+
+private:
+    std::unordered_map<const FieldTable*, std::vector<const Field*>> rows_;
+    const FieldTable* lastTable_ = nullptr;
+    const std::vector<const Field*>* last_ = nullptr;
+};
+
 // The steps of deserializeShapes after building: links between the copies, links kept to the
 // document, new ids.
 std::vector<ObjPtr> finishCopies(Store& store, std::vector<ObjPtr> top,
     const std::function<IdMap(Store&, const std::vector<ObjPtr>&)>& extraRefs)
 {
-    IdMap copies;
+    std::vector<Obj*> all;
     for (const ObjPtr& obj : top)
-        obj->traverse([&](Obj& o, Obj*) { copies.emplace(o.id, o.self()); });
-    const IdMap kept = extraRefs ? extraRefs(store, top) : IdMap();
-    for (const ObjPtr& obj : top)
-        obj->traverse([&](Obj& o, Obj*) { linkCopyRefs(o, copies, kept); });
-    for (const ObjPtr& obj : top) {
-        obj->traverse([](Obj& o, Obj*) { o.id = newId(); });
-        obj->parent = nullptr;
+        collect(*obj, all);
+    // Only references still written as ids link anew; most copies hold none, and then no
+    // table of the copies is wanted.
+    RefRows refRows;
+    std::vector<std::pair<Obj*, const Field*>> byId;
+    for (Obj* o : all) {
+        for (const Field* f : refRows.of(*o)) {
+            if (f->getRef(*o).isId())
+                byId.emplace_back(o, f);
+        }
     }
+    IdMap copies;
+    if (!byId.empty()) {
+        copies.reserve(all.size());
+        for (Obj* o : all)
+            copies.emplace(o->id, o->self());
+    }
+    const IdMap kept = extraRefs ? extraRefs(store, top) : IdMap();
+    for (const auto& [o, f] : byId)
+        linkCopyRef(*o, *f, copies, kept);
+    for (Obj* o : all)
+        o->id = newId();
+    for (const ObjPtr& obj : top)
+        obj->parent = nullptr;
     return top;
 }
 
 // The same objects again, field by field: a copy that nothing reads or writes in between.
 ObjPtr cloneExactly(const Obj& from, Prototypes& prototypes, std::vector<std::pair<const Obj*, Obj*>>& pairs)
 {
+    const Prototype& prototype = prototypes.of(from.type.str());
     ObjPtr obj;
     {
         const StoredIds stored;
-        obj = prototypes.constructor(from.type.str())();
+        obj = (*prototype.constructor)();
     }
     obj->id = from.id;
     const std::vector<Field>& rows = obj->fields().rows();
-    const Prototype& prototype = prototypes.of(from.type.str());
     const Obj& made = *obj;
     if (typeid(from) != typeid(made)) {
         obj->fromJSON(from.toJSON(false, true, true));
@@ -692,11 +1077,18 @@ std::vector<ObjPtr> copyShapes(Store& store, const std::vector<ObjPtr>& shapes,
 std::optional<std::vector<ObjPtr>> readableShapes(
     const Instantiator& instantiator, const std::vector<ObjPtr>& shapes)
 {
+    return readableTopShapes(instantiator, filterTopLevel(shapes));
+}
+
+std::optional<std::vector<ObjPtr>> readableTopShapes(
+    const Instantiator& instantiator, const std::vector<ObjPtr>& top)
+{
     Prototypes prototypes(instantiator);
     TextCheck check;
     std::vector<ObjPtr> out;
+    out.reserve(top.size());
     try {
-        for (const ObjPtr& shape : filterTopLevel(shapes)) {
+        for (const ObjPtr& shape : top) {
             out.push_back(buildCopy(*shape, 0, prototypes, &check));
             if (!check.stable)
                 return std::nullopt;
@@ -717,18 +1109,27 @@ std::vector<ObjPtr> copyReadShapes(Store& store, const std::vector<ObjPtr>& read
     top.reserve(read.size());
     for (const ObjPtr& obj : read)
         top.push_back(cloneExactly(*obj, prototypes, pairs));
-    std::unordered_map<const Obj*, Obj*> cloneOf;
-    cloneOf.reserve(pairs.size());
-    for (const auto& [from, to] : pairs)
-        cloneOf.emplace(from, to);
+    // Links to objects follow them to their clones; most records hold none, and then no table
+    // of the clones is wanted.
+    RefRows refRows;
+    std::vector<std::tuple<Obj*, const Field*, Ref>> linked;
     for (const auto& [from, to] : pairs) {
-        for (const Field& f : to->fields().rows()) {
-            if (!f.isRef)
-                continue;
-            const Ref ref = f.getRef(*from);
-            const auto target = ref.object();
-            const auto it = target ? cloneOf.find(target.get()) : cloneOf.end();
-            f.setRef(*to, it != cloneOf.end() ? Ref(it->second->self()) : ref);
+        for (const Field* f : refRows.of(*to)) {
+            Ref ref = f->getRef(*from);
+            if (ref.object())
+                linked.emplace_back(to, f, std::move(ref));
+            else
+                f->setRef(*to, ref);
+        }
+    }
+    if (!linked.empty()) {
+        std::unordered_map<const Obj*, Obj*> cloneOf;
+        cloneOf.reserve(pairs.size());
+        for (const auto& [from, to] : pairs)
+            cloneOf.emplace(from, to);
+        for (const auto& [to, f, ref] : linked) {
+            const auto it = cloneOf.find(ref.object().get());
+            f->setRef(*to, it != cloneOf.end() ? Ref(it->second->self()) : ref);
         }
     }
     return finishCopies(store, std::move(top), extraRefs);

@@ -71,6 +71,9 @@ std::vector<ObjPtr> copyShapes(Store& store, const std::vector<ObjPtr>& shapes,
 // (numbers that print as null, broken UTF-8, ...) or not at all: the text must be read then.
 std::optional<std::vector<ObjPtr>> readableShapes(
     const Instantiator& instantiator, const std::vector<ObjPtr>& shapes);
+// The same for shapes of which none lies inside another (as filterTopLevel leaves them).
+std::optional<std::vector<ObjPtr>> readableTopShapes(
+    const Instantiator& instantiator, const std::vector<ObjPtr>& top);
 
 // What deserializeShapes makes of the records whose reading readableShapes gave.
 std::vector<ObjPtr> copyReadShapes(Store& store, const std::vector<ObjPtr>& read,

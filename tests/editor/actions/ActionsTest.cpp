@@ -399,6 +399,109 @@ TEST_F(ActionsTest, CopyInOneEditorAndPasteInAnotherKeepsEveryField)
     EXPECT_EQ(toJsonText(copy), toJsonText(original));
 }
 
+// The copies' records are their originals' with the originals' ids in place of their own:
+// every field kept, links among them kept among them.
+void expectCopiesOf(const ShapeList& originals, const ShapeList& copies)
+{
+    ASSERT_EQ(copies.size(), originals.size());
+    std::vector<std::pair<std::string, std::string>> ids;
+    std::function<void(const Obj&, const Obj&)> pair = [&](const Obj& a, const Obj& b) {
+        ids.emplace_back(b.id, a.id);
+        ASSERT_EQ(a.children.size(), b.children.size());
+        for (size_t i = 0; i < a.children.size(); ++i)
+            pair(*a.children[i], *b.children[i]);
+    };
+    for (size_t i = 0; i < copies.size(); ++i)
+        pair(*originals[i], *copies[i]);
+    for (size_t i = 0; i < copies.size(); ++i) {
+        std::string copy = toJsonText(copies[i]->toJSON(true));
+        for (const auto& [from, to] : ids) {
+            for (size_t at = copy.find(from); at != std::string::npos; at = copy.find(from, at + to.size()))
+                copy.replace(at, from.size(), to);
+        }
+        EXPECT_EQ(copy, toJsonText(originals[i]->toJSON(true))) << i;
+    }
+}
+
+// Duplicates of shapes of every kind (rich text, links inside and outside the copied set, a
+// group, a frame, an image, scripts), then of those together with their originals, whose
+// values they share; and the same through the clipboard, whose kept shapes paste as its
+// text decoded does. Each change undoes and redoes to the exact document text.
+TEST_F(ActionsTest, DuplicatesAndPastesOfSharedValuesKeepEveryFieldAndUndoExactly)
+{
+    const std::string richText
+        = R"("text":{"type":"doc","content":[{"type":"paragraph","attrs":{"textAlign":"left"},"content":[)"
+          R"({"type":"text","text":"big","marks":[{"type":"textStyle","attrs":{"fontSize":"30px"}}]},)"
+          R"({"type":"text","text":" and small"}]}]})";
+    load(
+        rectJson("a", 0, 0, 40, 30, richText + R"(,"tags":["x","y"],"corners":[1,2,3,4],"fillColor":"$red9")")
+        + "," + rectJson("b", 100, 0, 40, 30, R"("scripts":[{"event":"click","code":"1"}],"name":"b")") + ","
+        + R"({"id":"k","type":"Connector","tail":"a","head":"b","path":[[40,15],[100,15]],"left":40,"top":15,"width":60},)"
+        + R"({"id":"out","type":"Connector","tail":"a","head":"z","path":[[0,0],[5,80]],"left":0,"top":0,"width":5,"height":80},)"
+        + R"({"id":"g","type":"Group","left":0,"top":100,"width":40,"height":10,"children":[)"
+        + rectJson("g1", 0, 100, 10, 10, richText) + "," + rectJson("g2", 30, 100, 10, 10) + "]},"
+        + R"({"id":"f","type":"Frame","name":"F","left":200,"top":0,"width":100,"height":100,"children":[)"
+        + rectJson("f1", 210, 10, 10, 10, R"("reference":"b")") + "]},"
+        + R"({"id":"i","type":"Image","left":0,"top":200,"width":20,"height":20},)"
+        + R"({"id":"m","type":"Mirror","subject":"a","left":60,"top":200,"width":10,"height":10},)"
+        + rectJson("z", 300, 300, 10, 10, R"("shadow":true,"shadowOffset":[3,4])"));
+    auto step = [&](const std::function<ShapeList()>& change) {
+        const std::string before = text();
+        const size_t steps = undoSteps();
+        ShapeList made = change();
+        EXPECT_EQ(undoSteps(), steps + 1);
+        const std::string after = text();
+        editor.actions.undo();
+        EXPECT_EQ(text(), before);
+        editor.actions.redo();
+        EXPECT_EQ(text(), after);
+        return made;
+    };
+
+    // All but the far end of "out", which then links out of the copied set.
+    const ShapeList firsts = shapes({ "a", "b", "k", "out", "g", "f", "i", "m" });
+    const ShapeList copies = step([&] { return editor.actions.duplicate(firsts, 0, 0); });
+    {
+        ShapeList rest, restCopies;
+        for (size_t i = 0; i < firsts.size(); ++i) {
+            if (firsts[i]->id != "out") {
+                rest.push_back(firsts[i]);
+                restCopies.push_back(copies[i]);
+            }
+        }
+        expectCopiesOf(rest, restCopies);
+        // The copy of "out" keeps its tail, on the copy of "a", and loses its head.
+        const Json copied = copies[3]->toJSON(true);
+        EXPECT_EQ(toJsonText(copied["head"]), "null");
+        EXPECT_EQ(copied["tail"], copies[0]->id);
+    }
+
+    // The originals and their copies, sharing their values, all at once.
+    ShapeList all;
+    for (const ObjPtr& obj : editor.getCurrentPage()->children)
+        all.push_back(asShapePtr(obj));
+    const ShapeList again = step([&] { return editor.actions.duplicate(all, 0, 0); });
+    expectCopiesOf(all, again);
+
+    editor.actions.copy(all);
+    // What a paste builds from the shapes kept at the copy is what the text decodes to.
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    ClipboardManager reader(editor.store);
+    const ClipboardContent decoded = reader.readMimeData(*data, keepStoreReferences);
+    const ClipboardContent kept = editor.clipboard.readMimeData(*data, keepStoreReferences);
+    ASSERT_TRUE(decoded.objs && kept.objs);
+    ShapeList decodedShapes, keptShapes;
+    for (const ObjPtr& obj : *decoded.objs)
+        decodedShapes.push_back(asShapePtr(obj));
+    for (const ObjPtr& obj : *kept.objs)
+        keptShapes.push_back(asShapePtr(obj));
+    expectCopiesOf(decodedShapes, keptShapes);
+
+    const ShapeList pasted = step([&] { return pasteNow(); });
+    EXPECT_EQ(pasted.size(), all.size());
+}
+
 TEST_F(ActionsTest, UpdateAppliesKeysInOrderWithTheirTextRules)
 {
     load(

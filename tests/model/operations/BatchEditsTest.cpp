@@ -972,5 +972,50 @@ TEST_F(StraightCopyTest, ShapesKeptForAPasteAreWhatTheirTextReads)
     EXPECT_GT(notKept, 10);
 }
 
+// Shapes that share their values (as copies share them with their originals: atoms, lists,
+// JSON members, also as the text a document was read from), mixed in any order with others,
+// so that a value met again comes after others: each copy is what its own record reads as.
+TEST_F(StraightCopyTest, ShapesSharingTheirValuesCopyAsTheirRecordsRead)
+{
+    int kept = 0;
+    for (int round = 0; round < 80; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        tame = round % 3 != 0;
+        makeDocument();
+        // Read back from its text, a document holds its lists and objects as their text.
+        if (round % 2)
+            loadDocumentText(store, documentText(*store.root));
+        const ObjPtr page = store.root->children[0];
+        const std::vector<ObjPtr> originals = page->children;
+        for (size_t i = 0, n = 3 * originals.size(); i < n; ++i) {
+            const ObjPtr twin = copyShapes(store, { originals[pick(originals.size())] }).front();
+            twin->parent = page.get();
+            page->children.insert(page->children.begin() + ptrdiff_t(pick(page->children.size() + 1)), twin);
+        }
+        std::vector<ObjPtr> shapes = page->children;
+        std::shuffle(shapes.begin(), shapes.end(), random);
+        EXPECT_EQ(describe(copyShapes(store, shapes, keepStoreReferences)),
+            describe(deserializeShapes(store, serializeShapes(shapes), keepStoreReferences)));
+
+        Json list = Json::array();
+        for (Json& record : serializeShapes(shapes))
+            list.push_back(std::move(record));
+        const std::string text = toJsonText(list);
+        const auto read = readableShapes(store.instantiator, shapes);
+        if (!read)
+            continue;
+        ++kept;
+        std::string straight = "[";
+        for (const ObjPtr& obj : filterTopLevel(shapes))
+            straight += (straight.size() > 1 ? "," : "") + documentText(*obj);
+        EXPECT_EQ(straight + "]", text);
+        const Json parsed = parseDocumentText(text);
+        const std::vector<Json> records(parsed.begin(), parsed.end());
+        EXPECT_EQ(describe(copyReadShapes(store, *read, keepStoreReferences)),
+            describe(deserializeShapes(store, records, keepStoreReferences)));
+    }
+    EXPECT_GT(kept, 20);
+}
+
 } // namespace
 } // namespace brivo
