@@ -1,0 +1,192 @@
+#include "EditorTestEnv.h"
+#include "FreshCanvasFixture.h"
+#include "engine/editor/PagePainter.h"
+#include "engine/model/shapes/Page.h"
+
+#include <QTest>
+#include <QThread>
+#include <functional>
+#include <random>
+#include <sstream>
+
+namespace brivo::test {
+namespace {
+
+// What a shape of the page is, for picking which ones a gesture takes.
+enum class Kind { Plain, Text, Rough, Turned, Freehand, Line };
+
+Kind kindOf(int i)
+{
+    static const Kind kinds[] = { Kind::Plain, Kind::Plain, Kind::Text, Kind::Plain, Kind::Rough, Kind::Plain,
+        Kind::Turned, Kind::Plain, Kind::Freehand, Kind::Plain, Kind::Line, Kind::Plain };
+    return kinds[i % 12];
+}
+
+// Many small shapes of every kind over a page about twice the view.
+std::string manyShapes(int count)
+{
+    std::mt19937 random(2026);
+    auto n = [&](int a, int b) { return std::uniform_int_distribution<int>(a * 4, b * 4)(random) / 4.0; };
+    std::ostringstream out;
+    for (int i = 0; i < count; ++i) {
+        const double l = n(0, 1200), t = n(0, 900), w = n(8, 50), h = n(8, 40);
+        out << (i ? "," : "") << R"({"id":"s)" << i << R"(","left":)" << l << R"(,"top":)" << t
+            << R"(,"width":)" << w << R"(,"height":)" << h << R"(,"strokeWidth":)" << 1 + i % 3
+            << R"(,"fillColor":"$blue)" << 3 + i % 6 << R"(")";
+        switch (kindOf(i)) {
+        case Kind::Plain:
+            out << R"(,"type":")" << (i % 3 ? "Rectangle" : "Ellipse") << R"("})";
+            break;
+        case Kind::Text:
+            out << R"(,"type":"Text","text":{"type":"doc","content":[{"type":"paragraph","content":[)"
+                << R"({"type":"text","text":"t)" << i << R"("}]}]}})";
+            break;
+        case Kind::Rough:
+            out << R"(,"type":"Rectangle","roughness":1.5,"fillStyle":"hachure"})";
+            break;
+        case Kind::Turned:
+            out << R"(,"type":"Rectangle","rotate":)" << n(5, 355) << "}";
+            break;
+        case Kind::Freehand:
+        case Kind::Line:
+            out << R"(,"type":")" << (kindOf(i) == Kind::Line ? "Line" : "Freehand") << R"(","path":[[)" << l
+                << "," << t << "],[" << l + w / 2 << "," << t + h << "],[" << l + w << "," << t + h / 3
+                << "]]" << (kindOf(i) == Kind::Freehand ? R"(,"thinning":0.5})" : "}");
+            break;
+        }
+    }
+    return out.str();
+}
+
+constexpr int SHAPES = 1500;
+
+// Two windows of the same page; the second one's painter draws every shape
+// on one thread, in paint order, which the first must match pixel for pixel
+// when it draws a part of the view in bands.
+class BandedRepaintTest : public FreshCanvasFixture {
+protected:
+    void showBoth(const Json& document)
+    {
+        showCanvas(640, 480, document);
+        oneHolder = std::make_unique<QWidget>();
+        oneHolder->resize(640, 480);
+        one = new CanvasWidget(oneHolder.get());
+        oneHolder->show();
+        one->editor().painter().setDrawInBands(false);
+        one->editor().loadFromJSON(document);
+        one->editor().activateDefaultHandler();
+    }
+    void TearDown() override
+    {
+        oneHolder.reset();
+        FreshCanvasFixture::TearDown();
+    }
+    void onBoth(const std::function<void(CanvasWidget&)>& fn)
+    {
+        fn(*canvas);
+        fn(*one);
+        editor().flushRepaint();
+        one->editor().flushRepaint();
+    }
+
+    std::unique_ptr<QWidget> oneHolder;
+    CanvasWidget* one = nullptr;
+};
+
+void selectWhere(Editor& editor, const std::function<bool(int)>& pick)
+{
+    std::vector<ShapePtr> list;
+    for (int i = 0; i < SHAPES; ++i)
+        if (pick(i))
+            list.push_back(shapeById(editor, "s" + std::to_string(i)));
+    editor.selection.select(list);
+}
+
+// Every selected shape changed by one action.
+void editSelected(Editor& editor, const std::function<void(Transaction&, const ShapePtr&)>& fn)
+{
+    editor.transform.startAction("edit");
+    editor.transform.transact([&](Transaction& tx) {
+        for (const ShapePtr& s : editor.selection.getShapes())
+            fn(tx, s);
+    });
+    editor.transform.endAction();
+}
+
+// Parts of the view repainted after an edit of many shapes: moved ones (kept
+// recorded), recoloured and turned ones and copies (recorded in the very pass
+// that draws them), shapes back from an undo, text, hand-drawn figures and a
+// group, fitted and zoomed, light and dark.
+TEST_F(BandedRepaintTest, APartRepaintedInBandsEqualsOneThreadsPaint)
+{
+    if (QThread::idealThreadCount() < 2)
+        GTEST_SKIP() << "one thread paints every view here";
+    Editor saved;
+    saved.loadFromJSON(pageJson(manyShapes(SHAPES), R"("pageOrigin":[0,0])"));
+    const Json document = saved.saveToJSON();
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        return [k, m](CanvasWidget& w) { QTest::keyClick(&w, k, m); };
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(int)> pick;
+        std::function<void(CanvasWidget&)> setUp; // before the frame held
+        std::function<void(CanvasWidget&)> gesture;
+    };
+    auto every = [](int k) { return [k](int i) { return i % k == 0; }; };
+    auto of = [](std::initializer_list<Kind> kinds) {
+        return [kinds](int i) { return std::find(kinds.begin(), kinds.end(), kindOf(i)) != kinds.end(); };
+    };
+    const Case cases[] = {
+        { "moved", every(2), nullptr, key(Qt::Key_Right) },
+        { "recoloured", every(3), nullptr,
+            [](CanvasWidget& w) {
+                editSelected(w.editor(), [](Transaction& tx, const ShapePtr& s) { tx.assign(s, "fillColor", "$red6"); });
+            } },
+        { "turned", every(3), nullptr,
+            [](CanvasWidget& w) {
+                editSelected(w.editor(),
+                    [](Transaction& tx, const ShapePtr& s) { tx.assign(s, "rotate", s->rotate + 30); });
+            } },
+        { "duplicated", every(4), nullptr, key(Qt::Key_D, Qt::ControlModifier) },
+        { "back from an undo", every(3), key(Qt::Key_Delete), key(Qt::Key_Z, Qt::ControlModifier) },
+        { "text moved", of({ Kind::Text, Kind::Plain }), nullptr, key(Qt::Key_Down) },
+        { "hand-drawn moved", of({ Kind::Rough, Kind::Freehand, Kind::Plain }), nullptr, key(Qt::Key_Left) },
+        { "grouped", every(5), nullptr, key(Qt::Key_G, Qt::ControlModifier) },
+        { "a group moved", every(5), key(Qt::Key_G, Qt::ControlModifier), key(Qt::Key_Up) },
+    };
+    for (const Case& c : cases) {
+        for (const bool zoomed : { false, true }) {
+            for (const bool dark : { false, true }) {
+                const std::string when = std::string(c.name) + (zoomed ? ", zoomed" : ", fitted")
+                    + (dark ? ", dark" : ", light");
+                SCOPED_TRACE(when);
+                showBoth(document);
+                onBoth([&](CanvasWidget& w) {
+                    Editor& e = w.editor();
+                    e.setDarkMode(dark);
+                    e.fitToScreen();
+                    if (zoomed) {
+                        e.setScale(e.canvas.scale * 1.7);
+                        e.setOrigin(-300.25, -200.5);
+                    }
+                    selectWhere(e, c.pick);
+                });
+                if (c.setUp)
+                    onBoth(c.setUp);
+                onBoth(c.gesture);
+                const PagePainterStats banded = editor().painterStats();
+                const PagePainterStats alone = one->editor().painterStats();
+                EXPECT_FALSE(banded.full);
+                EXPECT_EQ(banded.painted, alone.painted);
+                EXPECT_GT(banded.bands, 1u);
+                EXPECT_EQ(alone.bands, 0u);
+                expectSamePixels(editor().backingImage(), one->editor().backingImage(), when);
+                expectFreshPixels(when);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace brivo::test
