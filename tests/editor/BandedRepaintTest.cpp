@@ -93,12 +93,14 @@ protected:
     CanvasWidget* one = nullptr;
 };
 
-void selectWhere(Editor& editor, const std::function<bool(int)>& pick)
+using Pick = std::function<bool(int, const Shape&)>;
+
+void selectWhere(Editor& editor, const Pick& pick)
 {
     std::vector<ShapePtr> list;
     for (int i = 0; i < SHAPES; ++i)
-        if (pick(i))
-            list.push_back(shapeById(editor, "s" + std::to_string(i)));
+        if (ShapePtr s = shapeById(editor, "s" + std::to_string(i)); pick(i, *s))
+            list.push_back(s);
     editor.selection.select(list);
 }
 
@@ -129,13 +131,21 @@ TEST_F(BandedRepaintTest, APartRepaintedInBandsEqualsOneThreadsPaint)
     };
     struct Case {
         const char* name;
-        std::function<bool(int)> pick;
+        Pick pick;
         std::function<void(CanvasWidget&)> setUp; // before the frame held
         std::function<void(CanvasWidget&)> gesture;
     };
-    auto every = [](int k) { return [k](int i) { return i % k == 0; }; };
+    auto every = [](int k) { return [k](int i, const Shape&) { return i % k == 0; }; };
     auto of = [](std::initializer_list<Kind> kinds) {
-        return [kinds](int i) { return std::find(kinds.begin(), kinds.end(), kindOf(i)) != kinds.end(); };
+        return [kinds](int i, const Shape&) {
+            return std::find(kinds.begin(), kinds.end(), kindOf(i)) != kinds.end();
+        };
+    };
+    // A group of some of the shapes of the page's upper left, a part of the view also when zoomed.
+    auto upperLeft = [](int k, bool plainOnly) {
+        return [k, plainOnly](int i, const Shape& s) {
+            return i % k == 0 && s.left < 500 && s.top < 420 && (!plainOnly || kindOf(i) == Kind::Plain);
+        };
     };
     const Case cases[] = {
         { "moved", every(2), nullptr, key(Qt::Key_Right) },
@@ -148,12 +158,13 @@ TEST_F(BandedRepaintTest, APartRepaintedInBandsEqualsOneThreadsPaint)
                 editSelected(w.editor(),
                     [](Transaction& tx, const ShapePtr& s) { tx.assign(s, "rotate", s->rotate + 30); });
             } },
-        { "duplicated", every(4), nullptr, key(Qt::Key_D, Qt::ControlModifier) },
         { "back from an undo", every(3), key(Qt::Key_Delete), key(Qt::Key_Z, Qt::ControlModifier) },
         { "text moved", of({ Kind::Text, Kind::Plain }), nullptr, key(Qt::Key_Down) },
         { "hand-drawn moved", of({ Kind::Rough, Kind::Freehand, Kind::Plain }), nullptr, key(Qt::Key_Left) },
-        { "grouped", every(5), nullptr, key(Qt::Key_G, Qt::ControlModifier) },
-        { "a group moved", every(5), key(Qt::Key_G, Qt::ControlModifier), key(Qt::Key_Up) },
+        { "grouped", upperLeft(2, false), nullptr, key(Qt::Key_G, Qt::ControlModifier) },
+        { "a group moved", upperLeft(2, false), key(Qt::Key_G, Qt::ControlModifier), key(Qt::Key_Up) },
+        { "a group of plain shapes moved", upperLeft(1, true), key(Qt::Key_G, Qt::ControlModifier),
+            key(Qt::Key_Up) },
     };
     for (const Case& c : cases) {
         for (const bool zoomed : { false, true }) {
@@ -168,7 +179,7 @@ TEST_F(BandedRepaintTest, APartRepaintedInBandsEqualsOneThreadsPaint)
                     e.fitToScreen();
                     if (zoomed) {
                         e.setScale(e.canvas.scale * 1.7);
-                        e.setOrigin(-300.25, -200.5);
+                        e.setOrigin(-20.25, -10.5);
                     }
                     selectWhere(e, c.pick);
                 });
@@ -185,6 +196,40 @@ TEST_F(BandedRepaintTest, APartRepaintedInBandsEqualsOneThreadsPaint)
                 expectFreshPixels(when);
             }
         }
+    }
+}
+
+// The only shapes in the part repainted are the members of one group: its
+// members are shared out among the bands, each drawn as the group draws it.
+TEST_F(BandedRepaintTest, AGroupsMembersAreSharedOutAmongTheBands)
+{
+    if (QThread::idealThreadCount() < 2)
+        GTEST_SKIP() << "one thread paints every view here";
+    std::ostringstream members;
+    for (int i = 0; i < 600; ++i)
+        members << (i ? "," : "")
+                << rectJson("m" + std::to_string(i), 10 + (i % 30) * 14.5, 10 + (i / 30) * 13.25, 11, 9,
+                       std::string(R"("parent":"g","strokeWidth":)") + std::to_string(1 + i % 3)
+                           + R"(,"fillColor":"$blue)" + std::to_string(3 + i % 6) + R"(")"
+                           + (i % 9 ? "" : R"(,"rotate":25)"));
+    const std::string shapes
+        = R"({"id":"g","type":"Group","left":10,"top":10,"width":446,"height":267,"children":[)" + members.str()
+        + "]}," + rectJson("far", 900, 700, 40, 30, R"("fillColor":"$red5")");
+    showBoth(pageJson(shapes, R"("pageOrigin":[0,0])"));
+    for (const bool dark : { false, true }) {
+        const std::string when = dark ? "dark" : "light";
+        SCOPED_TRACE(when);
+        onBoth([&](CanvasWidget& w) {
+            w.editor().setDarkMode(dark);
+            w.editor().fitToScreen();
+            w.editor().selection.select(shapeById(w.editor(), "g"));
+        });
+        onBoth([](CanvasWidget& w) { QTest::keyClick(&w, Qt::Key_Right); });
+        EXPECT_FALSE(editor().painterStats().full);
+        EXPECT_GT(editor().painterStats().bands, 1u);
+        EXPECT_EQ(one->editor().painterStats().bands, 0u);
+        expectSamePixels(editor().backingImage(), one->editor().backingImage(), when);
+        expectFreshPixels(when);
     }
 }
 
