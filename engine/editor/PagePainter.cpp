@@ -871,8 +871,8 @@ bool PagePainter::drawInBands(Pass& pass)
             } else if (drawsOnlyMembers(*s)) {
                 self(self, *s);
             } else {
-                const QRect rect
-                    = documentToDevice(ShapeIndex::subtreeArea(*s)).translated(KeptPage::MARGIN, KeptPage::MARGIN);
+                const QRect rect = documentToDevice(ShapeIndex::subtreeArea(*s))
+                                       .translated(KeptPage::MARGIN, KeptPage::MARGIN);
                 items.push_back({ s, nullptr, QPoint(), rect });
                 ++drawnWhole;
             }
@@ -893,8 +893,9 @@ bool PagePainter::drawInBands(Pass& pass)
     const std::optional<QRegion> clip = pass.region
         ? std::optional<QRegion>(pass.region->translated(KeptPage::MARGIN, KeptPage::MARGIN))
         : std::nullopt;
-    const QRect rows = clip ? clip->boundingRect()
-                            : QRect(QPoint(0, KeptPage::MARGIN), QSize(page_.image().width(), page_.viewSize().height()));
+    const QRect rows = clip
+        ? clip->boundingRect()
+        : QRect(QPoint(0, KeptPage::MARGIN), QSize(page_.image().width(), page_.viewSize().height()));
     std::vector<int> edges;
     if (mayDrawInBands(pass.shapes)) {
         std::vector<QRect> rects(items.size());

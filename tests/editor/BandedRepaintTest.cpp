@@ -151,7 +151,8 @@ TEST_F(BandedRepaintTest, APartRepaintedInBandsEqualsOneThreadsPaint)
         { "moved", every(2), nullptr, key(Qt::Key_Right) },
         { "recoloured", every(3), nullptr,
             [](CanvasWidget& w) {
-                editSelected(w.editor(), [](Transaction& tx, const ShapePtr& s) { tx.assign(s, "fillColor", "$red6"); });
+                editSelected(w.editor(),
+                    [](Transaction& tx, const ShapePtr& s) { tx.assign(s, "fillColor", "$red6"); });
             } },
         { "turned", every(3), nullptr,
             [](CanvasWidget& w) {
@@ -213,8 +214,8 @@ TEST_F(BandedRepaintTest, AGroupsMembersAreSharedOutAmongTheBands)
                            + R"(,"fillColor":"$blue)" + std::to_string(3 + i % 6) + R"(")"
                            + (i % 9 ? "" : R"(,"rotate":25)"));
     const std::string shapes
-        = R"({"id":"g","type":"Group","left":10,"top":10,"width":446,"height":267,"children":[)" + members.str()
-        + "]}," + rectJson("far", 900, 700, 40, 30, R"("fillColor":"$red5")");
+        = R"({"id":"g","type":"Group","left":10,"top":10,"width":446,"height":267,"children":[)"
+        + members.str() + "]}," + rectJson("far", 900, 700, 40, 30, R"("fillColor":"$red5")");
     showBoth(pageJson(shapes, R"("pageOrigin":[0,0])"));
     for (const bool dark : { false, true }) {
         const std::string when = dark ? "dark" : "light";

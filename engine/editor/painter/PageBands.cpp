@@ -15,8 +15,8 @@ PageBands::PageBands() = default;
 
 PageBands::~PageBands() = default;
 
-std::vector<int> PageBands::edges(const std::vector<QRect>& rects, size_t drawnWhole, size_t threads, int top,
-    int bottom, int imageHeight)
+std::vector<int> PageBands::edges(
+    const std::vector<QRect>& rects, size_t drawnWhole, size_t threads, int top, int bottom, int imageHeight)
 {
     // Copies of kept pixels are quick and go on while workers paint more of
     // them: bands are for many shapes drawn from their recordings, which
