@@ -5,9 +5,11 @@
 
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <sstream>
+#include <vector>
 
 namespace brivo::test {
 namespace {
@@ -136,8 +138,8 @@ TEST_F(BandedRepaintTest, APartRepaintedInBandsEqualsOneThreadsPaint)
         std::function<void(CanvasWidget&)> gesture;
     };
     auto every = [](int k) { return [k](int i, const Shape&) { return i % k == 0; }; };
-    auto of = [](std::initializer_list<Kind> kinds) {
-        return [kinds](int i, const Shape&) {
+    auto of = [](std::initializer_list<Kind> list) {
+        return [kinds = std::vector<Kind>(list)](int i, const Shape&) {
             return std::find(kinds.begin(), kinds.end(), kindOf(i)) != kinds.end();
         };
     };
@@ -183,12 +185,14 @@ TEST_F(BandedRepaintTest, APartRepaintedInBandsEqualsOneThreadsPaint)
                         e.setOrigin(-20.25, -10.5);
                     }
                     selectWhere(e, c.pick);
+                    EXPECT_FALSE(e.selection.getShapes().empty());
                 });
                 if (c.setUp)
                     onBoth(c.setUp);
                 onBoth(c.gesture);
                 const PagePainterStats banded = editor().painterStats();
                 const PagePainterStats alone = one->editor().painterStats();
+                EXPECT_FALSE(banded.painted.isEmpty());
                 EXPECT_FALSE(banded.full);
                 EXPECT_EQ(banded.painted, alone.painted);
                 EXPECT_GT(banded.bands, 1u);
