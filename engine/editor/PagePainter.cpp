@@ -638,9 +638,11 @@ void PagePainter::paintRegion(const QRegion& region)
             for (Shape* s : shapes)
                 recordIfNeeded(*s);
             // Recordings fill no caches as they are drawn (bands draw their paths from copies), so
-            // what was recorded now may be drawn in bands. A whole view that recorded shapes, a
-            // page first shown, stays on one thread as it always was.
-            drawShapes(shapes, target, !full || stats_.recorded == recordedBefore, full ? nullptr : &region);
+            // what was recorded now may be drawn in bands; but a page's first frame, which records
+            // everything it shows, stays on one thread as it always was.
+            const bool shownBefore = page_.painted() && page_.painted()->page == page;
+            drawShapes(shapes, target, !full || shownBefore || stats_.recorded == recordedBefore,
+                full ? nullptr : &region);
             target.restore();
             stats_.drawn += shapes.size();
         }
