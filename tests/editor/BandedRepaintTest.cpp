@@ -236,6 +236,21 @@ TEST_F(BandedRepaintTest, AGroupsMembersAreSharedOutAmongTheBands)
         expectSamePixels(editor().backingImage(), one->editor().backingImage(), when);
         expectFreshPixels(when);
     }
+    // Zoomed into the group, grouped again: a whole view whose one shape was recorded in
+    // the pass that draws it.
+    onBoth([](CanvasWidget& w) {
+        w.editor().setScale(w.editor().canvas.scale * 4);
+        w.editor().setOrigin(-100.25, -60.5);
+        w.editor().selection.select(shapeById(w.editor(), "g"));
+    });
+    onBoth([](CanvasWidget& w) { QTest::keyClick(&w, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier); });
+    onBoth([](CanvasWidget& w) { QTest::keyClick(&w, Qt::Key_G, Qt::ControlModifier); });
+    EXPECT_TRUE(editor().painterStats().full);
+    EXPECT_EQ(editor().painterStats().recorded, 1u);
+    EXPECT_GT(editor().painterStats().bands, 1u);
+    EXPECT_EQ(one->editor().painterStats().bands, 0u);
+    expectSamePixels(editor().backingImage(), one->editor().backingImage(), "grouped again, zoomed in");
+    expectFreshPixels("grouped again, zoomed in");
 }
 
 } // namespace
