@@ -21,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <typeinfo>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -800,8 +801,12 @@ void PagePainter::paintRegion(const QRegion& region)
             const size_t recordedBefore = stats_.recorded;
             for (Shape* s : shapes)
                 recordIfNeeded(*s);
-            // A recording drawn for the first time fills caches of its own as it is drawn.
-            drawShapes(shapes, target, full && stats_.recorded == recordedBefore);
+            // Recordings fill no caches as they are drawn (bands draw their paths from copies), so
+            // what was recorded now may be drawn in bands; but a page's first frame, which records
+            // everything it shows, stays on one thread as it always was.
+            const bool shownBefore = page_.painted() && page_.painted()->page == page;
+            drawShapes(shapes, target, !full || shownBefore || stats_.recorded == recordedBefore,
+                full ? nullptr : &region);
             target.restore();
             stats_.drawn += shapes.size();
         }
@@ -857,6 +862,7 @@ struct PagePainter::Pass {
     CanvasShapeTarget& target;
     const QTransform transform; // the view's, in page-image pixels
     const bool showDOM;
+    const QRegion* region; // the view's pixels painted, null for all of them
     std::vector<ShapeWay> ways;
     FirstFailure failure;
     std::optional<ShapePixelJobs> jobs;
@@ -901,9 +907,10 @@ void PagePainter::startWorkers()
     pixelPainters_.resize(threads + 1);
 }
 
-void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarget& target, bool banded)
+void PagePainter::drawShapes(
+    const std::vector<Shape*>& shapes, CanvasShapeTarget& target, bool banded, const QRegion* region)
 {
-    Pass pass { shapes, target, page_.context().state().transform, editor_.options.showDOM,
+    Pass pass { shapes, target, page_.context().state().transform, editor_.options.showDOM, region,
         std::vector<ShapeWay>(shapes.size()), {}, {}, {} };
     pass.jobs.emplace(shapes, chooseWays(pass), pass.transform, pass.showDOM, pass.failure);
     ShapePixelJobs& jobs = *pass.jobs;
@@ -925,7 +932,7 @@ void PagePainter::drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarge
         pass.workers->start([&jobs, &p = pixelPainters_[i]] { jobs.work(p); });
 
     try {
-        if (!(banded && workers_ && drawInBands(pass)))
+        if (!(banded && drawInBands_ && workers_ && drawInBands(pass)))
             drawInOrder(pass);
     } catch (...) {
         pass.failure.catchCurrent();
@@ -997,17 +1004,72 @@ std::vector<QRect> PagePainter::placeShapes(const Pass& pass) const
     return rects;
 }
 
+namespace {
+
+// A group that is not turned and draws nothing of its own draws its members
+// one after another, each as it would draw alone: each may be a band's item.
+bool drawsOnlyMembers(const Shape& s)
+{
+    if (typeid(s) != typeid(Group) || !s.visible || s.rotate != 0)
+        return false;
+    const auto* recording = dynamic_cast<const ShapeRecording*>(s.memoCanvas.get());
+    return !s.memoCanvas || (recording && recording->memo.ops.empty());
+}
+
+} // namespace
+
 bool PagePainter::drawInBands(Pass& pass)
 {
-    // For a whole view: the pixels of shapes first, on every thread, then the bands.
+    // The pixels of shapes first, on every thread, then the bands.
     ShapePixelJobs& jobs = *pass.jobs;
     // Chosen before the pixels of shapes are painted, which text may make a little larger.
-    const size_t drawnWhole = size_t(std::count_if(pass.ways.begin(), pass.ways.end(),
-        [](const ShapeWay& way) { return way.job == ShapePixelJobs::NONE && !way.pixels; }));
-    const std::vector<int> edges = mayDrawInBands(pass.shapes)
-        ? PageBands::edges(
-            placeShapes(pass), drawnWhole, pixelPainters_.size(), page_.viewSize(), page_.image().height())
-        : std::vector<int>();
+    const std::vector<QRect> placed = placeShapes(pass);
+    std::vector<PageBands::Item> items;
+    items.reserve(pass.shapes.size());
+    // Where a top-level shape's item is; none for a group drawn as its members.
+    std::vector<size_t> itemOf(pass.shapes.size(), ShapePixelJobs::NONE);
+    size_t drawnWhole = 0;
+    auto addMembers = [&](auto& self, Shape& group) -> void {
+        for (const ObjPtr& child : std::vector<ObjPtr>(group.children)) {
+            Shape* s = asShape(child.get());
+            if (!s) {
+                continue;
+            } else if (drawsOnlyMembers(*s)) {
+                self(self, *s);
+            } else {
+                const QRect rect = documentToDevice(ShapeIndex::subtreeArea(*s))
+                                       .translated(KeptPage::MARGIN, KeptPage::MARGIN);
+                items.push_back({ s, nullptr, QPoint(), rect });
+                ++drawnWhole;
+            }
+        }
+    };
+    for (size_t i = 0; i < pass.shapes.size(); ++i) {
+        const ShapeWay& way = pass.ways[i];
+        const bool whole = way.job == ShapePixelJobs::NONE && !way.pixels;
+        if (whole && drawsOnlyMembers(*pass.shapes[i])) {
+            addMembers(addMembers, *pass.shapes[i]);
+            continue;
+        }
+        itemOf[i] = items.size();
+        items.push_back({ pass.shapes[i], nullptr, QPoint(), placed[i] });
+        drawnWhole += whole;
+    }
+    // In page-image pixels, as the bands clip.
+    const std::optional<QRegion> clip = pass.region
+        ? std::optional<QRegion>(pass.region->translated(KeptPage::MARGIN, KeptPage::MARGIN))
+        : std::nullopt;
+    const QRect rows = clip
+        ? clip->boundingRect()
+        : QRect(QPoint(0, KeptPage::MARGIN), QSize(page_.image().width(), page_.viewSize().height()));
+    std::vector<int> edges;
+    if (mayDrawInBands(pass.shapes)) {
+        std::vector<QRect> rects(items.size());
+        for (size_t k = 0; k < items.size(); ++k)
+            rects[k] = items[k].rect;
+        edges = PageBands::edges(
+            rects, drawnWhole, pixelPainters_.size(), rows.top(), rows.bottom() + 1, page_.image().height());
+    }
     if (edges.empty())
         return false;
     jobs.finishAll(pixelPainters_[0]);
@@ -1021,12 +1083,12 @@ bool PagePainter::drawInBands(Pass& pass)
         stats_.kept += way.pixels != nullptr;
     }
     const std::vector<QRect> rects = placeShapes(pass);
-    bands_->begin(page_, edges, editor_.canvas);
+    bands_->begin(page_, edges, editor_.canvas, clip ? &*clip : nullptr);
     // Drawn without overlays; none of them shows a badge, so each only lets go of a stale one, here.
-    std::vector<PageBands::Item> items(pass.shapes.size());
     for (size_t i = 0; i < pass.shapes.size(); ++i) {
         const ShapeWay& way = pass.ways[i];
-        items[i] = { pass.shapes[i], way.pixels, way.at, rects[i] };
+        if (itemOf[i] != ShapePixelJobs::NONE)
+            items[itemOf[i]] = { pass.shapes[i], way.pixels, way.at, rects[i] };
         if (!way.pixels)
             eachDrawn(*pass.shapes[i], [](Shape& shape) { shape.finalize(nullptr); });
     }

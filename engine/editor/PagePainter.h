@@ -11,8 +11,8 @@
 // so a repaint copies them instead of drawing them again. When many such
 // shapes are to be painted at once (a theme change, a zoom), workers paint
 // them (ShapePixelJobs) while this thread draws the others; when many others
-// are drawn over the whole view, each thread then draws a band of its rows
-// (PageBands).
+// are drawn over the view or the part of it repainted, each thread then
+// draws a band of its rows (PageBands).
 //
 // Threads: the painter, its editor and the document belong to the thread
 // that made the editor (the GUI thread). Workers run only inside paint() and
@@ -79,6 +79,8 @@ public:
     // Whether shapes are kept as pixels of their own; off, every shape is drawn
     // from its recording (for comparisons).
     void setKeepShapePixels(bool keep);
+    // Off, one thread draws every shape in paint order (for comparisons).
+    void setDrawInBands(bool bands) { drawInBands_ = bands; }
     // The most bytes the pixels of shapes take.
     void setShapePixelBudget(size_t bytes) { shapePixels_.setBudget(bytes); }
     const PixelCache& shapePixels() const { return shapePixels_; }
@@ -146,9 +148,10 @@ private:
     // Draws the shapes in paint order under the target's view transform:
     // those kept as pixels from them, painting the pixels first where there
     // are none at this scale, many of them on worker threads meanwhile.
-    // banded: the whole view is painted and every shape was recorded before
-    // this pass, so several threads may draw it at once, each in a band of rows.
-    void drawShapes(const std::vector<Shape*>& shapes, CanvasShapeTarget& target, bool banded);
+    // banded: several threads may draw them at once, each in a band of rows;
+    // region: the view's pixels painted when not all of them, to which each band keeps.
+    void drawShapes(
+        const std::vector<Shape*>& shapes, CanvasShapeTarget& target, bool banded, const QRegion* region);
     // How each shape is drawn; the shapes whose pixels are to paint, with their device rects.
     std::vector<std::pair<size_t, QRect>> chooseWays(Pass& pass);
     void startWorkers();
@@ -214,6 +217,7 @@ private:
     PixelCache shapePixels_ { SHAPE_PIXEL_BUDGET };
     std::shared_ptr<void> retiredPixels_; // pixels let go of, to free once a frame is painted
     bool keepShapePixels_ = true;
+    bool drawInBands_ = true;
     // One for this thread and one for each worker once there are workers.
     std::vector<ShapePixelPainter> pixelPainters_;
     std::unique_ptr<PageBands> bands_;
