@@ -472,8 +472,9 @@ TEST_F(ActionsTest, DuplicatesAndPastesOfSharedValuesKeepEveryFieldAndUndoExactl
         expectCopiesOf(rest, restCopies);
         // The copy of "out" keeps its tail, on the copy of "a", and loses its head.
         const Json copied = copies[3]->toJSON(true);
-        EXPECT_EQ(toJsonText(copied["head"]), "null");
-        EXPECT_EQ(copied["tail"], copies[0]->id);
+        // A null end may be left out of the record.
+        EXPECT_EQ(toJsonText(copied.value("head", Json())), "null");
+        EXPECT_EQ(copied.value("tail", Json()), copies[0]->id);
     }
 
     // The originals and their copies, sharing their values, all at once.
