@@ -225,26 +225,12 @@ struct Prototype {
     std::vector<const Field*> refs; // the reference rows
 };
 
-bool printsNull(const Json& v)
-{
-    switch (v.type()) {
-    case Json::value_t::null:
-    case Json::value_t::binary:
-    case Json::value_t::discarded:
-        return true;
-    case Json::value_t::number_float:
-        return !std::isfinite(v.get<double>());
-    default:
-        return false;
-    }
-}
-
 RowPlan planRow(const Field& f, ptrdiff_t offset)
 {
     RowPlan row;
     row.offset = offset;
     const Json& d = f.defaultValue;
-    row.defaultPrintsNull = printsNull(d);
+    row.defaultPrintsNull = jsonPrintsNull(d);
     row.defaultIsNumber = d.is_number();
     if (row.defaultIsNumber && !row.defaultPrintsNull)
         row.defaultNumber = d.get<double>();
@@ -254,8 +240,8 @@ RowPlan planRow(const Field& f, ptrdiff_t offset)
         row.defaultString = &d.get_ref<const std::string&>();
         row.defaultStringKeepsBytes = jsonTextKeepsBytes(*row.defaultString);
     }
-    if (d.is_array() && d.size() == 2 && d[0].is_number() && d[1].is_number() && !printsNull(d[0])
-        && !printsNull(d[1]))
+    if (d.is_array() && d.size() == 2 && d[0].is_number() && d[1].is_number() && !jsonPrintsNull(d[0])
+        && !jsonPrintsNull(d[1]))
         row.defaultPoint = Point { d[0].get<double>(), d[1].get<double>() };
     if (f.memberKind == MemberKind::SharedJson)
         row.defaultText = toJsonText(d);

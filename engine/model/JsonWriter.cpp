@@ -271,10 +271,7 @@ std::string toJsonText(const Json& value, int indent)
     return out;
 }
 
-namespace {
-
-// Values that print as "null": null itself, non-finite numbers, and what has no JSON form.
-bool printsNull(const Json& v)
+bool jsonPrintsNull(const Json& v)
 {
     switch (v.type()) {
     case Json::value_t::null:
@@ -287,6 +284,8 @@ bool printsNull(const Json& v)
         return false;
     }
 }
+
+namespace {
 
 bool validUtf8(std::string_view s)
 {
@@ -317,7 +316,7 @@ bool stringTextEquals(const std::string& a, const std::string& b)
 // The same answer as comparing toJsonText of both, without printing.
 bool textEquals(const Json& a, const Json& b)
 {
-    const bool nullA = printsNull(a), nullB = printsNull(b);
+    const bool nullA = jsonPrintsNull(a), nullB = jsonPrintsNull(b);
     if (nullA || nullB)
         return nullA && nullB;
     if (a.is_number() || b.is_number())

@@ -31,6 +31,8 @@ void appendJsonText(std::string& out, const Json& value);
 // jsonStringText appended to out.
 void appendJsonString(std::string& out, std::string_view text);
 
+// Whether a value prints as "null": null itself, a number that is not finite, or what has no JSON form.
+bool jsonPrintsNull(const Json& v);
 // Equal JSON texts, decided without printing.
 bool jsonTextEquals(const Json& a, const Json& b);
 // The same for two strings, without a JSON value for either.

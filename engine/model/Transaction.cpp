@@ -355,16 +355,15 @@ bool Transaction::setUntold(const ObjPtr& obj, const Field& field, const Json& v
     return true;
 }
 
-bool Transaction::assign(const ObjPtr& obj, std::initializer_list<FieldValue> values)
+template <typename Each> bool Transaction::assignTogether(const ObjPtr& obj, const Each& each)
 {
     bool changed = false;
     try {
-        for (const FieldValue& v : values) {
-            const Field& field = obj->requireField(v.field);
+        each([&](const Field& field, const Json& value) {
             if (field.isRef)
                 throw Error("Field \"" + field.name + "\" is a reference");
-            changed = setUntold(obj, field, v.value) || changed;
-        }
+            changed = setUntold(obj, field, value) || changed;
+        });
     } catch (...) {
         // What was set stays, as it would after the assignments before the failing one.
         if (changed)
@@ -376,23 +375,20 @@ bool Transaction::assign(const ObjPtr& obj, std::initializer_list<FieldValue> va
     return changed;
 }
 
+bool Transaction::assign(const ObjPtr& obj, std::initializer_list<FieldValue> values)
+{
+    return assignTogether(obj, [&](const auto& set) {
+        for (const FieldValue& v : values)
+            set(obj->requireField(v.field), v.value);
+    });
+}
+
 bool Transaction::assignFields(const ObjPtr& obj, std::initializer_list<FieldSet> values)
 {
-    bool changed = false;
-    try {
-        for (const FieldSet& v : values) {
-            if (v.field->isRef)
-                throw Error("Field \"" + v.field->name + "\" is a reference");
-            changed = setUntold(obj, *v.field, v.value) || changed;
-        }
-    } catch (...) {
-        if (changed)
-            store.update(*obj);
-        throw;
-    }
-    if (changed)
-        store.update(*obj);
-    return changed;
+    return assignTogether(obj, [&](const auto& set) {
+        for (const FieldSet& v : values)
+            set(*v.field, v.value);
+    });
 }
 
 void Transaction::reserveAssigns(size_t count)

@@ -183,6 +183,8 @@ private:
     void applyAndRecord(std::unique_ptr<Mutation> mutation);
     // Sets the field, recording or merging its mutation; the store is not told.
     bool setUntold(const ObjPtr& obj, const Field& field, const Json& value);
+    // Sets the fields each gives in turn, then tells the store once, also when one fails.
+    template <typename Each> bool assignTogether(const ObjPtr& obj, const Each& each);
     // Runs the mutations in turn; a run of value assignments to one object
     // tells the store once, after its last.
     void runAll(bool backwards);
