@@ -355,7 +355,7 @@ void PagePainter::record(Shape& top)
         mirrorTops_.erase(&top);
     }
     // Of many children, those far from the view wait until they come near it.
-    std::vector<std::pair<Shape*, Rect>> pending;
+    std::vector<Shape*> pending;
     std::function<bool(Shape&)> recordChild;
     Rect near {};
     if (!whole && top.children.size() >= MANY_CHILDREN && top.rotate == 0) {
@@ -439,7 +439,7 @@ Rect PagePainter::nearView() const
         Point { std::max(r[0][0], r[1][0]), std::max(r[0][1], r[1][1]) } };
 }
 
-bool PagePainter::leaveOut(Shape& child, const Rect& near, std::vector<std::pair<Shape*, Rect>>& pending)
+bool PagePainter::leaveOut(Shape& child, const Rect& near, std::vector<Shape*>& pending)
 {
     // One that may draw beyond its area, or that is drawn as it would be
     // recorded, is recorded (kept) now.
@@ -459,22 +459,23 @@ bool PagePainter::leaveOut(Shape& child, const Rect& near, std::vector<std::pair
     const Rect area = ShapeIndex::subtreeArea(child);
     if (!finiteRect(area) || rectsMeet(area, near))
         return false;
-    pending.emplace_back(&child, area);
+    pending.push_back(&child);
     return true;
 }
 
 bool PagePainter::movedWithPending(Shape& top, Recorded& recorded, const Rect& area)
 {
     std::unordered_set<const Shape*> pending;
-    for (const auto& p : recorded.pending)
-        pending.insert(p.first);
+    for (const Shape* s : recorded.pending)
+        pending.insert(s);
     // Only those found among its children are looked at: one that left may be gone.
     size_t found = 0;
     for (const ObjPtr& child : top.children) {
         const Shape* s = asShape(child.get());
         if (!s || !pending.contains(s))
             continue;
-        if (!allInSubtree(*s, [](const Shape& d) { return !d.memoCanvas; }))
+        // One that changed so that it may draw beyond its area is recorded now, with the rest.
+        if (!allInSubtree(*s, [](const Shape& d) { return !d.memoCanvas && d.recordsOwnFields(); }))
             return false;
         ++found;
     }
@@ -508,17 +509,15 @@ void PagePainter::recordPending(Shape& top, bool whole)
     if (!whole && near[0][0] >= r.covered[0][0] && near[0][1] >= r.covered[0][1]
         && near[1][0] <= r.covered[1][0] && near[1][1] <= r.covered[1][1])
         return;
-    // The areas are of where the shape was recorded; it may have moved since.
-    const Point by = top.memoCanvas ? top.memoCanvas->placement.offset : Point { 0, 0 };
     size_t bytes = 0;
     bool recorded = false;
-    std::erase_if(r.pending, [&](const std::pair<Shape*, Rect>& p) {
-        const Rect area { Point { p.second[0][0] + by[0], p.second[0][1] + by[1] },
-            Point { p.second[1][0] + by[0], p.second[1][1] + by[1] } };
-        if (!whole && !rectsMeet(area, near))
+    std::erase_if(r.pending, [&](Shape* child) {
+        // Where it lies now: the shape may have moved since, and a waiting child on its own.
+        const Rect area = ShapeIndex::subtreeArea(*child);
+        if (!whole && finiteRect(area) && !rectsMeet(area, near))
             return false;
-        p.first->updateKeeping(editor_.renderTarget(), looks_);
-        bytes += takeRecorded(*p.first);
+        child->updateKeeping(editor_.renderTarget(), looks_);
+        bytes += takeRecorded(*child);
         recorded = true;
         return true;
     });

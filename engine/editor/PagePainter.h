@@ -118,8 +118,8 @@ private:
     // it are recorded when they come near it.
     Rect nearView() const;
     // Whether a child of a shape being recorded is left out of the recording
-    // for now (into pending, with its area), beyond near.
-    bool leaveOut(Shape& child, const Rect& near, std::vector<std::pair<Shape*, Rect>>& pending);
+    // for now (into pending), beyond near.
+    bool leaveOut(Shape& child, const Rect& near, std::vector<Shape*>& pending);
     // Records the children left out that come near the view (all of them
     // when whole).
     void recordPending(Shape& top, bool whole);
@@ -195,9 +195,9 @@ private:
         bool alone = false; // shows a link badge or holds a frame: drawn by this thread, whole
         unsigned theme = 0; // the theme its colours are of
         std::optional<Point> pixelsAt; // where its recording showed it when its pixels were made
-        // Children left unrecorded beyond the view, with their areas, and the
-        // document area within which every child is recorded.
-        std::vector<std::pair<Shape*, Rect>> pending;
+        // Children left unrecorded beyond the view, and the document area
+        // within which every child is recorded.
+        std::vector<Shape*> pending;
         Rect covered {};
     };
     // A shape with this many children or more is recorded only as far as it is near the view.

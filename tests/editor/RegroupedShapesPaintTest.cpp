@@ -314,6 +314,33 @@ TEST_F(RegroupedGridPaintTest, MembersBeyondTheViewAreRecordedAsTheyComeNear)
     expectWholePixels("ungroup redone and undone, zoomed out");
 }
 
+// A member that waits beyond the view is moved into it on its own, inside the group's box, so
+// that the group itself neither moves nor changes: it is drawn where it lies now.
+TEST_F(RegroupedGridPaintTest, AWaitingMemberMovedIntoTheViewIsDrawnThere)
+{
+    editor().setScale(1.5);
+    editor().setOrigin(-10.5, -5.25);
+    frame();
+    const std::shared_ptr<Group> group = editor().actions.group(grid());
+    ASSERT_TRUE(group);
+    frame();
+    expectWholePixels("grouped, zoomed in");
+    editor().transform.startAction("move");
+    editor().transform.transact([&](Transaction& tx) {
+        // Inside the group's box, which stays as it was.
+        tx.assign(shape("r77"), { { "left", 75.0 }, { "top", 55.0 } });
+    });
+    editor().transform.endAction();
+    frame();
+    expectWholePixels("a waiting member moved into the view, one in view moved out");
+    editor().transform.undo();
+    frame();
+    expectWholePixels("the moves undone");
+    editor().transform.redo();
+    frame();
+    expectWholePixels("the moves redone");
+}
+
 // Moved while members wait, the group replays what it recorded where it lies now, and those
 // that come near later are recorded where they lie then.
 TEST_F(RegroupedGridPaintTest, AGroupMovedWhileMembersWaitKeepsWhatItRecorded)
