@@ -185,6 +185,16 @@ struct Outcome {
 
 class BatchEditsTest : public test::OperationsFixture {
 protected:
+    // A batch makes what one shape at a time makes, and its undo gives back the document.
+    void expectBatchAsEach(const Outcome& batch, const Outcome& each)
+    {
+        EXPECT_EQ(batch.changed, each.changed);
+        EXPECT_EQ(batch.mutations, each.mutations);
+        EXPECT_EQ(batch.after, each.after);
+        EXPECT_EQ(batch.undone, each.undone);
+        EXPECT_EQ(batch.undone, before);
+        EXPECT_EQ(batch.redone, each.after);
+    }
     // Runs one gesture on the document of `pages`, in one pass or a shape at a time.
     Outcome run(const std::string& pages, Gesture gesture, const std::vector<std::string>& ids,
         const std::string& pageId, bool batch)
@@ -314,12 +324,7 @@ TEST_F(BatchEditsTest, ManyShapesAtOnceMakeWhatOneAtATimeMakes)
         SCOPED_TRACE("round " + std::to_string(round));
         const Outcome each = run(pages, gesture, chosen, pageId, false);
         const Outcome batch = run(pages, gesture, chosen, pageId, true);
-        EXPECT_EQ(batch.changed, each.changed);
-        EXPECT_EQ(batch.mutations, each.mutations);
-        EXPECT_EQ(batch.after, each.after);
-        EXPECT_EQ(batch.undone, each.undone);
-        EXPECT_EQ(batch.undone, before);
-        EXPECT_EQ(batch.redone, each.after);
+        expectBatchAsEach(batch, each);
         EXPECT_EQ(each.redone, each.after);
         changedRuns += each.changed;
     }
@@ -355,12 +360,7 @@ TEST_F(BatchEditsTest, RegroupingNestedShapesMakesWhatOneAtATimeMakes)
         SCOPED_TRACE("round " + std::to_string(round));
         const Outcome each = run(pages, gesture, chosen, pageId, false);
         const Outcome batch = run(pages, gesture, chosen, pageId, true);
-        EXPECT_EQ(batch.changed, each.changed);
-        EXPECT_EQ(batch.mutations, each.mutations);
-        EXPECT_EQ(batch.after, each.after);
-        EXPECT_EQ(batch.undone, each.undone);
-        EXPECT_EQ(batch.undone, before);
-        EXPECT_EQ(batch.redone, each.after);
+        expectBatchAsEach(batch, each);
         changedRuns += each.changed;
     }
     EXPECT_GT(changedRuns, 40);
